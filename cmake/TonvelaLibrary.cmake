@@ -1,0 +1,46 @@
+# tonvela_library(<name> [DEPENDS tv_libs...] [QT modules...] [LIBS other...]
+#                 [EXTRA files...])
+# Builds the static library tv_<name> from every .cpp/.h/.c of the calling
+# folder. EXTRA adds files kept elsewhere by the layout (list items in
+# nControls/, workers in nControls/threads/), paths relative to the source
+# root. Adding a file to the folder needs no edit here. Static libraries may
+# depend on each other in a cycle; CMake repeats them on the link line.
+function(tonvela_library name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS;EXTRA" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(f ${ARG_EXTRA})
+        list(APPEND sources ${CMAKE_SOURCE_DIR}/${f})
+    endforeach()
+    if(NOT sources)
+        set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(tv_${name} STATIC ${sources})
+    target_include_directories(tv_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    set(qtlibs)
+    foreach(m ${ARG_QT})
+        list(APPEND qtlibs Qt5::${m})
+    endforeach()
+    target_link_libraries(tv_${name} PUBLIC ${ARG_DEPENDS} ${qtlibs} ${ARG_LIBS})
+endfunction()
+
+# tonvela_test(<name> SOURCES files... LIBS libs... [LABELS labels...]
+#              [TIMEOUT seconds])
+# A Qt Test program registered with CTest. It runs offscreen; the folder in
+# TONVELA_TEST_OUTPUT keeps screenshots and other artefacts for a person to
+# look at.
+function(tonvela_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

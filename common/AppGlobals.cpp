@@ -1,0 +1,56 @@
+#include "common/AppGlobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace AppGlobals {
+
+QString appDir;
+QString configDir;
+QString language = QStringLiteral("zh");
+std::thread::id mainThreadId;
+
+const QString softwareVersion = QStringLiteral("V2.7.0210802");
+const QString audiometerModuleVersion = QStringLiteral("V2.5.0210625");
+const QString oaeModuleVersion = QStringLiteral("V2.2.0210316");
+
+bool dbUpgrade = false;
+QString loginName;
+char deviceCategory = 0;
+QString deviceSN;
+char deviceModelDigit = 0;
+int subjectSource = 0;
+
+NMainDialog *mainWindow = nullptr;
+NSubjectMsg *subjectMsg = nullptr;
+
+QDate currentDate;
+QTime currentTime;
+
+QHash<QString, QString> users;
+QHash<QString, QString> devices;
+QHash<char, QString> categoryNames;
+QHash<QString, QString> tmplContents;
+QHash<QString, QString> tmplRemarks;
+
+QString lastExportDir;
+QString lastExportType;
+QStringList reportFileFieldLabels;
+QStringList exportFilters;
+
+} // namespace AppGlobals
+
+QString resolveAppDir()
+{
+    const QString home = qEnvironmentVariable("TONVELA_HOME");
+    QString dir = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+void initAppPaths()
+{
+    AppGlobals::mainThreadId = std::this_thread::get_id();
+    AppGlobals::appDir = resolveAppDir();
+    AppGlobals::configDir = QDir(AppGlobals::appDir).filePath(QStringLiteral("config")) + QLatin1Char('/');
+}

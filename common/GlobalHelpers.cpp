@@ -1,0 +1,256 @@
+#include "common/GlobalHelpers.h"
+
+#include "common/AppGlobals.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QObject>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTextCodec>
+#include <QUuid>
+
+int daysInMonth(int year, int month)
+{
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 30;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && leap)
+        return 29;
+    return lengths[month - 1];
+}
+
+namespace {
+
+QString unitPart(int value, const char *unit)
+{
+    return value >= 1 ? QString::number(value) + QObject::tr(unit) : QString();
+}
+
+} // namespace
+
+QString calcAgeText(const QString &birthday, const QString &date, int *years, int *months,
+                    int *days)
+{
+    const QDate birth = QDate::fromString(birthday, QStringLiteral("yyyyMMdd"));
+    if (!birth.isValid())
+        return QString();
+    QDate at = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    if (!at.isValid())
+        at = AppGlobals::currentDate;
+    // A null date has year 0 and so ends in the check below.
+    const int by = birth.year(), bm = birth.month(), bd = birth.day();
+    const int y = at.isValid() ? at.year() : 0;
+    const int m = at.month(), d = at.day();
+    // A date before the birthday has no age, also within the birthday's year.
+    if (y < by || (at.isValid() && at < birth))
+        return QString();
+
+    int yy = y - by;
+    if ((m < bm || (m == bm && d < bd)) && yy > 0)
+        --yy;
+    const int dd = d >= bd ? d - bd : daysInMonth(by, bm) - bd + d;
+    int mm;
+    if (d >= bd)
+        mm = m >= bm ? m - bm : m - bm + 12;
+    else
+        mm = m > bm ? m - bm - 1 : m - bm + 11;
+
+    if (years)
+        *years = yy;
+    if (months)
+        *months = mm;
+    if (days)
+        *days = dd;
+
+    const QString yearPart = unitPart(yy, QT_TRANSLATE_NOOP("QObject", "岁"));
+    const QString monthPart = unitPart(mm, QT_TRANSLATE_NOOP("QObject", "月"));
+    const QString dayPart = unitPart(dd, QT_TRANSLATE_NOOP("QObject", "天"));
+    if (yearPart.isEmpty() && monthPart.isEmpty() && dayPart.isEmpty())
+        return QStringLiteral("0") + QObject::tr("天");
+    if (yy >= 3)
+        return yearPart;
+    if (yy >= 1)
+        return yearPart + monthPart;
+    return monthPart + dayPart;
+}
+
+namespace {
+
+char latin1At(const QString &text, int index)
+{
+    const QChar c = text.at(index);
+    return c.unicode() < 256 ? char(c.unicode()) : char(0);
+}
+
+} // namespace
+
+char categoryFromSN(const QString &sn)
+{
+    if (sn.isEmpty())
+        return 0;
+    if (sn.size() == 8)
+        return 'A';
+    return latin1At(sn, 0);
+}
+
+char modelDigitFromSN(const QString &sn)
+{
+    if (sn.isEmpty())
+        return 0;
+    if (sn.size() == 8)
+        return latin1At(sn, 2);
+    return sn.size() > 1 ? latin1At(sn, 1) : char(0);
+}
+
+QString deviceModelName(const QString &sn)
+{
+    if (sn.size() == 8)
+        return QStringLiteral("ZR77") + sn.at(2);
+    if (sn.size() > 1 && sn.at(0) == QLatin1Char('C'))
+        return QStringLiteral("KQ5") + sn.at(1);
+    return QObject::tr("未知设备");
+}
+
+QString deviceModelNameOf(char category, char modelDigit)
+{
+    if (category == 'A')
+        return QStringLiteral("ZR77") + QLatin1Char(modelDigit);
+    if (category == 'C')
+        return QStringLiteral("KQ5") + QLatin1Char(modelDigit);
+    return QObject::tr("未知设备");
+}
+
+QString productionDateFromSN(const QString &sn)
+{
+    const QString pattern = QStringLiteral("20%1-%2");
+    if (sn.size() == 8) {
+        // Letters A to Z stand for 1 to 26.
+        const int year = sn.at(0).unicode() - 64;
+        const int month = sn.at(1).unicode() - 64;
+        return pattern.arg(year, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+    }
+    return pattern.arg(sn.mid(2, 2), sn.mid(4, 2));
+}
+
+QString categoryIniPath(char category)
+{
+    switch (category) {
+    case 'A':
+        return QDir(AppGlobals::configDir).filePath(QStringLiteral("audiometer.ini"));
+    case 'C':
+        return QDir(AppGlobals::configDir).filePath(QStringLiteral("oae.ini"));
+    default:
+        return QString();
+    }
+}
+
+QString filterSuffix(const QString &filter)
+{
+    const int star = filter.indexOf(QLatin1Char('*'));
+    return (star < 0 ? filter.left(4) : filter.mid(star + 1, 4)).toLower();
+}
+
+QString reportFileSuffix(int fileType)
+{
+    switch (fileType) {
+    case 0:
+        return QStringLiteral(".pdf");
+    case 1:
+    case 2:
+        return QStringLiteral(".jpg");
+    case 3:
+    case 4:
+        return QStringLiteral(".xml");
+    default:
+        return QString();
+    }
+}
+
+QString sanitizeFileName(const QString &name)
+{
+    // Path separators and the characters Windows forbids, plus control
+    // characters, which no file name should carry.
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>\\x00-\\x1f\\x7f]"));
+    QString clean = name;
+    clean.replace(forbidden, QStringLiteral("_"));
+    if (clean == QLatin1String(".") || clean == QLatin1String(".."))
+        return QStringLiteral("_");
+    return clean;
+}
+
+QStringList exportFilterList()
+{
+    return {QStringLiteral("PDF (*.pdf)"), QStringLiteral("JPEG (*.jpg)"),
+            QStringLiteral("XML (*.xml)")};
+}
+
+QStringList reportFileFieldLabels()
+{
+    return {QObject::tr("测试时间"), QObject::tr("测试编号"), QObject::tr("受试者ID"),
+            QObject::tr("姓名"),     QObject::tr("性别"),     QObject::tr("年龄"),
+            QObject::tr("出生日期"), QObject::tr("测试设备"), QObject::tr("设备序列号"),
+            QObject::tr("测试医师")};
+}
+
+QString intPairKey(int a, int b)
+{
+    return QString::number(a) + QLatin1Char(' ') + QString::number(b);
+}
+
+QString uploadCfgKey(char category, int reportIndex)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1Char(category)).arg(reportIndex);
+}
+
+QString joinFullName(const QString &familyName, const QString &givenName)
+{
+    if (AppGlobals::language == QLatin1String("zh"))
+        return familyName + givenName;
+    if (AppGlobals::language == QLatin1String("en"))
+        return givenName + QLatin1Char(' ') + familyName;
+    return QString();
+}
+
+QString decodeAsGB18030(const QString &text)
+{
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    return codec ? codec->toUnicode(text.toUtf8()) : text;
+}
+
+QByteArray hl7Segment(const QString &segment)
+{
+    return segment.toUtf8() + '\r';
+}
+
+QString newUuidText()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (!widget)
+        return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setElidedText(QLabel *label, QString &text)
+{
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    if (metrics.horizontalAdvance(text) > label->width()) {
+        label->setToolTip(text);
+        text = metrics.elidedText(text, Qt::ElideRight, label->width());
+    } else {
+        label->setToolTip(QString());
+    }
+    label->setText(text);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QLabel;
+class QWidget;
+
+// Dates and ages
+int daysInMonth(int year, int month);
+// Age of a "yyyyMMdd" birthday at a "yyyyMMdd" date (the program's today when
+// the date is not valid): "21岁", "1岁2月", "11月26天", "0天". Empty when the
+// birthday is not a date or lies after the date.
+QString calcAgeText(const QString &birthday, const QString &date, int *years = nullptr,
+                    int *months = nullptr, int *days = nullptr);
+
+// Device serial numbers: eight characters are an audiometer's, any other
+// serial begins with its category letter.
+char categoryFromSN(const QString &sn);
+char modelDigitFromSN(const QString &sn);
+QString deviceModelName(const QString &sn);
+QString deviceModelNameOf(char category, char modelDigit);
+QString productionDateFromSN(const QString &sn);
+
+// Files, paths and lists
+QString categoryIniPath(char category);
+QString filterSuffix(const QString &filter);
+QString reportFileSuffix(int fileType);
+QString sanitizeFileName(const QString &name);
+QStringList exportFilterList();
+QStringList reportFileFieldLabels();
+
+// Keys
+QString intPairKey(int a, int b);
+QString uploadCfgKey(char category, int reportIndex);
+
+// Texts
+QString joinFullName(const QString &familyName, const QString &givenName);
+QString decodeAsGB18030(const QString &text);
+QByteArray hl7Segment(const QString &segment);
+QString newUuidText();
+
+// Widgets
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
+void setElidedText(QLabel *label, QString &text);

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing tonvela
+# need, but only those that are missing. Run as root (or through sudo).
+set -eu
+
+PACKAGES="
+cmake ninja-build g++ pkg-config ccache clang
+qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+libqt5serialport5-dev libqt5svg5-dev libqt5sql5-sqlite libqt5sql5-odbc
+libpoppler-qt5-dev poppler-utils
+libsqlite3-dev sqlite3 libssl-dev openssl
+libudev-dev libcurl4-openssl-dev
+unixodbc unixodbc-dev tdsodbc odbc-postgresql
+fonts-noto-cjk xvfb xauth socat
+libgtest-dev libbenchmark-dev
+python3 python3-xlrd python3-cryptography python3-pyftpdlib
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "tonvela: installing missing packages:$missing"
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO=sudo
+    else
+        echo "tonvela: these packages are missing; as root, run:" >&2
+        echo "    apt-get update && apt-get install -y$missing" >&2
+        exit 1
+    fi
+else
+    SUDO=""
+fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,231 @@
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTranslator>
+#include <QtTest>
+
+class TestGlobalHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        AppGlobals::language = QStringLiteral("zh");
+        AppGlobals::currentDate = QDate();
+    }
+
+    void ageText_data()
+    {
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("months and days") << "20200315" << "20210310" << "11月26天";
+        QTest::newRow("whole years") << "20000315" << "20210315" << "21岁";
+        QTest::newRow("one year shows months") << "20200315" << "20210520" << "1岁2月";
+        QTest::newRow("days only") << "20210301" << "20210315" << "14天";
+        QTest::newRow("same day") << "20210315" << "20210315" << "0天";
+        QTest::newRow("earlier year") << "20210315" << "20200315" << "";
+        QTest::newRow("earlier in same year") << "20210315" << "20210310" << "";
+        QTest::newRow("bad birthday") << "2021x315" << "20210315" << "";
+        QTest::newRow("leap birthday") << "20200229" << "20210301" << "1岁";
+    }
+    void ageText()
+    {
+        QFETCH(QString, birthday);
+        QFETCH(QString, date);
+        QFETCH(QString, text);
+        QCOMPARE(calcAgeText(birthday, date), text);
+    }
+
+    void ageOutParameters()
+    {
+        int y = -1, m = -1, d = -1;
+        QCOMPARE(calcAgeText("20200315", "20210310", &y, &m, &d), QString("11月26天"));
+        QCOMPARE(y, 0);
+        QCOMPARE(m, 11);
+        QCOMPARE(d, 26);
+        y = m = d = -7;
+        QCOMPARE(calcAgeText("bad", "20210310", &y, &m, &d), QString());
+        QCOMPARE(y, -7);
+    }
+
+    void ageAgainstProgramClock()
+    {
+        // Without a clock date (before login) there is no age.
+        QCOMPARE(calcAgeText("20200315", QString()), QString());
+        AppGlobals::currentDate = QDate(2021, 3, 10);
+        QCOMPARE(calcAgeText("20200315", QString()), QString("11月26天"));
+        QCOMPARE(calcAgeText("20200315", "notadate"), QString("11月26天"));
+    }
+
+    void ageTextInEnglish()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(":/tonvela_en.qm"));
+        qApp->installTranslator(&translator);
+        QCOMPARE(calcAgeText("20200315", "20210310"), QString("11M26D"));
+        QCOMPARE(deviceModelName("B123"), QString("Unknown Device"));
+        QCOMPARE(reportFileFieldLabels().last(), QString("Testing Physician"));
+        qApp->removeTranslator(&translator);
+    }
+
+    void daysInMonth_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("days");
+        QTest::newRow("february 1900") << 1900 << 2 << 28;
+        QTest::newRow("february 2000") << 2000 << 2 << 29;
+        QTest::newRow("february 2024") << 2024 << 2 << 29;
+        QTest::newRow("april") << 2021 << 4 << 30;
+        QTest::newRow("december") << 2021 << 12 << 31;
+        QTest::newRow("month 13") << 2021 << 13 << 30;
+        QTest::newRow("month 0") << 2021 << 0 << 30;
+    }
+    void daysInMonth()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, days);
+        QCOMPARE(::daysInMonth(year, month), days);
+    }
+
+    void serialNumbers_data()
+    {
+        QTest::addColumn<QString>("sn");
+        QTest::addColumn<char>("category");
+        QTest::addColumn<char>("digit");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("production");
+        QTest::newRow("audiometer") << "UL410203" << 'A' << '4' << "ZR774" << "2021-12";
+        QTest::newRow("screener") << "C220110345" << 'C' << '2' << "KQ52" << "2020-11";
+        QTest::newRow("nine characters") << "C51910034" << 'C' << '5' << "KQ55" << "2019-10";
+        QTest::newRow("other category") << "B123456789" << 'B' << '1' << "未知设备"
+                                        << "2023-45";
+        QTest::newRow("empty") << "" << char(0) << char(0) << "未知设备" << "20-";
+        QTest::newRow("not latin-1") << "中2345" << char(0) << '2' << "未知设备" << "2034-5";
+    }
+    void serialNumbers()
+    {
+        QFETCH(QString, sn);
+        QFETCH(char, category);
+        QFETCH(char, digit);
+        QFETCH(QString, model);
+        QFETCH(QString, production);
+        QCOMPARE(categoryFromSN(sn), category);
+        QCOMPARE(modelDigitFromSN(sn), digit);
+        QCOMPARE(deviceModelName(sn), model);
+        QCOMPARE(productionDateFromSN(sn), production);
+    }
+
+    void deviceModelNameOf()
+    {
+        QCOMPARE(::deviceModelNameOf('A', '4'), QString("ZR774"));
+        QCOMPARE(::deviceModelNameOf('C', '2'), QString("KQ52"));
+        QCOMPARE(::deviceModelNameOf('0', '2'), QString("未知设备"));
+    }
+
+    void categoryIniPath()
+    {
+        AppGlobals::configDir = "/tmp/home/config/";
+        QCOMPARE(::categoryIniPath('A'), QString("/tmp/home/config/audiometer.ini"));
+        QCOMPARE(::categoryIniPath('C'), QString("/tmp/home/config/oae.ini"));
+        QCOMPARE(::categoryIniPath(0), QString());
+        AppGlobals::configDir = "/tmp/home/config"; // a missing separator does not matter
+        QCOMPARE(::categoryIniPath('C'), QString("/tmp/home/config/oae.ini"));
+    }
+
+    void suffixes()
+    {
+        QCOMPARE(filterSuffix("PDF (*.pdf)"), QString(".pdf"));
+        QCOMPARE(filterSuffix("JPEG (*.JPG)"), QString(".jpg"));
+        QCOMPARE(filterSuffix("XMLFILE"), QString("xmlf"));
+        const QStringList expected = {".pdf", ".jpg", ".jpg", ".xml", ".xml", "", ""};
+        const QList<int> codes = {0, 1, 2, 3, 4, 5, -1};
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(reportFileSuffix(codes[i]), expected[i]);
+        QCOMPARE(exportFilterList(),
+                 QStringList({"PDF (*.pdf)", "JPEG (*.jpg)", "XML (*.xml)"}));
+    }
+
+    void sanitizeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("slash and colon") << "a/b:c" << "a_b_c";
+        QTest::newRow("every forbidden") << "\\/:*?\"<>" << "________";
+        QTest::newRow("bar kept") << "a|b" << "a|b";
+        QTest::newRow("control characters") << QString("a\nb\tc") + QChar(0x7f) << "a_b_c_";
+        QTest::newRow("dot") << "." << "_";
+        QTest::newRow("dot dot") << ".." << "_";
+        QTest::newRow("dots inside") << "..a.pdf" << "..a.pdf";
+        QTest::newRow("chinese") << "张三 20210310" << "张三 20210310";
+    }
+    void sanitizeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        QCOMPARE(::sanitizeFileName(name), clean);
+    }
+
+    void keys()
+    {
+        QCOMPARE(intPairKey(0, 3), QString("0 3"));
+        QCOMPARE(intPairKey(-1, 12), QString("-1 12"));
+        QCOMPARE(uploadCfgKey('C', 0), QString("C_0"));
+        QCOMPARE(uploadCfgKey('A', 1), QString("A_1"));
+    }
+
+    void fullName()
+    {
+        QCOMPARE(joinFullName("张", "三"), QString("张三"));
+        QCOMPARE(joinFullName("", "三"), QString("三"));
+        AppGlobals::language = "en";
+        QCOMPARE(joinFullName("Smith", "Anna"), QString("Anna Smith"));
+        QCOMPARE(joinFullName("", "Anna"), QString("Anna "));
+        AppGlobals::language = "fr";
+        QCOMPARE(joinFullName("Smith", "Anna"), QString());
+    }
+
+    void texts()
+    {
+        QCOMPARE(hl7Segment("MSH|^~\\&"), QByteArray("MSH|^~\\&\r"));
+        QCOMPARE(hl7Segment("PID|张"), QByteArray("PID|\xe5\xbc\xa0\r"));
+        const QString uuid = newUuidText();
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(uuid).hasMatch());
+        QVERIFY(uuid != newUuidText());
+        QCOMPARE(decodeAsGB18030("abc"), QString("abc"));
+    }
+
+    void elidedText()
+    {
+        QLabel label;
+        label.resize(60, 20);
+        QString text = "a rather long text that cannot fit in sixty pixels";
+        setElidedText(&label, text);
+        QCOMPARE(label.toolTip(), QString("a rather long text that cannot fit in sixty pixels"));
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QCOMPARE(label.text(), text);
+        QString shortText = "ab";
+        setElidedText(&label, shortText);
+        QCOMPARE(label.toolTip(), QString());
+        QCOMPARE(label.text(), QString("ab"));
+    }
+
+    void appDirFromEnvironment()
+    {
+        qputenv("TONVELA_HOME", "/tmp/tonvela-home/");
+        QCOMPARE(resolveAppDir(), QString("/tmp/tonvela-home/"));
+        qputenv("TONVELA_HOME", "/tmp/tonvela-home");
+        initAppPaths();
+        QCOMPARE(AppGlobals::appDir, QString("/tmp/tonvela-home/"));
+        QCOMPARE(AppGlobals::configDir, QString("/tmp/tonvela-home/config/"));
+        qunsetenv("TONVELA_HOME");
+        QCOMPARE(resolveAppDir(), QCoreApplication::applicationDirPath() + "/");
+    }
+};
+
+QTEST_MAIN(TestGlobalHelpers)
+#include "tst_globalhelpers.moc"
