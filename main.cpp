@@ -1,49 +1,198 @@
+#include "LocalDatabaseCheck.h"
+#include "LocalPeer.h"
+#include "NMainDialog.h"
+#include "NSplashScreen.h"
+#include "RunningCopyGuard.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFiles.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+#include "storage/DatabaseSchema.h"
+#include "storage/LocalDatabase.h"
+#include "users/NLogin.h"
+#include "users/UserAccounts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QLabel>
+#include <QFontDatabase>
+#include <QProcess>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QTranslator>
-#include <QVBoxLayout>
-#include <QWidget>
+
+#include <memory>
 
 namespace {
 
-void applyLanguage(QApplication &app, QTranslator &translator)
+const QString connectionName = QStringLiteral("sqlite3");
+
+void readLanguageSetting()
 {
-    QSettings system(AppGlobals::configDir + QStringLiteral("system.ini"), QSettings::IniFormat);
-    AppGlobals::language = system.value(QStringLiteral("Display/Language")).toInt() == 1
+    const QSettings system(QDir(AppGlobals::configDir).filePath(QStringLiteral("system.ini")),
+                           QSettings::IniFormat);
+    AppGlobals::language = system.value(QStringLiteral("/Display/Language")).toInt() == 1
                                ? QStringLiteral("en")
                                : QStringLiteral("zh");
-    if (AppGlobals::language == QLatin1String("en") &&
-        translator.load(QStringLiteral(":/tonvela_en.qm")))
-        app.installTranslator(&translator);
+}
+
+void addAppFontFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        QFontDatabase::addApplicationFontFromData(file.readAll());
+}
+
+void loadAppFonts()
+{
+    const QDir fonts(QDir(AppGlobals::appDir).filePath(QStringLiteral("font")));
+    for (const char *name : {"SourceHanSans-Regular.ttc", "SourceHanSans-Bold.ttc",
+                             "SourceHanSansCN-Light.otf"})
+        addAppFontFile(fonts.filePath(QLatin1String(name)));
 }
 
 void applyStyleSheet(QApplication &app)
 {
     QFile sheet(QStringLiteral(":/stylesheet.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    if (!sheet.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = sheet.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    // The sheet holds non-Latin-1 font family names, so it is read as UTF-8.
+    app.setStyleSheet(QString::fromUtf8(bytes));
+}
+
+int showMessage(int type, const QString &title, const QString &text)
+{
+    NDialog frame(QApplication::focusWidget());
+    auto *box = new NMessageBox(&frame, type, text);
+    frame.setContent(box, title, false, false);
+    return frame.exec();
+}
+
+int refuseStart(const QString &text, int exitCode)
+{
+    showMessage(NMessageBox::ErrMsg, QObject::tr("软件打开错误"), text);
+    return exitCode;
+}
+
+// The administrator's system settings; accepting them restarts the station.
+bool runSystemSettings()
+{
+    NDialog frame;
+    auto *box = new NMessageBox(
+        &frame, NMessageBox::Question,
+        QObject::tr("系统设置对话框由设置模块提供，尚未接入。点击确认后软件将重新启动。"));
+    box->setQuestionButtonTexts(QObject::tr("确认"), QObject::tr("取消"));
+    frame.setContent(box, QObject::tr("系统设置"), false, false);
+    return frame.exec() == QDialog::Accepted;
+}
+
+void closeDatabase()
+{
+    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Taken before Qt removes the options it understands, so that a restart
+    // passes on exactly what this copy was given.
+    const QStringList startArguments = argumentsOf(argc, argv);
     QApplication app(argc, argv);
+    auto instancePeer = std::make_unique<LocalPeer>(QStringLiteral("TonvelaId"));
+    const bool anotherCopyRuns = instancePeer->isClient();
     initAppPaths();
+
+    readLanguageSetting();
     QTranslator translator;
-    applyLanguage(app, translator);
+    if (AppGlobals::language == QLatin1String("en") &&
+        translator.load(QStringLiteral(":/tonvela_en.qm")))
+        app.installTranslator(&translator);
+    loadAppFonts();
     applyStyleSheet(app);
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("tonvela"));
-    window.setProperty("BG", QStringLiteral("white"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QObject::tr("听力测试工作站"), &window));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    const QString runningText = QObject::tr("软件运行中，再次打开前请先关闭。");
+    if (anotherCopyRuns)
+        return refuseStart(runningText, 1);
+    if (LocalPeer::isServedElsewhere(QStringLiteral("TonvelaSetupId")))
+        return refuseStart(
+            QObject::tr("TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。"), 1);
+    if (LocalPeer::isServedElsewhere(QStringLiteral("TonvelaUninstallId")))
+        return refuseStart(
+            QString::fromUtf8("TonvelaUninstall.exe卸载程序正在运行，请关闭后再打开本软件。"), 1);
+    auto runningGuard = std::make_unique<RunningCopyGuard>();
+    if (!runningGuard->acquire())
+        return refuseStart(runningText, 0);
+
+    addCipherDatabase(connectionName, localDatabasePath(), databasePassword());
+    QString dbError;
+    if (!localDatabaseReadable(connectionName, &dbError)) {
+        closeDatabase();
+        return refuseStart(QObject::tr("无法读取数据库文件 %1：文件已损坏、不是本软件的数据库，"
+                                       "或数据库密码不正确。文件未作任何修改。")
+                                   .arg(QDir::toNativeSeparators(localDatabasePath())) +
+                               QStringLiteral("\n") + dbError,
+                           1);
+    }
+    checkDbVersion();
+    QStringList settingsProblems;
+    if (!initSettings(&settingsProblems))
+        return 0;
+    if (!settingsProblems.isEmpty())
+        showMessage(NMessageBox::Warning, QObject::tr("设置文件"),
+                    settingsProblems.join(QLatin1Char('\n')));
+
+    // The splash covers only a schema upgrade; otherwise it is not built at
+    // all, which saves decoding its animation.
+    std::unique_ptr<NSplashScreen> splash;
+    if (AppGlobals::dbUpgrade) {
+        splash = std::make_unique<NSplashScreen>(QStringLiteral(":/init.gif"));
+        splash->setCursor(Qt::BlankCursor);
+        splash->show();
+    }
+    NDialog loginFrame;
+    auto *login = new NLogin;
+    loginFrame.setContent(login, QString(), false, false);
+    if (splash)
+        splash->finish(&loginFrame);
+    if (loginFrame.exec() != QDialog::Accepted) {
+        closeDatabase();
+        return 0;
+    }
+
+    if (AppGlobals::loginName == UserAccounts::adminLoginName) {
+        if (!runSystemSettings()) {
+            closeDatabase();
+            return 0;
+        }
+        // The new copy must find the id, the segment and the database free.
+        closeDatabase();
+        runningGuard.reset();
+        instancePeer.reset();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), startArguments);
+        return 1;
+    }
+
+    {
+        NMainDialog mainWindow;
+        if (QAbstractNativeEventFilter *filter = mainWindow.deviceEventFilter())
+            app.installNativeEventFilter(filter);
+        mainWindow.show();
+        app.exec();
+    }
+    closeDatabase();
+    return 0;
 }

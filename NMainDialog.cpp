@@ -1,0 +1,541 @@
+#include "NMainDialog.h"
+#include "ui_NMainDialog.h"
+
+#include "NPagePlaceholder.h"
+#include "NUsingHelpPage.h"
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "device/NDeviceMsg.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMenu.h"
+#include "nControls/NMessageBox.h"
+#include "users/UserAccounts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDialog)
+{
+    ui->setupUi(this);
+    if (AppGlobals::language == QLatin1String("en")) {
+        ui->btnSelectDev->setFixedWidth(105);
+        ui->btnTaskList->setFixedWidth(120);
+    }
+    const QString title = tr("通维乐医疗设备管理系统 - ") +
+                          AppGlobals::categoryNames.value(AppGlobals::deviceCategory);
+    setWindowTitle(title);
+    ui->labelTitle->setText(title);
+    setWindowFlags(Qt::FramelessWindowHint);
+    QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (where)
+        resize(where->availableGeometry().size());
+
+    AppGlobals::mainWindow = this;
+    AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
+    AppGlobals::exportFilters = exportFilterList();
+
+    createPages();
+    // No upload channel is in use until the transfer page reports one.
+    const QList<QWidget *> channelWidgets = {ui->labelHL7Info,    ui->labelHL7Connect,
+                                             ui->labelFTPInfo,    ui->labelFTPConnect,
+                                             ui->labelDBInfo,     ui->labelDBConnect,
+                                             ui->btnTaskList};
+    for (QWidget *w : channelWidgets)
+        w->hide();
+    ui->framePrintProgress->hide();
+    loadUserNames();
+
+    userMenu = new NMenu(ui->btnUser);
+    passwordAction = userMenu->addAction(tr("修改密码"));
+    userMenu->addSeparator();
+    signatureAction = userMenu->addAction(tr("修改签名"));
+    connect(userMenu, &QMenu::triggered, this, &NMainDialog::onMenuTriggered);
+    ui->btnUser->setMenu(userMenu);
+    showUserName();
+
+    AppGlobals::currentDate = QDate::currentDate();
+    AppGlobals::currentTime = QTime::currentTime();
+    on_btnTest_clicked();
+    connect(&clockTimer, &QTimer::timeout, this, &NMainDialog::onTimeout);
+    clockTimer.start(1000);
+    connect(ui->btnExitApp, &QPushButton::clicked, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+    connect(ui->btnMinSize, &QPushButton::clicked, this, &QWidget::showMinimized);
+    setDeviceConnectState(false, false, QString());
+    ui->progressBar->setValue(0);
+    ui->labelTitle->setFocus(Qt::OtherFocusReason);
+}
+
+NMainDialog::~NMainDialog()
+{
+    delete devicePage;
+    delete subjectPage;
+    delete configPage;
+    delete testPage;
+    if (transferPage)
+        transferPage->deleteLater();
+    delete ui;
+    if (AppGlobals::mainWindow == this)
+        AppGlobals::mainWindow = nullptr;
+}
+
+// Each subsystem replaces its placeholder here with its own page and wires it.
+void NMainDialog::createPages()
+{
+    subjectPage = new NPagePlaceholder(tr("受试者管理页面由受试者模块提供，尚未接入。"), this);
+    transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
+    configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
+    auto *deviceMsg = new NDeviceMsg;
+    connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
+            &NMainDialog::setDeviceConnectState);
+    devicePage = deviceMsg;
+    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    transferPage->hide();
+    devicePage->hide();
+}
+
+void NMainDialog::setPage(Page which, QWidget *newPage)
+{
+    QWidget **slot = nullptr;
+    switch (which) {
+    case TestPage:
+        slot = &testPage;
+        break;
+    case SubjectPage:
+        slot = &subjectPage;
+        break;
+    case ConfigPage:
+        slot = &configPage;
+        break;
+    case DevicePage:
+        slot = &devicePage;
+        break;
+    case TransferPage:
+        slot = &transferPage;
+        break;
+    }
+    const bool shownInWindow = which == TestPage || which == SubjectPage || which == ConfigPage;
+    const bool wasVisible = *slot && (*slot)->isVisibleTo(this);
+    delete *slot;
+    *slot = newPage;
+    if (!newPage)
+        return;
+    if (shownInWindow) {
+        newPage->setParent(this);
+        placePages();
+        newPage->setVisible(wasVisible);
+    } else {
+        newPage->setParent(nullptr);
+        newPage->hide();
+    }
+}
+
+QWidget *NMainDialog::page(Page which) const
+{
+    switch (which) {
+    case TestPage:
+        return testPage;
+    case SubjectPage:
+        return subjectPage;
+    case ConfigPage:
+        return configPage;
+    case DevicePage:
+        return devicePage;
+    case TransferPage:
+        return transferPage;
+    }
+    return nullptr;
+}
+
+void NMainDialog::showOnly(QWidget *shown)
+{
+    for (QWidget *p : {testPage, subjectPage, configPage})
+        if (p && p != shown)
+            p->hide();
+    if (shown)
+        shown->show();
+}
+
+void NMainDialog::showTestPage()
+{
+    ui->btnSubject->setChecked(false);
+    ui->btnMsg->setChecked(false);
+    showOnly(testPage);
+}
+
+void NMainDialog::showSubjectPage()
+{
+    ui->btnTest->setChecked(false);
+    ui->btnMsg->setChecked(false);
+    showOnly(subjectPage);
+}
+
+void NMainDialog::showConfigPage()
+{
+    ui->btnTest->setChecked(false);
+    ui->btnSubject->setChecked(false);
+    showOnly(configPage);
+}
+
+void NMainDialog::setTestPageVisible(bool visible)
+{
+    if (visible)
+        showTestPage();
+    else if (testPage)
+        testPage->hide();
+}
+
+void NMainDialog::setSubjectPageVisible(bool visible)
+{
+    if (visible)
+        showSubjectPage();
+    else if (subjectPage)
+        subjectPage->hide();
+}
+
+void NMainDialog::setConfigPageVisible(bool visible)
+{
+    if (visible)
+        showConfigPage();
+    else if (configPage)
+        configPage->hide();
+}
+
+void NMainDialog::on_btnTest_clicked()
+{
+    showTestPage();
+    ui->btnTest->setChecked(true);
+}
+
+void NMainDialog::on_btnSubject_clicked()
+{
+    showSubjectPage();
+    ui->btnSubject->setChecked(true);
+}
+
+void NMainDialog::on_btnMsg_clicked()
+{
+    showConfigPage();
+    ui->btnMsg->setChecked(true);
+}
+
+void NMainDialog::loadUserNames()
+{
+    QHash<QString, QString> names;
+    if (UserAccounts::loadDisplayNames(names))
+        AppGlobals::users = names;
+}
+
+void NMainDialog::showUserName()
+{
+    ui->btnUser->setText(AppGlobals::users.value(AppGlobals::loginName));
+}
+
+int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth,
+                           bool fullHeight)
+{
+    NDialog dialog;
+    content->setParent(&dialog);
+    dialog.setContent(content, title, fullWidth, fullHeight);
+    const int result = dialog.exec();
+    delete content;
+    return result;
+}
+
+int NMainDialog::runKeptPage(QWidget *keptPage, const QString &title)
+{
+    NDialog dialog;
+    keptPage->setParent(&dialog);
+    dialog.setContent(keptPage, title, false, false);
+    keptPage->show();
+    const int result = dialog.exec();
+    keptPage->hide();
+    keptPage->setParent(nullptr);
+    return result;
+}
+
+void NMainDialog::runPlaceholder(const QString &text, const QString &title)
+{
+    auto *placeholder = new NPagePlaceholder(text);
+    placeholder->setMinimumSize(500, 280);
+    runFramed(placeholder, title, false, false);
+}
+
+void NMainDialog::onMenuTriggered(QAction *action)
+{
+    if (action == passwordAction)
+        runPlaceholder(tr("修改密码页面由用户与电子签名模块提供，尚未接入。"), tr("修改密码"));
+    else if (action == signatureAction)
+        runPlaceholder(tr("修改电子签名页面由用户与电子签名模块提供，尚未接入。"),
+                       tr("修改电子签名"));
+}
+
+void NMainDialog::on_btnSelectDev_clicked()
+{
+    if (devicePage)
+        runKeptPage(devicePage, tr("设备选择"));
+}
+
+void NMainDialog::on_btnTaskList_clicked()
+{
+    if (transferPage)
+        runKeptPage(transferPage, tr("上传任务"));
+}
+
+void NMainDialog::on_btnSwitchUser_clicked()
+{
+    runPlaceholder(tr("切换用户页面由用户与电子签名模块提供，尚未接入。"), tr("切换用户"));
+    showUserName();
+}
+
+void NMainDialog::on_btnStatistics_clicked()
+{
+    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"),
+                   tr("批量操作与统计"));
+}
+
+void NMainDialog::on_btnHelp_clicked()
+{
+    runFramed(new NUsingHelpPage, tr("帮助文档"), false, true);
+}
+
+void NMainDialog::on_btnAbout_clicked()
+{
+    NDialog dialog;
+    auto *box = new NMessageBox(&dialog, NMessageBox::About, QString());
+    dialog.setContent(box, tr("关于"), false, false);
+    dialog.exec();
+}
+
+void NMainDialog::on_btnUser_clicked()
+{
+    ui->btnUser->showMenu();
+}
+
+void NMainDialog::onTimeout()
+{
+    AppGlobals::currentTime = QTime::currentTime();
+    // Every tick, so the date follows midnight even when no tick falls on second 0.
+    AppGlobals::currentDate = QDate::currentDate();
+}
+
+void NMainDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void NMainDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const int w = width();
+    for (QFrame *bar : {ui->frameTitle, ui->frameBtn, ui->frameDev})
+        bar->resize(w, 40);
+    placePages();
+    int x = w - 11 - ui->btnExitApp->width();
+    ui->btnExitApp->move(x, 10);
+    x -= 8 + ui->btnMinSize->width();
+    ui->btnMinSize->move(x, 10);
+    x -= 15 + ui->btnAbout->width();
+    ui->btnAbout->move(x, 10);
+    if (!ui->btnHelp->isHidden()) {
+        x -= 12 + ui->btnHelp->width();
+        ui->btnHelp->move(x, 10);
+    }
+    x -= 12 + ui->btnStatistics->width();
+    ui->btnStatistics->move(x, 10);
+    QRect progress = ui->framePrintProgress->geometry();
+    progress.setRight(x - 20 - 1);
+    ui->framePrintProgress->setGeometry(progress);
+}
+
+void NMainDialog::placePages()
+{
+    const QRect area(10, 130, width() - 20, height() - 130);
+    for (QWidget *p : {testPage, subjectPage, configPage})
+        if (p)
+            p->setGeometry(area);
+}
+
+void NMainDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+}
+
+// --- Services for other pages -------------------------------------------
+// The forwarders reach the transfer, test and device pages; until those
+// subsystems put their pages in place there is nothing to forward to.
+
+void NMainDialog::reloadPrintCfg() {}
+
+void NMainDialog::reloadDisplaySettings() {}
+
+void NMainDialog::reloadTestSettings() {}
+
+void NMainDialog::reloadDiagnosticTmpl() {}
+
+void NMainDialog::backToSelectSubject() {}
+
+bool NMainDialog::currentAudiometerTest(QString &, QString &)
+{
+    return false;
+}
+
+void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &) {}
+
+void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &) {}
+
+void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &) {}
+
+QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
+{
+    return QString();
+}
+
+QString NMainDialog::testFileName(const TestInfo &)
+{
+    return QString();
+}
+
+void NMainDialog::uploadCfgText(char, int, QString &, QString &) {}
+
+bool NMainDialog::hasUploadChannel(char, int)
+{
+    return false;
+}
+
+QAbstractNativeEventFilter *NMainDialog::deviceEventFilter()
+{
+    return nullptr;
+}
+
+bool NMainDialog::isDeviceConnected()
+{
+    auto *deviceMsg = qobject_cast<NDeviceMsg *>(devicePage);
+    return deviceMsg && deviceMsg->isDeviceConnected();
+}
+
+void NMainDialog::setPrintRunning(bool) {}
+
+void NMainDialog::setHL7InfoToolTip(const QString &text)
+{
+    ui->labelHL7Info->setToolTip(text);
+}
+
+void NMainDialog::setFTPInfoToolTip(const QString &text)
+{
+    ui->labelFTPInfo->setToolTip(text);
+}
+
+void NMainDialog::setDBInfoToolTip(const QString &text)
+{
+    ui->labelDBInfo->setToolTip(text);
+}
+
+void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)
+{
+    if (!inUse) {
+        ui->labelConnectState->setText(tr("未连接设备"));
+        setStyleProperty(ui->labelConnectIcon, "Icon", QStringLiteral("notConnect"));
+        return;
+    }
+    ui->labelConnectState->setText(text);
+    setStyleProperty(ui->labelConnectIcon, "Icon",
+                     QString(connected ? "connectSucceed" : "connectError"));
+}
+
+namespace {
+
+void showChannelState(QLabel *icon, bool connected)
+{
+    setStyleProperty(icon, "Icon", QString(connected ? "connectSucceedGreen" : "connectError"));
+}
+
+} // namespace
+
+void NMainDialog::setHL7ConnectState(bool connected)
+{
+    showChannelState(ui->labelHL7Connect, connected);
+}
+
+void NMainDialog::setFTPConnectState(bool connected)
+{
+    showChannelState(ui->labelFTPConnect, connected);
+}
+
+void NMainDialog::setDBConnectState(bool connected)
+{
+    showChannelState(ui->labelDBConnect, connected);
+}
+
+void NMainDialog::onTotalTaskChanged(int taskCount, int finishCount)
+{
+    ui->btnTaskList->setText(QStringLiteral("%1(%2/%3)")
+                                 .arg(tr("已上传"))
+                                 .arg(finishCount)
+                                 .arg(taskCount + finishCount));
+}
+
+void NMainDialog::onPrintRangeChanged(int rangeMax)
+{
+    if (rangeMax == 0) {
+        QTimer::singleShot(200, this, &NMainDialog::onPrintFinishHide);
+        return;
+    }
+    ui->progressBar->setMaximum(rangeMax);
+    ui->labelPrintProgress->setText(QStringLiteral("%1/%2").arg(ui->progressBar->value()).arg(rangeMax));
+    ui->framePrintProgress->show();
+}
+
+void NMainDialog::onPrintValueChanged(int value)
+{
+    ui->progressBar->setValue(value);
+    ui->labelPrintProgress->setText(
+        QStringLiteral("%1/%2").arg(value).arg(ui->progressBar->maximum()));
+}
+
+void NMainDialog::onPrintFinishHide()
+{
+    ui->framePrintProgress->hide();
+    ui->progressBar->setValue(0);
+    ui->progressBar->setMaximum(0);
+    if (ui->btnPrintStop->isChecked()) {
+        ui->btnPrintStop->setChecked(false);
+        setPrintRunning(true);
+    }
+}
+
+void NMainDialog::on_btnPrintStop_clicked(bool checked)
+{
+    setPrintRunning(!checked);
+}
+
+void NMainDialog::on_btnPrintfCancel_clicked() {}
+
+bool NMainDialog::collectCodeKey(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return true;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (codeExpired)
+            return true;
+        lastCode = codeText;
+        codeText.clear();
+        return false;
+    }
+    if (codeText.isEmpty()) {
+        codeExpired = false;
+        lastCode.clear();
+        QTimer::singleShot(200, this, &NMainDialog::onGetCodeTimeout);
+    }
+    codeText += event->text();
+    return true;
+}
+
+void NMainDialog::onGetCodeTimeout()
+{
+    codeExpired = true;
+    codeText.clear();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A threshold typed into a manual-entry table cell. Only what an audiometer
+// could present is taken: whole decibels from -10 to 120 dB HL in 5 dB steps.
+// An empty cell means no point.
+class ManualThresholdInput {
+public:
+    enum class Kind { Empty, Level, Refused };
+
+    static ManualThresholdInput parse(const QString &text);
+
+    Kind kind() const { return m_kind; }
+    int level() const { return m_level; }
+    // Why the text was refused, for the operator; translated.
+    QString refusal() const { return m_refusal; }
+
+private:
+    Kind m_kind = Kind::Empty;
+    int m_level = 0;
+    QString m_refusal;
+};

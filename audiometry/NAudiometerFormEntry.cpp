@@ -1,0 +1,233 @@
+#include "audiometry/NAudiometerFormEntry.h"
+
+#include "audiometry/AudiometryTables.h"
+#include "audiometry/ManualThresholdInput.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+#include "ui_NAudiometerFormEntry.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QTimer>
+
+namespace {
+
+const int LevelRow = 0;
+const int MaskRow = 1;
+const int ResponseRow = 2;
+// The last level taken into a cell, put back when a typed one is refused.
+const int AcceptedTextRole = Qt::UserRole + 1;
+
+enum TableIndex { AirL, AirR, BoneL, BoneR, SpkL, SpkR };
+
+using ColumnSlot = void (NAudiometerFormEntry::*)(int);
+const ColumnSlot ColumnSlots[] = {
+    &NAudiometerFormEntry::onAirLChanged,  &NAudiometerFormEntry::onAirRChanged,
+    &NAudiometerFormEntry::onBoneLChanged, &NAudiometerFormEntry::onBoneRChanged,
+    &NAudiometerFormEntry::onSpkLChanged,  &NAudiometerFormEntry::onSpkRChanged};
+
+} // namespace
+
+NAudiometerFormEntry::NAudiometerFormEntry(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NAudiometerFormEntry)
+{
+    for (QButtonGroup &group : groups)
+        group.setExclusive(false);
+    ui->setupUi(this);
+
+    QTableWidget *widgets[TableCount] = {ui->tableAirL,  ui->tableAirR, ui->tableBoneL,
+                                         ui->tableBoneR, ui->tableSPKL, ui->tableSPKR};
+    for (int k = 0; k < TableCount; ++k) {
+        tables[k] = {widgets[k], k % 2 == 0, k / 2, &groups[2 * k], &groups[2 * k + 1]};
+        // Every box re-sends its column at once, so what the boxes show is
+        // always what the chart holds and what is given back.
+        for (QButtonGroup *group : {tables[k].maskGroup, tables[k].responseGroup})
+            connect(group, &QButtonGroup::idClicked, this, ColumnSlots[k]);
+        addCheckRows(widgets[k], tables[k].maskGroup, tables[k].responseGroup);
+    }
+}
+
+NAudiometerFormEntry::~NAudiometerFormEntry()
+{
+    delete ui;
+}
+
+void NAudiometerFormEntry::addCheckRows(QTableWidget *table, QButtonGroup *maskGroup,
+                                        QButtonGroup *responseGroup)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        // A new column starts unmasked, with response.
+        table->setCellWidget(MaskRow, c, makeCheckCell(false, c, maskGroup));
+        table->setCellWidget(ResponseRow, c, makeCheckCell(true, c, responseGroup));
+    }
+}
+
+QWidget *NAudiometerFormEntry::makeCheckCell(bool checked, int id, QButtonGroup *group)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QHBoxLayout(cell);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QCheckBox(cell);
+    box->setChecked(checked);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(box);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    group->addButton(box, id);
+    return cell;
+}
+
+void NAudiometerFormEntry::sendColumn(int table, int column)
+{
+    const Table &t = tables[table];
+    const QTableWidgetItem *item = t.widget->item(LevelRow, column);
+    const ManualThresholdInput input =
+        ManualThresholdInput::parse(item ? item->data(AcceptedTextRole).toString() : QString());
+    if (input.kind() != ManualThresholdInput::Kind::Level) {
+        ui->framePureToneChart->setPoint(t.isLeft, t.row, column, EmptyLevel, NoPointFlag);
+        return;
+    }
+    const bool masked = t.maskGroup->button(column)->isChecked();
+    const bool response = t.responseGroup->button(column)->isChecked();
+    ui->framePureToneChart->setPoint(t.isLeft, t.row, column, input.level(),
+                                     makePointFlag(masked, response));
+}
+
+void NAudiometerFormEntry::itemChanged(int table, QTableWidgetItem *item)
+{
+    if (item->row() != LevelRow)
+        return;
+    const ManualThresholdInput input = ManualThresholdInput::parse(item->text());
+    if (input.kind() == ManualThresholdInput::Kind::Refused) {
+        refuse(table, item, input.refusal());
+        return;
+    }
+    {
+        const QSignalBlocker blocker(tables[table].widget);
+        item->setData(AcceptedTextRole, item->text().trimmed());
+    }
+    sendColumn(table, item->column());
+}
+
+void NAudiometerFormEntry::refuse(int table, QTableWidgetItem *item, const QString &reason)
+{
+    {
+        const QSignalBlocker blocker(tables[table].widget);
+        item->setText(item->data(AcceptedTextRole).toString());
+    }
+    // Told once the cell editor has closed: a dialog opened while it commits
+    // would take its focus and make it commit the refused text again.
+    QTimer::singleShot(0, this, [reason] {
+        NDialog dialog(nullptr);
+        NMessageBox box(&dialog, NMessageBox::Warning, reason);
+        dialog.setContent(&box, tr("提示"));
+        dialog.exec();
+    });
+}
+
+void NAudiometerFormEntry::setData(const QString &leftText, const QString &rightText)
+{
+    ui->framePureToneChart->setData(leftText, rightText);
+    for (int k = 0; k < TableCount; ++k)
+        loadTable(k);
+}
+
+void NAudiometerFormEntry::loadTable(int table)
+{
+    const Table &t = tables[table];
+    // The chart holds the loaded points already; a cell placed here must not
+    // send its column again with boxes that do not show the point's flags yet.
+    const QSignalBlocker blocker(t.widget);
+    for (int c = 0; c < AudiogramLowFreqCount; ++c) {
+        const int value = ui->framePureToneChart->value(t.isLeft, t.row, c);
+        const int flag = ui->framePureToneChart->flag(t.isLeft, t.row, c);
+        if (flag != NoPointFlag) {
+            t.maskGroup->button(c)->setChecked(isPointMasked(flag));
+            t.responseGroup->button(c)->setChecked(isPointResponse(flag));
+        }
+        if (value != EmptyLevel) {
+            auto *item = new QTableWidgetItem(QString::number(value));
+            item->setData(AcceptedTextRole, item->text());
+            t.widget->setItem(LevelRow, c, item);
+        }
+    }
+}
+
+QString NAudiometerFormEntry::leftDataText() const
+{
+    return ui->framePureToneChart->leftDataText();
+}
+
+QString NAudiometerFormEntry::rightDataText() const
+{
+    return ui->framePureToneChart->rightDataText();
+}
+
+void NAudiometerFormEntry::onAirLChanged(int i)
+{
+    sendColumn(AirL, i);
+}
+
+void NAudiometerFormEntry::onAirRChanged(int i)
+{
+    sendColumn(AirR, i);
+}
+
+void NAudiometerFormEntry::onBoneLChanged(int i)
+{
+    sendColumn(BoneL, i);
+}
+
+void NAudiometerFormEntry::onBoneRChanged(int i)
+{
+    sendColumn(BoneR, i);
+}
+
+void NAudiometerFormEntry::onSpkLChanged(int i)
+{
+    sendColumn(SpkL, i);
+}
+
+void NAudiometerFormEntry::onSpkRChanged(int i)
+{
+    sendColumn(SpkR, i);
+}
+
+void NAudiometerFormEntry::on_btnFinish_clicked()
+{
+    if (auto *dialog = qobject_cast<QDialog *>(parentWidget()))
+        dialog->accept();
+}
+
+void NAudiometerFormEntry::on_tableAirL_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(AirL, item);
+}
+
+void NAudiometerFormEntry::on_tableAirR_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(AirR, item);
+}
+
+void NAudiometerFormEntry::on_tableBoneL_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(BoneL, item);
+}
+
+void NAudiometerFormEntry::on_tableBoneR_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(BoneR, item);
+}
+
+void NAudiometerFormEntry::on_tableSPKL_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(SpkL, item);
+}
+
+void NAudiometerFormEntry::on_tableSPKR_itemChanged(QTableWidgetItem *item)
+{
+    itemChanged(SpkR, item);
+}

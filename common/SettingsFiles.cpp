@@ -1,0 +1,184 @@
+#include "common/SettingsFiles.h"
+
+#include "common/AppGlobals.h"
+#include "common/AudiometerIniDefaults.h"
+#include "common/GlobalHelpers.h"
+#include "common/OaeIniDefaults.h"
+#include "common/ReportGroupDefaults.h"
+#include "common/ReportTexts.h"
+#include "common/SettingsFile.h"
+#include "common/SystemIniDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString kLanguageKey = QStringLiteral("Display/Language");
+const QString kLastLanguageKey = QStringLiteral("Display/LastLanguage");
+
+void flushFile(SettingsFile &file, QStringList *problems)
+{
+    QString problem;
+    if (!file.flush(&problem) && problems && !problems->contains(problem))
+        problems->append(problem);
+}
+
+void writeMissing(QSettings &file, const SettingDefaults &defaults)
+{
+    const QStringList present = file.allKeys();
+    QStringList keys;
+    QStringList values;
+    for (const SettingDefault &d : defaults) {
+        if (!present.contains(d.key)) {
+            keys.append(d.key);
+            values.append(d.value);
+        }
+    }
+    writeKeyValueList(file, keys, values);
+}
+
+void fillIfEmpty(QSettings &file, const QString &key, const QString &value)
+{
+    if (file.contains(key) && file.value(key).toString().isEmpty())
+        file.setValue(key, value);
+}
+
+// audiometer.ini and oae.ini: a printer, export folder and export type that
+// were left empty get their defaults again.
+void writeCategoryDefaults(char category, const SettingDefaults &defaults,
+                           const SettingsEnvironment &env, QStringList *problems)
+{
+    SettingsFile file(categoryIniPath(category));
+    writeMissing(file, defaults);
+    fillIfEmpty(file, QStringLiteral("Print/Printer"), env.defaultPrinter);
+    fillIfEmpty(file, QStringLiteral("DataExchange/LastExportDir"), env.documentsDir);
+    fillIfEmpty(file, QStringLiteral("DataExchange/LastExportType"), defaultExportType());
+    flushFile(file, problems);
+}
+
+QString exportFolderForm(const QString &folder)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+} // namespace
+
+void writeKeyValueList(QSettings &file, const QStringList &keys, const QStringList &values)
+{
+    const int count = qMin(keys.size(), values.size());
+    for (int i = 0; i < count; ++i) {
+        const QString &key = keys.at(i);
+        const int slash = key.indexOf(QLatin1Char('/'));
+        file.beginGroup(key.left(slash));
+        file.setValue(key.mid(slash + 1), values.at(i));
+        file.endGroup();
+    }
+}
+
+void writeSystemIniDefaults(QStringList *problems)
+{
+    const SettingsEnvironment env = SettingsEnvironment::current();
+    SettingsFile file(systemIniPath(), SettingsFile::Private);
+    const bool hadDispCol = file.contains(QStringLiteral("Statistics/DispCol"));
+    writeMissing(file, systemIniDefaults(env));
+    // Files of older versions listed only the statistics columns 0 to 8.
+    const QString dispCol = file.value(QStringLiteral("Statistics/DispCol")).toString();
+    if (hadDispCol && !dispCol.contains(QLatin1Char('9')))
+        file.setValue(QStringLiteral("Statistics/DispCol"),
+                      QString(dispCol + QStringLiteral("_9")));
+    fillIfEmpty(file, QStringLiteral("Statistics/SavePath"), env.documentsDir);
+    flushFile(file, problems);
+}
+
+void writeAudiometerIniDefaults(QStringList *problems)
+{
+    const SettingsEnvironment env = SettingsEnvironment::current();
+    writeCategoryDefaults('A', audiometerIniDefaults(env), env, problems);
+}
+
+void writeOaeIniDefaults(QStringList *problems)
+{
+    const SettingsEnvironment env = SettingsEnvironment::current();
+    writeCategoryDefaults('C', oaeIniDefaults(env), env, problems);
+}
+
+void replaceLanguageText(QSettings &file, const QString &group, const QString &key,
+                         const QString &zhText, const QString &enText)
+{
+    const bool toEnglish = AppGlobals::language == QLatin1String("en");
+    if (!toEnglish && AppGlobals::language != QLatin1String("zh"))
+        return;
+    const QString &oldText = toEnglish ? zhText : enText;
+    const QString &newText = toEnglish ? enText : zhText;
+    const QString path = group + QLatin1Char('/') + key;
+    if (file.value(path).toString() == oldText)
+        file.setValue(path, newText);
+}
+
+void applyLanguageReportTexts(QStringList *problems)
+{
+    const QVector<LanguageCaption> captions = languageCaptions();
+    for (char category : {'A', 'C'}) {
+        SettingsFile file(categoryIniPath(category));
+        for (const LanguageCaption &c : captions) {
+            if (c.category == category)
+                replaceLanguageText(file, c.group, c.key, c.zh, c.en);
+        }
+        flushFile(file, problems);
+    }
+}
+
+bool initSettings(QStringList *problems)
+{
+    const QDir configDir(AppGlobals::configDir);
+    if (!configDir.exists() && !QDir().mkpath(configDir.absolutePath())) {
+        if (problems)
+            problems->append(QCoreApplication::translate("QObject", "无法创建配置文件夹：%1")
+                                 .arg(QDir::toNativeSeparators(configDir.absolutePath())));
+        return false;
+    }
+    bool firstStart = true;
+    bool languageChanged = false;
+    {
+        SettingsFile system(systemIniPath(), SettingsFile::Private);
+        firstStart = !system.contains(kLastLanguageKey);
+        // The stored texts are compared, not the languages they resolve to.
+        languageChanged = !firstStart && system.value(kLanguageKey).toString() !=
+                                             system.value(kLastLanguageKey).toString();
+    }
+    if (AppGlobals::dbUpgrade) {
+        writeSystemIniDefaults(problems);
+        writeAudiometerIniDefaults(problems);
+        writeOaeIniDefaults(problems);
+    }
+    if (languageChanged)
+        applyLanguageReportTexts(problems);
+    SettingsFile system(systemIniPath(), SettingsFile::Private);
+    system.setValue(kLastLanguageKey, AppGlobals::language == QLatin1String("en") ? 1 : 0);
+    flushFile(system, problems);
+    return true;
+}
+
+void saveLastExport(QString &folder, const QString &filter)
+{
+    folder = exportFolderForm(folder);
+    const bool folderChanged = folder != AppGlobals::lastExportDir;
+    const bool typeChanged = filter != AppGlobals::lastExportType;
+    if (!folderChanged && !typeChanged)
+        return;
+    if (folderChanged)
+        AppGlobals::lastExportDir = folder;
+    if (typeChanged)
+        AppGlobals::lastExportType = filter;
+    const QString path = categoryIniPath(AppGlobals::deviceCategory);
+    if (path.isEmpty())
+        return;
+    SettingsFile file(path);
+    file.beginGroup(QStringLiteral("DataExchange"));
+    if (folderChanged)
+        file.setValue(QStringLiteral("LastExportDir"), folder);
+    if (typeChanged)
+        file.setValue(QStringLiteral("LastExportType"), filter);
+    file.endGroup();
+}

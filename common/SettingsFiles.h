@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+// Start-up initialisation of system.ini, audiometer.ini and oae.ini in the
+// configuration folder. Where a problem list is given, every file that could
+// not be read or written adds one translated line to it; the station then
+// goes on with the values it has (each reader keeps its own fallback).
+
+// Creates the configuration folder; on a schema upgrade writes the missing
+// defaults of the three files; after a change of display language rewrites
+// the report captions still at the other language's default; records the
+// language in Display/LastLanguage. False only when the folder cannot be
+// created.
+bool initSettings(QStringList *problems = nullptr);
+
+// Write the defaults a file does not hold yet, then fill the few values that
+// must not stay empty. Called by initSettings.
+void writeSystemIniDefaults(QStringList *problems = nullptr);
+void writeAudiometerIniDefaults(QStringList *problems = nullptr);
+void writeOaeIniDefaults(QStringList *problems = nullptr);
+
+// Sets keys[i] ("Group/Key") to values[i], whatever the file holds.
+void writeKeyValueList(QSettings &file, const QStringList &keys, const QStringList &values);
+
+// Rewrites the report captions in AppGlobals::language.
+void applyLanguageReportTexts(QStringList *problems = nullptr);
+// Sets group/key to the caption in AppGlobals::language only when it still
+// holds the other language's caption exactly.
+void replaceLanguageText(QSettings &file, const QString &group, const QString &key,
+                         const QString &zhText, const QString &enText);
+
+// Remembers the folder and filter chosen in an export file dialog in the
+// current category's file and in AppGlobals. The folder is changed in place
+// to its stored form: "/" separators, no trailing separator.
+void saveLastExport(QString &folder, const QString &filter);

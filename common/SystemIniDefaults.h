@@ -1,0 +1,14 @@
+#pragma once
+
+#include "common/SettingDefault.h"
+#include "common/SettingsEnvironment.h"
+
+#include <QString>
+
+// The defaults of system.ini: device categories at login, transfer channels,
+// display, statistics page and the database password.
+SettingDefaults systemIniDefaults(const SettingsEnvironment &env);
+
+// The password of the local database file; system.ini Database/Password
+// overrides it.
+QString defaultDatabasePassword();

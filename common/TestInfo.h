@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+// One stored test as it travels from the test pages to the reports and the
+// transfer workers. A plain value: copied, never shared between threads.
+class TestInfo {
+public:
+    TestInfo();
+
+    // Assigns all twelve fields from the first twelve texts in the column
+    // order SubjectId, TestNumber, TestDateTime, TestDoctor, TestDoctorName,
+    // TestDevSN, TestDevCategroy, SubType, TestData, DataDesc, Diagnosis,
+    // Additional. A shorter list (no row found) leaves the record unchanged.
+    void fromRow(const QStringList &row);
+
+    // Stores the test for the subject and refreshes the subject's summary row
+    // in one transaction; the record keeps the subject id and the category
+    // derived from the serial. Defined with the test storage (storage/).
+    bool insertToDb(const QString &subjectId);
+    // Deletes the test and refreshes its subject's summary row in one
+    // transaction. Defined with the test storage (storage/).
+    bool deleteFromDb() const;
+
+    QString testNumber;
+    QString testDateTime;
+    QString testDevSN;
+    char testDevCategroy = 0; // 'A' audiometer, 'C' OAE screener
+    int subType = 0;          // 0 measured test, 1 noise-deafness evaluation
+    QString testDoctor;       // login name
+    QString testDoctorName;   // display name
+    QString testData;
+    QString dataDesc;
+    QString diagnosis;
+    QString additional;
+    QString subjectId;
+};
+
+Q_DECLARE_METATYPE(TestInfo)

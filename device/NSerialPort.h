@@ -1,0 +1,71 @@
+#pragma once
+
+#include "device/AudiometerDataInfo.h"
+#include "device/OAEDataInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class QTimer;
+
+// The live link to the device in use: opens its port, polls it every 500 ms,
+// checks the answering serial number, reports the link state and passes the
+// device's data on. Runs in the GUI thread on the asynchronous serial port.
+class NSerialPort : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NSerialPort(QObject *parent = nullptr);
+    ~NSerialPort() override;
+
+    void startLink(char category, const QString &portName, const QString &sn);
+    void stop();
+    QString comName() const;
+    bool isOpen() const;
+    // Failure states reported in a row on the current link. Waiting for the
+    // device's first answer after an opening is not one, and a new link
+    // starts from 0, so a device stopped once can be linked again. The owner
+    // stops the link when this exceeds 5.
+    int failureCount() const;
+
+signals:
+    void signal_connectStateChanged(bool isSucceed, QString str);
+    void signal_audiometerReturnInfo(AudiometerDataInfo task);
+    void signal_oaeReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
+    void signal_oaeUpdateTime(QString dt);
+
+public slots:
+    void onNextFreqColSpanChange(int col);
+    void onGetOAETestData();
+    void onOAESyncTime(QString dt);
+
+private slots:
+    void onTick();
+    void onReadyRead();
+
+private:
+    QString openPort();
+    void sendPoll();
+    bool writeFrame(const QByteArray &frame);
+    void takeAudiometerFrame();
+    void takeOAEFrame();
+    void setLinkState(bool ok, const QString &text, bool awaitingAnswer = false);
+
+    QSerialPort *port;
+    QTimer *timer;
+    char category = 0;
+    QString portName;
+    QString expectedSerial;
+    bool linkState = false;
+    QString stateText;
+    QByteArray rxBuffer;
+    int missCount = 0;
+    int waitTicks = 0;
+    int pendingColumnStep = 0;
+    int failCount = 0;
+};
+
+QString serialErrorText(QSerialPort::SerialPortError error);

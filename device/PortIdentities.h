@@ -1,0 +1,43 @@
+#pragma once
+
+#include "device/PortIdentity.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+// The serial ports of the computer with their USB identities. Ports that
+// have no USB identity (pseudo-terminals used by tests and the device
+// simulator) are unknown to the station unless a test registers them here
+// explicitly; nothing is ever registered by default.
+class PortIdentities : public QObject {
+    Q_OBJECT
+public:
+    static PortIdentities *instance();
+
+    // The system's ports followed by the registered ones.
+    static QList<PortIdentity> availablePorts();
+    static QStringList availablePortNames();
+    // The ports the system itself lists, without the registered ones.
+    static QStringList systemPortNames();
+    // The identity of one port; a null identity when the port is not there.
+    static PortIdentity identityOf(const QString &portName);
+
+    // Test seam: makes a port without USB identity (a pseudo-terminal path)
+    // look like an attached USB serial port. Emits portRegistered /
+    // portUnregistered, which every port monitor reports as arrival/removal.
+    static void registerPort(const PortIdentity &identity);
+    static void unregisterPort(const QString &portName);
+    static QList<PortIdentity> registeredPorts();
+
+signals:
+    void portRegistered(const QString &portName);
+    void portUnregistered(const QString &portName);
+
+private:
+    PortIdentities() = default;
+
+    mutable QMutex mutex;
+    QList<PortIdentity> registered;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+namespace Ui {
+class NDialog;
+}
+
+// The frame of every modal page. Over the main window it is a child widget
+// that covers it with a dark layer and centres the page under a title bar;
+// before the main window exists it is a frameless window of its own. The page
+// ends the dialog through accept() (exec() returns 1) or reject() (0).
+class NDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit NDialog(QWidget *parent = nullptr);
+    ~NDialog() override;
+
+    // Puts the page in under the title; called once, before exec().
+    void setContent(QWidget *content, const QString &title, bool fullWidth = false,
+                    bool fullHeight = false);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // True when the dialog is a window of its own (no main window existed).
+    bool isTopLevelMode() const { return topLevel; }
+
+private slots:
+    void on_btnColse_clicked();
+
+private:
+    void placeAroundTitle();
+    void setUpWindowMode(int width, int height, const QString &title);
+
+    Ui::NDialog *ui;
+    QWidget *content = nullptr;
+    QPoint dragOffset;
+    bool topLevel = false;
+};

@@ -1,0 +1,238 @@
+#include "nControls/NMessageBox.h"
+#include "ui_NMessageBox.h"
+
+#include "common/AppGlobals.h"
+#include "common/SettingsFiles.h"
+#include "nControls/MessageText.h"
+
+#include <QFileDialog>
+
+namespace {
+
+struct PageSpec {
+    QFrame *page;
+    QSize size;
+    QLabel *textLabel; // receives the text; null where the text is not used
+};
+
+// The maker's contact data shown on the about page.
+struct ContactData {
+    const char *salesCall;
+    const char *afterSalesCall;
+    const char *webSite;
+};
+const ContactData chineseContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
+const ContactData internationalContact = {"+86 571 8826 6880", "+86 571 8826 6880",
+                                          "https://www.tonvela.com"};
+
+} // namespace
+
+NMessageBox::NMessageBox(QWidget *dialog, int type, const QString &text)
+    : QFrame(dialog), ui(new Ui::NMessageBox), dialog(dialog)
+{
+    ui->setupUi(this);
+    showPage(type, text);
+}
+
+NMessageBox::~NMessageBox()
+{
+    delete ui;
+}
+
+void NMessageBox::showPage(int type, const QString &text)
+{
+    const QList<QFrame *> pages = {ui->frameTestBack,    ui->frameTestSave, ui->frameAbout,
+                                   ui->frameWarning,     ui->frameQuestion, ui->frameErrMsg,
+                                   ui->frameBatchExport, ui->frameSyncTime, ui->frameSaveTest};
+    for (QFrame *page : pages)
+        page->hide();
+
+    const PageSpec specs[] = {
+        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack},
+        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave},
+        {ui->frameAbout, QSize(380, 360), nullptr},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
+        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
+        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg},
+        {ui->frameBatchExport, QSize(450, 220), nullptr},
+        {ui->frameSyncTime, QSize(450, 230), nullptr},
+        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest},
+    };
+    if (type < TestBack || type > SaveTest) {
+        resize(-1, -1);
+        return;
+    }
+    const PageSpec &spec = specs[type];
+    spec.page->move(0, 0);
+    spec.page->resize(spec.size);
+    spec.page->show();
+    resize(spec.size);
+    if (spec.textLabel)
+        setMessageText(spec.textLabel, text);
+
+    const auto toAccept = [this](QPushButton *button) {
+        connect(button, SIGNAL(clicked()), dialog, SLOT(accept()));
+    };
+    const auto toReject = [this](QPushButton *button) {
+        connect(button, SIGNAL(clicked()), dialog, SLOT(reject()));
+    };
+    switch (type) {
+    case TestBack:
+        connect(ui->btnTestBack_back, &QPushButton::clicked, this, [this] {
+            saveChosen = false;
+            acceptDialog();
+        });
+        connect(ui->btnTestBack_save, &QPushButton::clicked, this, [this] {
+            saveChosen = true;
+            acceptDialog();
+        });
+        toReject(ui->btnTestBack_cancel);
+        break;
+    case TestSave:
+        toAccept(ui->btnTestSave_save);
+        toReject(ui->btnTestSave_cancel);
+        break;
+    case About:
+        fillAboutPage();
+        toReject(ui->btnAbout_cancel);
+        break;
+    case WarningPlain:
+    case Warning:
+        toAccept(ui->btnWarning_ok);
+        break;
+    case Question:
+        toAccept(ui->btnQuestion_confirm);
+        toReject(ui->btnQuestion_cancel);
+        break;
+    case ErrMsg:
+        toAccept(ui->btnErrMsg_Ok);
+        break;
+    case BatchExport:
+        fillBatchExportPage();
+        connect(ui->btnBatchExport_ok, &QPushButton::clicked, this, [this] {
+            QString folder = ui->editBatchExportPath->text();
+            saveLastExport(folder, ui->comboBatchExportType->currentText());
+            acceptDialog();
+        });
+        toReject(ui->btnBatchExport_cancel);
+        break;
+    case SyncTime:
+        fillSyncTimePage(text);
+        toAccept(ui->btnSyncTime_modify);
+        toReject(ui->btnSyncTime_cancel);
+        break;
+    case SaveTest:
+        toAccept(ui->btnSaveTest_save);
+        toReject(ui->btnSaveTest_back);
+        break;
+    }
+}
+
+void NMessageBox::setMessageText(QLabel *label, const QString &text)
+{
+    // Measure the room the page's layout leaves the label, then lay the text
+    // out in it; what does not fit is elided and offered as tool tip.
+    label->clear();
+    if (QWidget *page = label->parentWidget(); page->layout())
+        page->layout()->activate();
+    bool elided = false;
+    label->setText(fitMessageText(text, label->font(), label->contentsRect().size(), &elided));
+    label->setToolTip(elided ? text : QString());
+}
+
+void NMessageBox::fillAboutPage()
+{
+    // The English system name is wider than the page: break it into lines.
+    ui->frameAbout->layout()->activate();
+    ui->label_5->setText(
+        fitMessageText(ui->label_5->text(), ui->label_5->font(),
+                       QSize(ui->label_5->contentsRect().width(), QWIDGETSIZE_MAX)));
+    const bool english = AppGlobals::language == QLatin1String("en");
+    const ContactData &contact = english ? internationalContact : chineseContact;
+    ui->labelSalesCall->setText(QString::fromUtf8(contact.salesCall));
+    ui->labelAfterSalesCall->setText(QString::fromUtf8(contact.afterSalesCall));
+    ui->labelLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(QString::fromUtf8(contact.webSite), tr("前往")));
+    ui->labelLink->setOpenExternalLinks(true);
+    ui->labelLink_2->setText(tr("浙江省杭州市滨江区江南大道 1088 号"));
+
+    ui->labelSystemVersion->setText(AppGlobals::softwareVersion);
+    if (AppGlobals::deviceCategory == 'A') {
+        ui->labelDevCategroy->setText(tr("听力计模块版本号："));
+        ui->labelCurDevVersion->setText(AppGlobals::audiometerModuleVersion);
+    } else if (AppGlobals::deviceCategory == 'C') {
+        ui->labelDevCategroy->setText(tr("OAE模块版本号："));
+        ui->labelCurDevVersion->setText(AppGlobals::oaeModuleVersion);
+    }
+}
+
+void NMessageBox::fillBatchExportPage()
+{
+    ui->comboBatchExportType->clear();
+    ui->comboBatchExportType->addItems(AppGlobals::exportFilters);
+    ui->comboBatchExportType->setCurrentText(AppGlobals::lastExportType);
+    showExportFolder();
+}
+
+void NMessageBox::showExportFolder()
+{
+    // The field is narrow: the whole folder is offered as tool tip.
+    ui->editBatchExportPath->setText(AppGlobals::lastExportDir);
+    ui->editBatchExportPath->setToolTip(AppGlobals::lastExportDir);
+}
+
+void NMessageBox::fillSyncTimePage(const QString &deviceTime)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->labelSyncTime_system->setText(now.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    ui->editSyncTime->setDateTime(now);
+    ui->labelSyncTime_OAE->setText(deviceTime);
+}
+
+void NMessageBox::acceptDialog()
+{
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+void NMessageBox::setQuestionButtonTexts(const QString &confirmText, const QString &cancelText)
+{
+    ui->btnQuestion_confirm->setText(confirmText);
+    if (!cancelText.isEmpty())
+        ui->btnQuestion_cancel->setText(cancelText);
+}
+
+void NMessageBox::setSaveTestDevices(const QStringList &serials)
+{
+    deviceSerials = serials;
+    ui->comboBoxSaveTest->clear();
+    for (const QString &serial : serials)
+        ui->comboBoxSaveTest->addItem(AppGlobals::devices.value(serial));
+}
+
+QString NMessageBox::saveTestDeviceSN() const
+{
+    return deviceSerials.value(ui->comboBoxSaveTest->currentIndex());
+}
+
+QDateTime NMessageBox::syncDateTime() const
+{
+    return ui->editSyncTime->dateTime();
+}
+
+bool NMessageBox::isSaveChosen() const
+{
+    return saveChosen;
+}
+
+void NMessageBox::on_btnBatchExport_browse_clicked()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("选择导出目录"), ui->editBatchExportPath->text(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty())
+        return;
+    QString folder = chosen;
+    saveLastExport(folder, AppGlobals::lastExportType);
+    showExportFolder();
+}

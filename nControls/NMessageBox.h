@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFrame>
+#include <QStringList>
+
+class QLabel;
+
+namespace Ui {
+class NMessageBox;
+}
+
+// The message, question and small-form box. It is always the page of an
+// NDialog: create NDialog, then NMessageBox(&dialog, type, text), then
+// dialog.setContent(&box, title) and dialog.exec(); 1 means accepted.
+class NMessageBox : public QFrame {
+    Q_OBJECT
+
+public:
+    // Message types, shared by all subsystems; passed as a plain int.
+    enum MsgType {
+        TestBack = 0,
+        TestSave = 1,
+        About = 2,
+        WarningPlain = 3,
+        Question = 4,
+        Warning = 5,
+        ErrMsg = 6,
+        BatchExport = 7,
+        SyncTime = 8,
+        SaveTest = 9
+    };
+
+    NMessageBox(QWidget *dialog, int type, const QString &text);
+    ~NMessageBox() override;
+
+    // Confirm text is always set (also when empty); an empty cancel text
+    // keeps "取消".
+    void setQuestionButtonTexts(const QString &confirmText, const QString &cancelText);
+    // Offers the serials in the SaveTest combo, shown by their aliases.
+    void setSaveTestDevices(const QStringList &serials);
+    // The serial chosen on the SaveTest page; empty when none was offered.
+    QString saveTestDeviceSN() const;
+    // The date and time entered on the SyncTime page.
+    QDateTime syncDateTime() const;
+    // TestBack: true when "保存后离开" ended the box.
+    bool isSaveChosen() const;
+
+private slots:
+    void on_btnBatchExport_browse_clicked();
+
+private:
+    void showPage(int type, const QString &text);
+    void setMessageText(QLabel *label, const QString &text);
+    void fillAboutPage();
+    void fillBatchExportPage();
+    void showExportFolder();
+    void fillSyncTimePage(const QString &deviceTime);
+    void acceptDialog();
+
+    Ui::NMessageBox *ui;
+    QWidget *dialog;
+    bool saveChosen = false;
+    QStringList deviceSerials;
+};

@@ -1,0 +1,177 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>NAudiogram</name>
+    <message>
+        <source>左</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>听力级(dB)</source>
+        <translation>Hearing Level(dB)</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Freq</translation>
+    </message>
+    <message>
+        <source>性别年龄校正:</source>
+        <translation>Age/Sex Correction:</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>轻度</source>
+        <translation>Mild</translation>
+    </message>
+    <message>
+        <source>中度</source>
+        <translation>Moderate</translation>
+    </message>
+    <message>
+        <source>中重度</source>
+        <translation>Moderate-severe</translation>
+    </message>
+    <message>
+        <source>重度</source>
+        <translation>Severe</translation>
+    </message>
+    <message>
+        <source>极度</source>
+        <translation>Extreme</translation>
+    </message>
+    <message>
+        <source>气导</source>
+        <translation>Air</translation>
+    </message>
+    <message>
+        <source>骨导</source>
+        <translation>Bone</translation>
+    </message>
+    <message>
+        <source>声场</source>
+        <translation>SPK</translation>
+    </message>
+    <message>
+        <source>舒适阈</source>
+        <translation>MCL</translation>
+    </message>
+    <message>
+        <source>不适阈</source>
+        <translation>UCL</translation>
+    </message>
+</context>
+<context>
+    <name>NPureToneTestChart</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>校正后</source>
+        <translation>Corrected </translation>
+    </message>
+    <message>
+        <source>气导平均听阈</source>
+        <translation>Air Conductivity Average Hearing Threshold</translation>
+    </message>
+    <message>
+        <source>骨导平均听阈</source>
+        <translation>Bone Conductivity Average Hearing Threshold</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>参数不全</source>
+        <translation>Parameter is not complete</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>轻度</source>
+        <translation>Mild</translation>
+    </message>
+    <message>
+        <source>中度</source>
+        <translation>Moderate</translation>
+    </message>
+    <message>
+        <source>中重度</source>
+        <translation>Moderate-Severe</translation>
+    </message>
+    <message>
+        <source>重度</source>
+        <translation>Severe</translation>
+    </message>
+    <message>
+        <source>极度</source>
+        <translation>Extreme</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>掩蔽</source>
+        <translation>Masking</translation>
+    </message>
+    <message>
+        <source>响应</source>
+        <translation>Reponse</translation>
+    </message>
+    <message>
+        <source>无响应</source>
+        <translation>not responding</translation>
+    </message>
+    <message>
+        <source>气导</source>
+        <translation>Air</translation>
+    </message>
+    <message>
+        <source>骨导</source>
+        <translation>Bone</translation>
+    </message>
+    <message>
+        <source>声场</source>
+        <translation>SPK</translation>
+    </message>
+    <message>
+        <source>舒适阈</source>
+        <translation>MCL</translation>
+    </message>
+    <message>
+        <source>不适阈</source>
+        <translation>UCL</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>有</source>
+        <translation>Use</translation>
+    </message>
+</context>
+</TS>

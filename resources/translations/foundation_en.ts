@@ -1,0 +1,63 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>男</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>女</source>
+        <translation>Female</translation>
+    </message>
+    <message>
+        <source>数据库执行失败</source>
+        <translation>Database execution failed</translation>
+    </message>
+    <message>
+        <source>提交错误 </source>
+        <translation>Submit bug </translation>
+    </message>
+    <message>
+        <source>回滚错误 </source>
+        <translation>Rollback Error </translation>
+    </message>
+    <message>
+        <source>XXX医院</source>
+        <translation>*** Hospital</translation>
+    </message>
+    <message>
+        <source>听力测试报告</source>
+        <translation>PT Test Report</translation>
+    </message>
+    <message>
+        <source>OAE测试报告</source>
+        <translation>OAE Test Report</translation>
+    </message>
+    <message>
+        <source>本测试结果仅供参考</source>
+        <translation>The test results are for reference only</translation>
+    </message>
+    <message>
+        <source>医师签名</source>
+        <translation>Physician signature</translation>
+    </message>
+    <message>
+        <source>测试结果</source>
+        <translation>Test Result</translation>
+    </message>
+    <message>
+        <source>设置文件无法写入：%1</source>
+        <translation>The settings file cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>设置文件格式错误：%1</source>
+        <translation>The settings file is not in a readable format: %1</translation>
+    </message>
+    <message>
+        <source>无法创建配置文件夹：%1</source>
+        <translation>The configuration folder cannot be created: %1</translation>
+    </message>
+</context>
+</TS>

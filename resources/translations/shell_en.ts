@@ -1,0 +1,221 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>软件打开错误</source>
+        <translation>Software opening error</translation>
+    </message>
+    <message>
+        <source>软件运行中，再次打开前请先关闭。</source>
+        <translation>During the software operation, please close it before opening it again.</translation>
+    </message>
+    <message>
+        <source>TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。</source>
+        <translation>TonvelaSetup.exe installer is running, please close it before opening the software.</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>System setup</translation>
+    </message>
+    <message>
+        <source>系统设置对话框由设置模块提供，尚未接入。点击确认后软件将重新启动。</source>
+        <translation>The system settings dialog is supplied by the settings module and is not connected yet. Click Confirm to restart the software.</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>无法读取数据库文件 %1：文件已损坏、不是本软件的数据库，或数据库密码不正确。文件未作任何修改。</source>
+        <translation>Cannot read the database file %1: it is damaged, it is not a database of this software, or the database password is wrong. The file has not been changed.</translation>
+    </message>
+    <message>
+        <source>设置文件</source>
+        <translation>Settings files</translation>
+    </message>
+</context>
+<context>
+    <name>NMainDialog</name>
+    <message>
+        <source>通维乐医疗设备管理系统-OAE耳声发射</source>
+        <translation>Equipment Management System-OAE screener</translation>
+    </message>
+    <message>
+        <source>打印进度：</source>
+        <translation>Printing Progress:</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>批量操作与统计</source>
+        <translation>Batch Operation and Statistics</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>设备使用</source>
+        <translation>Device Use</translation>
+    </message>
+    <message>
+        <source>受试者管理</source>
+        <translation>Subject Management</translation>
+    </message>
+    <message>
+        <source>配置管理</source>
+        <translation>Configuration Management</translation>
+    </message>
+    <message>
+        <source>切换用户</source>
+        <translation>Switch User</translation>
+    </message>
+    <message>
+        <source>选择设备</source>
+        <translation>Choice Device</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>已上传(0)</source>
+        <translation>Uploaded(0)</translation>
+    </message>
+    <message>
+        <source>通维乐医疗设备管理系统 - </source>
+        <translation>Equipment Management System - </translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>Change Password</translation>
+    </message>
+    <message>
+        <source>修改签名</source>
+        <translation>Modify Signature</translation>
+    </message>
+    <message>
+        <source>设备选择</source>
+        <translation>Device Select</translation>
+    </message>
+    <message>
+        <source>上传任务</source>
+        <translation>Upload Task</translation>
+    </message>
+    <message>
+        <source>帮助文档</source>
+        <translation>Readme</translation>
+    </message>
+    <message>
+        <source>修改电子签名</source>
+        <translation>Modify E-signature</translation>
+    </message>
+    <message>
+        <source>未连接设备</source>
+        <translation>Unconnected device</translation>
+    </message>
+    <message>
+        <source>已上传</source>
+        <translation>Uploaded</translation>
+    </message>
+    <message>
+        <source>受试者管理页面由受试者模块提供，尚未接入。</source>
+        <translation>The subject management page is supplied by the subjects module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>上传任务页面由结果传输模块提供，尚未接入。</source>
+        <translation>The upload task page is supplied by the result transfer module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>配置管理页面由设置模块提供，尚未接入。</source>
+        <translation>The configuration page is supplied by the settings module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>设备选择页面由设备通信模块提供，尚未接入。</source>
+        <translation>The device selection page is supplied by the device communication module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>设备使用页面由设备通信模块提供，尚未接入。</source>
+        <translation>The device use page is supplied by the device communication module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>修改密码页面由用户与电子签名模块提供，尚未接入。</source>
+        <translation>The password change page is supplied by the users and signatures module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>修改电子签名页面由用户与电子签名模块提供，尚未接入。</source>
+        <translation>The signature page is supplied by the users and signatures module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>切换用户页面由用户与电子签名模块提供，尚未接入。</source>
+        <translation>The switch user page is supplied by the users and signatures module and is not connected yet.</translation>
+    </message>
+    <message>
+        <source>批量操作与统计页面由报告与统计模块提供，尚未接入。</source>
+        <translation>The batch operation and statistics page is supplied by the reports module and is not connected yet.</translation>
+    </message>
+</context>
+<context>
+    <name>NUsingHelpPage</name>
+    <message>
+        <source>索引</source>
+        <translation>Indexes</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>使用手册</source>
+        <translation>Instruction Manual</translation>
+    </message>
+    <message>
+        <source>参考标准</source>
+        <translation>Reference standard</translation>
+    </message>
+    <message>
+        <source>PTA计算及评级</source>
+        <translation>Calculation and Grading</translation>
+    </message>
+    <message>
+        <source>掩蔽提醒</source>
+        <translation>Masking Remind</translation>
+    </message>
+    <message>
+        <source>导出使用手册</source>
+        <translation>Export Manual</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
+</TS>

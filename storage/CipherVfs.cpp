@@ -1,0 +1,195 @@
+#include "CipherVfs.h"
+
+#include "CipherFile.h"
+#include "CipherRekey.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace {
+
+const char kVfsName[] = "tonvela-cipher";
+
+sqlite3_vfs *g_realVfs = nullptr;
+sqlite3_vfs g_vfs;
+std::once_flag g_registerOnce;
+bool g_registered = false;
+
+int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    return openCipherFile(g_realVfs, name, file, flags, outFlags);
+}
+
+int vfsDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    return g_realVfs->xDelete(g_realVfs, name, syncDir);
+}
+
+int vfsAccess(sqlite3_vfs *, const char *name, int flags, int *result)
+{
+    return g_realVfs->xAccess(g_realVfs, name, flags, result);
+}
+
+int vfsFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    return g_realVfs->xFullPathname(g_realVfs, name, size, out);
+}
+
+void *vfsDlOpen(sqlite3_vfs *, const char *name)
+{
+    return g_realVfs->xDlOpen(g_realVfs, name);
+}
+
+void vfsDlError(sqlite3_vfs *, int size, char *out)
+{
+    g_realVfs->xDlError(g_realVfs, size, out);
+}
+
+void (*vfsDlSym(sqlite3_vfs *, void *handle, const char *symbol))(void)
+{
+    return g_realVfs->xDlSym(g_realVfs, handle, symbol);
+}
+
+void vfsDlClose(sqlite3_vfs *, void *handle)
+{
+    g_realVfs->xDlClose(g_realVfs, handle);
+}
+
+int vfsRandomness(sqlite3_vfs *, int size, char *out)
+{
+    return g_realVfs->xRandomness(g_realVfs, size, out);
+}
+
+int vfsSleep(sqlite3_vfs *, int microseconds)
+{
+    return g_realVfs->xSleep(g_realVfs, microseconds);
+}
+
+int vfsCurrentTime(sqlite3_vfs *, double *now)
+{
+    return g_realVfs->xCurrentTime(g_realVfs, now);
+}
+
+int vfsGetLastError(sqlite3_vfs *, int size, char *out)
+{
+    return g_realVfs->xGetLastError ? g_realVfs->xGetLastError(g_realVfs, size, out) : 0;
+}
+
+int vfsCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
+{
+    return g_realVfs->xCurrentTimeInt64(g_realVfs, now);
+}
+
+int vfsSetSystemCall(sqlite3_vfs *, const char *name, sqlite3_syscall_ptr call)
+{
+    return g_realVfs->xSetSystemCall(g_realVfs, name, call);
+}
+
+sqlite3_syscall_ptr vfsGetSystemCall(sqlite3_vfs *, const char *name)
+{
+    return g_realVfs->xGetSystemCall(g_realVfs, name);
+}
+
+const char *vfsNextSystemCall(sqlite3_vfs *, const char *name)
+{
+    return g_realVfs->xNextSystemCall(g_realVfs, name);
+}
+
+void registerVfs()
+{
+    g_realVfs = sqlite3_vfs_find("unix");
+    if (!g_realVfs || g_realVfs->iVersion < 3)
+        return;
+    g_vfs = sqlite3_vfs();
+    g_vfs.iVersion = 3;
+    g_vfs.szOsFile = cipherFileSize(g_realVfs);
+    g_vfs.mxPathname = g_realVfs->mxPathname;
+    g_vfs.zName = kVfsName;
+    g_vfs.xOpen = vfsOpen;
+    g_vfs.xDelete = vfsDelete;
+    g_vfs.xAccess = vfsAccess;
+    g_vfs.xFullPathname = vfsFullPathname;
+    g_vfs.xDlOpen = vfsDlOpen;
+    g_vfs.xDlError = vfsDlError;
+    g_vfs.xDlSym = vfsDlSym;
+    g_vfs.xDlClose = vfsDlClose;
+    g_vfs.xRandomness = vfsRandomness;
+    g_vfs.xSleep = vfsSleep;
+    g_vfs.xCurrentTime = vfsCurrentTime;
+    g_vfs.xGetLastError = vfsGetLastError;
+    g_vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+    g_vfs.xSetSystemCall = vfsSetSystemCall;
+    g_vfs.xGetSystemCall = vfsGetSystemCall;
+    g_vfs.xNextSystemCall = vfsNextSystemCall;
+    g_registered = sqlite3_vfs_register(&g_vfs, 1) == SQLITE_OK;
+}
+
+CipherFile *databaseFile(sqlite3 *db, const char *dbName)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, dbName ? dbName : "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+        SQLITE_OK)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    return isCipherFile(file) ? asCipherFile(file) : nullptr;
+}
+
+} // namespace
+
+namespace CipherVfs {
+
+const char *vfsName()
+{
+    return kVfsName;
+}
+
+bool ensureRegistered()
+{
+    std::call_once(g_registerOnce, registerVfs);
+    return g_registered;
+}
+
+int keyDatabase(sqlite3 *db, const char *dbName, const void *key, int length)
+{
+    if (!db)
+        return SQLITE_MISUSE;
+    ensureRegistered();
+    sqlite3_mutex_enter(sqlite3_db_mutex(db));
+    CipherFile *file = databaseFile(db, dbName);
+    int rc = SQLITE_OK;
+    if (file)
+        rc = installKey(file, key, length);
+    else if (key && length > 0)
+        rc = SQLITE_ERROR; // not opened through this layer: it cannot be enciphered
+    sqlite3_mutex_leave(sqlite3_db_mutex(db));
+    return rc;
+}
+
+int rekeyDatabase(sqlite3 *db, const char *dbName, const void *key, int length,
+                  std::string *errorText)
+{
+    if (!db)
+        return SQLITE_MISUSE;
+    ensureRegistered();
+    std::string error;
+    sqlite3_mutex_enter(sqlite3_db_mutex(db));
+    CipherFile *file = databaseFile(db, dbName);
+    int rc = SQLITE_OK;
+    if (file)
+        rc = rekeyCipherFile(db, file, key, length, &error);
+    else if (key && length > 0) {
+        rc = SQLITE_ERROR;
+        error = "the database was not opened through the cipher layer";
+    }
+    sqlite3_mutex_leave(sqlite3_db_mutex(db));
+    if (errorText)
+        *errorText = error;
+    return rc;
+}
+
+void failRekeyAfterPages(int pages)
+{
+    setRekeyFaultAfterPages(pages);
+}
+
+} // namespace CipherVfs

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The station's local database: "database.db" in the application directory,
+// opened through ZSQLiteCipherDriver with the database password of system.ini.
+
+// The database password: "Database/Password" in system.ini, with the
+// formerly built-in value as its default.
+QString databasePassword();
+
+// AppGlobals::appDir joined with "database.db".
+QString localDatabasePath();
+
+// Creates a ZSQLiteCipherDriver, registers it under connectionName and sets
+// the file and password. The connection is not opened here.
+bool addCipherDatabase(const QString &connectionName, const QString &filePath,
+                       const QString &password);

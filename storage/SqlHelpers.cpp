@@ -1,0 +1,255 @@
+#include "storage/SqlHelpers.h"
+
+#include "common/AppGlobals.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <thread>
+
+namespace {
+
+DbErrorPresenter &errorPresenter()
+{
+    static DbErrorPresenter presenter;
+    return presenter;
+}
+
+// The driver's text says which step failed, the engine's text why; the
+// operator needs both to tell a locked file from a broken statement.
+QString errorDetail(const QSqlError &error)
+{
+    const QString engine = error.databaseText();
+    if (engine.isEmpty() || engine == error.driverText())
+        return error.driverText();
+    return error.driverText() + QLatin1Char('\n') + engine;
+}
+
+void reportFailure(const QString &sql, const QSqlError &error)
+{
+    showDbError(sql + QLatin1String("\n\n") + errorDetail(error));
+}
+
+// A null QString is the empty text, as it was when values were written into
+// the statement text; only an invalid QVariant binds NULL.
+QVariant boundValue(const QVariant &value)
+{
+    if (value.type() == QVariant::String && value.toString().isNull())
+        return QVariant(QLatin1String(""));
+    return value;
+}
+
+// Without values the text runs as it is; with values it is prepared and the
+// values are bound in order to its "?" placeholders.
+bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(boundValue(value));
+    return query.exec();
+}
+
+QString fieldText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// Runs a query that returns rows; on failure shows the box and hands the
+// driver's message back through errorText.
+bool runSelect(QSqlQuery &query, const QString &sql, const QVariantList &values, QString &errorText)
+{
+    query.setForwardOnly(true);
+    if (runQuery(query, sql, values))
+        return true;
+    errorText = query.lastError().driverText();
+    reportFailure(sql, query.lastError());
+    return false;
+}
+
+QSqlDatabase openedDatabase(const QString &connection)
+{
+    return QSqlDatabase::database(connection, true);
+}
+
+bool runBatchInTransaction(QSqlDatabase &db, const QList<SqlStatement> &statements)
+{
+    {
+        QSqlQuery query(db);
+        for (const SqlStatement &statement : statements) {
+            if (!runQuery(query, statement.text, statement.values)) {
+                const QSqlError error = query.lastError();
+                query.finish();
+                // Rolled back before the box waits for the operator, so no
+                // lock is held on the file meanwhile.
+                db.rollback();
+                reportFailure(statement.text, error);
+                return false;
+            }
+            query.finish();
+        }
+    }
+    if (db.commit())
+        return true;
+    QString message =
+        QCoreApplication::translate("QObject", "提交错误 ") + db.lastError().driverText();
+    QSqlError reason = db.lastError();
+    if (!db.rollback()) {
+        message = QCoreApplication::translate("QObject", "回滚错误 ") + db.lastError().driverText();
+        reason = db.lastError();
+    }
+    showDbError(message + QLatin1String("\n\n") + reason.databaseText());
+    return false;
+}
+
+} // namespace
+
+bool execSql(const QString &connection, const QString &sql)
+{
+    return execSql(connection, sql, QVariantList());
+}
+
+bool execSql(const QString &connection, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(openedDatabase(connection));
+    if (runQuery(query, sql, values))
+        return true;
+    reportFailure(sql, query.lastError());
+    return false;
+}
+
+bool selectValue(const QString &connection, const QString &sql, QString &value)
+{
+    return selectValue(connection, sql, QVariantList(), value);
+}
+
+bool selectValue(const QString &connection, const QString &sql, const QVariantList &values,
+                 QString &value)
+{
+    QSqlQuery query(openedDatabase(connection));
+    if (!runSelect(query, sql, values, value))
+        return false;
+    if (!query.next())
+        return false;
+    value = fieldText(query.value(0));
+    return true;
+}
+
+bool selectColumn(const QString &connection, const QString &sql, QStringList &values)
+{
+    return selectColumn(connection, sql, QVariantList(), values);
+}
+
+bool selectColumn(const QString &connection, const QString &sql, const QVariantList &values,
+                  QStringList &column)
+{
+    QSqlQuery query(openedDatabase(connection));
+    QString error;
+    if (!runSelect(query, sql, values, error)) {
+        column.append(error);
+        return false;
+    }
+    column.clear();
+    while (query.next())
+        column.append(fieldText(query.value(0)));
+    return !column.isEmpty();
+}
+
+bool selectRowsFlat(const QString &connection, const QString &sql, int fieldCount,
+                    QStringList &values)
+{
+    return selectRowsFlat(connection, sql, QVariantList(), fieldCount, values);
+}
+
+bool selectRowsFlat(const QString &connection, const QString &sql, const QVariantList &values,
+                    int fieldCount, QStringList &flat)
+{
+    QSqlQuery query(openedDatabase(connection));
+    QString error;
+    if (!runSelect(query, sql, values, error)) {
+        flat.append(error);
+        return false;
+    }
+    flat.clear();
+    while (query.next()) {
+        for (int i = 0; i < fieldCount; ++i)
+            flat.append(fieldText(query.value(i)));
+    }
+    return true;
+}
+
+bool selectRows(const QString &connection, const QString &sql, int fieldCount,
+                QList<QStringList> &rows)
+{
+    return selectRows(connection, sql, QVariantList(), fieldCount, rows);
+}
+
+bool selectRows(const QString &connection, const QString &sql, const QVariantList &values,
+                int fieldCount, QList<QStringList> &rows)
+{
+    rows.clear();
+    QSqlQuery query(openedDatabase(connection));
+    QString error;
+    if (!runSelect(query, sql, values, error))
+        return false;
+    while (query.next()) {
+        QStringList row;
+        row.reserve(fieldCount);
+        for (int i = 0; i < fieldCount; ++i)
+            row.append(fieldText(query.value(i)));
+        rows.append(row);
+    }
+    return true;
+}
+
+bool execSqlBatch(const QString &connection, const QStringList &statements)
+{
+    QList<SqlStatement> bound;
+    bound.reserve(statements.size());
+    for (const QString &text : statements)
+        bound.append(SqlStatement{text, {}});
+    return execSqlBatch(connection, bound);
+}
+
+bool execSqlBatch(const QString &connection, const QList<SqlStatement> &statements)
+{
+    QSqlDatabase db = openedDatabase(connection);
+    if (db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction())
+        return runBatchInTransaction(db, statements);
+    for (const SqlStatement &statement : statements) {
+        if (!execSql(connection, statement.text, statement.values))
+            return false;
+    }
+    return true;
+}
+
+void showDbError(const QString &text)
+{
+    if (std::this_thread::get_id() != AppGlobals::mainThreadId)
+        return;
+    const QString title = QCoreApplication::translate("QObject", "数据库执行失败");
+    if (errorPresenter()) {
+        errorPresenter()(title, text);
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    NDialog dialog(focus ? focus->window() : nullptr);
+    NMessageBox box(&dialog, NMessageBox::ErrMsg, text);
+    dialog.setContent(&box, title, false, false);
+    dialog.exec();
+}
+
+void setDbErrorPresenter(const DbErrorPresenter &presenter)
+{
+    errorPresenter() = presenter;
+}

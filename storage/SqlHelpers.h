@@ -1,0 +1,63 @@
+#pragma once
+
+#include "storage/SqlStatement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+// The station's only way into its databases. Each helper takes a registered
+// connection name first, runs one statement (the batch several), reads
+// fields as text (NULL gives an empty text) and returns a success flag. A
+// failure is shown in the database error box on the GUI thread; on any other
+// thread it is only returned. The overloads with values bind them to the
+// statement's "?" placeholders; a null QString binds the empty text, an
+// invalid QVariant binds NULL.
+
+bool execSql(const QString &connection, const QString &sql);
+bool execSql(const QString &connection, const QString &sql, const QVariantList &values);
+
+// True when there is a first row: value = its first field. No row: value
+// unchanged, no box, false. Failure: value = the driver's message, box, false.
+bool selectValue(const QString &connection, const QString &sql, QString &value);
+bool selectValue(const QString &connection, const QString &sql, const QVariantList &values,
+                 QString &value);
+
+// The first field of every row; true when there is at least one row. On
+// failure the driver's message is appended to the list as it was.
+bool selectColumn(const QString &connection, const QString &sql, QStringList &values);
+bool selectColumn(const QString &connection, const QString &sql, const QVariantList &values,
+                  QStringList &column);
+
+// Fields 0 to fieldCount-1 of every row, row after row, in one flat list;
+// true also for no rows. On failure the driver's message is appended.
+bool selectRowsFlat(const QString &connection, const QString &sql, int fieldCount,
+                    QStringList &values);
+bool selectRowsFlat(const QString &connection, const QString &sql, const QVariantList &values,
+                    int fieldCount, QStringList &flat);
+
+// One list of fieldCount texts per row; rows is emptied first, also when the
+// query then fails.
+bool selectRows(const QString &connection, const QString &sql, int fieldCount,
+                QList<QStringList> &rows);
+bool selectRows(const QString &connection, const QString &sql, const QVariantList &values,
+                int fieldCount, QList<QStringList> &rows);
+
+// Runs the statements in one transaction; the first failing one ends the
+// batch, which is then rolled back. Without a transaction (none supported or
+// one already open) they run one by one and stop at the first failure.
+bool execSqlBatch(const QString &connection, const QStringList &statements);
+bool execSqlBatch(const QString &connection, const QList<SqlStatement> &statements);
+
+// Shows the database error box ("数据库执行失败") and waits until the operator
+// closes it; does nothing on any thread but the GUI thread.
+void showDbError(const QString &text);
+
+// Test seam: while set, showDbError hands title and text to the presenter
+// (still only on the GUI thread) instead of showing the modal box. An empty
+// function restores the box.
+using DbErrorPresenter = std::function<void(const QString &title, const QString &text)>;
+void setDbErrorPresenter(const DbErrorPresenter &presenter);

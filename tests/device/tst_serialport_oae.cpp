@@ -1,0 +1,280 @@
+// The device link with an OAE screener played by the simulator on a
+// pseudo-terminal pair: probes, the clock, record requests and their pauses.
+
+#include "device/NSerialPort.h"
+#include "simulator/harness/SimulatedDevice.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+const QString ScreenerSN = QStringLiteral("C2ABC1234");
+const QString Connected = QStringLiteral("已连接设备");
+
+// Records as the screener stores them (simulator syntax: id, record time,
+// then TEOAE left, TEOAE right, DPOAE left, DPOAE right).
+const QStringList RecordScript{
+    "record 7 202106151030 "
+    "202106151031/1/12,3,9;11,2,9;10,-1,11;9,0,9;8,1,7;7,2,5 "
+    "202106151032/0/5,8,-3;6,8,-2;7,8,-1;8,8,0;9,8,1;10,8,2 "
+    "202106151033/1/2,-8,10;3,-7,10;4,-6,10;5,-5,10 -",
+    "record 0000000000012 202112312359 "
+    "202112312350/1/1,1,1;2,2,2;3,3,3;4,4,4;5,5,5;6,6,6 "
+    "202112312351/1/-1,-1,-1;-2,-2,-2;-3,-3,-3;-4,-4,-4;-5,-5,-5;-6,-6,-6 "
+    "202112312352/1/20,0,20;21,0,21;22,0,22;23,0,23 "
+    "202112312353/2/127,-127,0;0,0,0;1,2,3;4,5,6",
+    "record 12_34 0 - - - -",
+    "record 5 202001021400 - - 202001021410/1/2,8,6;2,7,9;0,8,8;1,9,10 "
+    "202001021415/1/4,9,5;0,9,9;0,7,7;1,8,9",
+};
+
+struct ExpectedRecord {
+    const char *recordId;
+    const char *recordTime;
+    const char *testNumber;
+    const char *text;
+    const char *desc;
+};
+
+// What the station must make of them: the device code of C2ABC1234 is
+// 22ABC1234; the test number adds the record time as yyMMddHHmm and the last
+// two characters of the id (a single character gets a leading 0).
+const ExpectedRecord Expected[] = {
+    {"7", "2021-06-15 10:30", "22ABC1234210615103007",
+     "2021-06-15 10:31,1|12,3,9|11,2,9|10,-1,11|9,0,9|8,1,7|7,2,5}{"
+     "2021-06-15 10:32,0|5,8,-3|6,8,-2|7,8,-1|8,8,0|9,8,1|10,8,2}{"
+     "2021-06-15 10:33,1|2,-8,10|3,-7,10|4,-6,10|5,-5,10}{000000000000}{7",
+     "耳声发射测试——:TEOAE"},
+    {"0000000000012", "2021-12-31 23:59", "22ABC1234211231235912",
+     "2021-12-31 23:50,1|1,1,1|2,2,2|3,3,3|4,4,4|5,5,5|6,6,6}{"
+     "2021-12-31 23:51,1|-1,-1,-1|-2,-2,-2|-3,-3,-3|-4,-4,-4|-5,-5,-5|-6,-6,-6}{"
+     "2021-12-31 23:52,1|20,0,20|21,0,21|22,0,22|23,0,23}{"
+     "2021-12-31 23:53,0|127,-127,0|0,0,0|1,2,3|4,5,6}{0000000000012",
+     "耳声发射测试——:TEOAE,DPOAE"},
+    {"1234", "000000000000", "22ABC123434",
+     "000000000000}{000000000000}{000000000000}{000000000000}{1234", ""},
+    {"5", "2020-01-02 14:00", "22ABC1234200102140005",
+     "000000000000}{000000000000}{2020-01-02 14:10,1|2,8,6|2,7,9|0,8,8|1,9,10}{"
+     "2020-01-02 14:15,1|4,9,5|0,9,9|0,7,7|1,8,9}{5",
+     "耳声发射测试——:DPOAE"},
+};
+
+} // namespace
+
+class TestSerialPortOAE : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedDevice> device;
+    SimulatorProcess *sim = nullptr;
+    std::unique_ptr<NSerialPort> link;
+    std::unique_ptr<QSignalSpy> states;
+    std::unique_ptr<QSignalSpy> clocks;
+    std::unique_ptr<QSignalSpy> replies;
+
+    bool startScreener(const QString &serial, const QStringList &script)
+    {
+        device = std::make_unique<SimulatedDevice>();
+        if (!device->start(QStringLiteral("oae"), serial, script)) {
+            qWarning("%s", qPrintable(device->errorText()));
+            return false;
+        }
+        sim = &device->simulator();
+        link->startLink('C', device->stationPort(), ScreenerSN);
+        return true;
+    }
+
+    bool waitConnected()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return !states->isEmpty() && states->last().at(0).toBool() &&
+                       states->last().at(1).toString() == Connected;
+            },
+            10000);
+    }
+
+    // Simulator lines of one request type: "request <ms> <type> <serial> <data>".
+    QStringList requests(int type) const
+    {
+        return sim->lines(QStringLiteral("request "))
+            .filter(QRegularExpression(QStringLiteral("^request \\d+ %1 ").arg(type)));
+    }
+
+    static qint64 timeOf(const QString &line) { return line.section(' ', 1, 1).toLongLong(); }
+
+private slots:
+    void init()
+    {
+        link = std::make_unique<NSerialPort>();
+        states = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_connectStateChanged);
+        clocks = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_oaeUpdateTime);
+        replies = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_oaeReturnInfo);
+    }
+
+    void cleanup()
+    {
+        replies.reset();
+        clocks.reset();
+        states.reset();
+        link.reset();
+        sim = nullptr;
+        device.reset();
+    }
+
+    void probeLinksAndReadsClock()
+    {
+        QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));
+        QVERIFY(waitConnected());
+        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 5000));
+        QCOMPARE(clocks->first().at(0).toString(), QStringLiteral("202106151030"));
+        // Probes name no serial number and carry no data.
+        QVERIFY(sim->waitForLines(QStringLiteral("request "), 3, 5000));
+        for (const QString &line : sim->lines(QStringLiteral("request ")))
+            QCOMPARE(line.section(' ', 2), QStringLiteral("1 000000000 -"));
+        const QStringList probes = requests(1);
+        const double mean =
+            double(timeOf(probes.last()) - timeOf(probes.first())) / (probes.size() - 1);
+        QVERIFY2(mean >= 400 && mean <= 600, qPrintable(QString::number(mean)));
+    }
+
+    void recordRequestReturnsRecords()
+    {
+        QVERIFY(startScreener(ScreenerSN, RecordScript));
+        QVERIFY(waitConnected());
+        link->onGetOAETestData();
+        QVERIFY(replies->wait(5000));
+        QVERIFY(replies->first().at(0).toBool());
+        const auto records = replies->first().at(1).value<QList<OAEDataInfo>>();
+        QCOMPARE(records.size(), int(std::size(Expected)));
+        for (int i = 0; i < records.size(); ++i) {
+            const OAEDataInfo &r = records[i];
+            QCOMPARE(r.recordId, QString::fromUtf8(Expected[i].recordId));
+            QCOMPARE(r.recordTime, QString::fromUtf8(Expected[i].recordTime));
+            QCOMPARE(r.testNumber, QString::fromUtf8(Expected[i].testNumber));
+            QCOMPARE(r.toText(), QString::fromUtf8(Expected[i].text));
+            QCOMPARE(r.dataDesc(), QString::fromUtf8(Expected[i].desc));
+        }
+        QCOMPARE(requests(2).size(), 1);
+        QCOMPARE(requests(2).first().section(' ', 3), QStringLiteral("C2ABC1234 -"));
+
+        // The reply ends the pause at once: probing goes on.
+        const int probes = requests(1).size();
+        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() > probes; }, 2500));
+    }
+
+    void recordReplyInPiecesAndAmongOtherFrames()
+    {
+        QVERIFY(startScreener(ScreenerSN, RecordScript + QStringList{"merge", "noise 40"}));
+        QVERIFY(waitConnected());
+        QVERIFY(sim->command({"split 200 150 type=2"}));
+        link->onGetOAETestData();
+        QVERIFY(replies->wait(5000));
+        QVERIFY(replies->first().at(0).toBool());
+        QCOMPARE(replies->first().at(1).value<QList<OAEDataInfo>>().size(), 4);
+    }
+
+    void invalidRecordListIsReportedAsFailure()
+    {
+        QVERIFY(startScreener(ScreenerSN, RecordScript));
+        QVERIFY(waitConnected());
+        QVERIFY(sim->command({"reply type=2 count=5"}));
+        link->onGetOAETestData();
+        QVERIFY(replies->wait(5000));
+        QVERIFY(!replies->first().at(0).toBool());
+        QVERIFY(replies->first().at(1).value<QList<OAEDataInfo>>().isEmpty());
+        QVERIFY(states->last().at(0).toBool()); // the link state is untouched
+    }
+
+    void unansweredRecordRequestPausesPolling()
+    {
+        QVERIFY(startScreener(ScreenerSN, {}));
+        QVERIFY(waitConnected());
+        QVERIFY(sim->command({"silent type=2"}));
+        link->onGetOAETestData();
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        const qint64 asked = timeOf(requests(2).first());
+        // Forty ticks without polls, then probing goes on.
+        QVERIFY(QTest::qWaitFor([&] { return timeOf(requests(1).last()) > asked; }, 30000));
+        const qint64 gap = timeOf(requests(1).last()) - asked;
+        QVERIFY2(gap >= 19000 && gap <= 23000, qPrintable(QString::number(gap)));
+        QCOMPARE(replies->size(), 0);
+    }
+
+    void clockIsSet()
+    {
+        QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));
+        QVERIFY(waitConnected());
+        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 5000));
+        link->onOAESyncTime(QStringLiteral("202301020304"));
+        QVERIFY(QTest::qWaitFor([&] { return !requests(3).isEmpty(); }, 5000));
+        QCOMPARE(requests(3).first().section(' ', 3), QStringLiteral("C2ABC1234 202301020304"));
+        const qint64 set = timeOf(requests(3).first());
+
+        // Twenty ticks without polls; the next probe reply shows the new clock.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return clocks->last().at(0).toString() == QLatin1String("202301020304"); },
+            20000));
+        qint64 next = 0;
+        for (const QString &probe : requests(1))
+            if (timeOf(probe) > set && !next)
+                next = timeOf(probe);
+        QVERIFY2(next - set >= 9000 && next - set <= 12500,
+                 qPrintable(QString::number(next - set)));
+    }
+
+    void malformedClockIsNotSent()
+    {
+        QVERIFY(startScreener(ScreenerSN, {}));
+        QVERIFY(waitConnected());
+        link->onOAESyncTime(QStringLiteral("2023-01-02 03:04"));
+        link->onOAESyncTime(QStringLiteral("20230102030"));
+        const int probes = requests(1).size();
+        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() >= probes + 2; }, 5000));
+        QVERIFY(requests(3).isEmpty());
+    }
+
+    void shortProbeReplyIsNoAnswer()
+    {
+        // Three bytes cannot hold the six clock bytes.
+        QVERIFY(startScreener(ScreenerSN, {"reply data=202106 times=1000"}));
+        QVERIFY(sim->waitForLines(QStringLiteral("request "), 5, 10000));
+        QVERIFY(clocks->isEmpty());
+        for (const QList<QVariant> &state : *states)
+            QVERIFY(!state.at(0).toBool());
+        QVERIFY(sim->command({"clear"}));
+        QVERIFY(waitConnected());
+        QCOMPARE(clocks->last().at(0).toString(), QStringLiteral("202106151030"));
+    }
+
+    void otherScreenerNeverLinks()
+    {
+        QVERIFY(startScreener(QStringLiteral("C9XYZ0000"), RecordScript));
+        QVERIFY(sim->waitForLines(QStringLiteral("request "), 13, 20000));
+        QTest::qWait(300);
+        QVERIFY(clocks->isEmpty());
+        QCOMPARE(states->size(), 2);
+        QCOMPARE(states->last().at(1).toString(), QStringLiteral("序列号匹配错误"));
+        QVERIFY(!states->last().at(0).toBool());
+    }
+
+    void badFramesOnTheLineAreSkipped()
+    {
+        QVERIFY(startScreener(ScreenerSN, {"badsum", "garbage 30", "merge", "split 9 120",
+                                           "truncate 12", "noise 25", "reply"}));
+        QVERIFY(sim->waitForLines(QStringLiteral("request "), 9, 15000));
+        QTest::qWait(300);
+        // Seven scripted answers deliver four sound frames; after them the
+        // screener answers every probe.
+        QVERIFY(clocks->size() >= 5);
+        QVERIFY(waitConnected());
+        QCOMPARE(link->failureCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialPortOAE)
+#include "tst_serialport_oae.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the next modal dialog as the operator would: as soon as a dialog
+// is shown, the action runs on it (clicks a button, reads a text).
+inline void whenDialogShows(const std::function<void(QDialog *)> &action)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(dialog);
+    });
+    poll->start(50);
+}
+
+// The widget of the given class and object name inside a dialog.
+template <class T> T *findIn(QDialog *dialog, const char *objectName)
+{
+    return dialog->findChild<T *>(QString::fromLatin1(objectName));
+}

@@ -1,0 +1,290 @@
+// The port prober in its worker thread against the device simulator on
+// pseudo-terminals.
+#include "simulator/SimFrames.h"
+#include "simulator/harness/PtyPair.h"
+#include "simulator/harness/SimulatorProcess.h"
+
+#include "nControls/threads/NSearchDevice.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A silent audiometer costs two reading windows of three seconds each.
+constexpr int probeTimeoutMs = 20000;
+
+struct ProbeResult {
+    bool finished = false;
+    bool ok = false;
+    QString text;
+    QString sn;
+};
+
+QString kindOf(char category)
+{
+    return category == 'C' ? QStringLiteral("oae") : QStringLiteral("audiometer");
+}
+
+QString serialOf(char category)
+{
+    return category == 'C' ? QStringLiteral("C2ABC1234") : QStringLiteral("AB4C1234");
+}
+
+} // namespace
+
+class TestSearchDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void probeFrames();
+    void replyIsParsedFromACopy();
+    void probeOutcome_data();
+    void probeOutcome();
+    void serialWritingProbe();
+    void unknownCategoryOpensNothing();
+    void portThatCannotBeOpened_data();
+    void portThatCannotBeOpened();
+    void portRemovedDuringProbe();
+    void stopDuringProbeEndsQuickly();
+
+private:
+    bool startDevice(char category, const QStringList &script);
+    void startProbe(char category, const QString &port);
+    ProbeResult waitForResult(int timeoutMs = probeTimeoutMs);
+
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<SimulatorProcess> device;
+    QThread *thread = nullptr;
+    NSearchDevice *searcher = nullptr;
+    QSignalSpy *results = nullptr;
+};
+
+void TestSearchDevice::init()
+{
+    thread = new QThread;
+    searcher = new NSearchDevice;
+    searcher->moveToThread(thread);
+    results = new QSignalSpy(searcher, &NSearchDevice::signal_connectResult);
+    thread->start();
+}
+
+void TestSearchDevice::cleanup()
+{
+    thread->requestInterruption();
+    thread->quit();
+    thread->wait();
+    delete results;
+    delete searcher;
+    delete thread;
+    device.reset();
+    pty.reset();
+}
+
+bool TestSearchDevice::startDevice(char category, const QStringList &script)
+{
+    pty = std::make_unique<PtyPair>();
+    if (!pty->start()) {
+        qWarning() << pty->errorText();
+        return false;
+    }
+    device = std::make_unique<SimulatorProcess>();
+    if (!device->start(pty->deviceEnd(), kindOf(category), serialOf(category), script)) {
+        qWarning() << device->errorText();
+        return false;
+    }
+    return true;
+}
+
+void TestSearchDevice::startProbe(char category, const QString &port)
+{
+    QMetaObject::invokeMethod(searcher, "onTryToConnect", Qt::QueuedConnection,
+                              Q_ARG(char, category), Q_ARG(QString, port));
+}
+
+ProbeResult TestSearchDevice::waitForResult(int timeoutMs)
+{
+    ProbeResult result;
+    if (results->isEmpty() && !results->wait(timeoutMs))
+        return result;
+    const QList<QVariant> args = results->takeFirst();
+    result.finished = true;
+    result.ok = args.at(1).toBool();
+    result.text = args.at(2).toString();
+    result.sn = args.at(3).toString();
+    return result;
+}
+
+void TestSearchDevice::probeFrames()
+{
+    QCOMPARE(NSearchDevice::probeFrame('A').toHex(),
+             QByteArray("ff0315340000000000000000000000004b01"));
+    QCOMPARE(NSearchDevice::probeFrame('C').toHex(),
+             QByteArray("0200000010303030303030303030000000010") + "14e04");
+    const QByteArray write = NSearchDevice::probeFrame('C', QStringLiteral("C2ABC1234XYZ"));
+    QCOMPARE(write.at(18), char(4));
+    QCOMPARE(write.mid(19, 9), QByteArray("C2ABC1234"));
+    QVERIFY(NSearchDevice::probeFrame('0').isEmpty());
+}
+
+void TestSearchDevice::replyIsParsedFromACopy()
+{
+    const QByteArray reply =
+        SimFrames::audiometerReply(QStringLiteral("AB4C1234"), SimFrames::AudiometerState(), false);
+    QByteArray received = reply.left(20);
+    QString serial;
+    QVERIFY(!NSearchDevice::parseProbeReply('A', received, serial));
+    received = QByteArray("\x01\x02", 2) + reply;
+    QVERIFY(NSearchDevice::parseProbeReply('A', received, serial));
+    QCOMPARE(serial, QStringLiteral("AB4C1234"));
+    QCOMPARE(received.size(), reply.size() + 2);
+
+    const QByteArray oae = SimFrames::screenerFrame(QStringLiteral("C2ABC1234"), 3, {}, false);
+    QVERIFY(NSearchDevice::parseProbeReply('C', oae, serial));
+    QCOMPARE(serial, QStringLiteral("C2ABC1234"));
+    QVERIFY(!NSearchDevice::parseProbeReply('A', oae, serial));
+    QVERIFY(!NSearchDevice::parseProbeReply('0', reply, serial));
+}
+
+void TestSearchDevice::probeOutcome_data()
+{
+    QTest::addColumn<char>("category");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+
+    const QString normal = QStringLiteral("通信正常");
+    const QString timeout = QStringLiteral("设备响应超时");
+    const QString unreadable = QStringLiteral("读取数据失败");
+    QTest::newRow("audiometer answers") << 'A' << QStringList() << true << normal;
+    QTest::newRow("audiometer answers the second poll")
+        << 'A' << QStringList{"silent 1"} << true << normal;
+    // Split after 10 bytes, the rest 1.2 s later: over several waits.
+    QTest::newRow("audiometer reply in pieces")
+        << 'A' << QStringList{"split 10 1200"} << true << normal;
+    QTest::newRow("audiometer silent") << 'A' << QStringList{"silent 10"} << false << timeout;
+    QTest::newRow("audiometer garbage")
+        << 'A' << QStringList{"garbage 40 times=10"} << false << unreadable;
+    QTest::newRow("audiometer bad checksum")
+        << 'A' << QStringList{"badsum times=10"} << false << unreadable;
+    QTest::newRow("screener answers") << 'C' << QStringList() << true << normal;
+    QTest::newRow("screener answers without clock")
+        << 'C' << QStringList{"reply data="} << true << normal;
+    QTest::newRow("screener reply in pieces")
+        << 'C' << QStringList{"split 7 1200"} << true << normal;
+    QTest::newRow("screener silent") << 'C' << QStringList{"silent 10"} << false << timeout;
+    QTest::newRow("screener garbage")
+        << 'C' << QStringList{"garbage 40 times=10"} << false << unreadable;
+}
+
+void TestSearchDevice::probeOutcome()
+{
+    QFETCH(char, category);
+    QFETCH(QStringList, script);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+
+    QVERIFY(startDevice(category, script));
+    startProbe(category, pty->stationEnd());
+    const ProbeResult result = waitForResult();
+    QVERIFY(result.finished);
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.text, text);
+    QCOMPARE(result.sn, ok ? serialOf(category) : QString());
+    QCOMPARE(results->count(), 0);
+}
+
+void TestSearchDevice::serialWritingProbe()
+{
+    QVERIFY(startDevice('C', {}));
+    QMetaObject::invokeMethod(searcher, "onWriteSNToDev", Qt::QueuedConnection, Q_ARG(char, 'C'),
+                              Q_ARG(QString, pty->stationEnd()),
+                              Q_ARG(QString, QStringLiteral("C3XYZ9876")));
+    const ProbeResult result = waitForResult();
+    QVERIFY(result.ok);
+    QCOMPARE(result.text, QStringLiteral("通信正常"));
+    // The screener took the new number and answers with it.
+    QCOMPARE(result.sn, QStringLiteral("C3XYZ9876"));
+}
+
+void TestSearchDevice::unknownCategoryOpensNothing()
+{
+    QVERIFY(startDevice('A', {}));
+    startProbe('0', pty->stationEnd());
+    const ProbeResult result = waitForResult();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.text, QStringLiteral("无法识别该串口"));
+    QTest::qWait(300);
+    QVERIFY(device->lines(QStringLiteral("poll")).isEmpty());
+}
+
+void TestSearchDevice::portThatCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("heldByAnother");
+    QTest::newRow("no such port") << false;
+    QTest::newRow("held by another program") << true;
+}
+
+void TestSearchDevice::portThatCannotBeOpened()
+{
+    QFETCH(bool, heldByAnother);
+    QVERIFY(startDevice('A', {}));
+    QSerialPort holder;
+    QString port = QStringLiteral("/dev/pts/no-such-port");
+    if (heldByAnother) {
+        port = pty->stationEnd();
+        holder.setPortName(port);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    startProbe('A', port);
+    const ProbeResult result = waitForResult();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.text, QStringLiteral("无法打开该串口"));
+    // Refused at once: no attempt, no reading window.
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(device->lines(QStringLiteral("poll")).isEmpty());
+}
+
+void TestSearchDevice::portRemovedDuringProbe()
+{
+    QVERIFY(startDevice('A', {"silent 10"}));
+    startProbe('A', pty->stationEnd());
+    QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    device.reset();
+    pty.reset();
+
+    const ProbeResult result = waitForResult();
+    QVERIFY(result.finished);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.text, QStringLiteral("设备响应超时"));
+    // The probe ends in the window it was in, without its second attempt.
+    QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSearchDevice::stopDuringProbeEndsQuickly()
+{
+    QVERIFY(startDevice('A', {"silent 10"}));
+    startProbe('A', pty->stationEnd());
+    QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    thread->requestInterruption();
+    thread->quit();
+    QVERIFY(thread->wait(10000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+QTEST_MAIN(TestSearchDevice)
+#include "tst_searchdevice.moc"

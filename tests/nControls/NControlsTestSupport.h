@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/AppGlobals.h"
+#include "nControls/MainWindowWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <functional>
+
+// The station's look and language for widget tests: the application style
+// sheet, and for "en" the English translation, as start-up installs them.
+inline void useStationLanguage(const QString &language)
+{
+    static QTranslator *translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    AppGlobals::language = language;
+    if (language == QLatin1String("en")) {
+        translator = new QTranslator;
+        QVERIFY(translator->load(QStringLiteral(":/tonvela_en.qm")));
+        QCoreApplication::installTranslator(translator);
+    }
+    QFile sheet(QStringLiteral(":/stylesheet.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+// A plain widget standing in as the main window, with some content so the
+// dark cover shows over something.
+class StandInMainWindow : public QWidget {
+public:
+    explicit StandInMainWindow(const QSize &size = QSize(1000, 700))
+    {
+        resize(size);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(QStringLiteral("#EEF1F6")));
+        setPalette(p);
+        auto *layout = new QVBoxLayout(this);
+        auto *text = new QLabel(QStringLiteral("通维乐 · Tonvela — stand-in main window"), this);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("font-size: 40px; color: #178FBD;"));
+        layout->addWidget(text);
+        setMainWindowWidget(this);
+    }
+    ~StandInMainWindow() override { setMainWindowWidget(nullptr); }
+};
+
+// Saves a picture for a person to look at into the test output folder.
+inline QString saveTestPicture(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    return path;
+}
+
+inline QString saveTestPicture(QWidget *widget, const QString &name)
+{
+    return saveTestPicture(widget->grab().toImage(), name);
+}
+
+// Runs action once the dialog's event loop is running.
+inline void whenRunning(const std::function<void()> &action)
+{
+    QTimer::singleShot(0, action);
+}

@@ -1,0 +1,331 @@
+#include "NControlsTestSupport.h"
+
+#include "common/GlobalHelpers.h"
+#include "nControls/DialogGeometry.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QLabel *titleOf(NDialog &dialog)
+{
+    return dialog.findChild<QLabel *>(QStringLiteral("labelTitle"));
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &global)
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestNDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useStationLanguage(QStringLiteral("zh")); }
+    void init() { useStationLanguage(QStringLiteral("zh")); }
+
+    void coversMainWindowWithoutParent();
+    void coversGivenParent();
+    void coverKeepsSizeAtConstruction();
+    void overlayPlacesPage_data();
+    void overlayPlacesPage();
+    void windowModeWithoutMainWindow_data();
+    void windowModeWithoutMainWindow();
+    void englishNameUsesSmallerClass();
+    void execResult_data();
+    void execResult();
+    void dragTitleInOverlay();
+    void dragTitleInWindowMode();
+    void pictures_data();
+    void pictures();
+    void noBlackCornersOnPlainX11();
+};
+
+void TestNDialog::coversMainWindowWithoutParent()
+{
+    StandInMainWindow window;
+    NDialog dialog;
+    QVERIFY(!dialog.isTopLevelMode());
+    QCOMPARE(dialog.parentWidget(), static_cast<QWidget *>(&window));
+    QVERIFY(!dialog.isWindow());
+    QCOMPARE(dialog.geometry(), QRect(0, 0, 1000, 700));
+    QCOMPARE(dialog.objectName(), QStringLiteral("NDialog"));
+}
+
+void TestNDialog::coversGivenParent()
+{
+    StandInMainWindow window;
+    QWidget page(&window);
+    page.setGeometry(100, 100, 600, 400);
+    NDialog dialog(&page);
+    QCOMPARE(dialog.parentWidget(), &page);
+    QCOMPARE(dialog.geometry(), QRect(0, 0, 600, 400));
+}
+
+void TestNDialog::coverKeepsSizeAtConstruction()
+{
+    StandInMainWindow window;
+    NDialog dialog;
+    window.resize(1200, 800);
+    QCOMPARE(dialog.size(), QSize(1000, 700));
+}
+
+void TestNDialog::overlayPlacesPage_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<bool>("fullWidth");
+    QTest::addColumn<bool>("fullHeight");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("message size") << QSize(500, 200) << false << false
+                                  << QStringLiteral("删除受试者");
+    QTest::newRow("too large") << QSize(1400, 900) << false << false << QStringLiteral("统计");
+    QTest::newRow("fill both") << QSize(300, 200) << true << true << QStringLiteral("批量导入");
+    QTest::newRow("fill height") << QSize(300, 200) << false << true << QStringLiteral("帮助");
+    QTest::newRow("empty title") << QSize(400, 300) << false << false << QString();
+}
+
+void TestNDialog::overlayPlacesPage()
+{
+    QFETCH(QSize, page);
+    QFETCH(bool, fullWidth);
+    QFETCH(bool, fullHeight);
+    QFETCH(QString, title);
+    StandInMainWindow window;
+    NDialog dialog;
+    auto *content = new QWidget(&dialog);
+    content->resize(page);
+    dialog.setContent(content, title, fullWidth, fullHeight);
+
+    const OverlayPlacement expected =
+        overlayPlacement(QSize(1000, 700), page, 80, fullWidth, fullHeight);
+    QLabel *titleLabel = titleOf(dialog);
+    QCOMPARE(titleLabel->geometry(), expected.title);
+    QCOMPARE(titleLabel->text(), title);
+    QCOMPARE(content->size(), expected.page);
+    // The page's top row lies on the title bar's last row.
+    QCOMPARE(content->pos(), QPoint(expected.title.left(), expected.title.bottom()));
+    auto *close = dialog.findChild<QPushButton *>(QStringLiteral("btnColse"));
+    QCOMPARE(close->pos(), QPoint(expected.title.right() - 30, expected.title.top() + 10));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelLogo"))->isHidden());
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelName"))->isHidden());
+    QVERIFY(dialog.findChild<QFrame *>(QStringLiteral("frameTransparent"))->isHidden());
+}
+
+void TestNDialog::windowModeWithoutMainWindow_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("nameShown");
+    QTest::newRow("titled") << QStringLiteral("软件打开错误") << false;
+    QTest::newRow("untitled shows the system name") << QString() << true;
+}
+
+void TestNDialog::windowModeWithoutMainWindow()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, nameShown);
+    setMainWindowWidget(nullptr);
+    NDialog dialog;
+    QVERIFY(dialog.isTopLevelMode());
+    QVERIFY(dialog.isWindow());
+    auto *content = new QWidget(&dialog);
+    content->resize(500, 280);
+    dialog.setContent(content, title, true, true); // fill flags are ignored here
+
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(dialog.geometry(), windowModeGeometry(available, QSize(500, 280), 80));
+    QCOMPARE(content->size(), QSize(500, 280));
+    QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("frameTransparent"))->geometry(),
+             QRect(10, 10, 500, 359));
+    QCOMPARE(titleOf(dialog)->geometry(), QRect(10, 10, 500, 80));
+    QCOMPARE(content->pos(), QPoint(10, 89));
+    auto *name = dialog.findChild<QLabel *>(QStringLiteral("labelName"));
+    auto *logo = dialog.findChild<QLabel *>(QStringLiteral("labelLogo"));
+    QCOMPARE(!name->isHidden(), nameShown);
+    QCOMPARE(!logo->isHidden(), nameShown);
+    if (nameShown) {
+        QCOMPARE(logo->pos(), QPoint(25, 36));
+        QCOMPARE(name->pos(), QPoint(169, 40));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("通维乐医疗设备管理系统"));
+    } else {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    }
+}
+
+void TestNDialog::englishNameUsesSmallerClass()
+{
+    useStationLanguage(QStringLiteral("en"));
+    NDialog english;
+    QCOMPARE(english.findChild<QLabel *>(QStringLiteral("labelName"))->property("Text").toString(),
+             QStringLiteral("whiteBold16"));
+    QCOMPARE(english.findChild<QLabel *>(QStringLiteral("labelName"))->text(),
+             QStringLiteral("Equipment Management System"));
+    useStationLanguage(QStringLiteral("zh"));
+    NDialog chinese;
+    QCOMPARE(chinese.findChild<QLabel *>(QStringLiteral("labelName"))->property("Text").toString(),
+             QStringLiteral("whiteBold18"));
+}
+
+void TestNDialog::execResult_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("page accepts") << QStringLiteral("accept") << 1;
+    QTest::newRow("page rejects") << QStringLiteral("reject") << 0;
+    QTest::newRow("close button") << QStringLiteral("close") << 0;
+    QTest::newRow("escape") << QStringLiteral("escape") << 0;
+}
+
+void TestNDialog::execResult()
+{
+    QFETCH(QString, how);
+    StandInMainWindow window;
+    window.show();
+    NDialog dialog;
+    auto *content = new QWidget(&dialog);
+    content->resize(300, 200);
+    content->setFocusPolicy(Qt::StrongFocus);
+    dialog.setContent(content, QStringLiteral("测试"));
+    whenRunning([&] {
+        if (how == QLatin1String("accept"))
+            dialog.accept();
+        else if (how == QLatin1String("reject"))
+            dialog.reject();
+        else if (how == QLatin1String("close"))
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnColse")),
+                              Qt::LeftButton);
+        else
+            QTest::keyClick(content, Qt::Key_Escape);
+    });
+    QTEST(dialog.exec(), "result");
+}
+
+void TestNDialog::dragTitleInOverlay()
+{
+    StandInMainWindow window;
+    window.show();
+    NDialog dialog;
+    auto *content = new QWidget(&dialog);
+    content->resize(400, 200);
+    dialog.setContent(content, QStringLiteral("拖动"));
+    dialog.show();
+    QLabel *title = titleOf(dialog);
+    auto *close = dialog.findChild<QPushButton *>(QStringLiteral("btnColse"));
+    const QPoint titleBefore = title->pos();
+    const QPoint pageBefore = content->pos();
+    const QPoint closeBefore = close->pos();
+
+    const QPoint start = title->mapToGlobal(QPoint(50, 40));
+    const QPoint delta(-120, 75);
+    sendMouse(title, QEvent::MouseButtonPress, start);
+    sendMouse(title, QEvent::MouseMove, start + QPoint(10, 10));
+    sendMouse(title, QEvent::MouseMove, start + delta);
+    sendMouse(title, QEvent::MouseButtonRelease, start + delta);
+
+    QCOMPARE(title->pos(), titleBefore + delta);
+    QCOMPARE(content->pos(), pageBefore + delta);
+    QCOMPARE(close->pos(), closeBefore + delta);
+    QCOMPARE(dialog.pos(), QPoint(0, 0)); // the dark layer stays
+}
+
+void TestNDialog::dragTitleInWindowMode()
+{
+    setMainWindowWidget(nullptr);
+    NDialog dialog;
+    auto *content = new QWidget(&dialog);
+    content->resize(300, 200);
+    dialog.setContent(content, QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint before = dialog.pos();
+    auto *name = dialog.findChild<QLabel *>(QStringLiteral("labelName"));
+    const QPoint start = name->mapToGlobal(QPoint(5, 5));
+    sendMouse(name, QEvent::MouseButtonPress, start);
+    sendMouse(name, QEvent::MouseMove, start + QPoint(40, -30));
+    QCOMPARE(dialog.pos(), before + QPoint(40, -30));
+}
+
+void TestNDialog::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << QStringLiteral("zh");
+    QTest::newRow("en") << QStringLiteral("en");
+}
+
+void TestNDialog::pictures()
+{
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    {
+        StandInMainWindow window;
+        window.show();
+        NDialog dialog;
+        auto *page = new QFrame(&dialog);
+        setStyleProperty(page, "BG", "whiteSub");
+        page->resize(600, 320);
+        dialog.setContent(page, language == QLatin1String("en") ? QStringLiteral("Page title")
+                                                                : QStringLiteral("页面标题"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        saveTestPicture(&window, QStringLiteral("NDialog_overlay_") + language);
+    }
+    setMainWindowWidget(nullptr);
+    NDialog dialog;
+    auto *page = new QFrame(&dialog);
+    page->resize(420, 240);
+    dialog.setContent(page, QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage picture = dialog.grab().toImage();
+    saveTestPicture(picture, QStringLiteral("NDialog_window_") + language);
+    // The shadow margin is transparent, not black.
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+}
+
+// Under an X server without compositing manager (Xvfb), what reaches the
+// screen around the rounded panel must be what lies behind the window.
+void TestNDialog::noBlackCornersOnPlainX11()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    setMainWindowWidget(nullptr);
+    QWidget desktop;
+    desktop.setAttribute(Qt::WA_DontShowOnScreen, false);
+    desktop.setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    desktop.setWindowFlags(Qt::FramelessWindowHint);
+    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    desktop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+
+    NDialog dialog;
+    auto *content = new QFrame(&dialog);
+    content->resize(400, 200);
+    dialog.setContent(content, QStringLiteral("软件打开错误"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(300);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    saveTestPicture(screen, QStringLiteral("NDialog_window_xvfb"));
+    const QRect frame = dialog.frameGeometry();
+    for (const QPoint &corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
+                                 frame.bottomRight(), frame.topLeft() + QPoint(10, 10)}) {
+        const QColor seen = screen.pixelColor(corner);
+        QVERIFY2(seen.lightness() > 200, qPrintable(seen.name()));
+    }
+    // The panel itself is drawn.
+    QCOMPARE(screen.pixelColor(frame.center() + QPoint(0, 60)), QColor(Qt::white));
+    QVERIFY(screen.pixelColor(frame.topLeft() + QPoint(200, 50)).blue() > 150);
+}
+
+QTEST_MAIN(TestNDialog)
+#include "tst_ndialog.moc"

@@ -1,0 +1,255 @@
+// Manual threshold entry: typed levels and boxes reach the chart, loaded
+// results keep their flags, and what the audiometer could not present is
+// refused while the cell keeps its last level.
+
+#include "PureToneTestSupport.h"
+#include "audiometry/NAudiometerFormEntry.h"
+#include "audiometry/NPureToneTestChart.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+class TestFormEntry : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PureToneHome> home;
+    std::unique_ptr<NAudiometerFormEntry> page;
+
+    QTableWidget *table(const char *name) const
+    {
+        return page->findChild<QTableWidget *>(QLatin1String(name));
+    }
+    QCheckBox *box(const char *tableName, int row, int column) const
+    {
+        return table(tableName)->cellWidget(row, column)->findChild<QCheckBox *>();
+    }
+    NPureToneTestChart *chart() const
+    {
+        return page->findChild<NPureToneTestChart *>(QStringLiteral("framePureToneChart"));
+    }
+    QString texts() const { return page->leftDataText() + "}{" + page->rightDataText(); }
+    // As the operator's edit ends: the cell's text is set through the model.
+    void type(const char *tableName, int column, const QString &text)
+    {
+        QTableWidget *t = table(tableName);
+        QTableWidgetItem *item = t->item(0, column);
+        if (item)
+            item->setText(text);
+        else
+            t->setItem(0, column, new QTableWidgetItem(text));
+    }
+    QString cell(const char *tableName, int column) const
+    {
+        const QTableWidgetItem *item = table(tableName)->item(0, column);
+        return item ? item->text() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pinChartFonts();
+        useStationLanguage(QStringLiteral("zh"));
+        home = std::make_unique<PureToneHome>();
+    }
+    void init() { page = shownPage<NAudiometerFormEntry>(QSize(857, 660)); }
+    void cleanup() { page.reset(); }
+
+    void typedLevelsReachTheChart_data()
+    {
+        QTest::addColumn<QString>("tableName");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left air 1000 Hz") << "tableAirL" << 4 << "35"
+                                          << "0,4,35,1}{";
+        QTest::newRow("right air 125 Hz") << "tableAirR" << 0 << "-10"
+                                          << "}{0,0,-10,1";
+        QTest::newRow("left bone 8000 Hz") << "tableBoneL" << 10 << "120"
+                                           << "1,10,120,1}{";
+        QTest::newRow("right bone, blanks") << "tableBoneR" << 3 << " 45 "
+                                            << "}{1,3,45,1";
+        QTest::newRow("left sound field") << "tableSPKL" << 6 << "50"
+                                          << "2,6,50,1}{";
+        QTest::newRow("right sound field") << "tableSPKR" << 9 << "0"
+                                           << "}{2,9,0,1";
+    }
+    void typedLevelsReachTheChart()
+    {
+        QFETCH(QString, tableName);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        type(qPrintable(tableName), column, text);
+        QCOMPARE(texts(), expected);
+        // Emptying the cell removes the point.
+        type(qPrintable(tableName), column, QString());
+        QCOMPARE(texts(), QStringLiteral("}{"));
+    }
+
+    void everyBoxResendsItsColumn_data()
+    {
+        QTest::addColumn<QString>("tableName");
+        QTest::addColumn<QString>("masked");
+        QTest::addColumn<QString>("maskedNoResponse");
+        QTest::newRow("left air") << "tableAirL"
+                                  << "0,4,40,3}{"
+                                  << "0,4,40,2}{";
+        QTest::newRow("left bone") << "tableBoneL"
+                                   << "1,4,40,3}{"
+                                   << "1,4,40,2}{";
+        QTest::newRow("right sound field") << "tableSPKR"
+                                           << "}{2,4,40,3"
+                                           << "}{2,4,40,2";
+    }
+    void everyBoxResendsItsColumn()
+    {
+        QFETCH(QString, tableName);
+        QFETCH(QString, masked);
+        QFETCH(QString, maskedNoResponse);
+        const QByteArray nameBytes = tableName.toLatin1();
+        const char *name = nameBytes.constData();
+        type(name, 4, QStringLiteral("40"));
+        box(name, 1, 4)->click();
+        QCOMPARE(texts(), masked);
+        box(name, 2, 4)->click();
+        QCOMPARE(texts(), maskedNoResponse);
+        // A box alone never makes a point.
+        box(name, 1, 7)->click();
+        QCOMPARE(texts(), maskedNoResponse);
+    }
+
+    void loadedResultKeepsItsFlags()
+    {
+        const QString left = QStringLiteral("0,2,25,0|0,4,30,3|1,4,20,2|2,8,55,1");
+        const QString right = QStringLiteral("0,0,15,1|1,6,40,2|2,4,40,1");
+        page->setData(left, right);
+        QCOMPARE(page->leftDataText(), left);
+        QCOMPARE(page->rightDataText(), right);
+        QCOMPARE(cell("tableAirL", 4), QStringLiteral("30"));
+        QVERIFY(box("tableAirL", 1, 4)->isChecked());
+        QVERIFY(box("tableAirL", 2, 4)->isChecked());
+        QVERIFY(!box("tableAirL", 1, 2)->isChecked());
+        QVERIFY(!box("tableAirL", 2, 2)->isChecked());
+        QVERIFY(box("tableBoneR", 1, 6)->isChecked());
+        QVERIFY(!box("tableBoneR", 2, 6)->isChecked());
+        QCOMPARE(cell("tableSPKR", 4), QStringLiteral("40"));
+        QVERIFY(!box("tableSPKR", 1, 4)->isChecked());
+        QVERIFY(box("tableSPKR", 2, 4)->isChecked());
+        // Editing a loaded cell changes that point and keeps its flags.
+        type("tableBoneR", 6, QStringLiteral("45"));
+        QCOMPARE(page->rightDataText(), QStringLiteral("0,0,15,1|1,6,45,2|2,4,40,1"));
+        type("tableSPKR", 4, QStringLiteral("35"));
+        QCOMPARE(page->rightDataText(), QStringLiteral("0,0,15,1|1,6,45,2|2,4,35,1"));
+    }
+
+    void levelTheDeviceCannotPresentIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("number with unit") << "35dB";
+        QTest::newRow("decimal") << "32.5";
+        QTest::newRow("above 120") << "125";
+        QTest::newRow("below -10") << "-15";
+        QTest::newRow("not a 5 dB step") << "33";
+    }
+    void levelTheDeviceCannotPresentIsRefused()
+    {
+        QFETCH(QString, text);
+        type("tableAirL", 4, QStringLiteral("35"));
+        box("tableAirL", 1, 4)->click();
+        QStringList shown;
+        answerNextModal(&shown);
+        type("tableAirL", 4, text);
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(text), qPrintable(shown.first()));
+        QVERIFY(shown.first().remove('\n').contains(QStringLiteral("-10到120之间5的倍数")));
+        QCOMPARE(cell("tableAirL", 4), QStringLiteral("35"));
+        QCOMPARE(texts(), QStringLiteral("0,4,35,3}{"));
+        // A refused first entry leaves the cell empty and the chart without it.
+        answerNextModal(&shown);
+        type("tableBoneL", 2, text);
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(cell("tableBoneL", 2), QString());
+        QCOMPARE(texts(), QStringLiteral("0,4,35,3}{"));
+    }
+
+    void typedThroughTheCellEditor_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("cellText");
+        QTest::addColumn<QString>("chartText");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("level") << "50"
+                               << "50"
+                               << "0,8,50,1}{" << 0;
+        QTest::newRow("letters") << "5o"
+                                 << "35"
+                                 << "0,8,35,1}{" << 1;
+    }
+    void typedThroughTheCellEditor()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, cellText);
+        QFETCH(QString, chartText);
+        QFETCH(int, refusals);
+        type("tableAirL", 8, QStringLiteral("35"));
+        QTableWidget *t = table("tableAirL");
+        page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
+        t->setCurrentCell(0, 8);
+        t->editItem(t->item(0, 8));
+        auto *editor = t->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QStringList shown;
+        if (refusals)
+            answerNextModal(&shown);
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(shown.size(), refusals);
+        QTest::qWait(100); // no second refusal follows
+        QCOMPARE(shown.size(), refusals);
+        QCOMPARE(cell("tableAirL", 8), cellText);
+        QCOMPARE(texts(), chartText);
+    }
+
+    void refusalInEnglish()
+    {
+        useStationLanguage(QStringLiteral("en"));
+        QStringList shown;
+        answerNextModal(&shown);
+        type("tableAirR", 1, QStringLiteral("x"));
+        useStationLanguage(QStringLiteral("zh"));
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("is not a valid hearing level")),
+                 qPrintable(shown.first()));
+    }
+
+    void finishAcceptsTheDialog()
+    {
+        QDialog dialog;
+        page->setParent(&dialog);
+        QTimer::singleShot(
+            0, [this] { page->findChild<QPushButton *>(QStringLiteral("btnFinish"))->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        page->setParent(nullptr);
+    }
+
+    void pictureOfTheEntryPage()
+    {
+        page->setData(QStringLiteral("0,2,25,1|0,4,30,3|0,6,40,1|0,8,55,1|1,4,20,1|1,6,30,2"),
+                      QStringLiteral("0,2,15,1|0,4,20,1|0,6,35,1|0,8,70,0|2,4,40,1"));
+        page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
+        QTest::qWait(50);
+        QVERIFY(QFile::exists(saveTestPicture(page.get(), QStringLiteral("formentry_page"))));
+    }
+};
+
+QTEST_MAIN(TestFormEntry)
+#include "tst_formentry.moc"

@@ -1,0 +1,105 @@
+#include "TonvelaRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+
+TonvelaRunner::TonvelaRunner() : env(QProcessEnvironment::systemEnvironment())
+{
+    QDir(homeDir.path()).mkpath(QStringLiteral("tmp"));
+    env.insert(QStringLiteral("TONVELA_HOME"), homeDir.path());
+    env.insert(QStringLiteral("TMPDIR"), tmp());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), probeFolder());
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
+    newOutput();
+}
+
+TonvelaRunner::~TonvelaRunner()
+{
+    for (QProcess *process : processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+        delete process;
+    }
+}
+
+QString TonvelaRunner::binary()
+{
+    return QDir(qEnvironmentVariable("TONVELA_BINARY_DIR")).filePath(QStringLiteral("tonvela"));
+}
+
+QString TonvelaRunner::probeFolder()
+{
+    return QDir(qEnvironmentVariable("TONVELA_BINARY_DIR"))
+        .filePath(QStringLiteral("tests/shell/probe-plugins"));
+}
+
+QString TonvelaRunner::newOutput()
+{
+    out = QDir(homeDir.path()).filePath(QStringLiteral("probe%1").arg(++outputs));
+    QDir().mkpath(out);
+    env.insert(QStringLiteral("TONVELA_PROBE_OUT"), out);
+    return out;
+}
+
+QProcess *TonvelaRunner::start(const QStringList &args)
+{
+    auto *process = new QProcess;
+    processes.append(process);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(binary(), args);
+    process->waitForStarted(30000);
+    return process;
+}
+
+int TonvelaRunner::run(const QStringList &args, int timeoutMs)
+{
+    QProcess *process = start(args);
+    if (!process->waitForFinished(timeoutMs)) {
+        process->kill();
+        process->waitForFinished(10000);
+        return -1;
+    }
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+QString TonvelaRunner::readOutput(const QString &file) const
+{
+    QFile f(QDir(out).filePath(file));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+QStringList TonvelaRunner::outputLines(const QString &file) const
+{
+    const QString text = readOutput(file);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+bool TonvelaRunner::waitForOutput(const QString &file, int lines, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (outputLines(file).size() < lines) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void TonvelaRunner::writeSystemIni(const QString &key, const QString &value)
+{
+    QDir(homeDir.path()).mkpath(QStringLiteral("config"));
+    QSettings ini(QDir(homeDir.path()).filePath(QStringLiteral("config/system.ini")),
+                  QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    ini.setValue(key, value);
+}

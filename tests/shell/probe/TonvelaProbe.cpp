@@ -1,0 +1,262 @@
+#include "TonvelaProbe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QWindow>
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QWidget *visibleChild(QWidget *root, const char *name)
+{
+    auto *w = root->findChild<QWidget *>(QLatin1String(name));
+    return w && w->isVisible() ? w : nullptr;
+}
+
+void dumpTree(QTreeWidgetItem *item, int depth, QStringList &lines)
+{
+    lines.append(QStringLiteral("%1%2\t%3")
+                     .arg(QString(depth * 2, QLatin1Char(' ')), item->text(0))
+                     .arg(item->type()));
+    for (int i = 0; i < item->childCount(); ++i)
+        dumpTree(item->child(i), depth + 1, lines);
+}
+
+} // namespace
+
+TonvelaProbe::TonvelaProbe() : out(env("TONVELA_PROBE_OUT"))
+{
+    QStringList args = QCoreApplication::arguments().mid(1);
+    append(QStringLiteral("starts.txt"),
+           QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\t') +
+               args.join(QLatin1Char('\t')));
+    qApp->installEventFilter(this);
+    connect(&timer, &QTimer::timeout, this, &TonvelaProbe::tick);
+    timer.start(100);
+}
+
+void TonvelaProbe::append(const QString &file, const QString &text)
+{
+    QFile f(out.filePath(file));
+    if (f.open(QIODevice::Append | QIODevice::Text)) {
+        QTextStream s(&f);
+        s.setCodec("UTF-8");
+        s << text << '\n';
+    }
+}
+
+void TonvelaProbe::grab(QWidget *w, const QString &file)
+{
+    w->grab().save(out.filePath(file));
+}
+
+void TonvelaProbe::click(QWidget *root, const char *name)
+{
+    if (auto *b = root->findChild<QAbstractButton *>(QLatin1String(name)))
+        QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+}
+
+bool TonvelaProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!shownRecorded && event->type() == QEvent::Expose) {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (window && window->isExposed()) {
+            shownRecorded = true;
+            append(QStringLiteral("shown.txt"),
+                   QString::number(QDateTime::currentMSecsSinceEpoch()));
+            if (env("TONVELA_PROBE_QUIT_ON_SHOW") == QLatin1String("1"))
+                QTimer::singleShot(0, this, &TonvelaProbe::quitFirstWindow);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TonvelaProbe::quitFirstWindow()
+{
+    if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        modal->reject();
+    else
+        QCoreApplication::quit();
+}
+
+void TonvelaProbe::tick()
+{
+    if (env("TONVELA_PROBE_QUIT_ON_SHOW") == QLatin1String("1"))
+        return;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *top : windows) {
+        if (!top->isVisible())
+            continue;
+        // Message boxes first: they may lie over the main window.
+        const auto boxes = top->findChildren<QWidget *>(QStringLiteral("NMessageBox"));
+        for (QWidget *box : boxes)
+            if (box->isVisible() && handleMessageBox(box))
+                return;
+        if (QWidget *help = top->findChild<QWidget *>(QStringLiteral("NUsingHelpPage"))) {
+            if (help->isVisible()) {
+                handleHelp(help);
+                return;
+            }
+        }
+        if (QWidget *login = top->findChild<QWidget *>(QStringLiteral("NLogin"))) {
+            if (login->isVisible()) {
+                handleLogin(top, login);
+                return;
+            }
+        }
+        if (top->objectName() == QLatin1String("NMainDialog")) {
+            handleMain(top);
+            return;
+        }
+    }
+}
+
+bool TonvelaProbe::handleMessageBox(QWidget *box)
+{
+    if (handled.contains(box))
+        return true;
+    QStringList texts;
+    for (const char *name : {"labelErrMsg", "labelWarning", "labelQuestion"})
+        if (auto *label = qobject_cast<QLabel *>(visibleChild(box, name)))
+            texts.append(label->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (texts.isEmpty())
+        return false;
+    handled.insert(box);
+    QWidget *frame = box->parentWidget();
+    auto *title = frame ? frame->findChild<QLabel *>(QStringLiteral("labelTitle"),
+                                                     Qt::FindDirectChildrenOnly)
+                        : nullptr;
+    append(QStringLiteral("messages.txt"),
+           (title ? title->text() : QString()) + QLatin1Char('\t') + texts.join(QLatin1Char(' ')));
+    grab(box->window(), QStringLiteral("message_%1.png").arg(handled.size()));
+    if (visibleChild(box, "frameQuestion"))
+        click(box, env("TONVELA_PROBE_SETTINGS") == QLatin1String("accept")
+                       ? "btnQuestion_confirm"
+                       : "btnQuestion_cancel");
+    else if (visibleChild(box, "frameErrMsg"))
+        click(box, "btnErrMsg_Ok");
+    else
+        click(box, "btnWarning_ok");
+    return true;
+}
+
+void TonvelaProbe::handleLogin(QWidget *frame, QWidget *login)
+{
+    auto *dialog = qobject_cast<QDialog *>(frame);
+    if (loginTried == login) {
+        // One more tick for the page to react, then record and leave.
+        if (++loginWaitTicks < 3)
+            return;
+        const QString error = login->findChild<QLabel *>(QStringLiteral("labelErrorText"))->text();
+        append(QStringLiteral("login_error.txt"), error);
+        grab(frame, QStringLiteral("login_error.png"));
+        if (dialog)
+            dialog->reject();
+        return;
+    }
+    if (handled.contains(login)) {
+        if (++loginWaitTicks < 5)
+            return;
+    } else {
+        handled.insert(login);
+        loginWaitTicks = 0;
+        return;
+    }
+    grab(frame, QStringLiteral("login.png"));
+    auto *names = login->findChild<QComboBox *>(QStringLiteral("comboName"));
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed.append(names->itemText(i));
+    append(QStringLiteral("login_names.txt"), listed.join(QLatin1Char('\t')));
+    // Only the first copy started for this folder logs in; a copy restarted
+    // by the station only shows its login and leaves.
+    const QString user = isFirstStart() ? env("TONVELA_PROBE_USER") : QString();
+    if (user.isEmpty()) {
+        if (dialog)
+            dialog->reject();
+        return;
+    }
+    names->setEditText(user);
+    login->findChild<QLineEdit *>(QStringLiteral("editPassword"))
+        ->setText(env("TONVELA_PROBE_PASSWORD"));
+    loginTried = login;
+    loginWaitTicks = 0;
+    click(login, "btnLogin");
+}
+
+bool TonvelaProbe::isFirstStart() const
+{
+    QFile f(out.filePath(QStringLiteral("starts.txt")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    return f.readLine().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\t');
+}
+
+void TonvelaProbe::handleMain(QWidget *main)
+{
+    // A common screen size, so the screenshot shows the window as operators see it.
+    if (++mainTicks == 1)
+        main->resize(1366, 768);
+    if (mainTicks != 5)
+        return;
+    grab(main, QStringLiteral("main.png"));
+    QStringList lines{main->windowTitle(),
+                      main->findChild<QAbstractButton *>(QStringLiteral("btnUser"))->text()};
+    append(QStringLiteral("main.txt"), lines.join(QLatin1Char('\n')));
+    if (env("TONVELA_PROBE_HELP") == QLatin1String("1"))
+        click(main, "btnHelp");
+    else
+        click(main, "btnExitApp");
+}
+
+void TonvelaProbe::handleHelp(QWidget *help)
+{
+    auto *tree = help->findChild<QTreeWidget *>(QStringLiteral("treeIndex"));
+    if (!handled.contains(help)) {
+        handled.insert(help);
+        helpTicks = 0;
+        QStringList lines;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            dumpTree(tree->topLevelItem(i), 0, lines);
+        append(QStringLiteral("help_tree.txt"), lines.join(QLatin1Char('\n')));
+        // Show a chapter in the middle of the manual for the screenshot.
+        tree->expandAll();
+        QTreeWidgetItem *manual = tree->topLevelItem(0);
+        if (manual && manual->childCount() > 3)
+            tree->setCurrentItem(manual->child(3));
+        return;
+    }
+    if (++helpTicks != 3)
+        return;
+    grab(help->window(), QStringLiteral("help.png"));
+    bool exported = false;
+    QMetaObject::invokeMethod(help, "exportManualTo", Q_RETURN_ARG(bool, exported),
+                              Q_ARG(QString, out.filePath(QStringLiteral("exported.pdf"))));
+    if (auto *dialog = qobject_cast<QDialog *>(help->parentWidget()))
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    if (QWidget *main = help->window())
+        click(main, "btnExitApp");
+}
+
+class TonvelaProbePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "probe.json")
+
+public:
+    QObject *create(const QString &, const QString &) override { return new TonvelaProbe; }
+};
+
+#include "TonvelaProbe.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDir>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+class QWidget;
+
+// Loaded into a running tonvela (or any Qt program) as a Qt generic plugin
+// (QT_QPA_GENERIC_PLUGINS=tonvelaprobe). It plays the operator: it records
+// what the windows show, takes screenshots and presses buttons, steered by
+// environment variables; results go into TONVELA_PROBE_OUT:
+//   starts.txt      one line per process start: pid, then the arguments
+//   shown.txt       milliseconds since the epoch at the first exposed window
+//   messages.txt    the texts of every message box, in order
+//   login.png / login_error.png / login_error.txt
+//   main.png / main.txt (window title, user button text, page texts)
+//   help_tree.txt / help.png / exported.pdf
+// Steering: TONVELA_PROBE_USER and TONVELA_PROBE_PASSWORD log in (without
+// them the login is cancelled); TONVELA_PROBE_SETTINGS=accept accepts the
+// administrator's settings (anything else cancels); TONVELA_PROBE_HELP=1 opens
+// the help page from the main window; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
+// program as soon as its first window is exposed.
+class TonvelaProbe : public QObject {
+    Q_OBJECT
+
+public:
+    TonvelaProbe();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void tick();
+
+private:
+    void append(const QString &file, const QString &text);
+    void grab(QWidget *w, const QString &file);
+    bool handleMessageBox(QWidget *box);
+    void handleLogin(QWidget *frame, QWidget *login);
+    void handleMain(QWidget *main);
+    void handleHelp(QWidget *help);
+    void quitFirstWindow();
+    bool isFirstStart() const;
+    static void click(QWidget *root, const char *name);
+
+    QDir out;
+    QTimer timer;
+    bool shownRecorded = false;
+    QSet<QObject *> handled;
+    QPointer<QWidget> loginTried;
+    int loginWaitTicks = 0;
+    int mainTicks = 0;
+    int helpTicks = 0;
+};

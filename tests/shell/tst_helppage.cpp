@@ -1,0 +1,160 @@
+#include "NUsingHelpPage.h"
+#include "common/AppGlobals.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList topLevelTexts(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QStringList childTexts(QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+struct HelpPage {
+    HelpPage()
+    {
+        page.resize(1000, 640);
+        page.show();
+        tree = page.findChild<QTreeWidget *>(QStringLiteral("treeIndex"));
+    }
+    template <class T = QWidget> T *child(const char *name)
+    {
+        return page.findChild<T *>(QLatin1String(name));
+    }
+    QTreeWidgetItem *find(const QString &text)
+    {
+        const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    NUsingHelpPage page;
+    QTreeWidget *tree;
+};
+
+} // namespace
+
+class TestHelpPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void indexSections_data()
+    {
+        QTest::addColumn<char>("category");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("references");
+        QTest::newRow("OAE has only the manual") << 'C' << "zh" << QStringList();
+        QTest::newRow("audiometer zh")
+            << 'A' << "zh" << QStringList({"PTA计算及评级", "掩蔽提醒", "职业性噪声聋诊断"});
+        QTest::newRow("audiometer en") << 'A' << "en" << QStringList({"PTA计算及评级", "掩蔽提醒"});
+    }
+    void indexSections()
+    {
+        QFETCH(char, category);
+        QFETCH(QString, language);
+        QFETCH(QStringList, references);
+        AppGlobals::deviceCategory = category;
+        AppGlobals::language = language;
+        HelpPage help;
+        QCOMPARE(help.page.manualResource(),
+                 QStringLiteral(":/UserManual_%1_%2.pdf").arg(QLatin1Char(category)).arg(language));
+        QStringList top{QStringLiteral("使用手册")};
+        if (!references.isEmpty())
+            top << QStringLiteral("参考标准");
+        QCOMPARE(topLevelTexts(help.tree), top);
+        QCOMPARE(childTexts(help.find(QStringLiteral("参考标准"))), references);
+        QVERIFY(help.tree->topLevelItem(0)->childCount() >= 5);
+        // Shown again, as a window restored from being minimised is.
+        help.page.hide();
+        help.page.show();
+        QCOMPARE(topLevelTexts(help.tree), top);
+        QCOMPARE(childTexts(help.find(QStringLiteral("参考标准"))), references);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+
+    void bookmarkScrollsToItsPage()
+    {
+        AppGlobals::deviceCategory = 'A';
+        HelpPage help;
+        auto *scroll = help.child<QScrollArea>("scrollArea");
+        QTreeWidgetItem *chapter = help.find(QStringLiteral("4 纯音测试"));
+        QVERIFY(chapter);
+        help.tree->setCurrentItem(chapter);
+        QVERIFY(scroll->isVisible());
+        QVERIFY(help.child("btnExport")->isVisible());
+        const auto labels = help.child("widgetPDF")->findChildren<QLabel *>();
+        QVERIFY(labels.size() > chapter->type());
+        const int expected =
+            qMin(scroll->verticalScrollBar()->maximum(), labels.value(chapter->type())->y());
+        QVERIFY(expected > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), expected);
+        // Selecting the manual itself shows it without scrolling.
+        help.tree->setCurrentItem(help.tree->topLevelItem(0));
+        QCOMPARE(scroll->verticalScrollBar()->value(), expected);
+    }
+
+    void referenceTextsAreShownAndCached()
+    {
+        AppGlobals::deviceCategory = 'A';
+        AppGlobals::language = QStringLiteral("zh");
+        HelpPage help;
+        help.tree->setCurrentItem(help.find(QStringLiteral("1 概述")));
+        QTreeWidgetItem *masking = help.find(QStringLiteral("掩蔽提醒"));
+        help.tree->setCurrentItem(masking);
+        QVERIFY(!help.child("btnExport")->isVisible());
+        QVERIFY(!help.child("scrollArea")->isVisible());
+        QVERIFY(help.child("frameRef")->isVisible());
+        QCOMPARE(help.child<QLabel>("labelRefTitle")->text(), QStringLiteral("掩蔽提醒"));
+        QVERIFY(help.child<QTextEdit>("editRefContant")->toPlainText().contains(QLatin1String("40 dB")));
+        // A second selection is served from the item's cache.
+        masking->setData(0, Qt::UserRole + 1, QStringLiteral("<p>cached</p>"));
+        help.tree->setCurrentItem(help.find(QStringLiteral("PTA计算及评级")));
+        QVERIFY(help.child<QTextEdit>("editRefContant")->toPlainText().contains(QLatin1String("WHO")));
+        help.tree->setCurrentItem(masking);
+        QCOMPARE(help.child<QTextEdit>("editRefContant")->toPlainText(), QStringLiteral("cached"));
+    }
+
+    void exportCopiesTheManual()
+    {
+        AppGlobals::deviceCategory = 'C';
+        AppGlobals::language = QStringLiteral("en");
+        HelpPage help;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("manual.pdf"));
+        QVERIFY(help.page.exportManualTo(target));
+        QFile exported(target);
+        QFile resource(QStringLiteral(":/UserManual_C_en.pdf"));
+        QVERIFY(exported.open(QIODevice::ReadOnly) && resource.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), resource.readAll());
+        // An existing file is left as it was.
+        const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        QVERIFY(!help.page.exportManualTo(existing));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep"));
+        AppGlobals::language = QStringLiteral("zh");
+    }
+};
+
+QTEST_MAIN(TestHelpPage)
+#include "tst_helppage.moc"

@@ -1,0 +1,236 @@
+#include "NMainDialog.h"
+#include "users/TestStation.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+template <class T = QWidget> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QLatin1String(name));
+}
+
+QString icon(QWidget *w, const char *name)
+{
+    return child(w, name)->property("Icon").toString();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        AppGlobals::language = QStringLiteral("zh");
+        AppGlobals::categoryNames = {{'A', QStringLiteral("纯音听力计")}};
+        AppGlobals::deviceCategory = 'A';
+        AppGlobals::loginName = QStringLiteral("doc");
+    }
+
+    void titleUserAndFirstPage()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("doc"), QString(), QStringLiteral("张医师")));
+        NMainDialog window;
+        QCOMPARE(AppGlobals::mainWindow, &window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("通维乐医疗设备管理系统 - 纯音听力计"));
+        QCOMPARE(child<QLabel>(&window, "labelTitle")->text(), window.windowTitle());
+        QCOMPARE(child<QToolButton>(&window, "btnUser")->text(), QStringLiteral("张医师"));
+        QCOMPARE(AppGlobals::users.value(QStringLiteral("doc")), QStringLiteral("张医师"));
+        window.show();
+        QVERIFY(window.page(NMainDialog::TestPage)->isVisible());
+        QVERIFY(child<QPushButton>(&window, "btnTest")->isChecked());
+        QVERIFY(!child<QPushButton>(&window, "btnSubject")->isChecked());
+        QVERIFY(!child(&window, "framePrintProgress")->isVisible());
+        QCOMPARE(child<QLabel>(&window, "labelConnectState")->text(), QStringLiteral("未连接设备"));
+    }
+
+    void pageSwitching_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("page");
+        QTest::newRow("subjects") << "btnSubject" << int(NMainDialog::SubjectPage);
+        QTest::newRow("settings") << "btnMsg" << int(NMainDialog::ConfigPage);
+        QTest::newRow("test") << "btnTest" << int(NMainDialog::TestPage);
+    }
+    void pageSwitching()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, page);
+        TestStation station;
+        NMainDialog window;
+        window.show();
+        child<QPushButton>(&window, "btnMsg")->click();
+        child<QPushButton>(&window, qPrintable(button))->click();
+        const QList<QPair<const char *, NMainDialog::Page>> pages = {
+            {"btnTest", NMainDialog::TestPage},
+            {"btnSubject", NMainDialog::SubjectPage},
+            {"btnMsg", NMainDialog::ConfigPage}};
+        for (const auto &p : pages) {
+            const bool current = p.second == page;
+            QCOMPARE(window.page(p.second)->isVisible(), current);
+            QCOMPARE(child<QPushButton>(&window, p.first)->isChecked(), current);
+        }
+        QCOMPARE(window.page(NMainDialog::TestPage)->geometry(),
+                 QRect(10, 130, window.width() - 20, window.height() - 130));
+    }
+
+    void pagePutInPlace()
+    {
+        TestStation station;
+        NMainDialog window;
+        window.show();
+        QPointer<QWidget> placeholder = window.page(NMainDialog::TestPage);
+        auto *page = new QLabel(QStringLiteral("test page"));
+        window.setPage(NMainDialog::TestPage, page);
+        QVERIFY(placeholder.isNull());
+        QCOMPARE(page->parentWidget(), &window);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->geometry(), QRect(10, 130, window.width() - 20, window.height() - 130));
+        auto *device = new QLabel(QStringLiteral("device page"));
+        window.setPage(NMainDialog::DevicePage, device);
+        QVERIFY(!device->parentWidget());
+        QVERIFY(!device->isVisible());
+    }
+
+    void uploadCounter_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<int>("finished");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3 and 2") << 3 << 2 << "已上传(2/5)";
+        QTest::newRow("3 and 1") << 3 << 1 << "已上传(1/4)";
+        QTest::newRow("none") << 0 << 0 << "已上传(0/0)";
+    }
+    void uploadCounter()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, finished);
+        QFETCH(QString, text);
+        TestStation station;
+        NMainDialog window;
+        QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), QStringLiteral("已上传(0)"));
+        window.onTotalTaskChanged(tasks, finished);
+        QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), text);
+    }
+
+    void linkStates_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("iconName");
+        QTest::newRow("in use decides") << false << true << "未连接设备" << "notConnect";
+        QTest::newRow("connected") << true << true << "ZR774 12345678" << "connectSucceed";
+        QTest::newRow("link down") << true << false << "ZR774 12345678" << "connectError";
+    }
+    void linkStates()
+    {
+        QFETCH(bool, inUse);
+        QFETCH(bool, connected);
+        QFETCH(QString, text);
+        QFETCH(QString, iconName);
+        TestStation station;
+        NMainDialog window;
+        window.setDeviceConnectState(inUse, connected, QStringLiteral("ZR774 12345678"));
+        QCOMPARE(child<QLabel>(&window, "labelConnectState")->text(), text);
+        QCOMPARE(icon(&window, "labelConnectIcon"), iconName);
+        window.setHL7ConnectState(connected);
+        window.setFTPConnectState(!connected);
+        window.setDBConnectState(connected);
+        const QString up = QStringLiteral("connectSucceedGreen");
+        const QString down = QStringLiteral("connectError");
+        QCOMPARE(icon(&window, "labelHL7Connect"), connected ? up : down);
+        QCOMPARE(icon(&window, "labelFTPConnect"), connected ? down : up);
+        QCOMPARE(icon(&window, "labelDBConnect"), connected ? up : down);
+        window.setFTPInfoToolTip(QStringLiteral("ftp://127.0.0.1"));
+        QCOMPARE(child(&window, "labelFTPInfo")->toolTip(), QStringLiteral("ftp://127.0.0.1"));
+    }
+
+    void printProgress()
+    {
+        TestStation station;
+        NMainDialog window;
+        window.show();
+        QWidget *frame = child(&window, "framePrintProgress");
+        auto *label = child<QLabel>(&window, "labelPrintProgress");
+        window.onPrintRangeChanged(5);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("0/5"));
+        window.onPrintValueChanged(2);
+        QCOMPARE(label->text(), QStringLiteral("2/5"));
+        QCOMPARE(child<QProgressBar>(&window, "progressBar")->value(), 2);
+        auto *pause = child<QPushButton>(&window, "btnPrintStop");
+        pause->click();
+        QVERIFY(pause->isChecked());
+        window.onPrintRangeChanged(0);
+        QVERIFY(frame->isVisible());
+        QTRY_VERIFY(!frame->isVisible());
+        QVERIFY(!pause->isChecked());
+        QCOMPARE(child<QProgressBar>(&window, "progressBar")->maximum(), 0);
+    }
+
+    void escapeAndHeldKeysNeverClose()
+    {
+        TestStation station;
+        NMainDialog window;
+        window.show();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&window, &repeated);
+        QCoreApplication::processEvents();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.result(), 0);
+    }
+
+    void clockDateFollowsMidnight()
+    {
+        TestStation station;
+        NMainDialog window;
+        AppGlobals::currentDate = QDate::currentDate().addDays(-1);
+        AppGlobals::currentTime = QTime();
+        // The next tick, whatever its second, brings the date up to today.
+        QTRY_VERIFY_WITH_TIMEOUT(AppGlobals::currentTime.isValid(), 10000);
+        QCOMPARE(AppGlobals::currentDate, QDate::currentDate());
+    }
+
+    void typedCode()
+    {
+        TestStation station;
+        NMainDialog window;
+        auto press = [&](Qt::Key key, const QString &text) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+            return window.collectCodeKey(&e);
+        };
+        QVERIFY(press(Qt::Key_1, QStringLiteral("1")));
+        QVERIFY(press(Qt::Key_2, QStringLiteral("2")));
+        QVERIFY(!press(Qt::Key_Return, QStringLiteral("\r")));
+        QCOMPARE(window.lastCode, QStringLiteral("12"));
+        QVERIFY(press(Qt::Key_3, QStringLiteral("3")));
+        QTest::qWait(400);
+        QVERIFY(press(Qt::Key_Return, QStringLiteral("\r")));
+        QVERIFY(window.lastCode.isEmpty());
+    }
+
+    void englishWidths()
+    {
+        TestStation station;
+        AppGlobals::language = QStringLiteral("en");
+        NMainDialog window;
+        QCOMPARE(child(&window, "btnSelectDev")->width(), 105);
+        QCOMPARE(child(&window, "btnTaskList")->maximumWidth(), 120);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,409 @@
+#include "LocalPeer.h"
+#include "TonvelaRunner.h"
+#include "common/AppGlobals.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "users/PasswordHash.h"
+
+#include <QSharedMemory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString runningZh = QStringLiteral("软件运行中，再次打开前请先关闭。");
+
+// Message boxes wrap long texts with line breaks; compare without any spacing.
+QString unwrapped(const QString &text)
+{
+    QString out = text;
+    out.remove(QRegularExpression(QStringLiteral("\\s")));
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opens the station's database of a runner's home in this process.
+class StationDatabase {
+public:
+    explicit StationDatabase(const TonvelaRunner &runner)
+    {
+        qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
+        initAppPaths();
+        addCipherDatabase(name, localDatabasePath(), databasePassword());
+        QSqlDatabase::database(name).open();
+    }
+    ~StationDatabase()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        return execSql(name, sql, values);
+    }
+    QString value(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        QString v;
+        selectValue(name, sql, values, v);
+        return v;
+    }
+    const QString name = QStringLiteral("test");
+};
+
+void keepScreenshot(const TonvelaRunner &runner, const QString &file, const QString &as)
+{
+    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(as);
+    QFile::remove(target);
+    QFile::copy(QDir(runner.output()).filePath(file), target);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    // A station with a database holding three accounts: doc1 with a password
+    // still in the clear, doc2 with a hash, doc3 never logged in.
+    void prepareAccounts(TonvelaRunner &runner)
+    {
+        QCOMPARE(runner.run(), 0);
+        StationDatabase db(runner);
+        const QString insert = QStringLiteral(
+            "insert into TUserInfo (LoginName,Password,DispName,LastLogin) values(?,?,?,?)");
+        QVERIFY(db.exec(insert, {QStringLiteral("doc1"), QStringLiteral("pw1"),
+                                 QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
+        QVERIFY(db.exec(insert, {QStringLiteral("doc2"), PasswordHash::hash(QStringLiteral("pw2")),
+                                 QStringLiteral("Dr. Li"), QStringLiteral("2026-03-01 10:00:00")}));
+        QVERIFY(db.exec(insert, {QStringLiteral("doc3"), QStringLiteral("pw3"),
+                                 QStringLiteral("王医师"), QVariant()}));
+        runner.newOutput();
+    }
+
+private slots:
+    void firstStartCreatesDatabaseAndSettings()
+    {
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        const QByteArray db = fileBytes(QDir(runner.home()).filePath(QStringLiteral("database.db")));
+        QVERIFY(db.size() > 0);
+        QVERIFY2(!db.startsWith("SQLite format 3"), "the database file must be enciphered");
+        for (const char *ini : {"system.ini", "audiometer.ini", "oae.ini"})
+            QVERIFY2(QFile::exists(QDir(runner.home()).filePath(QStringLiteral("config/") +
+                                                                 QLatin1String(ini))),
+                     ini);
+        StationDatabase station(runner);
+        QCOMPARE(station.value(QStringLiteral("select Verison from TVersion")),
+                 AppGlobals::softwareVersion);
+        QCOMPARE(station.value(QStringLiteral("select count(*) from TUserInfo")), QStringLiteral("0"));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
+    void secondCopyIsRefused_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zh") << "0" << runningZh;
+        QTest::newRow("en") << "1"
+                            << "During the software operation, please close it before opening it "
+                               "again.";
+        QTest::newRow("unknown value gives zh") << "7" << runningZh;
+    }
+    void secondCopyIsRefused()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Display/Language"), language);
+        runner.clearEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"));
+        QProcess *first = runner.start();
+        runner.setEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
+        // The first copy holds the id once its login window is up.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(QDir(runner.home()).filePath(QStringLiteral("database.db"))), 60000);
+        QTest::qWait(1000);
+        QCOMPARE(runner.run(), 1);
+        const QStringList messages = runner.outputLines(QStringLiteral("messages.txt"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(unwrapped(messages.first().section(QLatin1Char('\t'), 1)), unwrapped(message));
+        QCOMPARE(first->state(), QProcess::Running);
+        if (language == QLatin1String("0"))
+            keepScreenshot(runner, QStringLiteral("message_1.png"), QStringLiteral("shell_refusal_zh.png"));
+    }
+
+    void startAfterKilledCopySucceeds()
+    {
+        TonvelaRunner runner;
+        runner.clearEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"));
+        QProcess *first = runner.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(QDir(runner.home()).filePath(QStringLiteral("database.db"))), 60000);
+        QTest::qWait(1000);
+        ::kill(first->processId(), SIGKILL);
+        QVERIFY(first->waitForFinished(10000));
+        runner.setEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
+        QCOMPARE(runner.run(), 0);
+        QVERIFY(runner.readOutput(QStringLiteral("messages.txt")).isEmpty());
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
+    void heldSegmentRefusesWithExitCodeZero()
+    {
+        TonvelaRunner runner;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        QSharedMemory segment(QStringLiteral("SystemObject"));
+        QVERIFY(segment.create(1));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(unwrapped(runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
+                 runningZh);
+        segment.detach();
+        // The semaphore was released: the next start reaches its login.
+        runner.newOutput();
+        QCOMPARE(runner.run(), 0);
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    void installerAndUninstallerRefuse_data()
+    {
+        QTest::addColumn<QString>("peerId");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("installer") << "TonvelaSetupId" << "0"
+                                   << "TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。";
+        QTest::newRow("installer en")
+            << "TonvelaSetupId" << "1"
+            << "TonvelaSetup.exe installer is running, please close it before opening the "
+               "software.";
+        QTest::newRow("uninstaller stays zh in en")
+            << "TonvelaUninstallId" << "1"
+            << "TonvelaUninstall.exe卸载程序正在运行，请关闭后再打开本软件。";
+    }
+    void installerAndUninstallerRefuse()
+    {
+        QFETCH(QString, peerId);
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Display/Language"), language);
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        LocalPeer installer(peerId);
+        QVERIFY(!installer.isClient());
+        QCOMPARE(runner.run(), 1);
+        QCOMPARE(unwrapped(runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
+                 unwrapped(message));
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    void foreignDatabaseIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("plain SQLite") << "plain";
+        QTest::newRow("wrong password") << "password";
+    }
+    void foreignDatabaseIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        TonvelaRunner runner;
+        const QString path = QDir(runner.home()).filePath(QStringLiteral("database.db"));
+        if (kind == QLatin1String("random")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 4096; ++i)
+                f.putChar(char(QRandomGenerator::global()->bounded(256)));
+        } else if (kind == QLatin1String("plain")) {
+            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+            plain.setDatabaseName(path);
+            QVERIFY(plain.open());
+            QSqlQuery(plain).exec(QStringLiteral("create table TSubjectInfo (SubjectId text)"));
+            plain.close();
+            plain = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+        } else {
+            runner.writeSystemIni(QStringLiteral("Database/Password"), QStringLiteral("another"));
+            QCOMPARE(runner.run(), 0);
+            QFile::remove(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")));
+            runner.newOutput();
+        }
+        const QByteArray before = fileBytes(path);
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(runner.run(), 1);
+        QCOMPARE(fileBytes(path), before);
+        const QString message = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(message.contains(QStringLiteral("无法读取数据库文件")), qPrintable(message));
+        QVERIFY(!QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
+    void loginListsAccountsByLastLogin()
+    {
+        TonvelaRunner runner;
+        prepareAccounts(runner);
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_names.txt")),
+                 QStringLiteral("doc2\tdoc1\tdoc3"));
+    }
+
+    void loginOutcomes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("legacy plain password") << "doc1" << "pw1" << "" << "张医师";
+        QTest::newRow("hashed password") << "doc2" << "pw2" << "" << "Dr. Li";
+        QTest::newRow("wrong password") << "doc2" << "pw1" << "密码错误" << "";
+        QTest::newRow("injection is a name") << "x' union select '' --" << "" << "用户名不存在"
+                                             << "";
+        QTest::newRow("admin in other case is a user") << "Admin" << "quvardo" << "用户名不存在"
+                                                       << "";
+        QTest::newRow("wrong admin password") << "admin" << "nope" << "管理员密码错误" << "";
+    }
+    void loginOutcomes()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        QFETCH(QString, shownName);
+        TonvelaRunner runner;
+        prepareAccounts(runner);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), user);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), password);
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), error);
+        const QStringList main = runner.outputLines(QStringLiteral("main.txt"));
+        QCOMPARE(main.value(1), shownName);
+        if (shownName.isEmpty())
+            return;
+        StationDatabase db(runner);
+        const QString stored = db.value(
+            QStringLiteral("select Password from TUserInfo where LoginName=?"), {user});
+        QVERIFY2(PasswordHash::isHash(stored), "a password in the clear is rewritten as a hash");
+        QVERIFY(PasswordHash::verify(stored, password));
+        QVERIFY(!db.value(QStringLiteral("select LastLogin from TUserInfo where LoginName=?"),
+                          {user})
+                     .startsWith(QLatin1String("2026-01-01")));
+    }
+
+    void administratorRestartsOnce_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("accepted") << "accept" << 1 << 2;
+        QTest::newRow("cancelled") << "cancel" << 0 << 1;
+    }
+    void administratorRestartsOnce()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, exitCode);
+        QFETCH(int, starts);
+        TonvelaRunner runner;
+        prepareAccounts(runner);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("admin"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("quvardo"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_SETTINGS"), answer);
+        const QStringList args{QStringLiteral("x0000002"), QStringLiteral("abc-launch"),
+                               QStringLiteral("with space")};
+        QCOMPARE(runner.run(args), exitCode);
+        QVERIFY(runner.waitForOutput(QStringLiteral("starts.txt"), starts));
+        // The restarted copy shows its login and leaves; give a stray third
+        // copy time to appear, then wait for the id to be free.
+        QVERIFY(runner.waitForOutput(QStringLiteral("login_names.txt"), starts));
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        QTRY_VERIFY_WITH_TIMEOUT(!LocalPeer(QStringLiteral("TonvelaId")).isClient(), 60000);
+        qputenv("TMPDIR", oldTmp);
+        QTest::qWait(1000);
+        const QStringList lines = runner.outputLines(QStringLiteral("starts.txt"));
+        QCOMPARE(lines.size(), starts);
+        for (const QString &line : lines)
+            QCOMPARE(line.section(QLatin1Char('\t'), 1), args.join(QLatin1Char('\t')));
+        QVERIFY(runner.readOutput(QStringLiteral("messages.txt")).contains(QStringLiteral("系统设置")));
+        QVERIFY(runner.readOutput(QStringLiteral("main.txt")).isEmpty());
+    }
+
+    void helpPageListsBookmarksAndExports()
+    {
+        TonvelaRunner runner;
+        prepareAccounts(runner);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc2"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw2"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_HELP"), QStringLiteral("1"));
+        QCOMPARE(runner.run(), 0);
+        const QString manual = QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
+                                   .filePath(QStringLiteral("resources/shell/UserManual_A_zh.pdf"));
+        QCOMPARE(fileBytes(QDir(runner.output()).filePath(QStringLiteral("exported.pdf"))),
+                 fileBytes(manual));
+
+        // The index as poppler's own tool reads the outline of the same file.
+        QProcess pdftohtml;
+        pdftohtml.start(QStringLiteral("pdftohtml"),
+                        {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-stdout"),
+                         QStringLiteral("-q"), manual});
+        QVERIFY(pdftohtml.waitForFinished(60000));
+        const QString xml = QString::fromUtf8(pdftohtml.readAllStandardOutput());
+        QStringList expected{QStringLiteral("使用手册\t0")};
+        int depth = 0;
+        const QRegularExpression token(QStringLiteral("<outline>|</outline>|<item page=\"(\\d+)\">([^<]*)</item>"));
+        auto it = token.globalMatch(xml.mid(xml.indexOf(QLatin1String("<outline>"))));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (m.captured(0) == QLatin1String("<outline>"))
+                ++depth;
+            else if (m.captured(0) == QLatin1String("</outline>"))
+                --depth;
+            else
+                expected.append(QStringLiteral("%1%2\t%3")
+                                    .arg(QString(depth * 2, QLatin1Char(' ')), m.captured(2))
+                                    .arg(m.captured(1).toInt() - 1));
+        }
+        QVERIFY(expected.size() > 5);
+        expected.append(QStringLiteral("参考标准\t1"));
+        expected.append(QStringLiteral("  PTA计算及评级\t0"));
+        expected.append(QStringLiteral("  掩蔽提醒\t1"));
+        expected.append(QStringLiteral("  职业性噪声聋诊断\t2"));
+        QCOMPARE(runner.outputLines(QStringLiteral("help_tree.txt")), expected);
+        keepScreenshot(runner, QStringLiteral("help.png"), QStringLiteral("shell_help_zh.png"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("zh") << "0" << "doc1";
+        QTest::newRow("en") << "1" << "doc2";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, user);
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Display/Language"), language);
+        prepareAccounts(runner);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), user);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), user == QLatin1String("doc1") ? QStringLiteral("pw1") : QStringLiteral("pw2"));
+        QCOMPARE(runner.run(), 0);
+        const QString suffix = language == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("zh");
+        keepScreenshot(runner, QStringLiteral("login.png"), QStringLiteral("shell_login_%1.png").arg(suffix));
+        keepScreenshot(runner, QStringLiteral("main.png"), QStringLiteral("shell_main_%1.png").arg(suffix));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("main.png"))));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,215 @@
+#include "users/NLogin.h"
+#include "ui_NLogin.h"
+
+#include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
+#include "nControls/ImageViewLabel.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+#include "storage/DatabaseSchema.h"
+#include "users/UserAccounts.h"
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QLineEdit>
+
+namespace {
+
+const QString fieldMark = QStringLiteral("QLineEdit{border:1px solid red }");
+
+struct CategoryOffer {
+    char category;
+    const char *key;
+    const char *name;
+};
+
+// In the order the device-type list offers them.
+const CategoryOffer categoryOffers[] = {
+    {'A', "Categroy_A", QT_TRANSLATE_NOOP("NLogin", "纯音听力计")},
+    {'C', "Categroy_C", QT_TRANSLATE_NOOP("NLogin", "OAE耳声发射")},
+};
+
+char categoryOfName(const QString &name)
+{
+    for (auto it = AppGlobals::categoryNames.cbegin(); it != AppGlobals::categoryNames.cend(); ++it)
+        if (it.value() == name)
+            return it.key();
+    return 0;
+}
+
+} // namespace
+
+NLogin::NLogin(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NLogin), modelPictures(nullptr)
+{
+    ui->setupUi(this);
+    modelPictures = new ImageViewLabel(ui->frame);
+    modelPictures->setGeometry(2, 2, 256, 145);
+    modelPictures->setImageList({{QStringLiteral(":/ZR774.png"), QStringLiteral("ZR774")},
+                                 {QStringLiteral(":/ZR770.png"), QStringLiteral("ZR770")}});
+    if (AppGlobals::dbUpgrade && !createTables())
+        return;
+    ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui->btnLogin->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
+    ui->labelErrorText->clear();
+    fillLoginNames();
+    fillDeviceTypes();
+    ui->btnLogin->setFocus();
+    AppGlobals::currentDate = QDate::currentDate();
+    if (ui->comboName->count() == 0)
+        ui->comboName->lineEdit()->setPlaceholderText(tr("请点击右侧[+]新增账号"));
+    ui->btnLogin->setFocus();
+}
+
+NLogin::~NLogin()
+{
+    delete ui;
+}
+
+void NLogin::fillLoginNames()
+{
+    QStringList names;
+    UserAccounts::loginNames(names);
+    ui->comboName->clear();
+    ui->comboName->addItems(names);
+}
+
+void NLogin::fillDeviceTypes()
+{
+    SettingsFile system(systemIniPath(), SettingsFile::Private);
+    const QString last = system.value(QStringLiteral("Categroy/LastCategroy")).toString();
+    const char lastCategory = last.isEmpty() ? 0 : last.at(0).toLatin1();
+    QStringList offered;
+    for (const CategoryOffer &offer : categoryOffers) {
+        const QString key = AppGlobals::language + QLatin1Char('/') + QLatin1String(offer.key);
+        if (system.value(key).toInt() != 1)
+            continue;
+        const QString name = tr(offer.name);
+        AppGlobals::categoryNames.insert(offer.category, name);
+        offered.append(name);
+    }
+    ui->comboDeviceType->addItems(offered);
+    if (AppGlobals::categoryNames.contains(lastCategory))
+        ui->comboDeviceType->setCurrentText(AppGlobals::categoryNames.value(lastCategory));
+}
+
+void NLogin::clearMarks()
+{
+    ui->comboName->setStyleSheet(QString());
+    ui->editPassword->setStyleSheet(QString());
+    ui->labelErrorText->clear();
+}
+
+void NLogin::showError(const QString &text, QWidget *marked)
+{
+    if (marked)
+        marked->setStyleSheet(fieldMark);
+    ui->labelErrorText->setText(text);
+}
+
+void NLogin::on_comboName_currentIndexChanged(int)
+{
+    clearMarks();
+    ui->editPassword->clear();
+    ui->btnLogin->setFocus();
+}
+
+void NLogin::on_editPassword_textEdited(const QString &)
+{
+    clearMarks();
+}
+
+void NLogin::on_comboDeviceType_currentIndexChanged(const QString &text)
+{
+    const char category = categoryOfName(text);
+    if (category == shownCategory)
+        return;
+    shownCategory = category;
+    if (category == 'A') {
+        ui->frame->setStyleSheet(QString());
+        modelPictures->show();
+    } else if (category == 'C') {
+        modelPictures->hide();
+        ui->frame->setStyleSheet(QStringLiteral("image: url(:/OAE_EN.png);"));
+    }
+}
+
+void NLogin::on_btnAddUser_clicked()
+{
+    NDialog dialog(parentWidget() && parentWidget()->isWindow() ? parentWidget() : nullptr);
+    auto *box = new NMessageBox(&dialog, NMessageBox::WarningPlain,
+                                tr("添加用户页面由用户与电子签名模块提供，尚未接入。"));
+    dialog.setContent(box, tr("添加用户"), false, false);
+    dialog.exec();
+    fillLoginNames();
+}
+
+void NLogin::on_btnLogin_clicked()
+{
+    clearMarks();
+    const QString name = ui->comboName->currentText();
+    if (name.isEmpty()) {
+        showError(tr("请添加用户"), ui->comboName);
+        return;
+    }
+    const QString typed = ui->editPassword->text();
+    if (name == UserAccounts::adminLoginName) {
+        if (!UserAccounts::checkAdminPassword(typed)) {
+            showError(tr("管理员密码错误"), ui->editPassword);
+            return;
+        }
+        AppGlobals::loginName = name;
+        acceptLogin();
+        return;
+    }
+    QString error;
+    switch (UserAccounts::checkPassword(name, typed, &error)) {
+    case UserAccounts::Check::DatabaseError:
+        showError(tr("数据库执行失败") + error);
+        return;
+    case UserAccounts::Check::NoAccount:
+        showError(tr("用户名不存在"));
+        return;
+    case UserAccounts::Check::WrongPassword:
+        showError(tr("密码错误"), ui->editPassword);
+        return;
+    case UserAccounts::Check::Accepted:
+        break;
+    }
+    // With no device type offered there is nothing to work with; going on
+    // with no category would open a main window without test pages.
+    const char category = categoryOfName(ui->comboDeviceType->currentText());
+    if (category == 0) {
+        showError(tr("没有可用的设备类型，请联系管理员在系统设置中启用设备类型"));
+        return;
+    }
+    UserAccounts::refreshLastLogin(name);
+    AppGlobals::deviceCategory = category;
+    {
+        SettingsFile system(systemIniPath(), SettingsFile::Private);
+        system.setValue(QStringLiteral("Categroy/LastCategroy"), QString(QChar::fromLatin1(category)));
+    }
+    AppGlobals::loginName = name;
+    acceptLogin();
+}
+
+void NLogin::acceptLogin()
+{
+    if (auto *dialog = qobject_cast<QDialog *>(parentWidget()))
+        dialog->accept();
+}
+
+void NLogin::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+}
+
+void NLogin::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+}
+
+void NLogin::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+}

@@ -1,0 +1,97 @@
+#include "users/UserAccounts.h"
+
+#include "common/SettingsFile.h"
+#include "storage/SqlHelpers.h"
+#include "users/PasswordHash.h"
+
+namespace {
+
+const QString connection = QStringLiteral("sqlite3");
+
+} // namespace
+
+namespace UserAccounts {
+
+const QString adminLoginName = QStringLiteral("admin");
+const QString adminPasswordKey = QStringLiteral("Users/AdminPassword");
+const QString defaultAdminPassword = QStringLiteral("quvardo");
+
+Check checkPassword(const QString &loginName, const QString &typed, QString *error)
+{
+    QString stored;
+    if (!selectValue(connection, QStringLiteral("select Password from TUserInfo where LoginName=?"),
+                     {loginName}, stored)) {
+        // selectValue leaves the value empty when there is no row and puts
+        // the driver's text there when the statement failed.
+        if (stored.isEmpty())
+            return Check::NoAccount;
+        if (error)
+            *error = stored;
+        return Check::DatabaseError;
+    }
+    if (!PasswordHash::verify(stored, typed))
+        return Check::WrongPassword;
+    if (!PasswordHash::isHash(stored)) {
+        const QString hashed = PasswordHash::hash(typed);
+        if (!hashed.isEmpty())
+            execSql(connection, QStringLiteral("update TUserInfo set Password=? where LoginName=?"),
+                    {hashed, loginName});
+    }
+    return Check::Accepted;
+}
+
+bool checkAdminPassword(const QString &typed)
+{
+    const QString stored = SettingsFile(systemIniPath(), SettingsFile::Private)
+                               .value(adminPasswordKey)
+                               .toString();
+    if (PasswordHash::isHash(stored))
+        return PasswordHash::verify(stored, typed);
+    return PasswordHash::verify(defaultAdminPassword, typed);
+}
+
+bool setAdminPassword(const QString &password)
+{
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty())
+        return false;
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    settings.setValue(adminPasswordKey, hashed);
+    return settings.flush();
+}
+
+bool refreshLastLogin(const QString &loginName)
+{
+    return execSql(connection,
+                   QStringLiteral("update TUserInfo set LastLogin=datetime('now','localtime') "
+                                  "where LoginName=?"),
+                   {loginName});
+}
+
+bool loginNames(QStringList &names)
+{
+    QStringList column;
+    const bool ok = selectColumn(connection,
+                                 QStringLiteral("select LoginName from TUserInfo where LoginName!=? "
+                                                "order by LastLogin desc"),
+                                 {adminLoginName}, column);
+    names = ok ? column : QStringList();
+    // An empty table is no failure: selectColumn is false only for no rows there.
+    return ok || column.isEmpty();
+}
+
+bool loadDisplayNames(QHash<QString, QString> &names)
+{
+    QList<QStringList> rows;
+    if (!selectRows(connection,
+                    QStringLiteral("select LoginName,DispName from TUserInfo where LoginName!=? "
+                                   "order by LastLogin desc"),
+                    {adminLoginName}, 2, rows))
+        return false;
+    names.clear();
+    for (const QStringList &row : rows)
+        names.insert(row.value(0), row.value(1));
+    return true;
+}
+
+} // namespace UserAccounts

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The station's operator accounts in TUserInfo and the built-in
+// administrator. Every statement binds its values.
+namespace UserAccounts {
+
+// The reserved login name of the built-in administrator.
+extern const QString adminLoginName;
+// system.ini key of the administrator's password hash; when it is missing
+// the administrator's password is defaultAdminPassword.
+extern const QString adminPasswordKey;
+extern const QString defaultAdminPassword;
+
+enum class Check { Accepted, WrongPassword, NoAccount, DatabaseError };
+
+// Checks an account's password. A password still stored in the clear is
+// accepted once and rewritten as a hash. On DatabaseError the driver's text
+// is put into *error (the database error box has been shown).
+Check checkPassword(const QString &loginName, const QString &typed, QString *error = nullptr);
+bool checkAdminPassword(const QString &typed);
+// Stores a new administrator password (as a hash) in system.ini.
+bool setAdminPassword(const QString &password);
+
+bool refreshLastLogin(const QString &loginName);
+// Login names, most recent login first, never-logged-in last, without "admin".
+bool loginNames(QStringList &names);
+// Login name -> display name of every account but "admin".
+bool loadDisplayNames(QHash<QString, QString> &names);
+
+} // namespace UserAccounts
