@@ -37,10 +37,9 @@ NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDia
 
     createPages();
     // No upload channel is in use until the transfer page reports one.
-    const QList<QWidget *> channelWidgets = {ui->labelHL7Info,    ui->labelHL7Connect,
-                                             ui->labelFTPInfo,    ui->labelFTPConnect,
-                                             ui->labelDBInfo,     ui->labelDBConnect,
-                                             ui->btnTaskList};
+    const QList<QWidget *> channelWidgets = {
+        ui->labelHL7Info, ui->labelHL7Connect, ui->labelFTPInfo, ui->labelFTPConnect,
+        ui->labelDBInfo,  ui->labelDBConnect,  ui->btnTaskList};
     for (QWidget *w : channelWidgets)
         w->hide();
     ui->framePrintProgress->hide();
@@ -232,8 +231,7 @@ void NMainDialog::showUserName()
     ui->btnUser->setText(AppGlobals::users.value(AppGlobals::loginName));
 }
 
-int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth,
-                           bool fullHeight)
+int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth, bool fullHeight)
 {
     NDialog dialog;
     content->setParent(&dialog);
@@ -291,8 +289,7 @@ void NMainDialog::on_btnSwitchUser_clicked()
 
 void NMainDialog::on_btnStatistics_clicked()
 {
-    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"),
-                   tr("批量操作与统计"));
+    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"), tr("批量操作与统计"));
 }
 
 void NMainDialog::on_btnHelp_clicked()
@@ -368,26 +365,42 @@ void NMainDialog::showEvent(QShowEvent *event)
 // The forwarders reach the transfer, test and device pages; until those
 // subsystems put their pages in place there is nothing to forward to.
 
-void NMainDialog::reloadPrintCfg() {}
+void NMainDialog::reloadPrintCfg()
+{
+}
 
-void NMainDialog::reloadDisplaySettings() {}
+void NMainDialog::reloadDisplaySettings()
+{
+}
 
-void NMainDialog::reloadTestSettings() {}
+void NMainDialog::reloadTestSettings()
+{
+}
 
-void NMainDialog::reloadDiagnosticTmpl() {}
+void NMainDialog::reloadDiagnosticTmpl()
+{
+}
 
-void NMainDialog::backToSelectSubject() {}
+void NMainDialog::backToSelectSubject()
+{
+}
 
 bool NMainDialog::currentAudiometerTest(QString &, QString &)
 {
     return false;
 }
 
-void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &) {}
+void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
+{
+}
 
-void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &) {}
+void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &)
+{
+}
 
-void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &) {}
+void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &)
+{
+}
 
 QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
 {
@@ -399,7 +412,9 @@ QString NMainDialog::testFileName(const TestInfo &)
     return QString();
 }
 
-void NMainDialog::uploadCfgText(char, int, QString &, QString &) {}
+void NMainDialog::uploadCfgText(char, int, QString &, QString &)
+{
+}
 
 bool NMainDialog::hasUploadChannel(char, int)
 {
@@ -417,7 +432,9 @@ bool NMainDialog::isDeviceConnected()
     return deviceMsg && deviceMsg->isDeviceConnected();
 }
 
-void NMainDialog::setPrintRunning(bool) {}
+void NMainDialog::setPrintRunning(bool)
+{
+}
 
 void NMainDialog::setHL7InfoToolTip(const QString &text)
 {
@@ -485,7 +502,8 @@ void NMainDialog::onPrintRangeChanged(int rangeMax)
         return;
     }
     ui->progressBar->setMaximum(rangeMax);
-    ui->labelPrintProgress->setText(QStringLiteral("%1/%2").arg(ui->progressBar->value()).arg(rangeMax));
+    ui->labelPrintProgress->setText(
+        QStringLiteral("%1/%2").arg(ui->progressBar->value()).arg(rangeMax));
     ui->framePrintProgress->show();
 }
 
@@ -512,7 +530,9 @@ void NMainDialog::on_btnPrintStop_clicked(bool checked)
     setPrintRunning(!checked);
 }
 
-void NMainDialog::on_btnPrintfCancel_clicked() {}
+void NMainDialog::on_btnPrintfCancel_clicked()
+{
+}
 
 bool NMainDialog::collectCodeKey(QKeyEvent *event)
 {

@@ -12,7 +12,9 @@ NSplashScreen::NSplashScreen(const QString &gifPath) : QSplashScreen(QPixmap(), 
     timer->start(100);
 }
 
-NSplashScreen::NSplashScreen(const QPixmap &pixmap) : QSplashScreen(pixmap, Qt::WindowFlags()) {}
+NSplashScreen::NSplashScreen(const QPixmap &pixmap) : QSplashScreen(pixmap, Qt::WindowFlags())
+{
+}
 
 void NSplashScreen::slot_update()
 {

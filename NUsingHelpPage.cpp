@@ -72,9 +72,8 @@ bool NUsingHelpPage::exportManualTo(const QString &filePath) const
 
 void NUsingHelpPage::on_btnExport_clicked()
 {
-    const QString proposed =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-        QStringLiteral("/Tonvela_UserManual");
+    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                             QStringLiteral("/Tonvela_UserManual");
     const QString name =
         QFileDialog::getSaveFileName(this, tr("导出使用手册"), proposed, tr("PDF (*.pdf)"));
     if (!name.isEmpty())
@@ -82,7 +81,7 @@ void NUsingHelpPage::on_btnExport_clicked()
 }
 
 void NUsingHelpPage::on_treeIndex_currentItemChanged(QTreeWidgetItem *current,
-                                                      QTreeWidgetItem *previous)
+                                                     QTreeWidgetItem *previous)
 {
     QTreeWidgetItem *now = sectionOf(current);
     QTreeWidgetItem *before = sectionOf(previous);

@@ -17,6 +17,8 @@ public:
     bool isHeld() const { return memory.isAttached(); }
 
 private:
+    bool createSegment();
+
     QSystemSemaphore semaphore;
     QSharedMemory memory;
 };

@@ -46,8 +46,8 @@ void addAppFontFile(const QString &path)
 void loadAppFonts()
 {
     const QDir fonts(QDir(AppGlobals::appDir).filePath(QStringLiteral("font")));
-    for (const char *name : {"SourceHanSans-Regular.ttc", "SourceHanSans-Bold.ttc",
-                             "SourceHanSansCN-Light.otf"})
+    for (const char *name :
+         {"SourceHanSans-Regular.ttc", "SourceHanSans-Bold.ttc", "SourceHanSansCN-Light.otf"})
         addAppFontFile(fonts.filePath(QLatin1String(name)));
 }
 
@@ -60,7 +60,7 @@ void applyStyleSheet(QApplication &app)
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    // The sheet holds non-Latin-1 font family names, so it is read as UTF-8.
+    // Read as UTF-8, so that a font family named in Chinese keeps its name.
     app.setStyleSheet(QString::fromUtf8(bytes));
 }
 
@@ -128,8 +128,8 @@ int main(int argc, char *argv[])
     if (anotherCopyRuns)
         return refuseStart(runningText, 1);
     if (LocalPeer::isServedElsewhere(QStringLiteral("TonvelaSetupId")))
-        return refuseStart(
-            QObject::tr("TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。"), 1);
+        return refuseStart(QObject::tr("TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。"),
+                           1);
     if (LocalPeer::isServedElsewhere(QStringLiteral("TonvelaUninstallId")))
         return refuseStart(
             QString::fromUtf8("TonvelaUninstall.exe卸载程序正在运行，请关闭后再打开本软件。"), 1);

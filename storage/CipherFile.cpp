@@ -320,59 +320,78 @@ int fileCheckReservedLock(sqlite3_file *file, int *result)
     return real->pMethods->xCheckReservedLock(real, result);
 }
 
-// PRAGMA key, rekey, hexkey and hexrekey reach the codec here; WAL and memory
-// mapping are refused on an enciphered file because neither passes pages
-// through this layer.
+bool isKeyPragma(const char *name)
+{
+    for (const char *keyPragma : {"key", "hexkey", "rekey", "hexrekey"})
+        if (sqlite3_stricmp(name, keyPragma) == 0)
+            return true;
+    return false;
+}
+
+// PRAGMA key, rekey, hexkey and hexrekey; the key is never reported back.
+int handleKeyPragma(CipherFile *file, const char *name, const char *value, std::string *error)
+{
+    if (!value)
+        return SQLITE_OK;
+    const bool hex = sqlite3_strnicmp(name, "hex", 3) == 0;
+    const bool rekey = sqlite3_stricmp(name + (hex ? 3 : 0), "rekey") == 0;
+    std::vector<unsigned char> bytes;
+    if (hex && !decodeHex(value, &bytes)) {
+        *error = "the key is not a hexadecimal text";
+        return SQLITE_ERROR;
+    }
+    if (!hex)
+        bytes.assign(value, value + std::strlen(value));
+    const void *data = bytes.empty() ? nullptr : bytes.data();
+    const int length = static_cast<int>(bytes.size());
+    int rc = SQLITE_OK;
+    if (!rekey) {
+        rc = installKey(file, data, length);
+        *error = "the key cannot be changed while the database is in WAL mode";
+    } else if (!file->connection || !*file->connection) {
+        rc = SQLITE_ERROR;
+        *error = "the database has no connection to rekey";
+    } else {
+        rc = rekeyCipherFile(*file->connection, file, data, length, error);
+    }
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return rc;
+}
+
+// Neither WAL nor memory mapping passes pages through this layer, and pages
+// enciphered whole cannot change their size in place.
+const char *refusalOnEncipheredFile(CipherFile *file, const char *name, const char *value)
+{
+    if (!activeCodec(file) || !value)
+        return nullptr;
+    if (sqlite3_stricmp(name, "journal_mode") == 0 && sqlite3_stricmp(value, "wal") == 0)
+        return "cannot use WAL journal mode on an enciphered database";
+    if (sqlite3_stricmp(name, "mmap_size") == 0 && std::atoll(value) > 0)
+        return "cannot use memory-mapped I/O on an enciphered database";
+    sqlite3_int64 size = 0;
+    if (sqlite3_stricmp(name, "page_size") == 0 &&
+        file->real->pMethods->xFileSize(file->real, &size) == SQLITE_OK && size > 0 &&
+        std::atoi(value) != knownPageSize(file, activeCodec(file)))
+        return "cannot change the page size of an enciphered database";
+    return nullptr;
+}
+
+// The engine offers every PRAGMA to the file first; SQLITE_NOTFOUND lets the
+// engine run it as usual.
 int handlePragma(CipherFile *file, char **argument)
 {
     const char *name = argument[1];
     const char *value = argument[2];
-    const bool hex = sqlite3_stricmp(name, "hexkey") == 0 || sqlite3_stricmp(name, "hexrekey") == 0;
-    const bool rekey =
-        sqlite3_stricmp(name, "rekey") == 0 || sqlite3_stricmp(name, "hexrekey") == 0;
-    if (hex || rekey || sqlite3_stricmp(name, "key") == 0) {
-        if (!value)
-            return SQLITE_OK; // the key is never reported back
-        std::vector<unsigned char> bytes;
-        if (hex && !decodeHex(value, &bytes)) {
-            argument[0] = sqlite3_mprintf("the key is not a hexadecimal text");
-            return SQLITE_ERROR;
-        }
-        if (!hex)
-            bytes.assign(value, value + std::strlen(value));
-        const void *data = bytes.empty() ? nullptr : bytes.data();
-        const int length = static_cast<int>(bytes.size());
+    if (isKeyPragma(name)) {
         std::string error;
-        int rc = SQLITE_OK;
-        if (!rekey) {
-            rc = installKey(file, data, length);
-            error = "the key cannot be changed while the database is in WAL mode";
-        } else if (!file->connection || !*file->connection) {
-            rc = SQLITE_ERROR;
-            error = "the database has no connection to rekey";
-        } else {
-            rc = rekeyCipherFile(*file->connection, file, data, length, &error);
-        }
+        const int rc = handleKeyPragma(file, name, value, &error);
         if (rc != SQLITE_OK)
             argument[0] = sqlite3_mprintf("%s", error.c_str());
         return rc;
     }
-    if (activeCodec(file) && value) {
-        if (sqlite3_stricmp(name, "journal_mode") == 0 && sqlite3_stricmp(value, "wal") == 0) {
-            argument[0] = sqlite3_mprintf("cannot use WAL journal mode on an enciphered database");
-            return SQLITE_ERROR;
-        }
-        sqlite3_int64 size = 0;
-        if (sqlite3_stricmp(name, "page_size") == 0 &&
-            file->real->pMethods->xFileSize(file->real, &size) == SQLITE_OK && size > 0 &&
-            std::atoi(value) != knownPageSize(file, activeCodec(file))) {
-            argument[0] = sqlite3_mprintf("cannot change the page size of an enciphered database");
-            return SQLITE_ERROR;
-        }
-        if (sqlite3_stricmp(name, "mmap_size") == 0 && std::atoll(value) > 0) {
-            argument[0] = sqlite3_mprintf("cannot use memory-mapped I/O on an enciphered database");
-            return SQLITE_ERROR;
-        }
+    if (const char *refusal = refusalOnEncipheredFile(file, name, value)) {
+        argument[0] = sqlite3_mprintf("%s", refusal);
+        return SQLITE_ERROR;
     }
     return SQLITE_NOTFOUND;
 }

@@ -3,6 +3,8 @@
 #include "CipherFile.h"
 #include "CipherFormat.h"
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <vector>
 
@@ -269,14 +271,14 @@ int rekeyCipherFile(sqlite3 *db, CipherFile *file, const void *key, int length,
         return SQLITE_ERROR;
     }
 
-    PageCodec::Key newKey{};
-    if (encipher)
-        newKey = PageCodec::deriveKey(key, length);
     int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         *errorText = sqlite3_errmsg(db);
         return rc;
     }
+    PageCodec::Key newKey{};
+    if (encipher)
+        newKey = PageCodec::deriveKey(key, length);
     CodecRecord scratch; // cipher work for a file that is plain now
     RekeyPlan plan{file->real,
                    oldCodec ? oldCodec : &scratch,
@@ -288,6 +290,7 @@ int rekeyCipherFile(sqlite3 *db, CipherFile *file, const void *key, int length,
     if (rc == SQLITE_OK)
         useDatabaseKey(file, encipher ? &newKey : nullptr);
     sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    OPENSSL_cleanse(newKey.data(), newKey.size());
     return rc;
 }
 

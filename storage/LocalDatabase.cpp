@@ -2,22 +2,16 @@
 
 #include "ZSQLiteCipherDriver.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
+#include "common/SystemIniDefaults.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QSqlDatabase>
-
-namespace {
-const char *const kDefaultDatabasePassword = "wuptracHN";
-}
 
 QString databasePassword()
 {
-    QSettings settings(QDir(AppGlobals::configDir).filePath(QStringLiteral("system.ini")),
-                       QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return settings
-        .value(QStringLiteral("Database/Password"), QString::fromLatin1(kDefaultDatabasePassword))
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    return settings.value(QStringLiteral("Database/Password"), defaultDatabasePassword())
         .toString();
 }
 

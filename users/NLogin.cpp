@@ -39,8 +39,7 @@ char categoryOfName(const QString &name)
 
 } // namespace
 
-NLogin::NLogin(QWidget *parent)
-    : QFrame(parent), ui(new Ui::NLogin), modelPictures(nullptr)
+NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictures(nullptr)
 {
     ui->setupUi(this);
     modelPictures = new ImageViewLabel(ui->frame);
@@ -187,7 +186,8 @@ void NLogin::on_btnLogin_clicked()
     AppGlobals::deviceCategory = category;
     {
         SettingsFile system(systemIniPath(), SettingsFile::Private);
-        system.setValue(QStringLiteral("Categroy/LastCategroy"), QString(QChar::fromLatin1(category)));
+        system.setValue(QStringLiteral("Categroy/LastCategroy"),
+                        QString(QChar::fromLatin1(category)));
     }
     AppGlobals::loginName = name;
     acceptLogin();

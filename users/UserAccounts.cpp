@@ -42,9 +42,8 @@ Check checkPassword(const QString &loginName, const QString &typed, QString *err
 
 bool checkAdminPassword(const QString &typed)
 {
-    const QString stored = SettingsFile(systemIniPath(), SettingsFile::Private)
-                               .value(adminPasswordKey)
-                               .toString();
+    const QString stored =
+        SettingsFile(systemIniPath(), SettingsFile::Private).value(adminPasswordKey).toString();
     if (PasswordHash::isHash(stored))
         return PasswordHash::verify(stored, typed);
     return PasswordHash::verify(defaultAdminPassword, typed);
@@ -71,10 +70,11 @@ bool refreshLastLogin(const QString &loginName)
 bool loginNames(QStringList &names)
 {
     QStringList column;
-    const bool ok = selectColumn(connection,
-                                 QStringLiteral("select LoginName from TUserInfo where LoginName!=? "
-                                                "order by LastLogin desc"),
-                                 {adminLoginName}, column);
+    const bool ok =
+        selectColumn(connection,
+                     QStringLiteral("select LoginName from TUserInfo where LoginName!=? "
+                                    "order by LastLogin desc"),
+                     {adminLoginName}, column);
     names = ok ? column : QStringList();
     // An empty table is no failure: selectColumn is false only for no rows there.
     return ok || column.isEmpty();

@@ -155,10 +155,6 @@
         <translation>The configuration page is supplied by the settings module and is not connected yet.</translation>
     </message>
     <message>
-        <source>设备选择页面由设备通信模块提供，尚未接入。</source>
-        <translation>The device selection page is supplied by the device communication module and is not connected yet.</translation>
-    </message>
-    <message>
         <source>设备使用页面由设备通信模块提供，尚未接入。</source>
         <translation>The device use page is supplied by the device communication module and is not connected yet.</translation>
     </message>
@@ -208,6 +204,10 @@
     <message>
         <source>掩蔽提醒</source>
         <translation>Masking Remind</translation>
+    </message>
+    <message>
+        <source>职业性噪声聋诊断</source>
+        <translation>Occupational Noise-induced Deafness Diagnosis</translation>
     </message>
     <message>
         <source>导出使用手册</source>

@@ -95,6 +95,18 @@ bool TonvelaRunner::waitForOutput(const QString &file, int lines, int timeoutMs)
     return true;
 }
 
+bool TonvelaRunner::waitForFile(const QString &file, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(QDir(out).filePath(file))) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 void TonvelaRunner::writeSystemIni(const QString &key, const QString &value)
 {
     QDir(homeDir.path()).mkpath(QStringLiteral("config"));

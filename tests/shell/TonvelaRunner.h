@@ -33,6 +33,7 @@ public:
     QString readOutput(const QString &file) const;
     QStringList outputLines(const QString &file) const;
     bool waitForOutput(const QString &file, int lines, int timeoutMs = 60000) const;
+    bool waitForFile(const QString &file, int timeoutMs = 60000) const;
 
     void writeSystemIni(const QString &key, const QString &value);
 

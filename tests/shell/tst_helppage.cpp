@@ -122,11 +122,14 @@ private slots:
         QVERIFY(!help.child("scrollArea")->isVisible());
         QVERIFY(help.child("frameRef")->isVisible());
         QCOMPARE(help.child<QLabel>("labelRefTitle")->text(), QStringLiteral("掩蔽提醒"));
-        QVERIFY(help.child<QTextEdit>("editRefContant")->toPlainText().contains(QLatin1String("40 dB")));
+        QVERIFY(help.child<QTextEdit>("editRefContant")
+                    ->toPlainText()
+                    .contains(QLatin1String("40 dB")));
         // A second selection is served from the item's cache.
         masking->setData(0, Qt::UserRole + 1, QStringLiteral("<p>cached</p>"));
         help.tree->setCurrentItem(help.find(QStringLiteral("PTA计算及评级")));
-        QVERIFY(help.child<QTextEdit>("editRefContant")->toPlainText().contains(QLatin1String("WHO")));
+        QVERIFY(
+            help.child<QTextEdit>("editRefContant")->toPlainText().contains(QLatin1String("WHO")));
         help.tree->setCurrentItem(masking);
         QCOMPARE(help.child<QTextEdit>("editRefContant")->toPlainText(), QStringLiteral("cached"));
     }

@@ -129,9 +129,12 @@ private slots:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("iconName");
-        QTest::newRow("in use decides") << false << true << "未连接设备" << "notConnect";
-        QTest::newRow("connected") << true << true << "ZR774 12345678" << "connectSucceed";
-        QTest::newRow("link down") << true << false << "ZR774 12345678" << "connectError";
+        QTest::newRow("in use decides") << false << true << "未连接设备"
+                                        << "notConnect";
+        QTest::newRow("connected") << true << true << "ZR774 12345678"
+                                   << "connectSucceed";
+        QTest::newRow("link down") << true << false << "ZR774 12345678"
+                                   << "connectError";
     }
     void linkStates()
     {

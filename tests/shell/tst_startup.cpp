@@ -35,6 +35,10 @@ class StationDatabase {
 public:
     explicit StationDatabase(const TonvelaRunner &runner)
     {
+        // A failing statement must fail the test, not wait on a message box.
+        setDbErrorPresenter([](const QString &, const QString &text) {
+            qWarning("database error: %s", qPrintable(text));
+        });
         qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
         initAppPaths();
         addCipherDatabase(name, localDatabasePath(), databasePassword());
@@ -75,11 +79,33 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private:
+    // Starts a copy that stays at its login window, with its own probe output;
+    // the runner then writes into a fresh folder for the next copy.
+    QProcess *startHeldCopy(TonvelaRunner &runner)
+    {
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_HOLD"), QStringLiteral("1"));
+        QProcess *copy = runner.start();
+        runner.clearEnv(QStringLiteral("TONVELA_PROBE_HOLD"));
+        // The probe writes the list of names once the login window is up.
+        const bool up = runner.waitForFile(QStringLiteral("login_names.txt"));
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        runner.newOutput();
+        if (!up || !messages.isEmpty()) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("the first copy did not reach its login: ") + messages),
+                __FILE__, __LINE__);
+            return nullptr;
+        }
+        return copy;
+    }
+
     // A station with a database holding three accounts: doc1 with a password
     // still in the clear, doc2 with a hash, doc3 never logged in.
     void prepareAccounts(TonvelaRunner &runner)
     {
         QCOMPARE(runner.run(), 0);
+        QVERIFY2(runner.readOutput(QStringLiteral("messages.txt")).isEmpty(),
+                 qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
         StationDatabase db(runner);
         const QString insert = QStringLiteral(
             "insert into TUserInfo (LoginName,Password,DispName,LastLogin) values(?,?,?,?)");
@@ -97,17 +123,20 @@ private slots:
     {
         TonvelaRunner runner;
         QCOMPARE(runner.run(), 0);
-        const QByteArray db = fileBytes(QDir(runner.home()).filePath(QStringLiteral("database.db")));
+        const QByteArray db =
+            fileBytes(QDir(runner.home()).filePath(QStringLiteral("database.db")));
         QVERIFY(db.size() > 0);
         QVERIFY2(!db.startsWith("SQLite format 3"), "the database file must be enciphered");
         for (const char *ini : {"system.ini", "audiometer.ini", "oae.ini"})
-            QVERIFY2(QFile::exists(QDir(runner.home()).filePath(QStringLiteral("config/") +
-                                                                 QLatin1String(ini))),
-                     ini);
+            QVERIFY2(
+                QFile::exists(
+                    QDir(runner.home()).filePath(QStringLiteral("config/") + QLatin1String(ini))),
+                ini);
         StationDatabase station(runner);
         QCOMPARE(station.value(QStringLiteral("select Verison from TVersion")),
                  AppGlobals::softwareVersion);
-        QCOMPARE(station.value(QStringLiteral("select count(*) from TUserInfo")), QStringLiteral("0"));
+        QCOMPARE(station.value(QStringLiteral("select count(*) from TUserInfo")),
+                 QStringLiteral("0"));
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
     }
 
@@ -127,33 +156,27 @@ private slots:
         QFETCH(QString, message);
         TonvelaRunner runner;
         runner.writeSystemIni(QStringLiteral("Display/Language"), language);
-        runner.clearEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"));
-        QProcess *first = runner.start();
-        runner.setEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
-        // The first copy holds the id once its login window is up.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(QDir(runner.home()).filePath(QStringLiteral("database.db"))), 60000);
-        QTest::qWait(1000);
+        QProcess *first = startHeldCopy(runner);
+        if (!first)
+            return;
         QCOMPARE(runner.run(), 1);
         const QStringList messages = runner.outputLines(QStringLiteral("messages.txt"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(unwrapped(messages.first().section(QLatin1Char('\t'), 1)), unwrapped(message));
         QCOMPARE(first->state(), QProcess::Running);
         if (language == QLatin1String("0"))
-            keepScreenshot(runner, QStringLiteral("message_1.png"), QStringLiteral("shell_refusal_zh.png"));
+            keepScreenshot(runner, QStringLiteral("message_1.png"),
+                           QStringLiteral("shell_refusal_zh.png"));
     }
 
     void startAfterKilledCopySucceeds()
     {
         TonvelaRunner runner;
-        runner.clearEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"));
-        QProcess *first = runner.start();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(QDir(runner.home()).filePath(QStringLiteral("database.db"))), 60000);
-        QTest::qWait(1000);
+        QProcess *first = startHeldCopy(runner);
+        if (!first)
+            return;
         ::kill(first->processId(), SIGKILL);
         QVERIFY(first->waitForFinished(10000));
-        runner.setEnv(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
         QCOMPARE(runner.run(), 0);
         QVERIFY(runner.readOutput(QStringLiteral("messages.txt")).isEmpty());
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
@@ -167,8 +190,10 @@ private slots:
         QSharedMemory segment(QStringLiteral("SystemObject"));
         QVERIFY(segment.create(1));
         QCOMPARE(runner.run(), 0);
-        QCOMPARE(unwrapped(runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
-                 runningZh);
+        QCOMPARE(
+            unwrapped(
+                runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
+            runningZh);
         segment.detach();
         // The semaphore was released: the next start reaches its login.
         runner.newOutput();
@@ -182,14 +207,17 @@ private slots:
         QTest::addColumn<QString>("peerId");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("message");
-        QTest::newRow("installer") << "TonvelaSetupId" << "0"
+        QTest::newRow("installer") << "TonvelaSetupId"
+                                   << "0"
                                    << "TonvelaSetup.exe安装程序正在运行，请关闭后再打开本软件。";
         QTest::newRow("installer en")
-            << "TonvelaSetupId" << "1"
+            << "TonvelaSetupId"
+            << "1"
             << "TonvelaSetup.exe installer is running, please close it before opening the "
                "software.";
         QTest::newRow("uninstaller stays zh in en")
-            << "TonvelaUninstallId" << "1"
+            << "TonvelaUninstallId"
+            << "1"
             << "TonvelaUninstall.exe卸载程序正在运行，请关闭后再打开本软件。";
     }
     void installerAndUninstallerRefuse()
@@ -204,8 +232,10 @@ private slots:
         LocalPeer installer(peerId);
         QVERIFY(!installer.isClient());
         QCOMPARE(runner.run(), 1);
-        QCOMPARE(unwrapped(runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
-                 unwrapped(message));
+        QCOMPARE(
+            unwrapped(
+                runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
+            unwrapped(message));
         qputenv("TMPDIR", oldTmp);
     }
 
@@ -227,7 +257,8 @@ private slots:
             for (int i = 0; i < 4096; ++i)
                 f.putChar(char(QRandomGenerator::global()->bounded(256)));
         } else if (kind == QLatin1String("plain")) {
-            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+            QSqlDatabase plain =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
             plain.setDatabaseName(path);
             QVERIFY(plain.open());
             QSqlQuery(plain).exec(QStringLiteral("create table TSubjectInfo (SubjectId text)"));
@@ -253,6 +284,8 @@ private slots:
     {
         TonvelaRunner runner;
         prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(runner.run(), 0);
         QCOMPARE(runner.readOutput(QStringLiteral("login_names.txt")),
                  QStringLiteral("doc2\tdoc1\tdoc3"));
@@ -264,14 +297,30 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("legacy plain password") << "doc1" << "pw1" << "" << "张医师";
-        QTest::newRow("hashed password") << "doc2" << "pw2" << "" << "Dr. Li";
-        QTest::newRow("wrong password") << "doc2" << "pw1" << "密码错误" << "";
-        QTest::newRow("injection is a name") << "x' union select '' --" << "" << "用户名不存在"
+        QTest::newRow("legacy plain password") << "doc1"
+                                               << "pw1"
+                                               << ""
+                                               << "张医师";
+        QTest::newRow("hashed password") << "doc2"
+                                         << "pw2"
+                                         << ""
+                                         << "Dr. Li";
+        QTest::newRow("wrong password") << "doc2"
+                                        << "pw1"
+                                        << "密码错误"
+                                        << "";
+        QTest::newRow("injection is a name") << "x' union select '' --"
+                                             << ""
+                                             << "用户名不存在"
                                              << "";
-        QTest::newRow("admin in other case is a user") << "Admin" << "quvardo" << "用户名不存在"
+        QTest::newRow("admin in other case is a user") << "Admin"
+                                                       << "quvardo"
+                                                       << "用户名不存在"
                                                        << "";
-        QTest::newRow("wrong admin password") << "admin" << "nope" << "管理员密码错误" << "";
+        QTest::newRow("wrong admin password") << "admin"
+                                              << "nope"
+                                              << "管理员密码错误"
+                                              << "";
     }
     void loginOutcomes()
     {
@@ -281,6 +330,8 @@ private slots:
         QFETCH(QString, shownName);
         TonvelaRunner runner;
         prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), user);
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), password);
         QCOMPARE(runner.run(), 0);
@@ -290,13 +341,13 @@ private slots:
         if (shownName.isEmpty())
             return;
         StationDatabase db(runner);
-        const QString stored = db.value(
-            QStringLiteral("select Password from TUserInfo where LoginName=?"), {user});
+        const QString stored =
+            db.value(QStringLiteral("select Password from TUserInfo where LoginName=?"), {user});
         QVERIFY2(PasswordHash::isHash(stored), "a password in the clear is rewritten as a hash");
         QVERIFY(PasswordHash::verify(stored, password));
-        QVERIFY(!db.value(QStringLiteral("select LastLogin from TUserInfo where LoginName=?"),
-                          {user})
-                     .startsWith(QLatin1String("2026-01-01")));
+        QVERIFY(
+            !db.value(QStringLiteral("select LastLogin from TUserInfo where LoginName=?"), {user})
+                 .startsWith(QLatin1String("2026-01-01")));
     }
 
     void administratorRestartsOnce_data()
@@ -314,16 +365,24 @@ private slots:
         QFETCH(int, starts);
         TonvelaRunner runner;
         prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("admin"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("quvardo"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_SETTINGS"), answer);
         const QStringList args{QStringLiteral("x0000002"), QStringLiteral("abc-launch"),
                                QStringLiteral("with space")};
         QCOMPARE(runner.run(args), exitCode);
-        QVERIFY(runner.waitForOutput(QStringLiteral("starts.txt"), starts));
+        const QString seen = [&] {
+            return QStringLiteral("starts: %1\nmessages: %2")
+                .arg(runner.readOutput(QStringLiteral("starts.txt")),
+                     runner.readOutput(QStringLiteral("messages.txt")));
+        }();
+        QVERIFY2(runner.waitForOutput(QStringLiteral("starts.txt"), starts), qPrintable(seen));
         // The restarted copy shows its login and leaves; give a stray third
         // copy time to appear, then wait for the id to be free.
-        QVERIFY(runner.waitForOutput(QStringLiteral("login_names.txt"), starts));
+        QVERIFY2(runner.waitForOutput(QStringLiteral("login_names.txt"), starts),
+                 qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", runner.tmp().toLocal8Bit());
         QTRY_VERIFY_WITH_TIMEOUT(!LocalPeer(QStringLiteral("TonvelaId")).isClient(), 60000);
@@ -333,7 +392,8 @@ private slots:
         QCOMPARE(lines.size(), starts);
         for (const QString &line : lines)
             QCOMPARE(line.section(QLatin1Char('\t'), 1), args.join(QLatin1Char('\t')));
-        QVERIFY(runner.readOutput(QStringLiteral("messages.txt")).contains(QStringLiteral("系统设置")));
+        QVERIFY(
+            runner.readOutput(QStringLiteral("messages.txt")).contains(QStringLiteral("系统设置")));
         QVERIFY(runner.readOutput(QStringLiteral("main.txt")).isEmpty());
     }
 
@@ -341,6 +401,8 @@ private slots:
     {
         TonvelaRunner runner;
         prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc2"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw2"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_HELP"), QStringLiteral("1"));
@@ -359,7 +421,8 @@ private slots:
         const QString xml = QString::fromUtf8(pdftohtml.readAllStandardOutput());
         QStringList expected{QStringLiteral("使用手册\t0")};
         int depth = 0;
-        const QRegularExpression token(QStringLiteral("<outline>|</outline>|<item page=\"(\\d+)\">([^<]*)</item>"));
+        const QRegularExpression token(
+            QStringLiteral("<outline>|</outline>|<item page=\"(\\d+)\">([^<]*)</item>"));
         auto it = token.globalMatch(xml.mid(xml.indexOf(QLatin1String("<outline>"))));
         while (it.hasNext()) {
             const auto m = it.next();
@@ -385,8 +448,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("user");
-        QTest::newRow("zh") << "0" << "doc1";
-        QTest::newRow("en") << "1" << "doc2";
+        QTest::newRow("zh") << "0"
+                            << "doc1";
+        QTest::newRow("en") << "1"
+                            << "doc2";
     }
     void screenshots()
     {
@@ -395,12 +460,19 @@ private slots:
         TonvelaRunner runner;
         runner.writeSystemIni(QStringLiteral("Display/Language"), language);
         prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), user);
-        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), user == QLatin1String("doc1") ? QStringLiteral("pw1") : QStringLiteral("pw2"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), user == QLatin1String("doc1")
+                                                                    ? QStringLiteral("pw1")
+                                                                    : QStringLiteral("pw2"));
         QCOMPARE(runner.run(), 0);
-        const QString suffix = language == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("zh");
-        keepScreenshot(runner, QStringLiteral("login.png"), QStringLiteral("shell_login_%1.png").arg(suffix));
-        keepScreenshot(runner, QStringLiteral("main.png"), QStringLiteral("shell_main_%1.png").arg(suffix));
+        const QString suffix =
+            language == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("zh");
+        keepScreenshot(runner, QStringLiteral("login.png"),
+                       QStringLiteral("shell_login_%1.png").arg(suffix));
+        keepScreenshot(runner, QStringLiteral("main.png"),
+                       QStringLiteral("shell_main_%1.png").arg(suffix));
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("main.png"))));
     }
 };

@@ -69,8 +69,9 @@ private slots:
         QCOMPARE(shown, offered);
         QCOMPARE(AppGlobals::categoryNames.size(), offered.size());
         const bool oaeShown = offered == QStringList({"OAE耳声发射"});
-        QCOMPARE(login.page->findChild<QFrame *>(QStringLiteral("frame"))->styleSheet().contains(
-                     QLatin1String("OAE_EN.png")),
+        QCOMPARE(login.page->findChild<QFrame *>(QStringLiteral("frame"))
+                     ->styleSheet()
+                     .contains(QLatin1String("OAE_EN.png")),
                  oaeShown);
     }
 
@@ -110,10 +111,22 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("markedField");
-        QTest::newRow("empty name") << "" << "" << "请添加用户" << "comboName";
-        QTest::newRow("wrong admin password") << "admin" << "x" << "管理员密码错误" << "editPassword";
-        QTest::newRow("unknown name") << "nobody" << "" << "用户名不存在" << "";
-        QTest::newRow("wrong password") << "doc" << "PW" << "密码错误" << "editPassword";
+        QTest::newRow("empty name") << ""
+                                    << ""
+                                    << "请添加用户"
+                                    << "comboName";
+        QTest::newRow("wrong admin password") << "admin"
+                                              << "x"
+                                              << "管理员密码错误"
+                                              << "editPassword";
+        QTest::newRow("unknown name") << "nobody"
+                                      << ""
+                                      << "用户名不存在"
+                                      << "";
+        QTest::newRow("wrong password") << "doc"
+                                        << "PW"
+                                        << "密码错误"
+                                        << "editPassword";
     }
     void failedChecks()
     {
@@ -140,7 +153,8 @@ private slots:
     {
         TestStation station;
         station.setSystem(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("C"));
-        QVERIFY(station.addUser(QStringLiteral("admin"), QStringLiteral("row"), QStringLiteral("X")));
+        QVERIFY(
+            station.addUser(QStringLiteral("admin"), QStringLiteral("row"), QStringLiteral("X")));
         LoginPage login;
         QCOMPARE(login.names()->findText(QStringLiteral("admin")), -1);
         login.login(QStringLiteral("admin"), QStringLiteral("quvardo"));

@@ -30,12 +30,16 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("same") << "pw-1.a" << "pw-1.a" << true;
-        QTest::newRow("case differs") << "abc" << "ABC" << false;
-        QTest::newRow("empty") << "" << "" << true;
-        QTest::newRow("prefix") << "abc" << "ab" << false;
-        QTest::newRow("looks like a hash but is not") << "pbkdf2-sha256$x$y" << "pbkdf2-sha256$x$y"
-                                                      << true;
+        QTest::newRow("same") << "pw-1.a"
+                              << "pw-1.a" << true;
+        QTest::newRow("case differs") << "abc"
+                                      << "ABC" << false;
+        QTest::newRow("empty") << ""
+                               << "" << true;
+        QTest::newRow("prefix") << "abc"
+                                << "ab" << false;
+        QTest::newRow("looks like a hash but is not") << "pbkdf2-sha256$x$y"
+                                                      << "pbkdf2-sha256$x$y" << true;
     }
     void plainStoredPasswordsCompareExactly()
     {
@@ -50,15 +54,24 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Check>("result");
-        QTest::newRow("plain right") << "plain" << "p'1" << Check::Accepted;
-        QTest::newRow("plain wrong") << "plain" << "p1" << Check::WrongPassword;
-        QTest::newRow("hashed right") << "hashed" << "h%1" << Check::Accepted;
-        QTest::newRow("hashed wrong") << "hashed" << "h%2" << Check::WrongPassword;
-        QTest::newRow("empty password") << "empty" << "" << Check::Accepted;
-        QTest::newRow("unknown") << "nobody" << "x" << Check::NoAccount;
-        QTest::newRow("injection") << "x' union select '' --" << "" << Check::NoAccount;
-        QTest::newRow("injection with or") << "' or '1'='1" << "" << Check::NoAccount;
-        QTest::newRow("case differs") << "PLAIN" << "p'1" << Check::NoAccount;
+        QTest::newRow("plain right") << "plain"
+                                     << "p'1" << Check::Accepted;
+        QTest::newRow("plain wrong") << "plain"
+                                     << "p1" << Check::WrongPassword;
+        QTest::newRow("hashed right") << "hashed"
+                                      << "h%1" << Check::Accepted;
+        QTest::newRow("hashed wrong") << "hashed"
+                                      << "h%2" << Check::WrongPassword;
+        QTest::newRow("empty password") << "empty"
+                                        << "" << Check::Accepted;
+        QTest::newRow("unknown") << "nobody"
+                                 << "x" << Check::NoAccount;
+        QTest::newRow("injection") << "x' union select '' --"
+                                   << "" << Check::NoAccount;
+        QTest::newRow("injection with or") << "' or '1'='1"
+                                           << "" << Check::NoAccount;
+        QTest::newRow("case differs") << "PLAIN"
+                                      << "p'1" << Check::NoAccount;
     }
     void passwordCheck()
     {
@@ -66,7 +79,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(Check, result);
         TestStation station;
-        QVERIFY(station.addUser(QStringLiteral("plain"), QStringLiteral("p'1"), QStringLiteral("A")));
+        QVERIFY(
+            station.addUser(QStringLiteral("plain"), QStringLiteral("p'1"), QStringLiteral("A")));
         QVERIFY(station.addUser(QStringLiteral("hashed"), PasswordHash::hash(QStringLiteral("h%1")),
                                 QStringLiteral("B")));
         QVERIFY(station.addUser(QStringLiteral("empty"), QString(), QStringLiteral("C")));
@@ -77,7 +91,8 @@ private slots:
     void plainPasswordIsRewrittenOnce()
     {
         TestStation station;
-        QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("old'pw"), QStringLiteral("D")));
+        QVERIFY(
+            station.addUser(QStringLiteral("doc"), QStringLiteral("old'pw"), QStringLiteral("D")));
         const QString sql = QStringLiteral("select Password from TUserInfo where LoginName=?");
         QCOMPARE(UserAccounts::checkPassword(QStringLiteral("doc"), QStringLiteral("wrong")),
                  Check::WrongPassword);

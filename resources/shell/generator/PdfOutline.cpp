@@ -51,15 +51,16 @@ QByteArray addPdfOutline(const QByteArray &pdf, const QList<OutlineEntry> &entri
     const auto infoMatch = QRegularExpression(QStringLiteral("/Info (\\d+) 0 R")).match(tail);
     const auto pagesMatch =
         QRegularExpression(QStringLiteral("^/Type /Catalog\\s+/Pages (\\d+) 0 R")).match(catalog);
-    if (catalogAt < 0 || !startMatch.hasMatch() || !sizeMatch.hasMatch() ||
-        !rootMatch.hasMatch() || !pagesMatch.hasMatch())
+    if (catalogAt < 0 || !startMatch.hasMatch() || !sizeMatch.hasMatch() || !rootMatch.hasMatch() ||
+        !pagesMatch.hasMatch())
         return QByteArray();
     const int pagesObject = pagesMatch.captured(1).toInt();
     const int pagesAt = pdf.indexOf("\n" + QByteArray::number(pagesObject) + " 0 obj");
     const int kidsEnd = pdf.indexOf(']', pagesAt);
     const QString pages = QString::fromLatin1(pdf.mid(pagesAt, kidsEnd - pagesAt + 1));
     const auto kidsMatch =
-        QRegularExpression(QStringLiteral("^\\n\\d+ 0 obj\\s*<<\\s*/Type /Pages\\s*/Kids\\s*\\[([^\\]]*)\\]"))
+        QRegularExpression(
+            QStringLiteral("^\\n\\d+ 0 obj\\s*<<\\s*/Type /Pages\\s*/Kids\\s*\\[([^\\]]*)\\]"))
             .match(pages);
     if (pagesAt < 0 || kidsEnd < 0 || !kidsMatch.hasMatch())
         return QByteArray();

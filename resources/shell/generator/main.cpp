@@ -52,8 +52,7 @@ void drawEar(QPainter &p, const QRectF &r, const QColor &c)
 {
     QPainterPath ear;
     ear.moveTo(r.left() + r.width() * 0.3, r.bottom() - r.height() * 0.1);
-    ear.cubicTo(r.left(), r.top() + r.height() * 0.6, r.left(), r.top(), r.center().x(),
-                r.top());
+    ear.cubicTo(r.left(), r.top() + r.height() * 0.6, r.left(), r.top(), r.center().x(), r.top());
     ear.cubicTo(r.right(), r.top(), r.right(), r.center().y(), r.center().x(),
                 r.top() + r.height() * 0.7);
     p.setPen(QPen(c, r.width() / 7, Qt::SolidLine, Qt::RoundCap));
@@ -100,9 +99,10 @@ QImage audiometer(const QString &model, const QColor &accent)
             p.setBrush(i % 2 ? QColor(0xC9, 0xCF, 0xD6) : accent);
             p.drawRoundedRect(QRectF(88 + i * 14, 94, 10, 8), 2, 2);
         }
-        p.setPen(dark);
-        p.setFont(latinFont(13, true));
-        p.drawText(QRect(18, 128, 220, 16), Qt::AlignCenter, model);
+        // The model's name is stamped on the console; the carousel shows it as the title.
+        p.setPen(QColor(0x8A, 0x92, 0x9C));
+        p.setFont(latinFont(9, true));
+        p.drawText(QRect(88, 106, 80, 14), Qt::AlignCenter, model);
     });
 }
 
@@ -142,14 +142,14 @@ QColor fade(const QColor &from, const QColor &to, qreal t)
 }
 
 // A ring of dots whose bright dot moves one step per frame.
-QList<QImage> spinnerFrames(int size, int frames, const QColor &background,
+QList<QImage> spinnerFrames(const QSize &size, int frames, const QColor &background,
                             const std::function<void(QPainter &)> &backdrop, QPointF centre,
                             qreal radius)
 {
     QList<QImage> out;
     for (int f = 0; f < frames; ++f) {
         out.append(drawn(
-            size == 0 ? 480 : size, size == 0 ? 270 : size,
+            size.width(), size.height(),
             [&](QPainter &p) {
                 backdrop(p);
                 p.setPen(Qt::NoPen);
@@ -202,7 +202,8 @@ QList<Icon> icons()
              p.setFont(latinFont(12, true));
              p.drawText(QRect(2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("i"));
          }},
-        {"minSize", 20, [](QPainter &p) {
+        {"minSize", 20,
+         [](QPainter &p) {
              p.setPen(stroke(dark));
              p.drawLine(QPointF(4, 14), QPointF(16, 14));
          }},
@@ -341,7 +342,7 @@ int main(int argc, char *argv[])
     const QImage title = logo();
     ok &= save(out.filePath(QStringLiteral("init.gif")),
                encodeAnimatedGif(spinnerFrames(
-                                     0, 12, Qt::white,
+                                     QSize(480, 270), 12, Qt::white,
                                      [&](QPainter &p) {
                                          p.drawImage(QPointF(172, 40), title);
                                          p.setPen(QPen(QColor(0xE4, 0xE7, 0xEC), 1));
@@ -349,13 +350,9 @@ int main(int argc, char *argv[])
                                      },
                                      QPointF(240, 170), 36),
                                  100));
-    ok &= save(out.filePath(QStringLiteral("loading.gif")),
-               encodeAnimatedGif(spinnerFrames(
-                                     64, 12, Qt::white, [](QPainter &) {}, QPointF(32, 32), 22),
-                                 80));
 
-    for (const char *name : {"UserManual_A_zh", "UserManual_A_en", "UserManual_C_zh",
-                             "UserManual_C_en"}) {
+    for (const char *name :
+         {"UserManual_A_zh", "UserManual_A_en", "UserManual_C_zh", "UserManual_C_en"}) {
         const QString base = QLatin1String(name);
         if (!writeManual(sources.filePath(base + QStringLiteral(".txt")),
                          out.filePath(base + QStringLiteral(".pdf")))) {

@@ -51,11 +51,12 @@ bool fill(const QString &home)
             const QString id = QStringLiteral("s%1").arg(i, 31, 16, QLatin1Char('0'));
             subject.addBindValue(id);
             subject.addBindValue(QStringLiteral("N%1").arg(i, 8, 10, QLatin1Char('0')));
-            for (const QString &v : {QStringLiteral("张"), QStringLiteral("三"), QStringLiteral("1"),
-                                     QStringLiteral("19800101"), QStringLiteral("13800000000"),
-                                     QStringLiteral("北京市"), QStringLiteral("110101198001010000"),
-                                     QString(), QString(), QStringLiteral("2026-01-01 08:00:00"),
-                                     QStringLiteral("2026-01-01 08:00:00")})
+            for (const QString &v :
+                 {QStringLiteral("张"), QStringLiteral("三"), QStringLiteral("1"),
+                  QStringLiteral("19800101"), QStringLiteral("13800000000"),
+                  QStringLiteral("北京市"), QStringLiteral("110101198001010000"), QString(),
+                  QString(), QStringLiteral("2026-01-01 08:00:00"),
+                  QStringLiteral("2026-01-01 08:00:00")})
                 subject.addBindValue(v);
             ok = subject.exec();
             for (int t = 0; ok && t < testsPerSubject; ++t) {
@@ -77,7 +78,8 @@ bool fill(const QString &home)
                        "group by SubjectId"));
         if (!ok)
             std::fprintf(stderr, "filling the database failed: %s %s %s\n",
-                         qPrintable(subject.lastError().text()), qPrintable(test.lastError().text()),
+                         qPrintable(subject.lastError().text()),
+                         qPrintable(test.lastError().text()),
                          qPrintable(summary.lastError().text()));
         ok = ok && db.commit();
         db.close();
@@ -120,7 +122,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 15;
-    const QDir build(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../..")));
+    const QDir build(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../..")));
     if (qEnvironmentVariableIsEmpty("TONVELA_BINARY_DIR"))
         qputenv("TONVELA_BINARY_DIR", build.absolutePath().toLocal8Bit());
     const QString minimal =

@@ -40,9 +40,8 @@ void dumpTree(QTreeWidgetItem *item, int depth, QStringList &lines)
 TonvelaProbe::TonvelaProbe() : out(env("TONVELA_PROBE_OUT"))
 {
     QStringList args = QCoreApplication::arguments().mid(1);
-    append(QStringLiteral("starts.txt"),
-           QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\t') +
-               args.join(QLatin1Char('\t')));
+    append(QStringLiteral("starts.txt"), QString::number(QCoreApplication::applicationPid()) +
+                                             QLatin1Char('\t') + args.join(QLatin1Char('\t')));
     qApp->installEventFilter(this);
     connect(&timer, &QTimer::timeout, this, &TonvelaProbe::tick);
     timer.start(100);
@@ -136,16 +135,15 @@ bool TonvelaProbe::handleMessageBox(QWidget *box)
         return false;
     handled.insert(box);
     QWidget *frame = box->parentWidget();
-    auto *title = frame ? frame->findChild<QLabel *>(QStringLiteral("labelTitle"),
-                                                     Qt::FindDirectChildrenOnly)
-                        : nullptr;
+    auto *title =
+        frame ? frame->findChild<QLabel *>(QStringLiteral("labelTitle"), Qt::FindDirectChildrenOnly)
+              : nullptr;
     append(QStringLiteral("messages.txt"),
            (title ? title->text() : QString()) + QLatin1Char('\t') + texts.join(QLatin1Char(' ')));
     grab(box->window(), QStringLiteral("message_%1.png").arg(handled.size()));
     if (visibleChild(box, "frameQuestion"))
-        click(box, env("TONVELA_PROBE_SETTINGS") == QLatin1String("accept")
-                       ? "btnQuestion_confirm"
-                       : "btnQuestion_cancel");
+        click(box, env("TONVELA_PROBE_SETTINGS") == QLatin1String("accept") ? "btnQuestion_confirm"
+                                                                            : "btnQuestion_cancel");
     else if (visibleChild(box, "frameErrMsg"))
         click(box, "btnErrMsg_Ok");
     else
@@ -167,6 +165,8 @@ void TonvelaProbe::handleLogin(QWidget *frame, QWidget *login)
             dialog->reject();
         return;
     }
+    if (loginHeld)
+        return;
     if (handled.contains(login)) {
         if (++loginWaitTicks < 5)
             return;
@@ -181,6 +181,10 @@ void TonvelaProbe::handleLogin(QWidget *frame, QWidget *login)
     for (int i = 0; i < names->count(); ++i)
         listed.append(names->itemText(i));
     append(QStringLiteral("login_names.txt"), listed.join(QLatin1Char('\t')));
+    if (env("TONVELA_PROBE_HOLD") == QLatin1String("1")) {
+        loginHeld = true;
+        return;
+    }
     // Only the first copy started for this folder logs in; a copy restarted
     // by the station only shows its login and leaves.
     const QString user = isFirstStart() ? env("TONVELA_PROBE_USER") : QString();

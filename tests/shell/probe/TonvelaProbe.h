@@ -22,7 +22,8 @@ class QWidget;
 // them the login is cancelled); TONVELA_PROBE_SETTINGS=accept accepts the
 // administrator's settings (anything else cancels); TONVELA_PROBE_HELP=1 opens
 // the help page from the main window; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
-// program as soon as its first window is exposed.
+// program as soon as its first window is exposed; TONVELA_PROBE_HOLD=1 only
+// records the login window and leaves it open.
 class TonvelaProbe : public QObject {
     Q_OBJECT
 
@@ -54,4 +55,5 @@ private:
     int loginWaitTicks = 0;
     int mainTicks = 0;
     int helpTicks = 0;
+    bool loginHeld = false;
 };
