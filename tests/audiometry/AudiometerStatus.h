@@ -1,17 +1,11 @@
 #pragma once
 
-#include "device/AudiometerDataInfo.h"
+#include "device/DeviceTestSupport.h"
 
-// One audiometer status as the device link hands it on.
+// One audiometer status as the device link hands it on, in the order the
+// audiometry tests think of it.
 inline AudiometerDataInfo audiometerStatus(int action, int mode, bool isLeft, int freqHz, int level,
                                            int maskDb = -20)
 {
-    AudiometerDataInfo info;
-    info.action = action;
-    info.mode = mode;
-    info.isLeft = isLeft;
-    info.freqHz = freqHz;
-    info.levelDb = level;
-    info.maskDb = maskDb;
-    return info;
+    return status(isLeft, false, mode, freqHz, level, maskDb, action);
 }
