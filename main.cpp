@@ -164,7 +164,8 @@ int main(int argc, char *argv[])
         splash->show();
     }
     NDialog loginFrame;
-    auto *login = new NLogin;
+    // Made as the frame's child: reparenting a made page polishes its style again.
+    auto *login = new NLogin(&loginFrame);
     loginFrame.setContent(login, QString(), false, false);
     if (splash)
         splash->finish(&loginFrame);

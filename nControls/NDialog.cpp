@@ -7,14 +7,57 @@
 #include "nControls/DialogGeometry.h"
 #include "nControls/WindowTranslucency.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QVector>
 
 namespace {
 const int shadowMargin = 10;
 const int panelRadius = 5;
+const int shadowPad = 8;
+const qreal shadowBlur = shadowPad;
+const QColor shadowColor(0, 0, 0, 178);
+} // namespace
+
+// Qt's own blur, the one its drop-shadow effect uses (exported by QtWidgets).
+Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality,
+                                bool alphaOnly, int transposed = 0);
+
+namespace {
+
+// The shadow QGraphicsDropShadowEffect would draw around a rounded panel,
+// made the same way (same blur, colour and padding) but once, and for a small
+// panel only: its corners and middle row and column are drawn as a 9-patch.
+// The effect re-rendered and re-blurred the whole panel on every paint, the
+// largest single cost of showing the login window.
+const int shadowCorner = 3 * shadowPad + panelRadius; // beyond the reach of the blur
+
+QImage panelShadow(const QSize &panel)
+{
+    QImage shape(panel + QSize(2 * shadowPad, 2 * shadowPad), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(0);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(QPointF(shadowPad, shadowPad), QSizeF(panel)), panelRadius,
+                          panelRadius);
+    }
+    QImage blurred(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(0);
+    {
+        QPainter p(&blurred);
+        qt_blurImage(&p, shape, shadowBlur, false, true);
+    }
+    QPainter p(&blurred);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(blurred.rect(), shadowColor);
+    return blurred;
+}
+
 } // namespace
 
 NDialog::NDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NDialog)
@@ -92,19 +135,48 @@ void NDialog::setUpWindowMode(int width, int height, const QString &title)
     }
 
     // Nothing to cover here: only the panel and its shadow are painted.
-    setStyleProperty(this, "BG", QString());
+    // Before the first show a plain property is enough; repolishing the
+    // dialog would restyle every page widget under it once more.
+    if (testAttribute(Qt::WA_WState_Polished))
+        setStyleProperty(this, "BG", QString());
+    else
+        setProperty("BG", QString());
     if (translucentWindowsSupported()) {
         setAttribute(Qt::WA_TranslucentBackground);
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setOffset(0, 0);
-        shadow->setColor(QColor(0, 0, 0, 178));
-        shadow->setBlurRadius(8);
-        ui->frameTransparent->setGraphicsEffect(shadow);
+        shadowRect = panel.adjusted(-shadowPad, -shadowPad, shadowPad, shadowPad);
+        const int templateSide = 2 * (shadowCorner - shadowPad) + 1; // corners and one middle line
+        shadow = panelShadow(panel.size().boundedTo(QSize(templateSide, templateSide)));
+        update();
     } else {
         // Without a compositor transparent pixels would show black: clip the
         // window to its panel instead of drawing a shadow.
         setMask(roundedRegion(panel, panelRadius));
     }
+}
+
+void NDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (shadow.isNull())
+        return;
+    // A 9-patch: the template's corners as made, its middle row and column
+    // stretched; a side the template already spans whole is drawn as it is.
+    struct Span {
+        int from, size, to, length;
+    };
+    auto spans = [](int templateSize, int start, int length) {
+        if (templateSize >= length)
+            return QVector<Span>{{0, templateSize, start, templateSize}};
+        return QVector<Span>{{0, shadowCorner, start, shadowCorner},
+                             {shadowCorner, 1, start + shadowCorner, length - 2 * shadowCorner},
+                             {templateSize - shadowCorner, shadowCorner,
+                              start + length - shadowCorner, shadowCorner}};
+    };
+    QPainter p(this);
+    for (const Span &x : spans(shadow.width(), shadowRect.left(), shadowRect.width()))
+        for (const Span &y : spans(shadow.height(), shadowRect.top(), shadowRect.height()))
+            p.drawImage(QRect(x.to, y.to, x.length, y.length), shadow,
+                        QRect(x.from, y.from, x.size, y.size));
 }
 
 void NDialog::on_btnColse_clicked()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 
 namespace Ui {
 class NDialog;
@@ -27,6 +29,9 @@ public:
     // True when the dialog is a window of its own (no main window existed).
     bool isTopLevelMode() const { return topLevel; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private slots:
     void on_btnColse_clicked();
 
@@ -38,4 +43,7 @@ private:
     QWidget *content = nullptr;
     QPoint dragOffset;
     bool topLevel = false;
+    // The panel's drop shadow, blurred once; painted under the panel.
+    QImage shadow;
+    QRect shadowRect;
 };
