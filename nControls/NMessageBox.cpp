@@ -9,7 +9,7 @@
 
 namespace {
 
-struct PageSpec {
+struct TypePage {
     QFrame *page;
     QSize size;
     QLabel *textLabel; // receives the text; null where the text is not used
@@ -47,7 +47,7 @@ void NMessageBox::showPage(int type, const QString &text)
     for (QFrame *page : pages)
         page->hide();
 
-    const PageSpec specs[] = {
+    const TypePage typePages[] = {
         {ui->frameTestBack, QSize(500, 280), ui->labelTestBack},
         {ui->frameTestSave, QSize(500, 280), ui->labelTestSave},
         {ui->frameAbout, QSize(380, 360), nullptr},
@@ -63,13 +63,13 @@ void NMessageBox::showPage(int type, const QString &text)
         resize(-1, -1);
         return;
     }
-    const PageSpec &spec = specs[type];
-    spec.page->move(0, 0);
-    spec.page->resize(spec.size);
-    spec.page->show();
-    resize(spec.size);
-    if (spec.textLabel)
-        setMessageText(spec.textLabel, text);
+    const TypePage &shown = typePages[type];
+    shown.page->move(0, 0);
+    shown.page->resize(shown.size);
+    shown.page->show();
+    resize(shown.size);
+    if (shown.textLabel)
+        setMessageText(shown.textLabel, text);
 
     const auto toAccept = [this](QPushButton *button) {
         connect(button, SIGNAL(clicked()), dialog, SLOT(accept()));
