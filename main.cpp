@@ -4,6 +4,7 @@
 #include "NSplashScreen.h"
 #include "RunningCopyGuard.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QTranslator>
 
@@ -25,12 +25,11 @@
 
 namespace {
 
-const QString connectionName = QStringLiteral("sqlite3");
+const QString connectionName = mainConnectionName();
 
 void readLanguageSetting()
 {
-    const QSettings system(QDir(AppGlobals::configDir).filePath(QStringLiteral("system.ini")),
-                           QSettings::IniFormat);
+    const SettingsFile system(systemIniPath(), SettingsFile::Private);
     AppGlobals::language = system.value(QStringLiteral("/Display/Language")).toInt() == 1
                                ? QStringLiteral("en")
                                : QStringLiteral("zh");

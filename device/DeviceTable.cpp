@@ -1,10 +1,11 @@
 #include "device/DeviceTable.h"
 
+#include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
 namespace {
 
-const QString connectionName = QStringLiteral("sqlite3");
+const QString connectionName = mainConnectionName();
 
 QString categoryText(char category)
 {

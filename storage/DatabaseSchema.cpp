@@ -1,6 +1,7 @@
 #include "storage/DatabaseSchema.h"
 
 #include "common/AppGlobals.h"
+#include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kConnection = QStringLiteral("sqlite3");
+const QString kConnection = mainConnectionName();
 const QString kTempTable = QStringLiteral("tableTmp");
 
 struct TableStatement {

@@ -15,6 +15,11 @@ QString databasePassword()
         .toString();
 }
 
+QString mainConnectionName()
+{
+    return QStringLiteral("sqlite3");
+}
+
 QString localDatabasePath()
 {
     return QDir(AppGlobals::appDir).filePath(QStringLiteral("database.db"));

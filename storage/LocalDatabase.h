@@ -5,6 +5,9 @@
 // The station's local database: "database.db" in the application directory,
 // opened through ZSQLiteCipherDriver with the database password of system.ini.
 
+// The GUI thread's connection to the local database, "sqlite3".
+QString mainConnectionName();
+
 // The database password: "Database/Password" in system.ini, with the
 // formerly built-in value as its default.
 QString databasePassword();

@@ -2,11 +2,12 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
 namespace {
 
-const QString kConnection = QStringLiteral("sqlite3");
+const QString kConnection = mainConnectionName();
 
 // A test without a known category (no serial either) is stored with an empty
 // category text, which reads back as "no category".

@@ -1,12 +1,13 @@
 #include "users/UserAccounts.h"
 
 #include "common/SettingsFile.h"
+#include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "users/PasswordHash.h"
 
 namespace {
 
-const QString connection = QStringLiteral("sqlite3");
+const QString connection = mainConnectionName();
 
 } // namespace
 
