@@ -147,9 +147,10 @@ int main(int argc, char *argv[])
                            1);
     }
     checkDbVersion();
+    // Settings that cannot be written are reported; the station goes on with
+    // its defaults.
     QStringList settingsProblems;
-    if (!initSettings(&settingsProblems))
-        return 0;
+    initSettings(&settingsProblems);
     if (!settingsProblems.isEmpty())
         showMessage(NMessageBox::Warning, QObject::tr("设置文件"),
                     settingsProblems.join(QLatin1Char('\n')));

@@ -182,6 +182,19 @@ private slots:
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
     }
 
+    void unwritableSettingsAreReportedAndStartGoesOn()
+    {
+        TonvelaRunner runner;
+        // A file where the configuration folder belongs: it cannot be made.
+        QFile blocker(QDir(runner.home()).filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(runner.run(), 0);
+        QVERIFY(runner.readOutput(QStringLiteral("messages.txt"))
+                    .contains(QStringLiteral("无法创建配置文件夹")));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
     void heldSegmentRefusesWithExitCodeZero()
     {
         TonvelaRunner runner;
