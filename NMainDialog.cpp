@@ -12,6 +12,7 @@
 #include "users/UserAccounts.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -312,9 +313,11 @@ void NMainDialog::on_btnUser_clicked()
 
 void NMainDialog::onTimeout()
 {
-    AppGlobals::currentTime = QTime::currentTime();
-    // Every tick, so the date follows midnight even when no tick falls on second 0.
-    AppGlobals::currentDate = QDate::currentDate();
+    // One reading for both, and the date on every tick, so the date follows
+    // midnight even when no tick falls on second 0.
+    const QDateTime now = QDateTime::currentDateTime();
+    AppGlobals::currentTime = now.time();
+    AppGlobals::currentDate = now.date();
 }
 
 void NMainDialog::keyPressEvent(QKeyEvent *event)
