@@ -23,12 +23,6 @@ const int AcceptedTextRole = Qt::UserRole + 1;
 
 enum TableIndex { AirL, AirR, BoneL, BoneR, SpkL, SpkR };
 
-using ColumnSlot = void (NAudiometerFormEntry::*)(int);
-const ColumnSlot ColumnSlots[] = {
-    &NAudiometerFormEntry::onAirLChanged,  &NAudiometerFormEntry::onAirRChanged,
-    &NAudiometerFormEntry::onBoneLChanged, &NAudiometerFormEntry::onBoneRChanged,
-    &NAudiometerFormEntry::onSpkLChanged,  &NAudiometerFormEntry::onSpkRChanged};
-
 } // namespace
 
 NAudiometerFormEntry::NAudiometerFormEntry(QWidget *parent)
@@ -45,7 +39,8 @@ NAudiometerFormEntry::NAudiometerFormEntry(QWidget *parent)
         // Every box re-sends its column at once, so what the boxes show is
         // always what the chart holds and what is given back.
         for (QButtonGroup *group : {tables[k].maskGroup, tables[k].responseGroup})
-            connect(group, &QButtonGroup::idClicked, this, ColumnSlots[k]);
+            connect(group, &QButtonGroup::idClicked, this,
+                    [this, k](int column) { sendColumn(k, column); });
         addCheckRows(widgets[k], tables[k].maskGroup, tables[k].responseGroup);
     }
 }
@@ -164,36 +159,6 @@ QString NAudiometerFormEntry::leftDataText() const
 QString NAudiometerFormEntry::rightDataText() const
 {
     return ui->framePureToneChart->rightDataText();
-}
-
-void NAudiometerFormEntry::onAirLChanged(int i)
-{
-    sendColumn(AirL, i);
-}
-
-void NAudiometerFormEntry::onAirRChanged(int i)
-{
-    sendColumn(AirR, i);
-}
-
-void NAudiometerFormEntry::onBoneLChanged(int i)
-{
-    sendColumn(BoneL, i);
-}
-
-void NAudiometerFormEntry::onBoneRChanged(int i)
-{
-    sendColumn(BoneR, i);
-}
-
-void NAudiometerFormEntry::onSpkLChanged(int i)
-{
-    sendColumn(SpkL, i);
-}
-
-void NAudiometerFormEntry::onSpkRChanged(int i)
-{
-    sendColumn(SpkR, i);
 }
 
 void NAudiometerFormEntry::on_btnFinish_clicked()

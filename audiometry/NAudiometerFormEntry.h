@@ -26,12 +26,6 @@ public:
     QString rightDataText() const;
 
 public slots:
-    void onAirLChanged(int i);
-    void onAirRChanged(int i);
-    void onBoneLChanged(int i);
-    void onBoneRChanged(int i);
-    void onSpkLChanged(int i);
-    void onSpkRChanged(int i);
     void on_btnFinish_clicked();
     void on_tableAirL_itemChanged(QTableWidgetItem *item);
     void on_tableAirR_itemChanged(QTableWidgetItem *item);

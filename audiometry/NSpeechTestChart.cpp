@@ -28,7 +28,6 @@ void NSpeechTestChart::buildChartPaths()
     m_curvePath = QPainterPath();
     m_gridPath = QPainterPath();
     m_textPath = QPainterPath();
-    m_built = true;
 
     m_cellWidth = width() / double(Columns);
     m_cellHeight = height() / double(Rows);
@@ -82,11 +81,10 @@ void NSpeechTestChart::paintEvent(QPaintEvent *event)
                            QPainter::Qt4CompatiblePainting);
     painter.save();
     painter.setPen(Qt::black);
-    if (m_built) {
-        painter.drawPath(m_curvePath);
-        painter.drawPath(m_gridPath);
-        painter.fillPath(m_textPath, QBrush(Qt::black, Qt::SolidPattern));
-    }
+    // The paths stay empty until the first resize lays them out.
+    painter.drawPath(m_curvePath);
+    painter.drawPath(m_gridPath);
+    painter.fillPath(m_textPath, QBrush(Qt::black, Qt::SolidPattern));
     painter.restore();
     painter.end();
     QFrame::paintEvent(event);

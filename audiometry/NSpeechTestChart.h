@@ -27,7 +27,6 @@ private:
     QPainterPath m_curvePath; // the speech curve; no test draws one yet
     QPainterPath m_gridPath;
     QPainterPath m_textPath;
-    bool m_built = false;
     QFont m_font;
     double m_cellWidth = 0;
     double m_cellHeight = 0;

@@ -1,5 +1,7 @@
 #include "audiometry/PureToneChartSettings.h"
 
+#include "common/SettingsFile.h"
+
 #include <QSettings>
 
 namespace {
@@ -17,8 +19,7 @@ bool readSwitch(const QSettings &ini, const QString &key)
 PureToneChartSettings PureToneChartSettings::read(const QString &iniPath, bool reportMode,
                                                   bool english)
 {
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    const SettingsFile ini(iniPath);
     const QString group =
         reportMode ? QStringLiteral("/Report_PureToneChart") : QStringLiteral("/Test");
     const QString test = QStringLiteral("/Test");
