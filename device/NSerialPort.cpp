@@ -35,6 +35,15 @@ NSerialPort::~NSerialPort()
     port->close();
 }
 
+void NSerialPort::configurePort(QSerialPort &port, char category)
+{
+    port.setBaudRate(category == 'C' ? QSerialPort::Baud115200 : QSerialPort::Baud9600);
+    port.setParity(QSerialPort::NoParity);
+    port.setDataBits(QSerialPort::Data8);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
 void NSerialPort::startLink(char category, const QString &portName, const QString &sn)
 {
     stop();
@@ -119,11 +128,7 @@ QString NSerialPort::openPort()
     if (port->isOpen())
         port->close();
     port->setPortName(portName);
-    port->setBaudRate(category == 'C' ? QSerialPort::Baud115200 : QSerialPort::Baud9600);
-    port->setParity(QSerialPort::NoParity);
-    port->setDataBits(QSerialPort::Data8);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
+    configurePort(*port, category);
     if (port->open(QIODevice::ReadWrite))
         return tr("等待设备回应");
     return serialErrorText(port->error());

@@ -21,6 +21,10 @@ public:
     explicit NSerialPort(QObject *parent = nullptr);
     ~NSerialPort() override;
 
+    // Line settings of a device category: 115200 baud for the screener,
+    // 9600 for the audiometer, 8N1 without flow control.
+    static void configurePort(QSerialPort &port, char category);
+
     void startLink(char category, const QString &portName, const QString &sn);
     void stop();
     QString comName() const;

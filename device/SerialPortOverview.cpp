@@ -40,8 +40,8 @@ QString udevRule()
     // ftdi_sio driver takes once they are written to its new_id.
     QString rule = QStringLiteral("# %1\n").arg(udevRuleFileName());
     for (const DeviceUsbIdentity &id : deviceUsbIdentities()) {
-        const QString vid = QStringLiteral("%1").arg(id.vendorIdentifier, 4, 16, QLatin1Char('0'));
-        const QString pid = QStringLiteral("%1").arg(id.productIdentifier, 4, 16, QLatin1Char('0'));
+        const QString vid = hexId(true, id.vendorIdentifier);
+        const QString pid = hexId(true, id.productIdentifier);
         rule += QStringLiteral("# %1\n").arg(QLatin1String(id.description));
         rule += QStringLiteral("ACTION==\"add\", SUBSYSTEM==\"usb\", ATTR{idVendor}==\"%1\", "
                                "ATTR{idProduct}==\"%2\", RUN+=\"/sbin/modprobe ftdi_sio\", "

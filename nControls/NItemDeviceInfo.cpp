@@ -106,11 +106,6 @@ QString NItemDeviceInfo::removeQuestion(const QString &language, const QString &
     return QString();
 }
 
-void NItemDeviceInfo::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-}
-
 void NItemDeviceInfo::enterEvent(QEvent *event)
 {
     hovered = true;
@@ -133,11 +128,6 @@ void NItemDeviceInfo::on_btnConnect_clicked()
 void NItemDeviceInfo::on_btnAddDevice_clicked()
 {
     emit signal_deviceAdd(serial, portName);
-}
-
-void NItemDeviceInfo::on_checkBox_clicked(bool checked)
-{
-    Q_UNUSED(checked)
 }
 
 void NItemDeviceInfo::on_btnRemove_clicked()

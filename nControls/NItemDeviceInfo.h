@@ -47,14 +47,12 @@ signals:
     void signal_devConnectClicked(NItemDeviceInfo *item);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private slots:
     void on_btnConnect_clicked();
     void on_btnAddDevice_clicked();
-    void on_checkBox_clicked(bool checked);
     void on_btnRemove_clicked();
 
 private:

@@ -1,6 +1,7 @@
 #include "nControls/threads/NSearchDevice.h"
 
 #include "device/AudiometerProtocol.h"
+#include "device/NSerialPort.h"
 #include "device/OAEProtocol.h"
 
 #include <QElapsedTimer>
@@ -87,11 +88,7 @@ void NSearchDevice::probe(char category, const QString &comName, const QString &
 
     QSerialPort port;
     port.setPortName(comName);
-    port.setBaudRate(category == 'C' ? QSerialPort::Baud115200 : QSerialPort::Baud9600);
-    port.setParity(QSerialPort::NoParity);
-    port.setDataBits(QSerialPort::Data8);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
+    NSerialPort::configurePort(port, category);
     if (!port.open(QIODevice::ReadWrite)) {
         port.close();
         emit signal_connectResult(comName, false, tr("无法打开该串口"), QString());
