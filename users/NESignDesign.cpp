@@ -63,7 +63,9 @@ QImage NESignDesign::renderPicture() const
 void NESignDesign::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
+    // The viewport shows the scene from its origin: what is drawn where the
+    // operator sees it lands at the same place in the picture.
+    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ui->graphicsView->viewport()->size())));
 }
 
 void NESignDesign::on_btnOk_clicked()

@@ -6,7 +6,6 @@
 
 #include <QGraphicsScene>
 #include <QPainterPathStroker>
-#include <QtMath>
 
 namespace {
 
@@ -94,13 +93,15 @@ void WbCanvasItem::clear()
 
 QPainterPath WbCanvasItem::segmentStroke(const QPointF &p1, const QPointF &p2, int width)
 {
+    if (p1 == p2) {
+        // A line of no length has no outline: a round dot of the full width.
+        // (Stroking a tiny circle instead leaves a hole in its middle.)
+        QPainterPath dot;
+        dot.addEllipse(p1, width / 2.0, width / 2.0);
+        return dot;
+    }
     QPainterPath path(p1);
     path.lineTo(p2);
-    if (p1 == p2) {
-        // A line of no length has no outline: draw a dot instead.
-        const QPointF corner(std::trunc(p1.x() - 0.5), std::trunc(p1.y() - 0.5));
-        path.addEllipse(QRectF(corner, QSizeF(1, 1)));
-    }
     return roundOutline(path, width);
 }
 
