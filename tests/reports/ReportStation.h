@@ -1,0 +1,127 @@
+#pragma once
+
+// A station home for report tests: a temporary application folder whose
+// settings files hold their defaults in the chosen language, the report
+// fonts pinned to one installed family, and the English translation loaded
+// on request.
+
+#include "audiometry/ChartTestSupport.h"
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFiles.h"
+#include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <memory>
+
+class ReportStation {
+public:
+    explicit ReportStation(const QString &language = QStringLiteral("zh"))
+    {
+        pinReportFonts();
+        qputenv("TONVELA_HOME", home.path().toLocal8Bit());
+        initAppPaths();
+        setLanguage(language);
+        AppGlobals::currentDate = QDate(2024, 6, 1);
+        AppGlobals::currentTime = QTime(9, 30);
+        AppGlobals::deviceCategory = 'A';
+        AppGlobals::devices.clear();
+    }
+    ~ReportStation()
+    {
+        if (translator)
+            QCoreApplication::removeTranslator(translator.get());
+    }
+
+    // Rewrites the settings files with the defaults of the language.
+    void setLanguage(const QString &language)
+    {
+        if (translator) {
+            QCoreApplication::removeTranslator(translator.get());
+            translator.reset();
+        }
+        AppGlobals::language = language;
+        if (language == QLatin1String("en")) {
+            translator = std::make_unique<QTranslator>();
+            if (translator->load(QStringLiteral(":/tonvela_en.qm")))
+                QCoreApplication::installTranslator(translator.get());
+        }
+        QDir().mkpath(AppGlobals::configDir);
+        for (const char *file : {"system.ini", "audiometer.ini", "oae.ini"})
+            QFile::remove(QDir(AppGlobals::configDir).filePath(QLatin1String(file)));
+        writeSystemIniDefaults();
+        writeAudiometerIniDefaults();
+        writeOaeIniDefaults();
+    }
+
+    static void setValue(char category, const QString &key, const QVariant &value)
+    {
+        QSettings ini(categoryIniPath(category), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.setValue(key, value);
+    }
+    static void remove(char category, const QString &key)
+    {
+        QSettings ini(categoryIniPath(category), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.remove(key);
+    }
+
+    static void pinReportFonts()
+    {
+        pinChartFonts();
+        const QString pinned = QStringLiteral("Noto Sans CJK SC");
+        for (const char *family : {"仿宋", "宋体", "SimSun", "FangSong"})
+            QFont::insertSubstitution(QString::fromUtf8(family), pinned);
+    }
+
+    QString configDir() const { return AppGlobals::configDir; }
+
+    QTemporaryDir home;
+    std::unique_ptr<QTranslator> translator;
+};
+
+// A subject and stored tests as the test pages save them.
+inline SubjectInfo sampleSubject()
+{
+    SubjectInfo s;
+    s.subjectNum = QStringLiteral("S0001");
+    s.lastName = QStringLiteral("王");
+    s.name = QStringLiteral("小明");
+    s.setSex(true);
+    s.birthday = QStringLiteral("19800315");
+    s.phone = QStringLiteral("13800000000");
+    s.addr = QStringLiteral("北京市");
+    s.identity = QStringLiteral("110101198003150011");
+    s.allergy = QStringLiteral("无");
+    s.remark = QStringLiteral("复查");
+    s.subjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
+    return s;
+}
+
+inline TestInfo samplePureToneTest()
+{
+    TestInfo t;
+    t.testNumber = QStringLiteral("A7Q2312010930");
+    t.testDateTime = QStringLiteral("2023-12-01 09:30:00");
+    t.testDevSN = QStringLiteral("ABQ12345");
+    t.testDevCategroy = 'A';
+    t.subType = 0;
+    t.testDoctor = QStringLiteral("doctor1");
+    t.testDoctorName = QStringLiteral("李医生");
+    t.testData = QStringLiteral(
+        "0,2,25,1|0,4,30,1|0,6,35,3|0,8,50,1|1,4,20,1|1,6,30,0"
+        "}{0,2,15,1|0,4,20,1|0,6,25,1|0,8,40,1|1,4,10,1");
+    t.dataDesc = QStringLiteral("纯音测试");
+    t.diagnosis = QStringLiteral("双耳高频听力下降。");
+    t.subjectId = sampleSubject().subjectId;
+    return t;
+}
