@@ -16,10 +16,7 @@
 #include "audiometry/NONIDReportChart.h"
 #define TONVELA_HAS_ONID_CHART 1
 #endif
-#if __has_include("oae/NOAEViewChart.h")
 #include "oae/NOAEViewChart.h"
-#define TONVELA_HAS_OAE_CHART 1
-#endif
 
 NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     : QFrame(parent), m_category(category), m_subType(subType)
@@ -74,15 +71,11 @@ void NReport::buildOnid(bool demo)
 
 void NReport::buildOae(bool demo)
 {
-#ifdef TONVELA_HAS_OAE_CHART
     m_oaeChart = new NOAEViewChart(this);
     m_oaeChart->setReportStyle(true, true);
-#endif
     m_oaeInfo = new NOAEReportInfo(this);
     if (demo) {
-#ifdef TONVELA_HAS_OAE_CHART
         m_oaeChart->setDemoData();
-#endif
         m_oaeInfo->setDemoData();
     }
 }
@@ -104,10 +97,8 @@ QWidget *NReport::chart() const
     if (m_onidChart)
         return m_onidChart;
 #endif
-#ifdef TONVELA_HAS_OAE_CHART
     if (m_oaeChart)
         return m_oaeChart;
-#endif
     return nullptr;
 }
 
@@ -155,9 +146,7 @@ void NReport::setReportData(const SubjectInfo &subject, const TestInfo &test)
                               subject.remark);
 
     if (m_oaeInfo) {
-#ifdef TONVELA_HAS_OAE_CHART
         m_oaeChart->setData(OAEDataInfo(test.testData), false);
-#endif
         m_oaeInfo->setTestInfo(test.testNumber, test.testDateTime, test.testDevSN,
                                test.testDoctor, test.testDoctorName);
     } else if (m_onidInfo) {

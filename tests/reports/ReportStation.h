@@ -125,3 +125,43 @@ inline TestInfo samplePureToneTest()
     t.subjectId = sampleSubject().subjectId;
     return t;
 }
+
+// Two records of a noise-deafness evaluation, as the evaluation page stores
+// them: testNumber|testTime|modelDigit|age|sex|dataDesc)(left)(right.
+inline TestInfo sampleOnidTest()
+{
+    TestInfo t = samplePureToneTest();
+    t.testNumber = QStringLiteral("A7Q2312050800");
+    t.testDateTime = QStringLiteral("2023-12-05 08:00:00");
+    t.subType = 1;
+    t.testData = QStringLiteral(
+        "A7Q2312010930|2023-12-01 09:30|0|43|1|纯音测试)("
+        "0,2,25,1|0,4,30,1|0,6,35,1|0,7,45,1|0,8,50,1|0,9,55,1|1,2,20,1|1,4,25,1|1,6,30,1)("
+        "0,2,15,1|0,4,20,1|0,6,25,1|0,7,40,1|0,8,45,1|0,9,50,1|1,2,10,1|1,4,15,1|1,6,20,1"
+        "}{"
+        "A7Q2311200800|2023-11-20 08:00|0|43|1|纯音测试)("
+        "0,2,30,1|0,4,35,1|0,6,40,1|0,7,50,1|0,8,55,1|0,9,60,1)(");
+    t.diagnosis = QStringLiteral("双耳高频听阈提高。");
+    return t;
+}
+
+// A screening record with the two TEOAE sections and the left DPOAE section.
+inline TestInfo sampleOaeTest()
+{
+    TestInfo t;
+    t.testNumber = QStringLiteral("C11912001231201093012");
+    t.testDateTime = QStringLiteral("2023-12-01 09:30");
+    t.testDevSN = QStringLiteral("C11912001");
+    t.testDevCategroy = 'C';
+    t.subType = 0;
+    t.testDoctor = QStringLiteral("doctor1");
+    t.testDoctorName = QStringLiteral("李医生");
+    t.testData = QStringLiteral(
+        "2023-12-01 09:30,1|10,2,8|11,3,8|12,1,11|9,-2,11|8,0,8|7,-8,15"
+        "}{2023-12-01 09:31,0|2,1,1|3,2,1|4,5,-1|2,2,0|1,0,1|0,-3,3"
+        "}{2023-12-01 09:33,1|5,-5,10|6,-4,10|7,-6,13|8,-2,10"
+        "}{000000000000}{12");
+    t.dataDesc = QStringLiteral("耳声发射测试——:TEOAE");
+    t.subjectId = sampleSubject().subjectId;
+    return t;
+}
