@@ -36,6 +36,17 @@ QString defaultPicturePath(const char *fileName)
     return QDir(AppGlobals::configDir).filePath(QString::fromLatin1(fileName));
 }
 
+// The default picture of a head: the file beside the settings when the
+// installation put one there, else the one built into the program, so a
+// fresh station prints no placeholder boxes.
+QImage readDefaultOr(const QString &path, const char *defaultName, const char *resource)
+{
+    QImage image = readImage(path);
+    if (image.isNull() && path == defaultPicturePath(defaultName))
+        image = readImage(QString::fromLatin1(resource));
+    return image;
+}
+
 } // namespace
 
 NReportHead::NReportHead(char category, int reportIndex, QWidget *parent)
@@ -107,8 +118,8 @@ void NReportHead::loadSettings()
         m_logoFileName = defaultPicturePath("logo.png");
     if (m_pictureFileName.isEmpty())
         m_pictureFileName = defaultPicturePath("picture.png");
-    m_logoImage = readImage(m_logoFileName);
-    m_pictureImage = readImage(m_pictureFileName);
+    m_logoImage = readDefaultOr(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
+    m_pictureImage = readDefaultOr(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
     layoutHead();
 }
 

@@ -47,6 +47,7 @@ private slots:
     void headModes();
     void headWithoutModeIsFortyHigh();
     void headGroupFollowsTheReportIndex();
+    void headDefaultPicturesComeWithTheProgram();
     void fitImageModes_data();
     void fitImageModes();
     void savingReplacesOnlyOwnPictureCopies();
@@ -169,6 +170,17 @@ void TestReportBlocks::headGroupFollowsTheReportIndex()
     ReportStation::setValue('A', QStringLiteral("Report_Subject_1/RowCount"), 3);
     QCOMPARE(NReportSubject('A', 1).rowCount(), 3);
     QCOMPARE(NReportSubject('A', 0).rowCount(), 2);
+}
+
+void TestReportBlocks::headDefaultPicturesComeWithTheProgram()
+{
+    ReportStation::setValue('C', QStringLiteral("Report_Head/HeadMode"), 6);
+    NReportHead head('C', 0);
+    const QImage image = head.grab().toImage();
+    // The centre of the built-in emblem is blue, not the grey placeholder.
+    const QColor centre(image.pixel(head.logoEdit()->geometry().center()));
+    QVERIFY2(centre.blue() > 150 && centre.red() < 100, qPrintable(centre.name()));
+    image.save(QDir(testOutputDir()).filePath(QStringLiteral("report-head-default-pictures.png")));
 }
 
 void TestReportBlocks::fitImageModes_data()
