@@ -1,5 +1,6 @@
 #include "ReportStation.h"
 
+#include "nControls/NItemPDFPicture.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NOAEReportInfo.h"
 #include "reports/NONIDReportInfo.h"
@@ -64,7 +65,19 @@ private slots:
     void blocksReadTheirOwnCategoryFile();
     void flagsReadOnlyTheIntegerOne();
     void demoDataInBothLanguages();
+    void pagePictureItemIsAnA4PageInPoints();
 };
+
+void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    NItemPDFPicture item(&parent);
+    QCOMPARE(item.size(), QSize(595, 841));
+    QSignalSpy resized(&item, &NItemPDFPicture::signal_itemResize);
+    item.resize(300, 400);
+    QCOMPARE(resized.count(), 0);
+}
 
 void TestReportBlocks::init()
 {
