@@ -1,6 +1,9 @@
 #include "transfer/Hl7ResultObx.h"
 
 #include "audiometry/AudiometryTables.h"
+#include "audiometry/NONIDCalculation.h"
+#include "audiometry/ONIDRecordText.h"
+#include "audiometry/ONIDTestRecord.h"
 #include "common/GlobalHelpers.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
@@ -76,6 +79,48 @@ QByteArray oaeSection(const OAESection<K> &section, const OaeSectionRows &rows,
     return out;
 }
 
+// The combined values of a noise-deafness evaluation, in message order.
+const char *const OnidTotalNames[] = {
+    "BHFTA",         "LE^HFreqAVG", "RE^HFreqAVG", "LE^SFreqAVG",
+    "RE^SFreqAVG",   "LE^MTWV",     "RE^MTWV",
+};
+
+struct OnidRow {
+    int row;
+    const char *ear;
+    const char *kind;
+};
+
+const OnidRow OnidRows[] = {
+    {ONIDLeftAir, "LE", "AIR"},
+    {ONIDLeftBone, "LE", "BONE"},
+    {ONIDRightAir, "RE", "AIR"},
+    {ONIDRightBone, "RE", "BONE"},
+};
+
+// The 24 thresholds of a record, left air, left bone, right air, right bone.
+// The combined record of the evaluation goes out without record number and
+// time, its place prefixed with TOTAL.
+QByteArray onidThresholdRows(const ONIDTestRecord &record, const QString &n, const QString &time,
+                             int &setId)
+{
+    QByteArray out;
+    for (const OnidRow &row : OnidRows) {
+        for (int freq = 0; freq < ONIDFreqCount; ++freq) {
+            const QString place = QStringLiteral("%1^%2^%3").arg(
+                QLatin1String(row.ear), QLatin1String(row.kind), onidFreqLabels().at(freq));
+            const QString value = QString::number(record.thresholds[row.row][freq]);
+            const QString id = QString::number(++setId);
+            out += hl7Segment(
+                n.isEmpty()
+                    ? QStringLiteral("OBX|%1|NM|TOTAL^%2||%3|dB|||||F").arg(id, place, value)
+                    : QStringLiteral("OBX|%1|NM|%2|%3|%4|dB|||||F|||%5")
+                          .arg(id, place, n, value, time));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray pureToneHL7OBX(const QString &testData, int &setId)
@@ -119,8 +164,34 @@ QByteArray oaeHL7OBX(const QString &testData, int &setId)
 
 QByteArray onidHL7OBX(const QString &testData, int &setId)
 {
-    // Filled in with the noise-deafness calculation.
-    Q_UNUSED(testData);
     setId = 0;
-    return QByteArray();
+    QByteArray out;
+    QList<ONIDTestRecord> records;
+    const QStringList texts = splitOnidDataText(testData, false);
+    for (int n = 1; n <= texts.size(); ++n) {
+        const ONIDTestRecord record = onidRecordFromText(setId, texts.at(n - 1));
+        records << record;
+        const QString time = hl7TimeText(record.testTime);
+        out += hl7Segment(QStringLiteral("OBX|%1|ST|subTestNumber|%2|%3||||||F|||%4")
+                              .arg(QString::number(++setId), QString::number(n),
+                                   hl7Escape(record.testNumber), time));
+        out += onidThresholdRows(record, QString::number(n), time, setId);
+    }
+
+    NONIDCalculation calculation;
+    calculation.setTests(records);
+    calculation.calculate();
+    if (!calculation.hasTotal())
+        return out;
+    out += onidThresholdRows(calculation.totalRecord(), QString(), QString(), setId);
+    const QString totals[] = {
+        calculation.bhftaText(),  calculation.hfaLeftText(),   calculation.hfaRightText(),
+        calculation.sfaLeftText(), calculation.sfaRightText(), calculation.mtwvLeftText(),
+        calculation.mtwvRightText(),
+    };
+    for (int i = 0; i < int(std::size(totals)); ++i)
+        out += hl7Segment(QStringLiteral("OBX|%1|NM|TOTAL^%2||%3|dB|||||F")
+                              .arg(QString::number(++setId), QLatin1String(OnidTotalNames[i]),
+                                   hl7Escape(totals[i])));
+    return out;
 }

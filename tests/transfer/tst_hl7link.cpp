@@ -2,6 +2,7 @@
 // python3-hl7 whose parser reads every message the station sends.
 
 #include "Hl7LinkHarness.h"
+#include "Hl7TestData.h"
 #include "Hl7Peer.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
@@ -146,6 +147,14 @@ void TestHl7Link::resultMessagesParse_data()
         << QStringList{"Diagnosis", "Path"};
     QTest::newRow("pure tone without report") << pureToneTest() << QString() << 10
                                               << QStringList{"Diagnosis"};
+    TestInfo onid = pureToneTest();
+    onid.subType = 1;
+    onid.testData = onidText(true);
+    QTest::newRow("noise deafness with combined result")
+        << onid << QStringLiteral("r3.pdf") << 75 + 31 << QStringList{"Diagnosis", "Path"};
+    onid.testData = onidText(false);
+    QTest::newRow("noise deafness without combined result")
+        << onid << QString() << 75 << QStringList{"Diagnosis"};
     QTest::newRow("oae with report") << oaeTest() << QStringLiteral("r2.jpg") << 19 + 13
                                      << QStringList{"Path"};
     QTest::newRow("oae alone") << oaeTest() << QString() << 19 + 13 << QStringList();

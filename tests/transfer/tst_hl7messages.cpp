@@ -1,5 +1,6 @@
 // The HL7 message texts and the readers of replies, without a connection.
 
+#include "Hl7TestData.h"
 #include "common/AppGlobals.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Messages.h"
@@ -52,6 +53,10 @@ private slots:
     void oaeSegments();
     void oaeSectionsTested_data();
     void oaeSectionsTested();
+    void onidCounts_data();
+    void onidCounts();
+    void onidRows();
+    void onidMissingThresholds();
     void queryMessage();
     void resultMessageTail_data();
     void resultMessageTail();
@@ -182,6 +187,71 @@ void TestHl7Messages::oaeSectionsTested()
     QCOMPARE(segments.size(), count);
     QCOMPARE(setId, count);
     QCOMPARE(segments.value(0), first);
+}
+
+void TestHl7Messages::onidCounts_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("three records without a combined result") << onidText(false) << 75;
+    QTest::newRow("three records with a combined result") << onidText(true) << 75 + 31;
+    QTest::newRow("record without separators")
+        << QStringLiteral("T1|2024-01-01 10:00|0|40|1|x") << 25;
+}
+
+void TestHl7Messages::onidCounts()
+{
+    QFETCH(QString, data);
+    QFETCH(int, count);
+    int setId = 7;
+    const QStringList segments = segmentsOf(onidHL7OBX(data, setId));
+    QCOMPARE(segments.size(), count);
+    QCOMPARE(setId, count);
+    for (int i = 0; i < segments.size(); ++i)
+        QVERIFY(segments.at(i).startsWith(QStringLiteral("OBX|%1|").arg(i + 1)));
+}
+
+void TestHl7Messages::onidRows()
+{
+    int setId = 0;
+    const QStringList segments = segmentsOf(onidHL7OBX(onidText(true), setId));
+    QCOMPARE(segments.size(), 106);
+    QCOMPARE(segments.at(0), QStringLiteral("OBX|1|ST|subTestNumber|1|T1||||||F|||20240322093000"));
+    QCOMPARE(segments.at(1), QStringLiteral("OBX|2|NM|LE^AIR^500|1|30|dB|||||F|||20240322093000"));
+    QCOMPARE(segments.at(6), QStringLiteral("OBX|7|NM|LE^AIR^6K|1|60|dB|||||F|||20240322093000"));
+    QCOMPARE(segments.at(7), QStringLiteral("OBX|8|NM|LE^BONE^500|1|25|dB|||||F|||20240322093000"));
+    QCOMPARE(segments.at(13), QStringLiteral("OBX|14|NM|RE^AIR^500|1|30|dB|||||F|||20240322093000"));
+    QCOMPARE(segments.at(25), QStringLiteral("OBX|26|ST|subTestNumber|2|T2||||||F|||20240315093000"));
+    QCOMPARE(segments.at(50), QStringLiteral("OBX|51|ST|subTestNumber|3|T3||||||F|||20240308093000"));
+    QVERIFY(segments.at(75).startsWith(QStringLiteral("OBX|76|NM|TOTAL^LE^AIR^500||")));
+    QCOMPARE(segments.at(86), QStringLiteral("OBX|87|NM|TOTAL^LE^BONE^6K||55|dB|||||F"));
+    QVERIFY(segments.at(98).startsWith(QStringLiteral("OBX|99|NM|TOTAL^RE^BONE^6K||")));
+    const QStringList totals{"BHFTA", "LE^HFreqAVG", "RE^HFreqAVG", "LE^SFreqAVG",
+                             "RE^SFreqAVG", "LE^MTWV", "RE^MTWV"};
+    for (int i = 0; i < totals.size(); ++i) {
+        const QStringList fields = segments.at(99 + i).split(QLatin1Char('|'));
+        QCOMPARE(fields.at(3), QStringLiteral("TOTAL^") + totals.at(i));
+        QCOMPARE(fields.at(4), QString());
+        QVERIFY2(!fields.at(5).isEmpty(), qPrintable(segments.at(99 + i)));
+        QCOMPARE(fields.at(6), QStringLiteral("dB"));
+        QCOMPARE(fields.size(), 12);
+    }
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+$")).match(segments.at(99).split('|').at(5)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
+                .match(segments.at(100).split('|').at(5))
+                .hasMatch());
+}
+
+void TestHl7Messages::onidMissingThresholds()
+{
+    int setId = 0;
+    const QStringList segments = segmentsOf(onidHL7OBX(onidText(true, true), setId));
+    QCOMPARE(segments.size(), 106);
+    QCOMPARE(segments.at(7), QStringLiteral("OBX|8|NM|LE^BONE^500|1|-100|dB|||||F|||20240322093000"));
+    QCOMPARE(segments.at(75), QStringLiteral("OBX|76|NM|TOTAL^LE^AIR^500||10|dB|||||F"));
+    QCOMPARE(segments.at(81), QStringLiteral("OBX|82|NM|TOTAL^LE^BONE^500||-100|dB|||||F"));
+    QCOMPARE(segments.at(98), QStringLiteral("OBX|99|NM|TOTAL^RE^BONE^6K||-100|dB|||||F"));
 }
 
 void TestHl7Messages::queryMessage()
