@@ -1,5 +1,6 @@
 #include "reports/NReport.h"
 
+#include "audiometry/NONIDReportChart.h"
 #include "audiometry/NPureToneTestChart.h"
 #include "common/GlobalHelpers.h"
 #include "common/SubjectInfo.h"
@@ -12,10 +13,6 @@
 #include "reports/NReportSubject.h"
 #include "reports/ReportSettings.h"
 
-#if __has_include("audiometry/NONIDReportChart.h")
-#include "audiometry/NONIDReportChart.h"
-#define TONVELA_HAS_ONID_CHART 1
-#endif
 #include "oae/NOAEViewChart.h"
 
 NReport::NReport(char category, bool demo, int subType, QWidget *parent)
@@ -57,14 +54,10 @@ void NReport::buildPureTone(bool demo)
 
 void NReport::buildOnid(bool demo)
 {
-#ifdef TONVELA_HAS_ONID_CHART
     m_onidChart = new NONIDReportChart(this);
-#endif
     m_onidInfo = new NONIDReportInfo(this);
     if (demo) {
-#ifdef TONVELA_HAS_ONID_CHART
         m_onidChart->setDemoData();
-#endif
         m_onidInfo->setDemoData();
     }
 }
@@ -93,10 +86,8 @@ QWidget *NReport::chart() const
 {
     if (m_pureToneChart)
         return m_pureToneChart;
-#ifdef TONVELA_HAS_ONID_CHART
     if (m_onidChart)
         return m_onidChart;
-#endif
     if (m_oaeChart)
         return m_oaeChart;
     return nullptr;
@@ -150,9 +141,7 @@ void NReport::setReportData(const SubjectInfo &subject, const TestInfo &test)
         m_oaeInfo->setTestInfo(test.testNumber, test.testDateTime, test.testDevSN,
                                test.testDoctor, test.testDoctorName);
     } else if (m_onidInfo) {
-#ifdef TONVELA_HAS_ONID_CHART
         m_onidChart->setData(test.testData);
-#endif
         m_onidInfo->setTestInfo(test.testNumber, test.testDateTime, test.testDevSN,
                                 test.testDoctor, test.testDoctorName);
         m_onidInfo->setTestResultText(test.diagnosis);

@@ -44,8 +44,8 @@ class TestReportPage : public QObject {
 private slots:
     void pageTilesItsFourParts_data();
     void pageTilesItsFourParts();
-    void pureToneReportRendersInBothLanguages_data();
-    void pureToneReportRendersInBothLanguages();
+    void everyKindRendersInBothLanguages_data();
+    void everyKindRendersInBothLanguages();
     void agesAreTakenAtTheTestDate();
     void longerDiagnosisMovesTheBlockUp();
     void unknownKindHasOnlyHeadAndSubject();
@@ -88,7 +88,7 @@ void TestReportPage::pageTilesItsFourParts()
     savePicture(image, QStringLiteral("report-demo-%1%2-zh.png").arg(QLatin1Char(category)).arg(subType));
 }
 
-void TestReportPage::pureToneReportRendersInBothLanguages_data()
+void TestReportPage::everyKindRendersInBothLanguages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("kind");
@@ -97,7 +97,7 @@ void TestReportPage::pureToneReportRendersInBothLanguages_data()
             QTest::addRow("%s %s", kind, language) << language << kind;
 }
 
-void TestReportPage::pureToneReportRendersInBothLanguages()
+void TestReportPage::everyKindRendersInBothLanguages()
 {
     QFETCH(QString, language);
     QFETCH(QString, kind);
@@ -112,13 +112,11 @@ void TestReportPage::pureToneReportRendersInBothLanguages()
     savePicture(image, QStringLiteral("report-%1-%2.png").arg(kind, language));
     NReport demo(test.testDevCategroy, true, test.subType, nullptr);
     savePicture(grabPage(demo), QStringLiteral("report-demo-%1-%2.png").arg(kind, language));
-    if (page.chartGeometry().isNull())
-        QSKIP("this kind's chart is not built in yet");
     // Every part carries ink: the head text, the subject rules and texts, the
-    // two audiograms and the information block's lines.
+    // chart and the information block's lines.
     QVERIFY(inkShare(image, page.headGeometry()) > 0.005);
     QVERIFY(inkShare(image, page.subjectGeometry()) > 0.005);
-    QVERIFY(inkShare(image, page.chartGeometry()) > 0.02);
+    QVERIFY(inkShare(image, page.chartGeometry()) > 0.005);
     QVERIFY(inkShare(image, page.infoGeometry()) > 0.005);
 }
 
