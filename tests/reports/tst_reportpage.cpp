@@ -46,6 +46,7 @@ private slots:
     void pageTilesItsFourParts();
     void everyKindRendersInBothLanguages_data();
     void everyKindRendersInBothLanguages();
+    void legendSitsAboveTheResultLine();
     void agesAreTakenAtTheTestDate();
     void longerDiagnosisMovesTheBlockUp();
     void unknownKindHasOnlyHeadAndSubject();
@@ -118,6 +119,21 @@ void TestReportPage::everyKindRendersInBothLanguages()
     QVERIFY(inkShare(image, page.subjectGeometry()) > 0.005);
     QVERIFY(inkShare(image, page.chartGeometry()) > 0.005);
     QVERIFY(inkShare(image, page.infoGeometry()) > 0.005);
+}
+
+void TestReportPage::legendSitsAboveTheResultLine()
+{
+    ReportStation station;
+    ReportStation::setValue('A', QStringLiteral("Report_Info/Legend_Show"), 1);
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), samplePureToneTest());
+    auto *info = static_cast<NAudiometerReportInfo *>(page.infoBlock());
+    QVERIFY(info->legendShow());
+    const QRectF legend = info->legendFramePath()->boundingRect();
+    QVERIFY(legend.left() >= 20 && legend.right() <= 1030);
+    QVERIFY(legend.top() >= 20);
+    QVERIFY(legend.bottom() < info->separatorLine().y1());
+    savePicture(grabPage(page), QStringLiteral("report-puretone-legend-zh.png"));
 }
 
 void TestReportPage::agesAreTakenAtTheTestDate()
