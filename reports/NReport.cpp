@@ -6,14 +6,13 @@
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
 #include "device/OAEDataInfo.h"
+#include "oae/NOAEViewChart.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NOAEReportInfo.h"
 #include "reports/NONIDReportInfo.h"
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 #include "reports/ReportSettings.h"
-
-#include "oae/NOAEViewChart.h"
 
 NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     : QFrame(parent), m_category(category), m_subType(subType)
@@ -35,11 +34,8 @@ NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     layoutPage();
 }
 
-NReport::~NReport()
-{
-    // Children go with the frame; the information block's paths and the
-    // charts' models are released by their own destructors.
-}
+// The parts are child widgets and go with the frame.
+NReport::~NReport() = default;
 
 void NReport::buildPureTone(bool demo)
 {

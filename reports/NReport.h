@@ -37,6 +37,8 @@ public:
     QRect infoGeometry() const;
     void layoutPage();
 
+    char category() const { return m_category; }
+    int subType() const { return m_subType; }
     NReportHead *head() const { return m_head; }
     NReportSubject *subjectBlock() const { return m_subject; }
     NReportInfoBase *infoBlock() const;
