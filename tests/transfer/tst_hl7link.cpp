@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -94,6 +95,7 @@ private slots:
     void queryStatuses();
     void acknowledgementCodes_data();
     void acknowledgementCodes();
+    void englishTexts();
     void repliesInPieces_data();
     void repliesInPieces();
     void twoRepliesInOneWrite();
@@ -404,6 +406,24 @@ void TestHl7Link::acknowledgementCodes()
     QCOMPARE(tokenOf(reply.at(1)), taskToken(77));
     QCOMPARE(reply.at(2).toString(), error);
     QVERIFY(staysAt(link->uploads, link->uploads.size(), 200));
+}
+
+void TestHl7Link::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/tonvela_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("ack"), {{"code", "AR"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", "NF"}}));
+    link->upload(subject(), pureToneTest(), 1);
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(waitCount(link->uploads, 1));
+    QVERIFY(waitCount(link->subjects, 1));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(link->uploads.at(0).at(2).toString(), QStringLiteral("Data Center:reject"));
+    QCOMPARE(link->subjects.at(0).at(2).toString(),
+             QStringLiteral("Server prompt that data not found"));
 }
 
 void TestHl7Link::repliesInPieces_data()
