@@ -73,6 +73,8 @@ void NHL7Communicate::onHL7ConnectToServer()
     connect(socket, &QTcpSocket::disconnected, this, &NHL7Communicate::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &NHL7Communicate::onSocketError);
     connect(socket, &QTcpSocket::readyRead, this, &NHL7Communicate::onDataRead);
+    if (QHostAddress(serverIP).isNull())
+        qCWarning(lcHl7) << "not a numeric address, never connected:" << serverIP;
     connectLoop();
 }
 
@@ -82,9 +84,9 @@ void NHL7Communicate::connectLoop()
     if (!running || !socket || connected)
         return;
     socket->abort();
+    // The address is never looked up as a host name.
     const QHostAddress address(serverIP);
     if (address.isNull()) {
-        qCWarning(lcHl7) << "not a numeric address:" << serverIP;
         scheduleRetry();
         return;
     }

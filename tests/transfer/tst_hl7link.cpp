@@ -104,6 +104,7 @@ private slots:
     void requestsWaitForTheLink();
     void peerRefusing();
     void peerUnreachable();
+    void hostNameIsNotLookedUp();
     void peerSilent();
     void peerClosesMidFrame();
 
@@ -554,6 +555,14 @@ void TestHl7Link::peerUnreachable()
     // TEST-NET-1: routed nowhere, the attempt hangs or fails at once.
     link = new Hl7Link(9, QStringLiteral("192.0.2.1"));
     QVERIFY(staysAt(link->states, link->states.size(), 1500));
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::hostNameIsNotLookedUp()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("localhost"));
+    QVERIFY(staysAt(link->states, 0, 1500));
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
     QVERIFY(link->stop() < 2000);
 }
 
