@@ -97,6 +97,27 @@ bool ONIDTestRecord::isRowEmpty(int row) const
     return true;
 }
 
+bool ONIDTestRecord::isDataComplete() const
+{
+    bool firstNoBone = false;
+    for (int f = 0; f < ONIDFreqCount; ++f) {
+        const int la = thresholds[ONIDLeftAir][f];
+        const int ra = thresholds[ONIDRightAir][f];
+        const bool lbMissing = thresholds[ONIDLeftBone][f] == EmptyLevel;
+        const bool rbMissing = thresholds[ONIDRightBone][f] == EmptyLevel;
+        if (la == EmptyLevel || ra == EmptyLevel)
+            return false;
+        if ((lbMissing || rbMissing) && (la > 25 || ra > 25))
+            return false;
+        const bool noBone = lbMissing && rbMissing;
+        if (f == 0)
+            firstNoBone = noBone;
+        else if (noBone != firstNoBone)
+            return false;
+    }
+    return true;
+}
+
 bool isPureToneTextSound(const QString &pureToneText)
 {
     const QStringList ears = pureToneText.split(EarSeparator);

@@ -31,6 +31,10 @@ public:
 
     // Every slot of a row empty (-100)?
     bool isRowEmpty(int row) const;
+    // The evaluation could use the record: air in both ears at all six
+    // frequencies; bone left out only where both air values are 25 dB or
+    // less; and both ears without bone either everywhere or nowhere.
+    bool isDataComplete() const;
 
     char modelDigit = 0; // '0' ZR770, '4' ZR774, 0 unknown
     bool isMale = false;

@@ -8,4 +8,35 @@
         <translation>Test </translation>
     </message>
 </context>
+<context>
+    <name>NONIDTable</name>
+    <message>
+        <source>气导听阈已进行年龄性别修正</source>
+        <translation>air thresholds corrected for age and sex</translation>
+    </message>
+    <message>
+        <source>测试编号</source>
+        <translation>Test Number</translation>
+    </message>
+    <message>
+        <source>测试时间</source>
+        <translation>Test Time</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>气导</source>
+        <translation>Air</translation>
+    </message>
+    <message>
+        <source>骨导</source>
+        <translation>Bone</translation>
+    </message>
+</context>
 </TS>
