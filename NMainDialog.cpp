@@ -9,6 +9,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "transfer/ReportFiles.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -401,8 +402,10 @@ void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &)
 {
 }
 
-void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &)
+bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                                 const QString &path)
 {
+    return ::saveReportFile(subject, test, path);
 }
 
 QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
