@@ -9,6 +9,7 @@
 #include "storage/DatabaseSchema.h"
 #include "users/UserAccounts.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -53,11 +54,12 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     ui->labelErrorText->clear();
     fillLoginNames();
     fillDeviceTypes();
-    ui->btnLogin->setFocus();
     AppGlobals::currentDate = QDate::currentDate();
     if (ui->comboName->count() == 0)
         ui->comboName->lineEdit()->setPlaceholderText(tr("请点击右侧[+]新增账号"));
-    ui->btnLogin->setFocus();
+    // The last account is listed first: the operator types its password.
+    setFocusProxy(ui->comboName->count() == 0 ? static_cast<QWidget *>(ui->comboName)
+                                              : ui->editPassword);
 }
 
 NLogin::~NLogin()
@@ -110,7 +112,10 @@ void NLogin::on_comboName_currentIndexChanged(int)
 {
     clearMarks();
     ui->editPassword->clear();
-    ui->btnLogin->setFocus();
+    // An account picked from the list is followed by its password; an account
+    // committed by leaving the box keeps the focus where the operator went.
+    if (ui->comboName->hasFocus() || ui->comboName->view()->isVisible())
+        ui->editPassword->setFocus(Qt::OtherFocusReason);
 }
 
 void NLogin::on_editPassword_textEdited(const QString &)
