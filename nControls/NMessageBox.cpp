@@ -13,6 +13,7 @@ struct TypePage {
     QFrame *page;
     QSize size;
     QLabel *textLabel; // receives the text; null where the text is not used
+    bool growsWithText; // the label takes every pixel the page grows by
 };
 
 // The maker's contact data shown on the about page.
@@ -48,28 +49,36 @@ void NMessageBox::showPage(int type, const QString &text)
         page->hide();
 
     const TypePage typePages[] = {
-        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack},
-        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave},
-        {ui->frameAbout, QSize(380, 360), nullptr},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
-        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
-        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg},
-        {ui->frameBatchExport, QSize(450, 220), nullptr},
-        {ui->frameSyncTime, QSize(450, 230), nullptr},
-        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest},
+        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack, false},
+        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave, false},
+        {ui->frameAbout, QSize(380, 360), nullptr, false},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
+        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion, true},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
+        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg, true},
+        {ui->frameBatchExport, QSize(450, 220), nullptr, false},
+        {ui->frameSyncTime, QSize(450, 230), nullptr, false},
+        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest, false},
     };
     if (type < TestBack || type > SaveTest) {
         resize(-1, -1);
         return;
     }
     const TypePage &shown = typePages[type];
+    shownPage = shown.page;
+    baseSize = shown.size;
     shown.page->move(0, 0);
     shown.page->resize(shown.size);
     shown.page->show();
     resize(shown.size);
-    if (shown.textLabel)
+    if (shown.textLabel) {
         setMessageText(shown.textLabel, text);
+        if (shown.growsWithText) {
+            textLabel = shown.textLabel;
+            message = text;
+            aroundText = shown.size - textLabel->contentsRect().size();
+        }
+    }
 
     const auto toAccept = [this](QPushButton *button) {
         connect(button, SIGNAL(clicked()), dialog, SLOT(accept()));
@@ -139,6 +148,30 @@ void NMessageBox::setMessageText(QLabel *label, const QString &text)
     bool elided = false;
     label->setText(fitMessageText(text, label->font(), label->contentsRect().size(), &elided));
     label->setToolTip(elided ? text : QString());
+}
+
+bool NMessageBox::hasHeightForWidth() const
+{
+    return textLabel != nullptr;
+}
+
+int NMessageBox::heightForWidth(int width) const
+{
+    if (!textLabel)
+        return -1;
+    const int textHeight =
+        messageTextHeight(message, textLabel->font(), width - aroundText.width());
+    return qMax(baseSize.height(), textHeight + aroundText.height());
+}
+
+void NMessageBox::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (!shownPage || shownPage->size() == size())
+        return;
+    shownPage->resize(size());
+    if (textLabel)
+        setMessageText(textLabel, message);
 }
 
 void NMessageBox::fillAboutPage()
