@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class NConnectDev;
+class QLabel;
 class NItemDeviceInfo;
 class NSerialPort;
 class PortMonitor;
@@ -68,7 +69,12 @@ private:
 
     Ui::NDeviceMsg *ui;
     NConnectDev *connectDev;
+    void showEmptyHint();
+
     QTimer searchTimer;
+    // Over the empty list: searching, or that no device was found and what to check.
+    QLabel *emptyHint = nullptr;
+    bool firstSearchDone = false;
     QHash<QString, NItemDeviceInfo *> deviceItems;
     QHash<QString, NItemDeviceInfo *> portItems;
     NItemDeviceInfo *currentItem = nullptr;
