@@ -16,15 +16,13 @@ struct TypePage {
     bool growsWithText; // the label takes every pixel the page grows by
 };
 
-// The maker's contact data shown on the about page.
+// The maker's contact data shown on the about page, the same in every language.
 struct ContactData {
     const char *salesCall;
     const char *afterSalesCall;
     const char *webSite;
 };
-const ContactData chineseContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
-const ContactData internationalContact = {"+86 571 8826 6880", "+86 571 8826 6880",
-                                          "https://www.tonvela.com"};
+const ContactData makerContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
 
 } // namespace
 
@@ -181,8 +179,7 @@ void NMessageBox::fillAboutPage()
     ui->label_5->setText(
         fitMessageText(ui->label_5->text(), ui->label_5->font(),
                        QSize(ui->label_5->contentsRect().width(), QWIDGETSIZE_MAX)));
-    const bool english = AppGlobals::language == QLatin1String("en");
-    const ContactData &contact = english ? internationalContact : chineseContact;
+    const ContactData &contact = makerContact;
     ui->labelSalesCall->setText(QString::fromUtf8(contact.salesCall));
     ui->labelAfterSalesCall->setText(QString::fromUtf8(contact.afterSalesCall));
     ui->labelLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")

@@ -296,7 +296,11 @@ void TestNMessageBox::aboutShowsModuleVersion()
     QTEST(child<QLabel>(box, "labelDevCategroy")->text(), "caption");
     QTEST(child<QLabel>(box, "labelCurDevVersion")->text(), "version");
     QCOMPARE(child<QLabel>(box, "labelSystemVersion")->text(), AppGlobals::softwareVersion);
+    // The same two numbers and site in both languages.
+    QCOMPARE(child<QLabel>(box, "labelSalesCall")->text(), QStringLiteral("400-826-6880"));
+    QCOMPARE(child<QLabel>(box, "labelAfterSalesCall")->text(), QStringLiteral("400-826-6881"));
     const QString link = child<QLabel>(box, "labelLink")->text();
+    QVERIFY(link.contains(QStringLiteral("https://www.tonvela.cn")));
     QVERIFY(link.contains(language == QLatin1String("en") ? QStringLiteral(">Visiting<")
                                                           : QStringLiteral(">前往<")));
     QVERIFY(child<QLabel>(box, "labelLink")->openExternalLinks());
