@@ -6,6 +6,7 @@
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
+#include "common/StationTranslations.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "storage/DatabaseSchema.h"
@@ -19,7 +20,6 @@
 #include <QFontDatabase>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QTranslator>
 
 #include <memory>
 
@@ -116,10 +116,7 @@ int main(int argc, char *argv[])
     initAppPaths();
 
     readLanguageSetting();
-    QTranslator translator;
-    if (AppGlobals::language == QLatin1String("en") &&
-        translator.load(QStringLiteral(":/tonvela_en.qm")))
-        app.installTranslator(&translator);
+    installStationTranslations(AppGlobals::language);
     loadAppFonts();
     applyStyleSheet(app);
 

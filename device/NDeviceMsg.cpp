@@ -35,7 +35,8 @@ NDeviceMsg::NDeviceMsg(QWidget *parent, PortMonitor *monitor)
     connect(connectDev, &NConnectDev::signal_serialConnectStateChange, this,
             &NDeviceMsg::onLinkStateChanged);
 
-    emptyHint = new QLabel(ui->scrollAreaDevice);
+    emptyHint = new QLabel(ui->scrollAreaDevice->viewport());
+    ui->scrollAreaDevice->viewport()->installEventFilter(this);
     emptyHint->setObjectName(QStringLiteral("labelNoDevice"));
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyHint->setWordWrap(true);
@@ -178,7 +179,13 @@ void NDeviceMsg::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     ui->widgetDevices->resize(ui->scrollAreaDevice->width(), ui->widgetDevices->height());
-    emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->geometry());
+}
+
+bool NDeviceMsg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->scrollAreaDevice->viewport() && event->type() == QEvent::Resize)
+        emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->rect());
+    return QFrame::eventFilter(watched, event);
 }
 
 void NDeviceMsg::showEmptyHint()
@@ -192,7 +199,7 @@ void NDeviceMsg::showEmptyHint()
                                 "并点击“查看串口”确认设备的串口已列出；"
                                 "串口未列出时，请按“USB串口驱动规则”安装规则后重新插入设备。")
                            : tr("正在查找设备…"));
-    emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->geometry());
+    emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->rect());
     emptyHint->show();
     emptyHint->raise();
 }
