@@ -133,15 +133,30 @@ int main(int argc, char *argv[])
     if (!runningGuard->acquire())
         return refuseStart(runningText, 0);
 
-    addCipherDatabase(connectionName, localDatabasePath(), databasePassword());
-    QString dbError;
-    if (!localDatabaseReadable(connectionName, &dbError)) {
+    const QString databaseFile = QDir::toNativeSeparators(localDatabasePath());
+    const QString password = databasePassword();
+    if (password.isEmpty())
+        return refuseStart(QObject::tr("system.ini 中的数据库密码（[Database] Password）为空。"
+                                       "本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。"),
+                           1);
+    QString reason;
+    if (!prepareLocalDatabaseFile(localDatabasePath(), &reason))
+        return refuseStart(
+            QObject::tr("无法打开数据库文件 %1：%2").arg(databaseFile, reason), 1);
+    addCipherDatabase(connectionName, localDatabasePath(), password);
+    switch (checkLocalDatabase(connectionName, &reason)) {
+    case DatabaseCheck::Readable:
+        break;
+    case DatabaseCheck::NotOurs:
         closeDatabase();
         return refuseStart(QObject::tr("无法读取数据库文件 %1：文件已损坏、不是本软件的数据库，"
                                        "或数据库密码不正确。文件未作任何修改。")
-                                   .arg(QDir::toNativeSeparators(localDatabasePath())) +
-                               QStringLiteral("\n") + dbError,
+                                   .arg(databaseFile) +
+                               QStringLiteral("\n") + reason,
                            1);
+    case DatabaseCheck::Unusable:
+        closeDatabase();
+        return refuseStart(QObject::tr("无法打开数据库文件 %1：%2").arg(databaseFile, reason), 1);
     }
     checkDbVersion();
     // Settings that cannot be written are reported; the station goes on with

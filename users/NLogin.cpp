@@ -47,11 +47,14 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     modelPictures->setGeometry(2, 2, 256, 145);
     modelPictures->setImageList({{QStringLiteral(":/ZR774.png"), QStringLiteral("ZR774")},
                                  {QStringLiteral(":/ZR770.png"), QStringLiteral("ZR770")}});
-    if (AppGlobals::dbUpgrade && !createTables())
+    ui->labelErrorText->clear();
+    if (AppGlobals::dbUpgrade && !(createTables() && UserAccounts::hashPlainPasswords())) {
+        showError(tr("数据库升级失败，请关闭软件后重新打开。"));
+        ui->btnLogin->setEnabled(false);
         return;
+    }
     ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->btnLogin->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
-    ui->labelErrorText->clear();
     fillLoginNames();
     fillDeviceTypes();
     AppGlobals::currentDate = QDate::currentDate();
