@@ -25,7 +25,8 @@ NItemUserInfo::NItemUserInfo(QWidget *parent) : QFrame(parent), ui(new Ui::NItem
     // The English texts are longer.
     if (AppGlobals::language == QLatin1String("en")) {
         ui->labelLastLogin->setFixedWidth(135);
-        ui->btnEditPassword->setFixedWidth(130);
+        // At least 130, and as wide as the text needs in the station's font.
+        ui->btnEditPassword->setMinimumWidth(130);
     }
     setFixedHeight(rowHeight);
     ui->btnRemove->show();

@@ -1,4 +1,5 @@
 #include "nControls/NControlsTestSupport.h"
+#include "reports/NAudiometerReportInfo.h"
 #include "users/NESignDesign.h"
 #include "users/NGraphicsScene.h"
 #include "users/SignatureFile.h"
@@ -265,6 +266,25 @@ private slots:
         QCOMPARE(seen.size(), 5);
         QCOMPARE(seen.mid(0, 4), QStringList({"384", "144", "RGBA", "0"}));
         QVERIFY(seen.at(4).toInt() > 200);
+    }
+
+    // What the operator drew is what the report's information block signs with.
+    void drawnSignatureAppearsOnReport()
+    {
+        TestStation station;
+        NAudiometerReportInfo block;
+        block.setTestDoctor(1, QStringLiteral("测试医师"));
+        block.setTestInfo("T1", QString(), QString(), "doc", "Dr. Wang");
+        QVERIFY(block.signatureRect().isNull());
+        Designer d;
+        d.line({40, 70}, {300, 70});
+        QVERIFY(SignatureFile::save(QStringLiteral("doc"), d.page.renderPicture()));
+        block.setTestInfo("T1", QString(), QString(), "doc", "Dr. Wang");
+        QVERIFY(!block.signatureRect().isNull());
+        // An account removed later takes its signature with it.
+        QVERIFY(SignatureFile::remove(QStringLiteral("doc")));
+        block.setTestInfo("T1", QString(), QString(), "doc", "Dr. Wang");
+        QVERIFY(block.signatureRect().isNull());
     }
 };
 
