@@ -14,6 +14,7 @@ unixodbc unixodbc-dev tdsodbc odbc-postgresql
 fonts-noto-cjk xvfb xauth socat
 libgtest-dev libbenchmark-dev
 python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
+python3-pil
 "
 
 missing=""
