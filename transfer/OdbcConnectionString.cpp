@@ -74,7 +74,7 @@ QString OdbcConnectionString::build(const Target &target, QString *problem)
         text += QLatin1String(";UID=") + quotedValue(target.userName);
     if (!target.password.isEmpty())
         text += QLatin1String(";PWD=") + quotedValue(target.password);
-    return text;
+    return text + QLatin1String(";TDS_Version=7.4");
 }
 
 QString defaultOdbcDriverName()

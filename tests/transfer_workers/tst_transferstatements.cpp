@@ -255,15 +255,15 @@ void TestTransferStatements::connectionString_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("text");
     QTest::newRow("plain") << "10.0.0.5" << "sa" << "secret"
-        << "DRIVER={SQL SERVER};SERVER=10.0.0.5;DATABASE=TTonvelaData;UID=sa;PWD=secret";
+        << "DRIVER={SQL SERVER};SERVER=10.0.0.5;DATABASE=TTonvelaData;UID=sa;PWD=secret;TDS_Version=7.4";
     QTest::newRow("port") << "db.local,1433" << "sa" << ""
-        << "DRIVER={SQL SERVER};SERVER=db.local,1433;DATABASE=TTonvelaData;UID=sa";
+        << "DRIVER={SQL SERVER};SERVER=db.local,1433;DATABASE=TTonvelaData;UID=sa;TDS_Version=7.4";
     QTest::newRow("instance") << "host\\SQLEXPRESS" << "" << ""
-        << "DRIVER={SQL SERVER};SERVER=host\\SQLEXPRESS;DATABASE=TTonvelaData";
+        << "DRIVER={SQL SERVER};SERVER=host\\SQLEXPRESS;DATABASE=TTonvelaData;TDS_Version=7.4";
     QTest::newRow("password with attributes") << "h" << "sa" << "a;DRIVER=/opt/evil.so"
-        << "DRIVER={SQL SERVER};SERVER=h;DATABASE=TTonvelaData;UID=sa;PWD={a;DRIVER=/opt/evil.so}";
+        << "DRIVER={SQL SERVER};SERVER=h;DATABASE=TTonvelaData;UID=sa;PWD={a;DRIVER=/opt/evil.so};TDS_Version=7.4";
     QTest::newRow("password with a brace") << "h" << "s}a" << "x}"
-        << "DRIVER={SQL SERVER};SERVER=h;DATABASE=TTonvelaData;UID={s}}a};PWD={x}}}";
+        << "DRIVER={SQL SERVER};SERVER=h;DATABASE=TTonvelaData;UID={s}}a};PWD={x}}};TDS_Version=7.4";
 }
 
 void TestTransferStatements::connectionString()
