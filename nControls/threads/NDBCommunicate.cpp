@@ -306,7 +306,13 @@ void NDBCommunicate::setReadFlags(const QStringList &numbers, ImportCounts &coun
                                   QList<QString> &messages)
 {
     const QString client = clientConnectionName();
-    const bool inTransaction = QSqlDatabase::database(client, true).transaction();
+    if (!QSqlDatabase::database(client, true).isOpen()) {
+        // One failed login is enough: each statement would wait for its own.
+        for (const QString &number : numbers)
+            messages.append(tr("受试者ID %1 已读标记修改失败").arg(number));
+        return;
+    }
+    const bool inTransaction = QSqlDatabase::database(client, false).transaction();
     int written = 0;
     for (const QString &number : numbers) {
         const SqlStatement update = subjectQuery.readFlagUpdate(number);

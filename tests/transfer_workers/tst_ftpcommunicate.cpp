@@ -92,6 +92,7 @@ private slots:
     void unusableServerSettingsSendNothing();
     void stalledUploadFailsAfterItsTimeOut();
     void stopEndsDuringAStalledUpload();
+    void stopEndsWhileTheServerDoesNotGreet();
 
 private:
     NFTPCommunicate *startWorker(int port, const QString &password = kPassword,
@@ -290,6 +291,16 @@ void TestFtpCommunicate::stopEndsDuringAStalledUpload()
                    Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
     QTest::qWait(1500); // the put is under way and has stalled
     QCOMPARE(seen.uploads.size(), 0);
+    QVERIFY(thread->stop() < 2000);
+}
+
+void TestFtpCommunicate::stopEndsWhileTheServerDoesNotGreet()
+{
+    QTcpServer silent; // accepts the connection, never sends the 220 greeting
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    startWorker(silent.serverPort());
+    QTRY_VERIFY(silent.hasPendingConnections() || !seen.states.isEmpty());
+    QVERIFY(seen.states.isEmpty()); // still waiting for the greeting
     QVERIFY(thread->stop() < 2000);
 }
 
