@@ -14,7 +14,7 @@ unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
 cups-daemon cups-client printer-driver-cups-pdf curl
 fonts-noto-cjk xvfb xauth socat
 libgtest-dev libbenchmark-dev
-python3 python3-xlrd python3-cryptography python3-pyftpdlib
+python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
 "
 
 # The remote database channel opens the driver named "SQL Server" (the
