@@ -143,6 +143,10 @@
         <translation>FTP port %1 is invalid (1 to 65535)</translation>
     </message>
     <message>
+        <source>上传被新的上传任务取代，未上传</source>
+        <translation>Replaced by a newer upload; not uploaded</translation>
+    </message>
+    <message>
         <source>上传文件名为空</source>
         <translation>The upload file name is empty</translation>
     </message>

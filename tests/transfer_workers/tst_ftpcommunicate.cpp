@@ -84,6 +84,7 @@ private slots:
     void wrongPasswordIsNotConnectedAndRetried();
     void uploadStoresTheExactBytesUnderChineseNames();
     void uploadWaitsForTheLogin();
+    void newerUploadReplacesAWaitingOne();
     void reconnectsAfterTheServerRestarts();
     void lineBreakInThePathIsRefused_data();
     void lineBreakInThePathIsRefused();
@@ -185,6 +186,25 @@ void TestFtpCommunicate::uploadWaitsForTheLogin()
     QCOMPARE(seen.states, (QList<bool>{false, true}));
     QCOMPARE(seen.uploads.first().at(0).toBool(), true);
     QCOMPARE(fetchWithCurl(port, QStringLiteral("wait.pdf")), QByteArray("report"));
+}
+
+void TestFtpCommunicate::newerUploadReplacesAWaitingOne()
+{
+    const int port = freePort();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("old")),
+                   Q_ARG(QString, QStringLiteral("old.pdf")), Q_ARG(NItemUploadTask *, token(1)));
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("new")),
+                   Q_ARG(QString, QStringLiteral("new.pdf")), Q_ARG(NItemUploadTask *, token(2)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QCOMPARE(seen.uploads.first().at(1), QVariant::fromValue<void *>(token(1)));
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 2, 10000);
+    QCOMPARE(seen.uploads.at(1),
+             (QVariantList{true, QVariant::fromValue<void *>(token(2)), QString()}));
+    QCOMPARE(QDir(root->path()).entryList(QDir::Files), QStringList{"new.pdf"});
 }
 
 void TestFtpCommunicate::reconnectsAfterTheServerRestarts()
