@@ -13,6 +13,7 @@
 #include "users/NModifyESign.h"
 #include "users/NModifyPassword.h"
 #include "users/NSwitchUserPage.h"
+#include "subjects/NSubjectMsg.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -114,7 +115,14 @@ NMainDialog::~NMainDialog()
 // Each subsystem replaces its placeholder here with its own page and wires it.
 void NMainDialog::createPages()
 {
-    subjectPage = new NPagePlaceholder(tr("受试者管理页面由受试者模块提供，尚未接入。"), this);
+    auto *subjectMsg = new NSubjectMsg(this);
+    subjectMsg->setLiveTestHooks(
+        [this](QString &subjectId, QString &testNumber) {
+            return currentAudiometerTest(subjectId, testNumber);
+        },
+        [this] { backToSelectSubject(); });
+    AppGlobals::subjectMsg = subjectMsg;
+    subjectPage = subjectMsg;
     transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
     auto *deviceMsg = new NDeviceMsg;
