@@ -561,7 +561,8 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
 void NNetworkCfg::setSubjectCfg(bool hl7, bool db, const QString &tableName,
                                 const QStringList &columns)
 {
-    showPanel(ui->frameGetSubjectCfg, 452, 510, ui->btnSubjectCfgCancel);
+    // Tall enough for thirteen fields at the style sheet's field height.
+    showPanel(ui->frameGetSubjectCfg, 452, 640, ui->btnSubjectCfgCancel);
     if (hl7)
         ui->radioHL7GetSubject->setChecked(true);
     else if (db)
