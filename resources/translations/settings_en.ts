@@ -2,6 +2,177 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>NAudiometerTestCfg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>纯音听力测试配置：</source>
+        <translation>PT Test Configuration:</translation>
+    </message>
+    <message>
+        <source>测试频率：</source>
+        <translation>Test frequency:</translation>
+    </message>
+    <message>
+        <source>125Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>250Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>500Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>750Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1.5KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>11.2KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>12.5KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>14KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>18KHz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>高频延伸：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>气导PTA计算标准：</source>
+        <translation>Air PTA Standard:</translation>
+    </message>
+    <message>
+        <source>世界卫生组织(WHO)标准</source>
+        <translation>World Health Organization (WHO) Standards</translation>
+    </message>
+    <message>
+        <source>美国国家标准协会(ANSI)标准</source>
+        <translation>American National Standards Institute (ANSI) Standards</translation>
+    </message>
+    <message>
+        <source>自定义(无法显示受损级别）</source>
+        <translation>Custom(Cannot display damage level)</translation>
+    </message>
+    <message>
+        <source>气导PTA计算频率：</source>
+        <translation>Air PTA Frequency:</translation>
+    </message>
+    <message>
+        <source>骨导PTA：</source>
+        <translation>Bone PTA:</translation>
+    </message>
+    <message>
+        <source>骨导PTA计算频率：</source>
+        <translation>Bone PTA Frequency:</translation>
+    </message>
+    <message>
+        <source>气导辅助分析：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>双耳高频平均听阈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>双耳语频平均听阈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>单耳听阈加权值</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>单耳高频平均听阈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>单耳语频平均听阈</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>职业性噪声聋测试配置：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>职业性噪声聋：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>计算过程数值：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>分级建议：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>言语词表个数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished">Save</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NNetworkCfg</name>
     <message>
         <source>Frame</source>
