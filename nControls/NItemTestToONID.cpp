@@ -52,7 +52,9 @@ void NItemTestToONID::markUnusable()
 
 void NItemTestToONID::setDataDamaged()
 {
-    const QString desc = ui->labelDesc->text();
+    // One reason is enough: damaged data is also never complete.
+    QString desc = ui->labelDesc->text();
+    desc.remove(QStringLiteral("(数据不全)"));
     if (!desc.endsWith(tr("(数据损坏)")))
         ui->labelDesc->setText(desc + tr("(数据损坏)"));
     ui->labelDesc->setToolTip(

@@ -98,8 +98,8 @@ private slots:
             << '0' << 45 << false << "}{1,4,25,3" << 3 << 1 << 25 << '0';
         QTest::newRow("a later point for the same slot wins")
             << '0' << 20 << true << "0,6,30,1|0,6,45,1}{" << 0 << 2 << 45 << '0';
-        QTest::newRow("not a number reads as 0")
-            << '0' << 20 << true << "0,6,x,1}{" << 0 << 2 << 0 << '0';
+        QTest::newRow("a point that is not a number is skipped")
+            << '0' << 20 << true << "0,6,x,1|0,4,30,1}{" << 0 << 1 << 30 << '0';
     }
     void points()
     {
