@@ -88,6 +88,8 @@ QString testDateForAge(const QString &testDateTime)
 NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::NAudiometerTest)
 {
     ui->setupUi(this);
+    // The style sheet's fonts before any text is measured for the layout.
+    ensurePolished();
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
     loadDataCheckToONID();

@@ -14,6 +14,8 @@ constexpr int LineY = 49;
 NItemTestToONID::NItemTestToONID(QWidget *parent) : QFrame(parent), ui(new Ui::NItemTestToONID)
 {
     ui->setupUi(this);
+    // The style sheet's fonts before any text is measured for the layout.
+    ensurePolished();
     ui->frameDetail->hide();
     resize(width(), SummaryHeight);
     ui->labelLine->setGeometry(0, LineY, width(), 1);
