@@ -4,6 +4,7 @@
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NSpeechTest.h"
+#include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
@@ -72,15 +73,6 @@ void refreshSubjectPage(const QString &subjectId)
         QMetaObject::invokeMethod(reinterpret_cast<QObject *>(AppGlobals::subjectMsg),
                                   "refreshSubject", Qt::DirectConnection,
                                   Q_ARG(QString, subjectId));
-}
-
-// "yyyy-MM-dd HH:mm" of a stored test as the "yyyyMMdd" the age helpers
-// read; empty (today) for a test not stored yet.
-QString testDateForAge(const QString &testDateTime)
-{
-    const QDate date = QDate::fromString(testDateTime.section(QLatin1Char(' '), 0, 0),
-                                         QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
 } // namespace
@@ -347,7 +339,7 @@ void NAudiometerTest::updateSubjectHeader(bool active, bool finished)
     ui->labelSex->setText(subjectInfo.sexText);
     ui->labelBirthday->setText(subjectInfo.birthdayText());
     // The age on the test's date, today for a test not stored yet.
-    ui->labelTestAge->setText(subjectInfo.ageTextAt(testDateForAge(testInfo.testDateTime)));
+    ui->labelTestAge->setText(subjectInfo.ageTextAt(ageDateOfTest(testInfo.testDateTime)));
     QString allergy = subjectInfo.allergy;
     setElidedText(ui->labelAllergy, allergy);
 }

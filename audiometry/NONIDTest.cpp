@@ -3,6 +3,7 @@
 
 #include "audiometry/NPureToneTestChart.h"
 #include "audiometry/ONIDRecordText.h"
+#include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
@@ -13,7 +14,6 @@
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
-#include <QDate>
 #include <QEvent>
 #include <QTabBar>
 
@@ -28,17 +28,6 @@ bool isOn(const QSettings &ini, const QString &key)
     bool ok = false;
     const int value = ini.value(key).toInt(&ok);
     return ok && value == 1;
-}
-
-// The subject's age in whole years on the date of a stored test
-// ("yyyy-MM-dd HH:mm"); the program's today when the date cannot be read.
-int ageYearsAt(const SubjectInfo &subject, const QString &testDateTime)
-{
-    const QDate date =
-        QDate::fromString(testDateTime.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
-    int years = 0;
-    calcAgeText(subject.birthday, date.toString(QStringLiteral("yyyyMMdd")), &years);
-    return years;
 }
 
 } // namespace
@@ -130,7 +119,7 @@ void NONIDTest::loadTests(const SubjectInfo &subject)
         ONIDTestRecord record;
         record.setTestInfo(i + 1, test.at(0), test.at(1), modelDigitFromSN(test.at(2)));
         // Corrections for age at the test's date, not today's.
-        record.setAgeSex(ageYearsAt(subject, test.at(1)), subject.isMale());
+        record.setAgeSex(ageYearsOnTestDate(subject, test.at(1)), subject.isMale());
         record.setPureToneData(test.at(3));
         row->setTestInfo(record, test.at(2), test.at(4));
         row->setPureToneData(test.at(3));
