@@ -14,6 +14,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
+#include "reports/NReport.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
@@ -23,10 +24,6 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
-#if __has_include("reports/NReport.h")
-#include "reports/NReport.h"
-#define TONVELA_HAS_REPORT 1
-#endif
 
 namespace {
 
@@ -606,11 +603,9 @@ void NAudiometerTest::on_btnUpload_clicked()
 void NAudiometerTest::on_btnPrintPreview_clicked()
 {
     NPreviewDialog preview(20, false, nullptr);
-#ifdef TONVELA_HAS_REPORT
     NReport report('A', false, testInfo.subType, nullptr);
     report.setReportData(subjectInfo, testInfo);
     preview.setImage(report.grab(QRect(0, 0, 1050, 1485)).toImage());
-#endif
     preview.exec();
 }
 
