@@ -3,6 +3,7 @@
 
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
@@ -90,7 +91,10 @@ void NMainDialog::createPages()
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
     devicePage = deviceMsg;
-    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
+    else
+        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
 }
