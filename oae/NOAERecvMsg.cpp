@@ -61,9 +61,11 @@ void NOAERecvMsg::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     const int w = width();
     const int h = height();
-    ui->frameTool->resize(w, 50);
+    // The bars keep the page's right edge in view whatever margin the
+    // layout left them at the left.
+    ui->frameTool->resize(w - ui->frameTool->x(), 50);
     ui->labelTitleLine->resize(w, 1);
-    ui->frameTableTitle->resize(w, 50);
+    ui->frameTableTitle->resize(w - ui->frameTableTitle->x(), 50);
     ui->labelTableLine->resize(w - 20, 1);
     ui->scrollArea->resize(w - 10, h - 101);
     ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
