@@ -3,12 +3,14 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "oae/NOAEGraph.h"
 #include "oae/NOAEViewChart.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAEReportOutput.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QResizeEvent>
 
 namespace {
@@ -32,7 +34,8 @@ NItemOAERecvInfo::NItemOAERecvInfo(bool flag, const OAEDataInfo &record, QWidget
     ui->setupUi(this);
     ui->frameSummary->setFixedHeight(SummaryHeight);
     setMinimumHeight(SummaryHeight + 1);
-    ui->frameDetail->setItemStyle(false, true);
+    // The detail chart is built only when the detail is first opened: a page
+    // lists thousands of rows, and most are never opened.
     ui->frameDetail->hide();
     ui->btnDetail->hide();
     ui->btnRemoveSubject->hide();
@@ -56,16 +59,36 @@ void NItemOAERecvInfo::setRecord(const OAEDataInfo &record)
 {
     data = record;
     const bool tested = hasTestedSection();
-    if (tested) {
-        ui->frameDetail->setData(data, true);
-    } else {
-        ui->frameDetail->setFixedHeight(0);
-    }
+    ui->frameDetail->setFixedHeight(detailHeight(data));
+    if (chart)
+        chart->setData(data, true);
     ui->btnDetail->setVisible(tested);
     ui->btnPrint->setVisible(tested);
     ui->btnExport->setVisible(tested);
     ui->btnMatch->setEnabled(tested);
     refreshDisplay();
+}
+
+// One row of graphs per test kind with a tested ear, as the chart in
+// list-item style takes them.
+int NItemOAERecvInfo::detailHeight(const OAEDataInfo &record)
+{
+    const int rows = int(!record.teoaeLeft.notTested || !record.teoaeRight.notTested) +
+                     int(!record.dpoaeLeft.notTested || !record.dpoaeRight.notTested);
+    return rows * NOAEGraph::itemHeight();
+}
+
+void NItemOAERecvInfo::buildDetailChart()
+{
+    if (chart)
+        return;
+    chart = new NOAEViewChart(ui->frameDetail);
+    chart->setObjectName(QStringLiteral("frameDetailChart"));
+    chart->setItemStyle(false, true);
+    chart->setData(data, true);
+    auto *layout = new QGridLayout(ui->frameDetail);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart);
 }
 
 void NItemOAERecvInfo::setDeviceSN(const QString &sn)
@@ -174,6 +197,7 @@ void NItemOAERecvInfo::leaveEvent(QEvent *event)
 void NItemOAERecvInfo::on_btnDetail_clicked(bool checked)
 {
     if (checked) {
+        buildDetailChart();
         ui->frameDetail->show();
         const int h = ui->frameDetail->height();
         ui->labelLine->move(0, h + SummaryHeight);

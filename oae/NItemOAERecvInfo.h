@@ -6,6 +6,8 @@
 
 #include <QFrame>
 
+class NOAEViewChart;
+
 namespace Ui {
 class NItemOAERecvInfo;
 }
@@ -42,6 +44,8 @@ public:
     bool hasTestedSection() const;
     // The stored-test view of the record.
     TestInfo testInfo() const;
+    // The detail chart; built when the detail is first opened.
+    NOAEViewChart *detailChart() const { return chart; }
 
 signals:
     void signal_itemResize();
@@ -69,9 +73,12 @@ protected:
 
 private:
     void refreshDisplay();
+    void buildDetailChart();
+    static int detailHeight(const OAEDataInfo &record);
     void updateSubjectText();
 
     Ui::NItemOAERecvInfo *ui;
+    NOAEViewChart *chart = nullptr;
     OAEDataInfo data;
     bool matched = false;
     QString deviceSerial;

@@ -61,11 +61,9 @@ void NOAERecvMsg::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     const int w = width();
     const int h = height();
-    // The bars keep the page's right edge in view whatever margin the
-    // layout left them at the left.
-    ui->frameTool->resize(w - ui->frameTool->x(), 50);
+    // The tool bar and the title bar keep the widths the page's layout gives
+    // them, inside its margins, so their right ends stay in view.
     ui->labelTitleLine->resize(w, 1);
-    ui->frameTableTitle->resize(w - ui->frameTableTitle->x(), 50);
     ui->labelTableLine->resize(w - 20, 1);
     ui->scrollArea->resize(w - 10, h - 101);
     ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
@@ -101,6 +99,16 @@ NItemOAERecvInfo *NOAERecvMsg::addRecordItem(const OAEDataInfo &record, bool unm
     itemIndex.insert(record.testNumber, row);
     ui->widgetSubject->addOAERecvItem(row);
     return row;
+}
+
+// Every new row posts layout requests; Qt compares each posted request with
+// all pending ones, so thousands of rows built in one go cost quadratic
+// time unless the requests are delivered now and then.
+void NOAERecvMsg::settleNewRows(int built)
+{
+    if (built % 50 == 0)
+        for (QEvent::Type type : {QEvent::LayoutRequest, QEvent::PolishRequest})
+            QCoreApplication::sendPostedEvents(nullptr, type);
 }
 
 // Rows leave the index, the list and (deferred, a handler of theirs may
@@ -148,9 +156,11 @@ void NOAERecvMsg::loadCachedRecords()
     ui->widgetSubject->setAutoLayout(false);
     QList<CachedOAERecord> cached;
     OAERecordStore::loadCached(AppGlobals::deviceCategory, cached);
+    int built = 0;
     for (const CachedOAERecord &c : qAsConst(cached)) {
         NItemOAERecvInfo *row = addRecordItem(c.record, true);
         row->setDeviceSN(c.deviceSN);
+        settleNewRows(++built);
     }
     ui->widgetSubject->setAutoLayout(true);
 }
@@ -273,6 +283,7 @@ void NOAERecvMsg::handleRecords(const QList<OAEDataInfo> &records, const QString
             continue;
         NItemOAERecvInfo *row = addRecordItem(*listed.at(k), slot >= 0);
         row->setDeviceSN(deviceSN);
+        settleNewRows(k + 1);
         if (slot < 0)
             showMatch(row, matchedRecords.value(listed.at(k)->testNumber));
     }

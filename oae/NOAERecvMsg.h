@@ -89,6 +89,7 @@ protected:
 
 private:
     NItemOAERecvInfo *addRecordItem(const OAEDataInfo &record, bool unmatched);
+    void settleNewRows(int built);
     void removeMatchedItems(bool all);
     void takeRows(const QList<NItemOAERecvInfo *> &rows);
     void loadCachedRecords();

@@ -4,6 +4,7 @@
 #include "OAEPageSupport.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NWidgetPaceItem.h"
+#include "oae/NOAEGraph.h"
 #include "oae/NOAETest.h"
 #include "oae/NOAEViewChart.h"
 #include "users/TestStation.h"
@@ -79,7 +80,11 @@ private slots:
         QVERIFY(!child<QPushButton>(&row, "btnDetail")->isHidden());
         QVERIFY(child<QPushButton>(&row, "btnMatch")->isEnabled());
         // One row of graphs in list-item style.
-        QCOMPARE(child<NOAEViewChart>(&row, "frameDetail")->maximumHeight(), 120);
+        QCOMPARE(child<QFrame>(&row, "frameDetail")->maximumHeight(), 120);
+        QVERIFY(!row.detailChart());
+        child<QPushButton>(&row, "btnDetail")->click();
+        QCOMPARE(row.detailChart()->maximumHeight(), 120);
+        QVERIFY(row.detailChart()->graphs()[2]->isHidden());
     }
 
     void formWidths()
