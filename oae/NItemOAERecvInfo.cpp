@@ -6,6 +6,7 @@
 #include "oae/NOAEGraph.h"
 #include "oae/NOAEViewChart.h"
 #include "oae/OAEOutputs.h"
+#include "oae/OAERecvRules.h"
 #include "oae/OAEReportOutput.h"
 
 #include <QCoreApplication>
@@ -223,15 +224,7 @@ void NItemOAERecvInfo::resizeEvent(QResizeEvent *event)
 
 TestInfo NItemOAERecvInfo::testInfo() const
 {
-    TestInfo test;
-    test.testNumber = data.testNumber;
-    test.testDateTime = data.recordTime;
-    test.testDevSN = deviceSerial;
-    test.testDevCategroy = 'C';
-    test.subType = 0;
-    test.testDoctor = doctor;
-    test.testDoctorName = doctorName;
-    test.testData = data.toText();
+    TestInfo test = oaeOutputTest(data, deviceSerial, doctor, doctorName);
     test.dataDesc = data.dataDesc();
     return test;
 }

@@ -15,6 +15,10 @@
 #include "subjects/NSelectSubject.h"
 #define TONVELA_HAS_SUBJECT_CHOOSER 1
 #endif
+#if __has_include("subjects/NSubjectMsg.h")
+#include "subjects/NSubjectMsg.h"
+#define TONVELA_HAS_SUBJECT_PAGE 1
+#endif
 #if __has_include("subjects/NEditSubjectPage.h")
 #include "subjects/NEditSubjectPage.h"
 #define TONVELA_HAS_SUBJECT_VIEW 1
@@ -297,7 +301,7 @@ void NOAERecvMsg::showMatch(NItemOAERecvInfo *row, const OAEMatchEntry &entry)
     QString name;
     if (!entry.subjectId.isEmpty() && OAERecordStore::subjectName(entry.subjectId, name) &&
         !name.isEmpty())
-        row->setMatch(true, OAERecordStore::loadSubject(entry.subjectId), entry.testDoctor,
+        row->setMatch(true, storedSubject(entry.subjectId), entry.testDoctor,
                       entry.testDoctorName);
     else
         row->setMatch(false, SubjectInfo(), QString(), QString());
@@ -352,10 +356,21 @@ bool NOAERecvMsg::matchRecord(NItemOAERecvInfo *item, const QString &subjectId)
 
 void NOAERecvMsg::refreshSubjectPages(const QString &subjectId)
 {
-    // The subject page is reached by name: it lives in another subsystem.
-    if (auto *page = reinterpret_cast<QObject *>(AppGlobals::subjectMsg))
-        QMetaObject::invokeMethod(page, "refreshSubject", Qt::DirectConnection,
-                                  Q_ARG(QString, subjectId));
+#ifdef TONVELA_HAS_SUBJECT_PAGE
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->refreshSubject(subjectId);
+#else
+    Q_UNUSED(subjectId)
+#endif
+}
+
+SubjectInfo NOAERecvMsg::storedSubject(const QString &subjectId) const
+{
+#ifdef TONVELA_HAS_SUBJECT_PAGE
+    if (AppGlobals::subjectMsg)
+        return AppGlobals::subjectMsg->subjectInfo(subjectId);
+#endif
+    return OAERecordStore::loadSubject(subjectId);
 }
 
 void NOAERecvMsg::onItemSelectSubject(NItemOAERecvInfo *item)

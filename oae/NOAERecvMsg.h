@@ -104,6 +104,7 @@ private:
     bool isListed(NItemOAERecvInfo *item) const;
     void endWaits();
     void refreshSubjectPages(const QString &subjectId);
+    SubjectInfo storedSubject(const QString &subjectId) const;
     void outputRecords(bool print, const QList<NItemOAERecvInfo *> &items);
     void outputCheckedRecords(bool print);
     SubjectInfo outputSubject(const NItemOAERecvInfo *item) const;

@@ -63,7 +63,7 @@ MatchResult unassign(const QString &testNumber, const QString &formerSubjectId);
 bool deleteCached(const QString &testNumber);
 
 // The subject with its test count and newest test time; a default subject
-// when none has the id.
+// when none has the id. For pages that run without the subject page.
 SubjectInfo loadSubject(const QString &subjectId);
 
 // The subject's stored name; false when there is no such subject or the
