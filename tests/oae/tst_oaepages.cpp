@@ -38,6 +38,23 @@ SubjectInfo sampleSubject(const QString &number, const QString &family, const QS
     return s;
 }
 
+// The result page with the save-file dialog answered.
+class ExportingTestPage : public NOAETest {
+public:
+    QString answer;
+    QString filter;
+    QString proposed;
+
+protected:
+    QString askExportFile(const QString &proposedPath, QString &chosenFilter) override
+    {
+        proposed = proposedPath;
+        if (!filter.isEmpty())
+            chosenFilter = filter;
+        return answer;
+    }
+};
+
 } // namespace
 
 class TestOAEPages : public QObject {
@@ -227,6 +244,33 @@ private slots:
         QSignalSpy back(&page, &NOAETest::signal_back);
         child<QPushButton>(&page, "btnBack")->click();
         QCOMPARE(back.count(), 1);
+    }
+
+    void resultPageExport()
+    {
+        RecordingOutputs out;
+        AppGlobals::lastExportDir = station->home.path();
+        AppGlobals::lastExportType = QStringLiteral("PDF (*.pdf)");
+        ExportingTestPage page;
+        TestInfo test;
+        test.testNumber = QStringLiteral("N0001");
+        test.testDevCategroy = 'C';
+        test.testData = NOAEViewChart::sampleRecordText();
+        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        // Cancelled: nothing saved, the last export folder and type stay.
+        child<QPushButton>(&page, "btnExport")->click();
+        QCOMPARE(page.proposed, QDir(station->home.path()).filePath("N1_N0001"));
+        QVERIFY(out.saved.isEmpty());
+        QCOMPARE(AppGlobals::lastExportDir, station->home.path());
+        QCOMPARE(AppGlobals::lastExportType, QStringLiteral("PDF (*.pdf)"));
+        // Chosen: saved there, folder and type remembered.
+        QDir(station->home.path()).mkpath("out");
+        page.answer = QDir(station->home.path()).filePath("out/report.jpg");
+        page.filter = QStringLiteral("JPEG (*.jpg)");
+        child<QPushButton>(&page, "btnExport")->click();
+        QCOMPARE(out.saved, QStringList{page.answer});
+        QCOMPARE(AppGlobals::lastExportType, QStringLiteral("JPEG (*.jpg)"));
+        QCOMPARE(AppGlobals::lastExportDir, QDir(station->home.path()).filePath("out"));
     }
 
     void pictures_data()

@@ -209,14 +209,14 @@ private slots:
     void earlierTimerNeverEndsALaterWait()
     {
         ScriptedRecvPage page;
-        page.setWaitTimes(300, 300);
+        page.setWaitTimes(1500, 1500);
         useDevice(page, DeviceA);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
-        QTest::qWait(200);
         page.onOAEReturnInfo(true, {recordA("1")});
+        QTest::qWait(1000);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
         // Past the first request's deadline: the second wait is still on.
-        QTest::qWait(150);
+        QTest::qWait(800);
         QVERIFY(page.isReceiving());
         page.onOAEReturnInfo(true, {recordA("2", "2020-01-03 14:06")});
         QCOMPARE(page.notices, (QStringList{"接收完成", "接收完成"}));
@@ -452,7 +452,7 @@ private slots:
     void clockSynchronisation()
     {
         ScriptedRecvPage page;
-        page.setWaitTimes(100, 150);
+        page.setWaitTimes(100, 5000);
         useDevice(page, DeviceA);
         QSignalSpy sent(&page, &NOAERecvMsg::signal_OAESyncTime);
         page.syncClock = QStringLiteral("202001031200");
@@ -465,6 +465,7 @@ private slots:
         QVERIFY(!page.isSyncing());
         QCOMPARE(page.notices, QStringList{"时间同步完成"});
 
+        page.setWaitTimes(100, 100);
         QMetaObject::invokeMethod(&page, "on_btnSyncTime_clicked");
         QTRY_COMPARE(page.notices.last(), QStringLiteral("同步超时"));
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnSyncTime"))->isEnabled());
