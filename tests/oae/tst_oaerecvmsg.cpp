@@ -3,6 +3,7 @@
 // unmatched (record and subject summary written), deleted; the waits, the
 // screener clock and the outputs.
 
+#include "../discovery/DialogDriver.h"
 #include "OAEPageSupport.h"
 #include "common/GlobalHelpers.h"
 #include "oae/OAERecordStore.h"
@@ -379,6 +380,26 @@ private slots:
         QCOMPARE(storedCount() + storedCount(SubjectId), 5 - checked);
         QCOMPARE(page.notices.contains(QStringLiteral("删除成功")), checked > 0);
         AppGlobals::language = QStringLiteral("zh");
+    }
+
+    // The page's own dialogs: the question box asks, the confirm button deletes.
+    void batchDeletionThroughTheQuestionBox()
+    {
+        OAERecordStore::storeRecords({recordA("1"), recordA("2", "2020-01-03 14:06")}, DeviceA,
+                                     'C');
+        NOAERecvMsg page;
+        QCOMPARE(page.rows().size(), 2);
+        for (NItemOAERecvInfo *row : page.rows())
+            row->setChecked(true);
+        QString asked;
+        whenDialogShows([&](QDialog *dialog) {
+            asked = findIn<QLabel>(dialog, "labelQuestion")->text();
+            findIn<QPushButton>(dialog, "btnQuestion_confirm")->click();
+        });
+        QMetaObject::invokeMethod(&page, "on_btnDelete_clicked");
+        QCOMPARE(asked, QStringLiteral("是否删除 2 条缓存记录?"));
+        QCOMPARE(page.rows().size(), 0);
+        QCOMPARE(storedCount(), 0);
     }
 
     void batchDeletionReportsWhatItCouldNotDelete()
