@@ -10,6 +10,7 @@
 #include "oae/NItemOAERecvInfo.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAERecvRules.h"
+#include "subjects/NEditSubjectPage.h"
 
 #if __has_include("subjects/NSelectSubject.h")
 #include "subjects/NSelectSubject.h"
@@ -18,10 +19,6 @@
 #if __has_include("subjects/NSubjectMsg.h")
 #include "subjects/NSubjectMsg.h"
 #define TONVELA_HAS_SUBJECT_PAGE 1
-#endif
-#if __has_include("subjects/NEditSubjectPage.h")
-#include "subjects/NEditSubjectPage.h"
-#define TONVELA_HAS_SUBJECT_VIEW 1
 #endif
 
 #include <QFileDialog>
@@ -671,19 +668,11 @@ bool NOAERecvMsg::chooseSubject(const QString &deviceSN, SubjectInfo &chosen)
 bool NOAERecvMsg::confirmUnmatch(const SubjectInfo &subject, const QString &doctorName,
                                  const QString &deviceName)
 {
-#ifdef TONVELA_HAS_SUBJECT_VIEW
     NDialog dialog;
     auto *page = new NEditSubjectPage(&dialog, false);
     page->setViewMode(subject, doctorName, deviceName);
     dialog.setContent(page, tr("删除受试者匹配"), false, false);
     return dialog.exec() == 1;
-#else
-    Q_UNUSED(deviceName)
-    return askQuestion(tr("删除受试者匹配"),
-                       subject.subjectNum + QLatin1Char(' ') + subject.fullName() +
-                           QLatin1Char('\n') + doctorName,
-                       tr("删除"));
-#endif
 }
 
 bool NOAERecvMsg::askSyncTime(const QString &deviceTime, QString &clock)

@@ -29,6 +29,7 @@ public:
     QString exportFolder;
     QString exportFile;
     QString proposedExportFile;
+    bool realUnmatchDialog = false;
 
 protected:
     void showNotice(const QString &text) override { notices << text; }
@@ -45,8 +46,11 @@ protected:
         chosen = subjectToChoose;
         return chooseAnything;
     }
-    bool confirmUnmatch(const SubjectInfo &, const QString &, const QString &) override
+    bool confirmUnmatch(const SubjectInfo &s, const QString &doctor,
+                        const QString &device) override
     {
+        if (realUnmatchDialog)
+            return NOAERecvMsg::confirmUnmatch(s, doctor, device);
         if (whileConfirming)
             whileConfirming();
         return answerYes;

@@ -9,6 +9,7 @@
 #include "oae/OAERecordStore.h"
 #include "users/TestStation.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -262,6 +263,31 @@ private slots:
                  QStringLiteral("0"));
         QVERIFY(!page.matchedIndex().contains(row->testNumber()));
         QCOMPARE(page.warnings, QStringList());
+    }
+
+    // Cancelling a match shows the subject read-only; its OK confirms.
+    void unmatchThroughTheSubjectView()
+    {
+        addSubject(SubjectId, QStringLiteral("N1"), QStringLiteral("芳"));
+        AppGlobals::devices = {{DeviceA, QStringLiteral("A1")}};
+        ScriptedRecvPage page;
+        useDevice(page, DeviceA);
+        receive(page, {recordA("1")});
+        NItemOAERecvInfo *row = page.rows().first();
+        page.subjectToChoose = OAERecordStore::loadSubject(SubjectId);
+        page.onItemSelectSubject(row);
+        page.realUnmatchDialog = true;
+        QString shownNumber;
+        whenDialogShows([&](QDialog *dialog) {
+            if (auto *number = findIn<QLineEdit>(dialog, "editNumber"))
+                shownNumber = number->text();
+            findIn<QPushButton>(dialog, "btnOk")->click();
+        });
+        page.onItemDisassociate(row);
+        QCOMPARE(shownNumber, QStringLiteral("N1"));
+        QVERIFY(!row->isMatched());
+        QCOMPARE(storedCount(), 1);
+        AppGlobals::devices.clear();
     }
 
     void matchedRecordsComeBackMatched()
