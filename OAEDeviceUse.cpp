@@ -8,7 +8,12 @@
 NUseDevice *createOAEDeviceUse(NDeviceMsg *deviceMsg, QObject *subjectPage, QWidget *parent)
 {
     auto *use = new NUseDevice(parent);
-    use->setOAEPage(new NOAERecvMsg, subjectPage);
+    // Until the subject management is in place its placeholder has no
+    // notices to pass on.
+    const bool notices =
+        subjectPage && subjectPage->metaObject()->indexOfSignal(
+                           "signal_toGlobal_subjectDelList(QStringList)") >= 0;
+    use->setOAEPage(new NOAERecvMsg, notices ? subjectPage : nullptr);
     NSerialPort *link = deviceMsg->serialPort();
     QObject::connect(use, &NUseDevice::signal_getOAETestData, link,
                      &NSerialPort::onGetOAETestData);
