@@ -146,6 +146,24 @@ private slots:
         QCOMPARE(station->dbErrors, QStringList());
     }
 
+    // An insert that fails for another reason than a known number costs only
+    // its own record: the others are stored one by one.
+    void failingInsertCostsOnlyItsRecord()
+    {
+        QVERIFY(execSql("sqlite3",
+                        "create trigger refuse before insert on TTestDataInfo when "
+                        "new.Additional='66' begin select raise(abort, 'refused'); end"));
+        const OAERecordStore::StoreOutcome outcome = OAERecordStore::storeRecords(
+            {recordA("65", "2020-01-03 09:00"), recordA("66", "2020-01-03 09:01"),
+             recordA("67", "2020-01-03 09:02")},
+            DeviceA, 'C');
+        QCOMPARE(outcome.stored, 2);
+        QCOMPARE(outcome.isStored, (QVector<bool>{true, false, true}));
+        QCOMPARE(outcome.failed, QStringList{recordA("66", "2020-01-03 09:01").testNumber});
+        QCOMPARE(storedCount(), 2);
+        QVERIFY(!station->dbErrors.isEmpty());
+    }
+
     void badRecordsAreStoredOrRefusedNeverLosingGoodOnes()
     {
         ScriptedRecvPage page;
