@@ -1,7 +1,9 @@
 // The OAE record row and the result page as the operator sees them, and
 // pictures of the receive page with 200 records and of the result page.
 
+#include "../discovery/DialogDriver.h"
 #include "OAEPageSupport.h"
+#include "nControls/NPreviewDialog.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NWidgetPaceItem.h"
 #include "oae/NOAEGraph.h"
@@ -271,6 +273,33 @@ private slots:
         QCOMPARE(out.saved, QStringList{page.answer});
         QCOMPARE(AppGlobals::lastExportType, QStringLiteral("JPEG (*.jpg)"));
         QCOMPARE(AppGlobals::lastExportDir, QDir(station->home.path()).filePath("out"));
+    }
+
+    // The preview shows the test's report page.
+    void resultPagePreview()
+    {
+        NOAETest page;
+        TestInfo test;
+        test.testNumber = QStringLiteral("N0001");
+        test.testDateTime = QStringLiteral("2020-01-03 14:05");
+        test.testDevSN = DeviceA;
+        test.testDevCategroy = 'C';
+        test.testData = NOAEViewChart::sampleRecordText();
+        test.testDoctorName = QStringLiteral("李医生");
+        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        QSize shown;
+        whenDialogShows([&](QDialog *dialog) {
+            auto *preview = qobject_cast<NPreviewDialog *>(dialog);
+            if (preview) {
+                shown = preview->imageArea().size();
+                savePicture(preview, QStringLiteral("oae_result_preview"));
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        child<QPushButton>(&page, "btnPrintPreview")->click();
+        QVERIFY(!shown.isEmpty());
+        // The page's proportions: 1050 x 1485.
+        QVERIFY(qAbs(double(shown.width()) / shown.height() - 1050.0 / 1485.0) < 0.01);
     }
 
     void pictures_data()
