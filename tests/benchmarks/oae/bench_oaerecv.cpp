@@ -1,7 +1,7 @@
 // The OAE receive page with a large cache: a reply of 74 records from the
 // moment it arrives until its rows are listed, and opening the page (after a
 // restart) over 2,000 unassigned records until it is painted. Aim: under 1 s
-// each. Run offscreen:
+// each, and a scroll step of the list well under a frame. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/tests/benchmarks/oae/bench_oaerecv
 
 #include "oae/OAEPageSupport.h"
@@ -9,6 +9,8 @@
 #include "users/TestStation.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +81,27 @@ void BM_OpenPageAfterRestart(benchmark::State &state)
     }
 }
 
+// One scroll step of the list over the cache, painted: what the operator
+// feels as smooth or not. Aim: well under a frame (16 ms).
+void BM_ScrollStep(benchmark::State &state)
+{
+    ScriptedRecvPage page;
+    page.resize(1225, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 120) % qMax(1, bar->maximum());
+        bar->setValue(value);
+        scroll->viewport()->repaint();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_OpenPageAfterRestart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplyToListedRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
