@@ -260,7 +260,7 @@ void NOAERecvMsg::handleRecords(const QList<OAEDataInfo> &records, const QString
     QSet<QString> seen;
     for (const OAEDataInfo &record : records) {
         if (!isReceivableRecord(record)) {
-            refused << record.recordId;
+            refused << (record.recordId.isEmpty() ? record.testNumber : record.recordId);
             continue;
         }
         const NItemOAERecvInfo *known = itemIndex.value(record.testNumber);
