@@ -11,6 +11,9 @@
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
 #include "transfer/ReportFiles.h"
+#include "users/NModifyESign.h"
+#include "users/NModifyPassword.h"
+#include "users/NSwitchUserPage.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -296,10 +299,9 @@ void NMainDialog::runPlaceholder(const QString &text, const QString &title)
 void NMainDialog::onMenuTriggered(QAction *action)
 {
     if (action == passwordAction)
-        runPlaceholder(tr("修改密码页面由用户与电子签名模块提供，尚未接入。"), tr("修改密码"));
+        runFramed(new NModifyPassword(AppGlobals::loginName), tr("修改密码"), false, false);
     else if (action == signatureAction)
-        runPlaceholder(tr("修改电子签名页面由用户与电子签名模块提供，尚未接入。"),
-                       tr("修改电子签名"));
+        runFramed(new NModifyESign(AppGlobals::loginName), tr("修改电子签名"), false, false);
 }
 
 void NMainDialog::on_btnSelectDev_clicked()
@@ -316,8 +318,8 @@ void NMainDialog::on_btnTaskList_clicked()
 
 void NMainDialog::on_btnSwitchUser_clicked()
 {
-    runPlaceholder(tr("切换用户页面由用户与电子签名模块提供，尚未接入。"), tr("切换用户"));
-    showUserName();
+    if (runFramed(new NSwitchUserPage, tr("切换用户"), false, false) == QDialog::Accepted)
+        showUserName();
 }
 
 void NMainDialog::on_btnStatistics_clicked()
