@@ -4,6 +4,7 @@
 #include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
@@ -134,6 +135,8 @@ void NMainDialog::createPages()
     if (AppGlobals::deviceCategory == 'A')
         testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
                                           reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+    else if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
     if (!testPage)
         testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
