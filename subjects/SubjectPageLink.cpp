@@ -7,12 +7,25 @@
 #define TONVELA_HAS_SUBJECT_PAGE 1
 #endif
 
+#include <QPointer>
+
 namespace SubjectPageLink {
+
+namespace {
+QPointer<QObject> standInPage;
+}
+
+void setSubjectPageStandIn(QObject *standIn)
+{
+    standInPage = standIn;
+}
 
 #ifdef TONVELA_HAS_SUBJECT_PAGE
 
 QObject *subjectPage()
 {
+    if (standInPage)
+        return standInPage;
     return AppGlobals::subjectMsg;
 }
 
@@ -80,7 +93,7 @@ void requestSetFlagAfterSave(const QString &subjectNum)
 
 QObject *subjectPage()
 {
-    return nullptr;
+    return standInPage;
 }
 void subjectAdded() {}
 void subjectModified(const SubjectInfo &) {}

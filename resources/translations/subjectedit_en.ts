@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>NBatchAddSubject</name>
+    <message>
+        <source>远程数据库</source>
+        <translation>Romote Database</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>受试者编号</source>
+        <translation>Subject Number</translation>
+    </message>
+    <message>
+        <source>姓氏</source>
+        <translation>Last Name</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>性别</source>
+        <translation>Gender</translation>
+    </message>
+    <message>
+        <source>出生日期</source>
+        <translation>Birthday</translation>
+    </message>
+    <message>
+        <source>电话</source>
+        <translation>Telephone</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>身份证</source>
+        <translation>ID Number</translation>
+    </message>
+    <message>
+        <source>过敏史</source>
+        <translation>Allergies</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>创建日期</source>
+        <translation>Creation Date</translation>
+    </message>
+    <message>
+        <source>[%1]失败：%2</source>
+        <translation>[%1]Error：%2</translation>
+    </message>
+    <message>
+        <source>正在导入受试者信息，请稍候……</source>
+        <translation>Subject information is being imported, please hold on...</translation>
+    </message>
+    <message>
+        <source>[%1]:开始导入</source>
+        <translation>[%1]:Start importing</translation>
+    </message>
+    <message>
+        <source>失败记录:</source>
+        <translation>Failure records:</translation>
+    </message>
+</context>
+<context>
     <name>NEditSubjectPage</name>
     <message>
         <source>ID：</source>
@@ -114,6 +193,60 @@
     <message>
         <source>生日不能晚于今天</source>
         <translation>The birthday cannot be after today</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>男</source>
+        <translation>Male</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectBatchImport</name>
+    <message>
+        <source>缺少字段</source>
+        <translation>fields are missing</translation>
+    </message>
+    <message>
+        <source>缺少受试者ID</source>
+        <translation>the subject ID is missing</translation>
+    </message>
+    <message>
+        <source>缺少姓氏</source>
+        <translation>the last name is missing</translation>
+    </message>
+    <message>
+        <source>缺少名称</source>
+        <translation>the name is missing</translation>
+    </message>
+    <message>
+        <source>出生日期无效</source>
+        <translation>the birthday is not a valid date</translation>
+    </message>
+    <message>
+        <source>出生日期早于1900年</source>
+        <translation>the birthday is before 1900</translation>
+    </message>
+    <message>
+        <source>出生日期晚于今天</source>
+        <translation>the birthday is after today</translation>
+    </message>
+    <message>
+        <source>受试者ID已存在</source>
+        <translation>the subject ID already exists</translation>
+    </message>
+    <message>
+        <source>写入数据库失败</source>
+        <translation>writing to the database failed</translation>
+    </message>
+    <message>
+        <source>受试者ID %1 导入成功</source>
+        <translation>Subject ID %1 imported</translation>
+    </message>
+    <message>
+        <source>第 %1 行：受试者ID %2 插入失败，%3</source>
+        <translation>Row %1: subject ID %2 was not inserted, %3</translation>
     </message>
 </context>
 </TS>
