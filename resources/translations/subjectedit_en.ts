@@ -196,6 +196,156 @@
     </message>
 </context>
 <context>
+    <name>NItemTestInfo</name>
+    <message>
+        <source>上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>未诊断</source>
+        <translation>Undiagnosed</translation>
+    </message>
+    <message>
+        <source>已诊断</source>
+        <translation>Diagnosed</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test </translation>
+    </message>
+</context>
+<context>
+    <name>NSubjectRecord</name>
+    <message>
+        <source>返回</source>
+        <translation>Return</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>纯音听力报告</source>
+        <translation>PT Test Report</translation>
+    </message>
+    <message>
+        <source>OAE耳声发射报告</source>
+        <translation>OAE test report</translation>
+    </message>
+    <message>
+        <source>ID：</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>姓氏：</source>
+        <translation>Last Name:</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>性别：</source>
+        <translation>Gender:</translation>
+    </message>
+    <message>
+        <source>年龄：</source>
+        <translation>Age:</translation>
+    </message>
+    <message>
+        <source>出生日期：</source>
+        <translation>Birthday:</translation>
+    </message>
+    <message>
+        <source>联系方式：</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>身份证：</source>
+        <translation>ID Number:</translation>
+    </message>
+    <message>
+        <source>过敏史：</source>
+        <translation>Allergies：</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Remark:</translation>
+    </message>
+    <message>
+        <source>档案</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>共 0 条测试记录：</source>
+        <translation>Total 0 piece test record:</translation>
+    </message>
+    <message>
+        <source>共 </source>
+        <translation>Total </translation>
+    </message>
+    <message>
+        <source> 条测试记录：</source>
+        <translation> piece test record:</translation>
+    </message>
+    <message>
+        <source>全部测试</source>
+        <translation>All Test</translation>
+    </message>
+    <message>
+        <source>删除测试</source>
+        <translation>Remove Test</translation>
+    </message>
+    <message>
+        <source>受试者</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>正在进行测试，请退出测试页面后再进行删除操作。</source>
+        <translation>is in the testing, please exit the test page before delete operation.</translation>
+    </message>
+    <message>
+        <source>删除受试者警告</source>
+        <translation>Remove Subject Warning</translation>
+    </message>
+    <message>
+        <source>删除受试者</source>
+        <translation>Remove Subject</translation>
+    </message>
+    <message>
+        <source>修改受试者资料</source>
+        <translation>Modify Subject</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>男</source>
