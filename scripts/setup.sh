@@ -13,7 +13,7 @@ libudev-dev libcurl4-openssl-dev libxcb1-dev
 unixodbc unixodbc-dev tdsodbc odbc-postgresql
 fonts-noto-cjk xvfb xauth socat
 libgtest-dev libbenchmark-dev
-python3 python3-xlrd python3-cryptography python3-pyftpdlib
+python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
 "
 
 missing=""
