@@ -231,6 +231,101 @@
     </message>
 </context>
 <context>
+    <name>NSelectSubject</name>
+    <message>
+        <source>受试者ID</source>
+        <translation>Subject ID</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>身份证号</source>
+        <translation>ID Number</translation>
+    </message>
+    <message>
+        <source>手机号</source>
+        <translation>Phone Number</translation>
+    </message>
+    <message>
+        <source>远程查询</source>
+        <translation>Remote Query</translation>
+    </message>
+    <message>
+        <source>添加并开始测试</source>
+        <translation>Add and Start Test</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>性别</source>
+        <translation>Gender</translation>
+    </message>
+    <message>
+        <source>年龄</source>
+        <translation>Age</translation>
+    </message>
+    <message>
+        <source>过敏史</source>
+        <translation>Allergies</translation>
+    </message>
+    <message>
+        <source>测试次数</source>
+        <translation>Times</translation>
+    </message>
+    <message>
+        <source>最后一次测试时间</source>
+        <translation>Last Test Time</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>第一页</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>最后一页</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>添加并匹配</source>
+        <translation>Add and Match</translation>
+    </message>
+    <message>
+        <source>请输入</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>共 %1 条搜索信息</source>
+        <translation>Total %1 pc search information</translation>
+    </message>
+    <message>
+        <source>共 %1 条受试者信息</source>
+        <translation>Total %1 pc subject information</translation>
+    </message>
+    <message>
+        <source>添加受试者并开始测试</source>
+        <translation>Add Subject and Start Test</translation>
+    </message>
+    <message>
+        <source>添加并匹配受试者</source>
+        <translation>Add and Match Subject</translation>
+    </message>
+</context>
+<context>
     <name>NSubjectRecord</name>
     <message>
         <source>返回</source>
