@@ -1,11 +1,7 @@
 #include "subjects/SubjectPageLink.h"
 
 #include "common/AppGlobals.h"
-
-#if __has_include("subjects/NSubjectMsg.h")
 #include "subjects/NSubjectMsg.h"
-#define TONVELA_HAS_SUBJECT_PAGE 1
-#endif
 
 #include <QPointer>
 
@@ -19,8 +15,6 @@ void setSubjectPageStandIn(QObject *standIn)
 {
     standInPage = standIn;
 }
-
-#ifdef TONVELA_HAS_SUBJECT_PAGE
 
 QObject *subjectPage()
 {
@@ -88,29 +82,5 @@ void requestSetFlagAfterSave(const QString &subjectNum)
     if (NSubjectMsg *page = AppGlobals::subjectMsg)
         page->requestSetFlagAfterSave(subjectNum);
 }
-
-#else
-
-QObject *subjectPage()
-{
-    return standInPage;
-}
-void subjectAdded() {}
-void subjectModified(const SubjectInfo &) {}
-void testDeleted(char, const QString &, const QString &) {}
-bool deleteSubject(const QString &)
-{
-    return false;
-}
-void subjectsDeleted(const QStringList &) {}
-void showSubjectList() {}
-SubjectInfo subjectInfo(const QString &)
-{
-    return SubjectInfo();
-}
-void requestClientSubject(const QString &, QObject *) {}
-void requestSetFlagAfterSave(const QString &) {}
-
-#endif
 
 } // namespace SubjectPageLink
