@@ -1,11 +1,13 @@
 #include "NMainDialog.h"
 #include "ui_NMainDialog.h"
 
+#include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
+#include "device/NUseDevice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
@@ -134,7 +136,11 @@ void NMainDialog::createPages()
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
     devicePage = deviceMsg;
-    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    if (AppGlobals::deviceCategory == 'A')
+        testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
+                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+    if (!testPage)
+        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
 }
@@ -422,23 +428,32 @@ void NMainDialog::reloadPrintCfg()
 
 void NMainDialog::reloadDisplaySettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->backToSelectSubject();
 }
 
-bool NMainDialog::currentAudiometerTest(QString &, QString &)
+bool NMainDialog::currentAudiometerTest(QString &subjectId, QString &testNumber)
 {
-    return false;
+    auto *useDevice = qobject_cast<NUseDevice *>(testPage);
+    return useDevice && useDevice->currentAudiometerTest(subjectId, testNumber);
 }
 
 void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
@@ -506,6 +521,8 @@ void NMainDialog::setDBInfoToolTip(const QString &text)
 
 void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->setConnectState(inUse && connected, inUse ? text : QString());
     if (!inUse) {
         ui->labelConnectState->setText(tr("未连接设备"));
         setStyleProperty(ui->labelConnectIcon, "Icon", QStringLiteral("notConnect"));
