@@ -356,6 +356,10 @@ void NAudiometerTest::updateTestInfoText()
     if (!testInfo.testDateTime.isEmpty())
         parts << tr("测试日期") + QLatin1Char(':') + testInfo.testDateTime;
     testInfoText = parts.join(QStringLiteral("    "));
+    // Shown at once: a line left from the previous test would name another
+    // test's number and date.
+    QString text = testInfoText;
+    setElidedText(ui->labelTestInfo, text);
 }
 
 void NAudiometerTest::fillDiagnosticTmpl()

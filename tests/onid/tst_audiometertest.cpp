@@ -271,8 +271,11 @@ private slots:
     void onidEvaluationIsStored()
     {
         QSignalSpy finished(page.get(), &NAudiometerTest::signal_testFinish);
+        page->viewTest(subject(), storedTest(station->db, QStringLiteral("P1")));
         page->startONIDTest(subject());
         QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-噪声聋报告【生成中】"));
+        // Nothing left of the test viewed before.
+        QCOMPARE(labelText("labelTestInfo"), QString());
         QVERIFY(!widget<QPushButton>("btnFinish")->isEnabled());
         QVERIFY(page->pureTonePage()->isHidden());
         QVERIFY(!page->onidPage()->isHidden());
@@ -288,6 +291,8 @@ private slots:
 
         const QString number = QStringLiteral("000000000261214103015");
         QCOMPARE(page->test().testNumber, number);
+        QCOMPARE(labelText("labelTestInfo"),
+                 QStringLiteral("测试编号:000000000261214103015    测试日期:2026-12-14 10:30"));
         QCOMPARE(storedValue("SubType", number), QStringLiteral("1"));
         QCOMPARE(storedValue("DataDesc", number), QStringLiteral("噪声聋报告:统计3次"));
         QCOMPARE(storedValue("Diagnosis", number), QStringLiteral("符合职业性噪声聋。"));
