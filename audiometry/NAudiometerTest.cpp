@@ -14,6 +14,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
+#include "reports/NReport.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
@@ -23,10 +24,6 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
-#if __has_include("reports/NReport.h")
-#include "reports/NReport.h"
-#define TONVELA_HAS_REPORT 1
-#endif
 
 namespace {
 
@@ -59,12 +56,14 @@ QString mainReportFileName(const SubjectInfo &subject, const TestInfo &test)
     return result;
 }
 
-void mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
 {
+    bool written = false;
     if (QWidget *window = mainWindowWidget())
         QMetaObject::invokeMethod(window, "saveReportFile", Qt::DirectConnection,
-                                  Q_ARG(SubjectInfo, subject), Q_ARG(TestInfo, test),
-                                  Q_ARG(QString, path));
+                                  Q_RETURN_ARG(bool, written), Q_ARG(SubjectInfo, subject),
+                                  Q_ARG(TestInfo, test), Q_ARG(QString, path));
+    return written;
 }
 
 void refreshSubjectPage(const QString &subjectId)
@@ -610,11 +609,9 @@ void NAudiometerTest::on_btnUpload_clicked()
 void NAudiometerTest::on_btnPrintPreview_clicked()
 {
     NPreviewDialog preview(20, false, nullptr);
-#ifdef TONVELA_HAS_REPORT
     NReport report('A', false, testInfo.subType, nullptr);
     report.setReportData(subjectInfo, testInfo);
     preview.setImage(report.grab(QRect(0, 0, 1050, 1485)).toImage());
-#endif
     preview.exec();
 }
 
@@ -629,7 +626,9 @@ void NAudiometerTest::on_btnExport_clicked()
         return;
     QString folder = QFileInfo(path).absolutePath();
     saveLastExport(folder, filter);
-    mainSaveReportFile(subjectInfo, testInfo, path);
+    if (!mainSaveReportFile(subjectInfo, testInfo, path))
+        ask(NMessageBox::Warning, tr("导出报告"),
+            tr("报告文件未能写入：") + QDir::toNativeSeparators(path), QString());
 }
 
 // --- Events --------------------------------------------------------------

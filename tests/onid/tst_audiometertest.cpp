@@ -11,6 +11,7 @@
 #include "common/SettingsFile.h"
 #include "common/TestInfo.h"
 #include "nControls/NItemTestToONID.h"
+#include "nControls/NPreviewDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+
+#include <functional>
 
 using namespace OnidPage;
 
@@ -311,6 +314,31 @@ private slots:
                  QStringLiteral("符合职业性噪声聋。"));
         QVERIFY(!shown("btnFinish"));
         saveShot(page.get(), QStringLiteral("audiometer-test-onid-viewed.png"));
+    }
+
+    void previewOfAStoredEvaluation()
+    {
+        StandInMainWindow window(QSize(1400, 1000));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->startONIDTest(subject());
+        tickUsableRows();
+        widget<QPushButton>("btnFinish")->click();
+        QVERIFY(shown("btnPrintPreview"));
+        QImage shownImage;
+        std::function<void(int)> closePreview = [&](int triesLeft) {
+            auto *preview = window.findChild<NPreviewDialog *>();
+            if (!preview || !preview->isVisible()) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [&, triesLeft] { closePreview(triesLeft - 1); });
+                return;
+            }
+            shownImage = saveShot(preview, QStringLiteral("audiometer-test-onid-preview.png"));
+            QTest::keyClick(preview, Qt::Key_Escape);
+        };
+        QTimer::singleShot(20, [&] { closePreview(1000); });
+        widget<QPushButton>("btnPrintPreview")->click();
+        QVERIFY(!shownImage.isNull());
     }
 
     void diagnosisIsStoredAsTyped_data()
