@@ -13,9 +13,10 @@
 
 NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)
 {
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
+    // Every audiometer page reads these, the subject page's test page too.
     loadOnidEnabled();
     loadDiagnosticTemplates('A');
+#ifdef TONVELA_HAS_SUBJECT_CHOOSER
     auto *useDevice = new NUseDevice(parent);
     auto *testPage = new NAudiometerTest(useDevice);
     auto *selectPage = new NSelectSubject(useDevice);

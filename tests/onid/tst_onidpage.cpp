@@ -183,6 +183,9 @@ private slots:
         tickUsableRows();
         QCOMPARE(title(), QStringLiteral("纯音听力测试记录(已选 3 条)"));
         QCOMPARE(finish.count(), 3);
+        page->loadTests(subject());
+        QCOMPARE(title(), QStringLiteral("纯音听力测试记录"));
+        tickUsableRows();
         QCOMPARE(finish.last().at(0).toBool(), true);
         // Nothing in front of the diagnosis: three tests a week apart.
         QCOMPARE(text.last().at(0).toString(),
