@@ -133,7 +133,7 @@ void NMainDialog::createPages()
     devicePage = deviceMsg;
     if (AppGlobals::deviceCategory == 'A')
         testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
-                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+                                          subjectMsg);
     if (!testPage)
         testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();

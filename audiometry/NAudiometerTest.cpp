@@ -17,6 +17,7 @@
 #include "reports/NReport.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "subjects/NSubjectMsg.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -69,9 +70,7 @@ bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const 
 void refreshSubjectPage(const QString &subjectId)
 {
     if (AppGlobals::subjectMsg)
-        QMetaObject::invokeMethod(reinterpret_cast<QObject *>(AppGlobals::subjectMsg),
-                                  "refreshSubject", Qt::DirectConnection,
-                                  Q_ARG(QString, subjectId));
+        AppGlobals::subjectMsg->refreshSubject(subjectId);
 }
 
 } // namespace
