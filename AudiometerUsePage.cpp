@@ -6,9 +6,8 @@
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
 
-#if __has_include("subjects/NSelectSubject.h")
+#ifdef TONVELA_HAS_SUBJECT_CHOOSER
 #include "subjects/NSelectSubject.h"
-#define TONVELA_HAS_SUBJECT_CHOOSER 1
 #endif
 
 NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)

@@ -15,9 +15,8 @@
 
 #include <QtTest>
 
-#if __has_include("subjects/NSelectSubject.h")
+#ifdef TONVELA_HAS_SUBJECT_CHOOSER
 #include "subjects/NSelectSubject.h"
-#define HAS_SUBJECT_CHOOSER 1
 #endif
 
 class TestAudiometerUse : public QObject {
@@ -53,7 +52,7 @@ private slots:
 
     void chooserAndTestPageAreWired()
     {
-#ifndef HAS_SUBJECT_CHOOSER
+#ifndef TONVELA_HAS_SUBJECT_CHOOSER
         QSKIP("the subject chooser is not part of this build yet");
 #else
         TestStation station;
