@@ -9,20 +9,48 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "transfer/ReportFiles.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScreen>
+
+namespace {
+
+// The page buttons are 200 wide, or wider for a longer text (English); the
+// status bar buttons as wide as their text. The width is taken in the bold
+// face a checked page button shows.
+const int pageButtonWidth = 200;
+const int pageButtonPadding = 24;
+const int statusButtonPadding = 12;
+
+int textWidth(QWidget *button, const QString &text, bool bold)
+{
+    QFont font = button->font();
+    font.setBold(bold);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void fitPageButton(QPushButton *button)
+{
+    button->setFixedWidth(qMax(pageButtonWidth, textWidth(button, button->text(), true) +
+                                                     2 * pageButtonPadding));
+}
+
+void fitStatusButton(QPushButton *button)
+{
+    button->setMinimumWidth(textWidth(button, button->text(), false) + 2 * statusButtonPadding);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+} // namespace
 
 NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDialog)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
-        ui->btnSelectDev->setFixedWidth(105);
-        ui->btnTaskList->setFixedWidth(120);
-    }
     const QString title = tr("通维乐医疗设备管理系统 - ") +
                           AppGlobals::categoryNames.value(AppGlobals::deviceCategory);
     setWindowTitle(title);
@@ -361,6 +389,11 @@ void NMainDialog::placePages()
 
 void NMainDialog::showEvent(QShowEvent *event)
 {
+    // Measured once the style sheet has given the buttons their fonts.
+    for (QPushButton *page : {ui->btnTest, ui->btnSubject, ui->btnMsg})
+        fitPageButton(page);
+    for (QPushButton *status : {ui->btnSelectDev, ui->btnTaskList})
+        fitStatusButton(status);
     QDialog::showEvent(event);
 }
 
@@ -401,8 +434,10 @@ void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &)
 {
 }
 
-void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &)
+bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                                 const QString &path)
 {
+    return ::saveReportFile(subject, test, path);
 }
 
 QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
@@ -496,6 +531,7 @@ void NMainDialog::onTotalTaskChanged(int taskCount, int finishCount)
                                  .arg(tr("已上传"))
                                  .arg(finishCount)
                                  .arg(taskCount + finishCount));
+    fitStatusButton(ui->btnTaskList);
 }
 
 void NMainDialog::onPrintRangeChanged(int rangeMax)

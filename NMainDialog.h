@@ -53,7 +53,7 @@ public:
     bool currentAudiometerTest(QString &subjectId, QString &testNumber);
     void addUploadTask(const SubjectInfo &subject, const TestInfo &test);
     void addPrintTask(const SubjectInfo &subject, const TestInfo &test);
-    void saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
     QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
     QString testFileName(const TestInfo &test);
     void uploadCfgText(char category, int reportIndex, QString &channelsText,

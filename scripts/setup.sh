@@ -5,9 +5,9 @@ set -eu
 
 PACKAGES="
 cmake ninja-build g++ pkg-config ccache clang
-qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
 libqt5serialport5-dev libqt5svg5-dev libqt5sql5-sqlite libqt5sql5-odbc
-libpoppler-qt5-dev poppler-utils
+libpoppler-qt5-dev poppler-utils libxml2-utils
 libsqlite3-dev sqlite3 libssl-dev openssl
 libudev-dev libcurl4-openssl-dev libxcb1-dev
 unixodbc unixodbc-dev tdsodbc odbc-postgresql

@@ -58,8 +58,11 @@ QByteArray mshField18(const QByteArray &bytes)
     if (!msh.startsWith("MSH"))
         return QByteArray();
     const QList<QByteArray> fields = msh.split('|');
-    // Index n of the split is MSH-(n+1): "MSH" itself takes index 0.
-    return fields.size() > 17 ? fields.at(17).trimmed() : QByteArray();
+    // Index n of the split is MSH-(n+1): "MSH" itself takes index 0. The
+    // first repetition names the character set of the whole message.
+    if (fields.size() <= 17)
+        return QByteArray();
+    return fields.at(17).split('~').first().trimmed();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "storage/DatabaseSchema.h"
 #include "users/UserAccounts.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -46,18 +47,22 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     modelPictures->setGeometry(2, 2, 256, 145);
     modelPictures->setImageList({{QStringLiteral(":/ZR774.png"), QStringLiteral("ZR774")},
                                  {QStringLiteral(":/ZR770.png"), QStringLiteral("ZR770")}});
-    if (AppGlobals::dbUpgrade && !createTables())
+    ui->labelErrorText->clear();
+    if (AppGlobals::dbUpgrade && !(createTables() && UserAccounts::hashPlainPasswords())) {
+        showError(tr("数据库升级失败，请关闭软件后重新打开。"));
+        ui->btnLogin->setEnabled(false);
         return;
+    }
     ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->btnLogin->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
-    ui->labelErrorText->clear();
     fillLoginNames();
     fillDeviceTypes();
-    ui->btnLogin->setFocus();
     AppGlobals::currentDate = QDate::currentDate();
     if (ui->comboName->count() == 0)
         ui->comboName->lineEdit()->setPlaceholderText(tr("请点击右侧[+]新增账号"));
-    ui->btnLogin->setFocus();
+    // The last account is listed first: the operator types its password.
+    setFocusProxy(ui->comboName->count() == 0 ? static_cast<QWidget *>(ui->comboName)
+                                              : ui->editPassword);
 }
 
 NLogin::~NLogin()
@@ -110,7 +115,10 @@ void NLogin::on_comboName_currentIndexChanged(int)
 {
     clearMarks();
     ui->editPassword->clear();
-    ui->btnLogin->setFocus();
+    // An account picked from the list is followed by its password; an account
+    // committed by leaving the box keeps the focus where the operator went.
+    if (ui->comboName->hasFocus() || ui->comboName->view()->isVisible())
+        ui->editPassword->setFocus(Qt::OtherFocusReason);
 }
 
 void NLogin::on_editPassword_textEdited(const QString &)

@@ -17,6 +17,25 @@ const QString adminLoginName = QStringLiteral("admin");
 const QString adminPasswordKey = QStringLiteral("Users/AdminPassword");
 const QString defaultAdminPassword = QStringLiteral("quvardo");
 
+bool hashPlainPasswords()
+{
+    QList<QStringList> rows;
+    if (!selectRows(connection, QStringLiteral("select LoginName, Password from TUserInfo"), 2,
+                    rows))
+        return false;
+    QList<SqlStatement> updates;
+    for (const QStringList &row : qAsConst(rows)) {
+        if (PasswordHash::isHash(row.at(1)))
+            continue;
+        const QString hashed = PasswordHash::hash(row.at(1));
+        if (hashed.isEmpty())
+            return false;
+        updates.append({QStringLiteral("update TUserInfo set Password=? where LoginName=?"),
+                        {hashed, row.at(0)}});
+    }
+    return updates.isEmpty() || execSqlBatch(connection, updates);
+}
+
 Check checkPassword(const QString &loginName, const QString &typed, QString *error)
 {
     QString stored;

@@ -22,6 +22,9 @@ enum class Check { Accepted, WrongPassword, NoAccount, DatabaseError };
 // is put into *error (the database error box has been shown).
 Check checkPassword(const QString &loginName, const QString &typed, QString *error = nullptr);
 bool checkAdminPassword(const QString &typed);
+// Rewrites every password still stored in the clear as a hash, all in one
+// transaction (run with the schema upgrade of a new version).
+bool hashPlainPasswords();
 // Stores a new administrator password (as a hash) in system.ini.
 bool setAdminPassword(const QString &password);
 

@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcHl7, "tonvela.hl7")
+// Failed connection attempts are debug messages: a server that is down would
+// otherwise fill the log once a second.
+Q_LOGGING_CATEGORY(lcHl7, "tonvela.hl7", QtInfoMsg)
 
 namespace {
 
@@ -42,7 +44,7 @@ void NHL7Communicate::onThreadStart()
     // The socket and timers belong to this thread: end them with it, so
     // nothing is left for another thread to tear down.
     connect(QThread::currentThread(), &QThread::finished, this, &NHL7Communicate::releaseSocket,
-            Qt::DirectConnection);
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
 }
 
 void NHL7Communicate::onThreadStop()
@@ -71,6 +73,8 @@ void NHL7Communicate::onHL7ConnectToServer()
     connect(socket, &QTcpSocket::disconnected, this, &NHL7Communicate::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &NHL7Communicate::onSocketError);
     connect(socket, &QTcpSocket::readyRead, this, &NHL7Communicate::onDataRead);
+    if (QHostAddress(serverIP).isNull())
+        qCWarning(lcHl7) << "not a numeric address, never connected:" << serverIP;
     connectLoop();
 }
 
@@ -80,9 +84,9 @@ void NHL7Communicate::connectLoop()
     if (!running || !socket || connected)
         return;
     socket->abort();
+    // The address is never looked up as a host name.
     const QHostAddress address(serverIP);
     if (address.isNull()) {
-        qCWarning(lcHl7) << "not a numeric address:" << serverIP;
         scheduleRetry();
         return;
     }

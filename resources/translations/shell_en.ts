@@ -178,6 +178,14 @@
 <context>
     <name>NUsingHelpPage</name>
     <message>
+        <source>使用手册已导出到 %1。</source>
+        <translation>The manual was exported to %1.</translation>
+    </message>
+    <message>
+        <source>无法导出使用手册到 %1：%2</source>
+        <translation>The manual could not be exported to %1: %2</translation>
+    </message>
+    <message>
         <source>索引</source>
         <translation>Indexes</translation>
     </message>

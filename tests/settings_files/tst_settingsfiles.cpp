@@ -438,13 +438,17 @@ private slots:
         QCOMPARE(readIni("audiometer.ini"), before);
     }
 
-    void noUpgradeWritesNoDefaults()
+    // Files that are missing get their defaults at every start, not only on a
+    // schema upgrade: a database kept while config/ was lost still offers its
+    // device types.
+    void missingFilesGetDefaultsWithoutUpgrade()
     {
         startAs("zh", false);
         QVERIFY(initSettings());
-        QCOMPARE(readIni("system.ini"), IniValues({{"Display/LastLanguage", "0"}}));
-        QVERIFY(!QFile::exists(iniPath("audiometer.ini")));
-        QVERIFY(!QFile::exists(iniPath("oae.ini")));
+        QCOMPARE(iniValue("system.ini", "Display/LastLanguage"), QString("0"));
+        QCOMPARE(iniValue("system.ini", "zh/Categroy_A"), QString("1"));
+        QVERIFY(QFile::exists(iniPath("audiometer.ini")));
+        QVERIFY(QFile::exists(iniPath("oae.ini")));
     }
 
     void upgradeKeepsExistingValuesAndFillsGaps_data()

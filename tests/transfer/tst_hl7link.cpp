@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -94,6 +95,7 @@ private slots:
     void queryStatuses();
     void acknowledgementCodes_data();
     void acknowledgementCodes();
+    void englishTexts();
     void repliesInPieces_data();
     void repliesInPieces();
     void twoRepliesInOneWrite();
@@ -102,6 +104,7 @@ private slots:
     void requestsWaitForTheLink();
     void peerRefusing();
     void peerUnreachable();
+    void hostNameIsNotLookedUp();
     void peerSilent();
     void peerClosesMidFrame();
 
@@ -406,6 +409,24 @@ void TestHl7Link::acknowledgementCodes()
     QVERIFY(staysAt(link->uploads, link->uploads.size(), 200));
 }
 
+void TestHl7Link::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/tonvela_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("ack"), {{"code", "AR"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", "NF"}}));
+    link->upload(subject(), pureToneTest(), 1);
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(waitCount(link->uploads, 1));
+    QVERIFY(waitCount(link->subjects, 1));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(link->uploads.at(0).at(2).toString(), QStringLiteral("Data Center:reject"));
+    QCOMPARE(link->subjects.at(0).at(2).toString(),
+             QStringLiteral("Server prompt that data not found"));
+}
+
 void TestHl7Link::repliesInPieces_data()
 {
     QTest::addColumn<QString>("how");
@@ -534,6 +555,14 @@ void TestHl7Link::peerUnreachable()
     // TEST-NET-1: routed nowhere, the attempt hangs or fails at once.
     link = new Hl7Link(9, QStringLiteral("192.0.2.1"));
     QVERIFY(staysAt(link->states, link->states.size(), 1500));
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::hostNameIsNotLookedUp()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("localhost"));
+    QVERIFY(staysAt(link->states, 0, 1500));
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
     QVERIFY(link->stop() < 2000);
 }
 

@@ -417,6 +417,10 @@ void TestHl7Messages::replyDecoding_data()
     QTest::newRow("gb18030 named")
         << msh + "||||||GB 18030-2000\r" + QTextCodec::codecForName("GB18030")->fromUnicode(name)
         << QString::fromUtf8(msh) + "||||||GB 18030-2000\r" + name;
+    QTest::newRow("first of several named")
+        << msh + "||||||GB 18030-2000~UNICODE UTF-8\r" +
+               QTextCodec::codecForName("GB18030")->fromUnicode(name)
+        << QString::fromUtf8(msh) + "||||||GB 18030-2000~UNICODE UTF-8\r" + name;
     QTest::newRow("latin-1 named") << msh + "||||||8859/1\r\xE9"
                                    << QString::fromUtf8(msh) + "||||||8859/1\r" + QChar(0xE9);
     QTest::newRow("cut at NUL") << QByteArray("MSH|x\r\0tail", 11) << "MSH|x\r";
