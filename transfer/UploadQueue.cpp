@@ -1,9 +1,9 @@
 #include "transfer/UploadQueue.h"
 
 #include "common/GlobalHelpers.h"
+#include "transfer/ReportFileNames.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -92,18 +92,11 @@ void UploadQueue::buildPaths(Task &task)
     const ReportUploadCfg &cfg = task.cfg;
     const QString name = services.fileName ? services.fileName(cfg.FileName, task.subject, task.test)
                                            : task.test.testNumber;
-    QString base;
-    if (cfg.isFtp()) {
-        QString folder = cfg.Path;
-        while (folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
-        base = folder + QLatin1Char('/') + name;
-    } else {
-        base = QDir(cfg.Path).filePath(name);
-    }
-    task.mainPath = base + reportFileSuffix(cfg.ReportType);
-    if (cfg.hasAdditionalFile())
-        task.additionalPath = base + reportFileSuffix(cfg.AdditionReportType);
+    const ReportUploadPaths paths = reportUploadPaths(
+        cfg.Path, cfg.FileUploadType, cfg.ReportType,
+        cfg.hasAdditionalFile() ? cfg.AdditionReportType : 0, name);
+    task.mainPath = paths.mainPath;
+    task.additionalPath = paths.additionalPath;
     // The result message names where the main report file is put.
     if (cfg.Additional)
         task.additionData = task.mainPath;

@@ -85,6 +85,8 @@ public:
     bool hasTask(int taskId) const { return tasks.contains(taskId); }
     State lineState(int taskId, Line line) const;
     QString lineError(int taskId, Line line) const;
+    SubjectInfo taskSubject(int taskId) const { return tasks.value(taskId).subject; }
+    TestInfo taskTest(int taskId) const { return tasks.value(taskId).test; }
     QString mainFilePath(int taskId) const;
     QString additionalFilePath(int taskId) const;
     bool isProcessing(int taskId) const { return processing.contains(taskId); }
