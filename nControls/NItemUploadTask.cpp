@@ -25,17 +25,23 @@ NItemUploadTask::NItemUploadTask(const SubjectInfo &s, const TestInfo &t, QWidge
     lines[HL7Line] = {ui->frameHL7, ui->labelHL7Info, ui->labelHL7State, ui->labelHL7Waiting,
                       nullptr, false, false, &hl7Error};
     lines[MainFileLine] = {ui->frameFile, ui->labelFileInfo, ui->labelFileState,
-                           ui->labelFileWaiting, nullptr, false, false, &fileError};
+                           ui->labelFileWaiting, nullptr, false, false, &mainFileError};
     lines[AdditionalFileLine] = {ui->frameAdditionFile, ui->labelAdditionFileInfo,
                                  ui->labelAdditionFileState, ui->labelAdditionFileWaiting,
-                                 nullptr, false, false, &fileError};
+                                 nullptr, false, false, &additionalFileError};
     lines[DBLine] = {ui->frameDB, ui->labelDBInfo, ui->labelDBState, ui->labelDBWaiting,
                      nullptr, false, false, &dbError};
+    // The icons keep their place while hidden, so the line texts stay put.
     for (ChannelLine &l : lines) {
-        l.state->hide();
-        l.waiting->hide();
+        for (QLabel *icon : {l.state, l.waiting}) {
+            QSizePolicy policy = icon->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            icon->setSizePolicy(policy);
+            icon->hide();
+        }
     }
     ui->labelTestNumber->setText(tr("测试编号") + QStringLiteral(":") + test.testNumber);
+    ui->btnRemove->hide(); // a task still processing is cancelled, not removed
     updateRetryButton();
     setReportKind();
 }
@@ -179,7 +185,7 @@ void NItemUploadTask::updateRetryButton()
 QString NItemUploadTask::errorText() const
 {
     QStringList texts;
-    for (const QString *e : {&hl7Error, &fileError, &dbError})
+    for (const QString *e : {&hl7Error, &mainFileError, &additionalFileError, &dbError})
         if (!e->isEmpty())
             texts << *e;
     return texts.join(QLatin1Char(','));

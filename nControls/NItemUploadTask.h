@@ -100,7 +100,7 @@ private:
         QMovie *movie = nullptr;
         bool failed = false;
         bool done = false;
-        QString *error = nullptr; // the file lines share one text
+        QString *error = nullptr;
     };
 
     void startLine(int line);
@@ -119,7 +119,10 @@ private:
     QString mainPath;
     QString additionalPath;
     QString hl7Error;
-    QString fileError;
+    // Each file line keeps its own text: a failed main file's reason stays
+    // on the row while the additional file goes.
+    QString mainFileError;
+    QString additionalFileError;
     QString dbError;
     ChannelLine lines[4];
     int id = 0;

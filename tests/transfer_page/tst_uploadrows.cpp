@@ -13,10 +13,11 @@ class TestUploadRows : public QObject {
 
 private slots:
     void databaseOnlyRowIsLower();
+    void removeOnlyOnceFinished();
     void filePathsAndPrefixes_data();
     void filePathsAndPrefixes();
     void retryAsksEachFailedLineOnce();
-    void fileSuccessClearsSharedText();
+    void fileLinesKeepTheirOwnText();
     void hoverSwitchesSummaryStyle();
 
     void reportUploadDefaults();
@@ -61,6 +62,16 @@ void TestUploadRows::databaseOnlyRowIsLower()
     QVERIFY(!child<QPushButton>(&row, "btnRemove")->isHidden());
 }
 
+void TestUploadRows::removeOnlyOnceFinished()
+{
+    ReportUploadCfg cfg;
+    cfg.HL7Upload = true;
+    NItemUploadTask row(SubjectInfo(), testNumbered(QStringLiteral("T1")));
+    row.applyUploadCfg(&cfg, QString(), QString());
+    QVERIFY(child<QPushButton>(&row, "btnRemove")->isHidden());
+    QVERIFY(!child<QPushButton>(&row, "btnCancel")->isHidden());
+}
+
 void TestUploadRows::filePathsAndPrefixes_data()
 {
     QTest::addColumn<int>("type");
@@ -97,7 +108,7 @@ void TestUploadRows::retryAsksEachFailedLineOnce()
     row.setDBFailed(QStringLiteral("y"));
     row.setMainFileFailed(QStringLiteral("z"));
     row.setAdditionalFileFailed(QStringLiteral("z"));
-    QCOMPARE(child<QLabel>(&row, "labelErr")->text(), QStringLiteral("x,z,y"));
+    QCOMPARE(child<QLabel>(&row, "labelErr")->text(), QStringLiteral("x,z,z,y"));
     QVERIFY(!child<QPushButton>(&row, "btnRetry")->isHidden());
 
     QStringList asked;
@@ -113,7 +124,7 @@ void TestUploadRows::retryAsksEachFailedLineOnce()
     QCOMPARE(asked.size(), 3);
 }
 
-void TestUploadRows::fileSuccessClearsSharedText()
+void TestUploadRows::fileLinesKeepTheirOwnText()
 {
     ReportUploadCfg cfg;
     cfg.FileUpload = true;
@@ -121,8 +132,10 @@ void TestUploadRows::fileSuccessClearsSharedText()
     NItemUploadTask row(SubjectInfo(), testNumbered(QStringLiteral("T1")));
     row.applyUploadCfg(&cfg, QStringLiteral("/r/T1.pdf"), QStringLiteral("/r/T1.jpg"));
     row.setMainFileFailed(QStringLiteral("550"));
+    row.startAdditionalFile();
+    QCOMPARE(child<QLabel>(&row, "labelErr")->text(), QStringLiteral("550"));
     row.setAdditionalFileSucceeded();
-    QVERIFY(child<QLabel>(&row, "labelErr")->text().isEmpty());
+    QCOMPARE(child<QLabel>(&row, "labelErr")->text(), QStringLiteral("550"));
     QVERIFY(!child<QPushButton>(&row, "btnRetry")->isHidden());
     QCOMPARE(child<QLabel>(&row, "labelFileState")->property("Icon").toString(),
              QStringLiteral("no"));
