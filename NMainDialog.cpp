@@ -11,6 +11,10 @@
 #include "nControls/NMessageBox.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/ReportFiles.h"
+#include "users/NModifyESign.h"
+#include "users/NModifyPassword.h"
+#include "users/NSwitchUserPage.h"
+#include "subjects/NSubjectMsg.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -113,7 +117,14 @@ NMainDialog::~NMainDialog()
 // Each subsystem replaces its placeholder here with its own page and wires it.
 void NMainDialog::createPages()
 {
-    subjectPage = new NPagePlaceholder(tr("受试者管理页面由受试者模块提供，尚未接入。"), this);
+    auto *subjectMsg = new NSubjectMsg(this);
+    subjectMsg->setLiveTestHooks(
+        [this](QString &subjectId, QString &testNumber) {
+            return currentAudiometerTest(subjectId, testNumber);
+        },
+        [this] { backToSelectSubject(); });
+    AppGlobals::subjectMsg = subjectMsg;
+    subjectPage = subjectMsg;
     createTransferPage();
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
     auto *deviceMsg = new NDeviceMsg;
@@ -141,7 +152,7 @@ void NMainDialog::createTransferPage()
             &NMainDialog::setFTPConnectState);
     connect(transfer, &NTransmissionMsg::signal_DBConnectState, this,
             &NMainDialog::setDBConnectState);
-    transfer->connectSubjectPage(subjectPage);
+    transfer->connectSubjectPage(qobject_cast<NSubjectMsg *>(subjectPage));
 }
 
 NTransmissionMsg *NMainDialog::transmission() const
@@ -340,10 +351,9 @@ void NMainDialog::runPlaceholder(const QString &text, const QString &title)
 void NMainDialog::onMenuTriggered(QAction *action)
 {
     if (action == passwordAction)
-        runPlaceholder(tr("修改密码页面由用户与电子签名模块提供，尚未接入。"), tr("修改密码"));
+        runFramed(new NModifyPassword(AppGlobals::loginName), tr("修改密码"), false, false);
     else if (action == signatureAction)
-        runPlaceholder(tr("修改电子签名页面由用户与电子签名模块提供，尚未接入。"),
-                       tr("修改电子签名"));
+        runFramed(new NModifyESign(AppGlobals::loginName), tr("修改电子签名"), false, false);
 }
 
 void NMainDialog::on_btnSelectDev_clicked()
@@ -360,8 +370,8 @@ void NMainDialog::on_btnTaskList_clicked()
 
 void NMainDialog::on_btnSwitchUser_clicked()
 {
-    runPlaceholder(tr("切换用户页面由用户与电子签名模块提供，尚未接入。"), tr("切换用户"));
-    showUserName();
+    if (runFramed(new NSwitchUserPage, tr("切换用户"), false, false) == QDialog::Accepted)
+        showUserName();
 }
 
 void NMainDialog::on_btnStatistics_clicked()

@@ -15,6 +15,7 @@ cups-daemon cups-client printer-driver-cups-pdf curl
 fonts-noto-cjk xvfb xauth socat
 libgtest-dev libbenchmark-dev
 python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
+python3-pil
 "
 
 # The remote database channel opens the driver named "SQL Server" (the

@@ -14,6 +14,7 @@
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/ReportFileNames.h"
 #include "transfer/ReportFiles.h"
@@ -142,12 +143,18 @@ void NTransmissionMsg::setupQueues()
             &NTransmissionMsg::signal_getSubjectInfoFromDB);
     connect(lookups, &SubjectLookupQueue::signal_lookupFailed, this,
             &NTransmissionMsg::showNotice);
-    // The pages that ask for a subject take it through these calls.
-    const auto byMethod = [](QObject *page, const SubjectInfo &subject) {
-        QMetaObject::invokeMethod(page, "onClientSubjectReturn", Q_ARG(SubjectInfo, subject));
-    };
-    lookups->setReceiver(QStringLiteral("NSubjectMsg"), byMethod);
-    lookups->setReceiver(QStringLiteral("NSelectSubject"), byMethod);
+    // The pages that ask for a subject take it through these calls; the
+    // subject chooser is reached by its slot's name.
+    lookups->setReceiver(QStringLiteral("NSubjectMsg"),
+                         [](QObject *page, const SubjectInfo &subject) {
+                             if (auto *list = qobject_cast<NSubjectMsg *>(page))
+                                 list->onClientSubjectReturn(subject);
+                         });
+    lookups->setReceiver(QStringLiteral("NSelectSubject"),
+                         [](QObject *page, const SubjectInfo &subject) {
+                             QMetaObject::invokeMethod(page, "onClientSubjectReturn",
+                                                       Q_ARG(SubjectInfo, subject));
+                         });
     lookups->setReceiver(QStringLiteral("NEditSubjectPage"),
                          [](QObject *page, const SubjectInfo &subject) {
                              if (auto *edit = qobject_cast<NEditSubjectPage *>(page))
@@ -316,48 +323,31 @@ void NTransmissionMsg::setupDB()
     dbTip = host;
 }
 
-void NTransmissionMsg::connectSubjectPage(QObject *subjectPage)
+void NTransmissionMsg::connectSubjectPage(NSubjectMsg *subjectPage)
 {
     if (!subjectPage)
         return;
-    const QMetaObject *meta = subjectPage->metaObject();
-    const auto has = [meta](const char *signature) {
-        return meta->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
-    };
-    if (has("applySubjectSource()"))
-        QMetaObject::invokeMethod(subjectPage, "applySubjectSource");
-    if (has("signal_batchGetClientErr(QString)"))
-        connect(this, SIGNAL(signal_batchGetClientErr(QString)), subjectPage,
-                SIGNAL(signal_batchGetClientErr(QString)));
+    subjectPage->applySubjectSource();
+    connect(subjectPage, &NSubjectMsg::signal_getAClientSubject, this,
+            &NTransmissionMsg::getAClientSubject);
+    connect(subjectPage, &NSubjectMsg::signal_batchGetClientSubject, this,
+            &NTransmissionMsg::batchGetClientSubject);
+    connect(this, &NTransmissionMsg::signal_batchGetClientErr, subjectPage,
+            &NSubjectMsg::signal_batchGetClientErr);
     if (!dbWorker)
         return;
-    struct Link {
-        QObject *from;
-        const char *signal;
-        QObject *to;
-        const char *method;
-        const char *check;
-    };
-    const Link links[] = {
-        {dbWorker, SIGNAL(signal_clientSubjectInfoReturn(QList<QStringList>)), subjectPage,
-         SIGNAL(signal_clientSubjectInfoReturn(QList<QStringList>)),
-         "signal_clientSubjectInfoReturn(QList<QStringList>)"},
-        {dbWorker, SIGNAL(signal_updateSubjectProcess(int,int,QString)), subjectPage,
-         SIGNAL(signal_updateSubjectProcess(int,int,QString)),
-         "signal_updateSubjectProcess(int,int,QString)"},
-        {dbWorker, SIGNAL(signal_updateSubjectErrList(int,int,QStringList)), subjectPage,
-         SIGNAL(signal_updateSubjectErrList(int,int,QStringList)),
-         "signal_updateSubjectErrList(int,int,QStringList)"},
-        {dbWorker, SIGNAL(signal_getClientSubjectErr(QString)), subjectPage,
-         SIGNAL(signal_batchGetClientErr(QString)), "signal_batchGetClientErr(QString)"},
-        {subjectPage, SIGNAL(signal_batchAddToDB(QList<QStringList>)), dbWorker,
-         SLOT(onBatchAddToDB(QList<QStringList>)), "signal_batchAddToDB(QList<QStringList>)"},
-        {subjectPage, SIGNAL(signal_setFlgAfterSave(QString)), dbWorker,
-         SLOT(onSetFlagAfterSave(QString)), "signal_setFlgAfterSave(QString)"},
-    };
-    for (const Link &link : links)
-        if (has(link.check))
-            connect(link.from, link.signal, link.to, link.method);
+    connect(dbWorker, &NDBCommunicate::signal_clientSubjectInfoReturn, subjectPage,
+            &NSubjectMsg::signal_clientSubjectInfoReturn);
+    connect(dbWorker, &NDBCommunicate::signal_updateSubjectProcess, subjectPage,
+            &NSubjectMsg::signal_updateSubjectProcess);
+    connect(dbWorker, &NDBCommunicate::signal_updateSubjectErrList, subjectPage,
+            &NSubjectMsg::signal_updateSubjectErrList);
+    connect(dbWorker, &NDBCommunicate::signal_getClientSubjectErr, subjectPage,
+            &NSubjectMsg::signal_batchGetClientErr);
+    connect(subjectPage, &NSubjectMsg::signal_batchAddToDB, dbWorker,
+            &NDBCommunicate::onBatchAddToDB);
+    connect(subjectPage, &NSubjectMsg::signal_setFlgAfterSave, dbWorker,
+            &NDBCommunicate::onSetFlagAfterSave);
 }
 
 // Every thread is asked to end at once and then awaited, so the stops run

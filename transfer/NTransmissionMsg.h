@@ -18,6 +18,7 @@ class NFTPCommunicate;
 class NHL7Communicate;
 class NItemUploadTask;
 class NPrinterCommunicate;
+class NSubjectMsg;
 class PrintQueue;
 class QThread;
 class SubjectLookupQueue;
@@ -72,9 +73,10 @@ public:
     // Subject look-ups.
     void getAClientSubject(const QString &subjectNum, QObject *sendFrame);
     void batchGetClientSubject();
-    // Wires the subject page's remote-subject signals to the database
-    // worker and shows the page the buttons of the subject source.
-    void connectSubjectPage(QObject *subjectPage);
+    // Takes the subject page's look-ups and batch fetches, wires its
+    // remote-subject signals to the database worker and shows it the
+    // buttons of the subject source.
+    void connectSubjectPage(NSubjectMsg *subjectPage);
 
     // Where notices go; a modal notice of one second by default.
     void setNoticePresenter(const std::function<void(const QString &)> &presenter);

@@ -236,61 +236,77 @@ void NDBCommunicate::onBatchAddToDB(QList<QStringList> dataList)
         }
     }
     ImportCounts counts;
-    qint64 lastProgressMs = -kProgressIntervalMs;
+    qint64 lastProgressMs = 0;
     const int total = dataList.size();
     for (int start = 0; start < total && !stopRequested(); start += kImportChunkRows)
         importChunk(dataList.mid(start, kImportChunkRows), total, counts, lastProgressMs);
     emit signal_updateSubjectErrList(counts.insertCount, counts.writeCount, counts.errList);
 }
 
-// Inserts the rows in one local transaction (a commit per row would write
-// the enciphered journal for each), then sets the read flags of the rows
-// that were stored, in one remote transaction. A row that fails leaves the
-// others in its chunk alone.
+// A chunk's rows go into the local file in one transaction (a commit per
+// row would write the enciphered journal for each), then the read flags of
+// the rows stored are set in one remote transaction. A row that fails
+// leaves the others in its chunk alone.
 void NDBCommunicate::importChunk(const QList<QStringList> &rows, int total, ImportCounts &counts,
                                  qint64 &lastProgressMs)
+{
+    QStringList messages;
+    const QList<int> storedRows = insertLocally(rows, messages);
+    counts.insertCount += storedRows.size();
+    if (subjectQuery.hasReadFlag() && !storedRows.isEmpty()) {
+        QStringList numbers;
+        for (int i : storedRows)
+            numbers.append(rows.at(i).value(RemoteSubjectQuery::SubjectNum));
+        QStringList flagMessages;
+        setReadFlags(numbers, counts, flagMessages);
+        for (int k = 0; k < storedRows.size(); ++k)
+            messages[storedRows.at(k)] = flagMessages.at(k);
+    }
+    reportProgress(rows, messages, total, counts, lastProgressMs);
+}
+
+// The positions of the rows stored; a failure text for each row that is not.
+QList<int> NDBCommunicate::insertLocally(const QList<QStringList> &rows, QStringList &messages)
 {
     const QString local = localConnectionName();
     const QDate today =
         AppGlobals::currentDate.isValid() ? AppGlobals::currentDate : QDate::currentDate();
-    QList<QString> messages;
-    QStringList stored;
-    QList<int> storedIndex;
-    bool inTransaction = QSqlDatabase::database(local).transaction();
+    QList<int> stored;
+    const bool inTransaction = QSqlDatabase::database(local).transaction();
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList &row = rows.at(i);
-        const QString number = row.value(RemoteSubjectQuery::SubjectNum);
         const SqlStatement insert = localSubjectInsert(row, newUuidText(), today);
         const bool ok = row.size() == RemoteSubjectQuery::FieldCount
                         && execSql(local, insert.text, insert.values);
-        messages.append(ok ? QString() : tr("受试者ID %1 插入失败").arg(number));
-        if (ok) {
-            stored.append(number);
-            storedIndex.append(i);
-        }
+        messages.append(ok ? QString() : insertFailedText(row));
+        if (ok)
+            stored.append(i);
     }
     if (inTransaction && !QSqlDatabase::database(local).commit()) {
         QSqlDatabase::database(local).rollback();
-        for (int i : storedIndex)
-            messages[i] = tr("受试者ID %1 插入失败").arg(rows.at(i).value(RemoteSubjectQuery::SubjectNum));
+        for (int i : stored)
+            messages[i] = insertFailedText(rows.at(i));
         stored.clear();
-        storedIndex.clear();
     }
-    counts.insertCount += stored.size();
-    if (subjectQuery.hasReadFlag() && !stored.isEmpty()) {
-        QList<QString> flagMessages;
-        setReadFlags(stored, counts, flagMessages);
-        for (int k = 0; k < storedIndex.size(); ++k)
-            messages[storedIndex.at(k)] = flagMessages.at(k);
-    }
+    return stored;
+}
+
+QString NDBCommunicate::insertFailedText(const QStringList &row) const
+{
+    return tr("受试者ID %1 插入失败").arg(row.value(RemoteSubjectQuery::SubjectNum));
+}
+
+// Failures always, the rest at most every kProgressIntervalMs and the last
+// row: the page's waiting dialog repaints for each report.
+void NDBCommunicate::reportProgress(const QList<QStringList> &rows, const QStringList &messages,
+                                    int total, ImportCounts &counts, qint64 &lastProgressMs)
+{
     for (int i = 0; i < rows.size(); ++i) {
         ++counts.seq;
         const QString &message = messages.at(i);
         if (!message.isEmpty())
             counts.errList.append(message);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // Failures always, the rest at most every kProgressIntervalMs: the
-        // page's waiting dialog repaints for each.
         if (message.isEmpty() && counts.seq != total && now - lastProgressMs < kProgressIntervalMs)
             continue;
         lastProgressMs = now;
@@ -303,10 +319,16 @@ void NDBCommunicate::importChunk(const QList<QStringList> &rows, int total, Impo
 }
 
 void NDBCommunicate::setReadFlags(const QStringList &numbers, ImportCounts &counts,
-                                  QList<QString> &messages)
+                                  QStringList &messages)
 {
     const QString client = clientConnectionName();
-    const bool inTransaction = QSqlDatabase::database(client, true).transaction();
+    if (!QSqlDatabase::database(client, true).isOpen()) {
+        // One failed login is enough: each statement would wait for its own.
+        for (const QString &number : numbers)
+            messages.append(tr("受试者ID %1 已读标记修改失败").arg(number));
+        return;
+    }
+    const bool inTransaction = QSqlDatabase::database(client, false).transaction();
     int written = 0;
     for (const QString &number : numbers) {
         const SqlStatement update = subjectQuery.readFlagUpdate(number);

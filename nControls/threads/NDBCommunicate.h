@@ -75,8 +75,12 @@ private:
     bool checkLocalDb();
     void importChunk(const QList<QStringList> &rows, int total, ImportCounts &counts,
                      qint64 &lastProgressMs);
+    QList<int> insertLocally(const QList<QStringList> &rows, QStringList &messages);
+    QString insertFailedText(const QStringList &row) const;
     void setReadFlags(const QStringList &numbers, ImportCounts &counts,
-                      QList<QString> &messages);
+                      QStringList &messages);
+    void reportProgress(const QList<QStringList> &rows, const QStringList &messages, int total,
+                        ImportCounts &counts, qint64 &lastProgressMs);
     void releaseConnections();
     bool stopRequested() const;
 

@@ -74,6 +74,10 @@ void NFTPCommunicate::onFTPConnectToServer()
 
 void NFTPCommunicate::onUploadReport(QByteArray data, QString path, NItemUploadTask *item)
 {
+    // One upload waits at a time; the one it replaces is answered, so that
+    // its task row does not wait for a result that never comes.
+    if (hasPending)
+        finishPut(false, tr("上传被新的上传任务取代，未上传"));
     hasPending = true;
     pendingData = std::move(data);
     pendingPath = std::move(path);

@@ -17,7 +17,8 @@ class QTimer;
 // While logged in, a NOOP every kKeepAliveMs notices a server that went
 // away; while not, a new login is tried after kReconnectPauseMs. Only
 // changes of the state are signalled. An upload taken while not logged in
-// waits for the next successful login.
+// waits for the next successful login; a newer one takes its place, and the
+// one replaced ends as failed.
 //
 // Stopping: requestInterruption() on the worker's thread ends a login or a
 // put that is under way within a second.

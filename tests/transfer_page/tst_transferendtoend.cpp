@@ -2,6 +2,7 @@
 #include "../transfer_workers/FtpTestServer.h"
 #include "../transfer_workers/OdbcTestPeer.h"
 #include "reports/ReportStation.h"
+#include "subjects/NEditSubjectPage.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/ReportFiles.h"
 #include "transfer/UploadQueue.h"
@@ -46,8 +47,8 @@ private:
     QTemporaryDir localFolder;
 };
 
-// A subject page as the look-ups see it: named like the real one, with its
-// receiver.
+// The subject chooser as the look-ups see it: named like the real one,
+// with its receiver.
 class AskingPage : public QObject {
     Q_OBJECT
 public:
@@ -298,19 +299,23 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     }
     auto page = newPage();
     QCOMPARE(AppGlobals::subjectSource, overHl7 ? 1 : 2);
-    AskingPage list, other;
-    list.setObjectName(QStringLiteral("NSubjectMsg"));
+    NEditSubjectPage edit(nullptr, true);
+    AskingPage other;
     other.setObjectName(QStringLiteral("NSelectSubject"));
     if (overHl7)
         QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
-    page->getAClientSubject(QStringLiteral("7"), &list);
+    page->getAClientSubject(QStringLiteral("7"), &edit);
     page->getAClientSubject(QStringLiteral("7"), &other);
-    QTRY_COMPARE_WITH_TIMEOUT(list.got.size(), 1, 15000);
-    QCOMPARE(list.got.first().subjectNum, QStringLiteral("7"));
-    QCOMPARE(list.got.first().lastName, QStringLiteral("王"));
-    QCOMPARE(list.got.first().birthday, QStringLiteral("19900501"));
-    QVERIFY(list.got.first().isMale());
+    QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 15000);
+    QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
+    QCOMPARE(edit.subjectInfo().birthday, QStringLiteral("19900501"));
+    QVERIFY(edit.subjectInfo().isMale());
+    // The second asker of a number already pending gets nothing; a new
+    // look-up for it goes to its own page.
+    QTest::qWait(200);
     QVERIFY(other.got.isEmpty());
+    page->getAClientSubject(QStringLiteral("7"), &other);
+    QTRY_COMPARE_WITH_TIMEOUT(other.got.size(), 1, 15000);
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()

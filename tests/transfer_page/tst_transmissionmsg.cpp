@@ -255,8 +255,8 @@ void TestTransmissionMsg::reportKindWithoutChannelGetsNoTask()
     QVERIFY(!page.isHL7Enabled() && !page.isFTPEnabled());
 }
 
-// A page that takes the subject it asked for by the slot the subject list
-// page has.
+// A page that takes the subject it asked for by the slot the subject
+// chooser has.
 class AskingPage : public QObject {
     Q_OBJECT
 public:
@@ -274,7 +274,7 @@ void TestTransmissionMsg::lookupRoutedByObjectName()
     QStringList notices;
     page.setNoticePresenter([&](const QString &text) { notices << text; });
     AskingPage list;
-    list.setObjectName(QStringLiteral("NSubjectMsg"));
+    list.setObjectName(QStringLiteral("NSelectSubject"));
     AskingPage window;
     window.setObjectName(QStringLiteral("NMainDialog"));
     page.getAClientSubject(QStringLiteral("S1"), &list);

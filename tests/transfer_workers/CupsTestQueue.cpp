@@ -67,6 +67,9 @@ CupsTestQueue::~CupsTestQueue()
     }
     for (const QString &file : outputs)
         QFile::remove(file);
+    // cups-pdf keeps a log per queue; the queue's name is this run's alone.
+    if (!queue.isEmpty())
+        QFile::remove(QStringLiteral("/var/log/cups/cups-pdf-%1_log").arg(queue));
 }
 
 bool CupsTestQueue::writeConfiguration()

@@ -96,6 +96,7 @@ private slots:
     void importStoresSubjectsAndSetsReadFlags();
     void importKeepsQuotesAndReportsExistingNumbers();
     void importOfTenThousandSubjects();
+    void importKeepsSubjectsWhenTheReadFlagCannotBeSet();
     void importWithoutLocalDatabaseReportsIt();
     void resultRowWritesNamedColumnsWithBoundValues();
     void freeTdsLoginFailsWithinItsTimeOut_data();
@@ -418,6 +419,24 @@ void TestDbCommunicate::importOfTenThousandSubjects()
              QStringLiteral("5000"));
     QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
              QList<QStringList>{{"10000"}});
+}
+
+void TestDbCommunicate::importKeepsSubjectsWhenTheReadFlagCannotBeSet()
+{
+    NDBCommunicate *worker = newWorker(peer->dir.filePath(QStringLiteral("gone/remote.db")));
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    QList<QStringList> rows;
+    for (const char *number : {"R1", "R2", "R3"})
+        rows.append({number, "", "", "", "", "", "", "", "", "", ""});
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(),
+             (QVariantList{3, 0,
+                           QStringList{QStringLiteral("受试者ID R1 已读标记修改失败"),
+                                       QStringLiteral("受试者ID R2 已读标记修改失败"),
+                                       QStringLiteral("受试者ID R3 已读标记修改失败")}}));
+    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo")), QStringLiteral("3"));
 }
 
 void TestDbCommunicate::importWithoutLocalDatabaseReportsIt()

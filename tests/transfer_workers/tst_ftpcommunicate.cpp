@@ -84,6 +84,7 @@ private slots:
     void wrongPasswordIsNotConnectedAndRetried();
     void uploadStoresTheExactBytesUnderChineseNames();
     void uploadWaitsForTheLogin();
+    void newerUploadReplacesAWaitingOne();
     void reconnectsAfterTheServerRestarts();
     void lineBreakInThePathIsRefused_data();
     void lineBreakInThePathIsRefused();
@@ -92,6 +93,7 @@ private slots:
     void unusableServerSettingsSendNothing();
     void stalledUploadFailsAfterItsTimeOut();
     void stopEndsDuringAStalledUpload();
+    void stopEndsWhileTheServerDoesNotGreet();
 
 private:
     NFTPCommunicate *startWorker(int port, const QString &password = kPassword,
@@ -184,6 +186,25 @@ void TestFtpCommunicate::uploadWaitsForTheLogin()
     QCOMPARE(seen.states, (QList<bool>{false, true}));
     QCOMPARE(seen.uploads.first().at(0).toBool(), true);
     QCOMPARE(fetchWithCurl(port, QStringLiteral("wait.pdf")), QByteArray("report"));
+}
+
+void TestFtpCommunicate::newerUploadReplacesAWaitingOne()
+{
+    const int port = freePort();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("old")),
+                   Q_ARG(QString, QStringLiteral("old.pdf")), Q_ARG(NItemUploadTask *, token(1)));
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("new")),
+                   Q_ARG(QString, QStringLiteral("new.pdf")), Q_ARG(NItemUploadTask *, token(2)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QCOMPARE(seen.uploads.first().at(1), QVariant::fromValue<void *>(token(1)));
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 2, 10000);
+    QCOMPARE(seen.uploads.at(1),
+             (QVariantList{true, QVariant::fromValue<void *>(token(2)), QString()}));
+    QCOMPARE(QDir(root->path()).entryList(QDir::Files), QStringList{"new.pdf"});
 }
 
 void TestFtpCommunicate::reconnectsAfterTheServerRestarts()
@@ -290,6 +311,16 @@ void TestFtpCommunicate::stopEndsDuringAStalledUpload()
                    Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
     QTest::qWait(1500); // the put is under way and has stalled
     QCOMPARE(seen.uploads.size(), 0);
+    QVERIFY(thread->stop() < 2000);
+}
+
+void TestFtpCommunicate::stopEndsWhileTheServerDoesNotGreet()
+{
+    QTcpServer silent; // accepts the connection, never sends the 220 greeting
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    startWorker(silent.serverPort());
+    QTRY_VERIFY(silent.hasPendingConnections() || !seen.states.isEmpty());
+    QVERIFY(seen.states.isEmpty()); // still waiting for the greeting
     QVERIFY(thread->stop() < 2000);
 }
 
