@@ -160,10 +160,16 @@ void NItemUploadTask::succeedLine(int line)
         finishRow();
 }
 
+// A line that ended lets its animation go: a finished list of hundreds of
+// rows would otherwise keep every decoded animation.
 void NItemUploadTask::stopMovie(ChannelLine &l)
 {
-    if (l.movie)
-        l.movie->stop();
+    if (!l.movie)
+        return;
+    l.movie->stop();
+    l.waiting->setMovie(nullptr);
+    l.movie->deleteLater();
+    l.movie = nullptr;
 }
 
 bool NItemUploadTask::isAllDone() const
