@@ -174,11 +174,14 @@ void NMainDialog::showTransferChannels()
         {transfer->isHL7Enabled(), ui->labelHL7Info, ui->labelHL7Connect, transfer->hl7ToolTip()},
         {transfer->isFTPEnabled(), ui->labelFTPInfo, ui->labelFTPConnect, transfer->ftpToolTip()},
         {transfer->isDBEnabled(), ui->labelDBInfo, ui->labelDBConnect, transfer->dbToolTip()}};
+    // A channel counts as not connected until its worker says otherwise.
     for (const auto &c : channels) {
         c.info->setVisible(c.used);
         c.state->setVisible(c.used);
         c.info->setToolTip(c.tip);
+        setStyleProperty(c.state, "Icon", QStringLiteral("connectError"));
     }
+    onTotalTaskChanged(0, 0);
     ui->btnTaskList->show();
 }
 
