@@ -54,6 +54,7 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     ui->labelTitleLine->setText(QString());
     ui->labelTableLine->setText(QString());
     ensureSubjectListIndexes(mainConnectionName());
+    keepSubjectListIndexesCached(mainConnectionName());
     updateSubjectCount();
     loadPage();
     loadColumnFlags();
