@@ -1,4 +1,5 @@
 #include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectMsgDispSelect.h"
 
 #include "common/AppGlobals.h"
 #include "discovery/DialogDriver.h"
@@ -546,8 +547,12 @@ private slots:
         }
         Page p;
         p.checkRow(1);
+        QCoreApplication::processEvents(); // the scroll area settles its bars
         const QString path = PageLook::outputPath("subjectmsg_" + language + ".png");
         QVERIFY(p.page->grab().save(path));
+        NSubjectMsgDispSelect choice(p.page->columnChoice());
+        choice.resize(400, 419);
+        QVERIFY(choice.grab().save(PageLook::outputPath("subjectmsgdispselect_" + language + ".png")));
     }
 
 private:
