@@ -1,27 +1,91 @@
 #include "LocalDatabaseCheck.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-bool localDatabaseReadable(const QString &connectionName, QString *error)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int sqliteNotADatabase = 26;
+
+QString tr(const char *text)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    const QFileInfo file(db.databaseName());
-    if (!file.exists() || file.size() == 0)
-        return true;
-    if (!db.isOpen() && !db.open()) {
-        if (error)
-            *error = db.lastError().text();
+    return QCoreApplication::translate("QObject", text);
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool isNotOurs(const QSqlError &error)
+{
+    return (error.nativeErrorCode().toInt() & 0xff) == sqliteNotADatabase;
+}
+
+} // namespace
+
+bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
+{
+    const QFileInfo folder(QFileInfo(filePath).absolutePath());
+    if (folder.exists() && !folder.isDir()) {
+        *reason = tr("数据文件夹 %1 不是文件夹").arg(QDir::toNativeSeparators(folder.filePath()));
         return false;
     }
+    if (!folder.exists() && !QDir().mkpath(folder.filePath())) {
+        *reason = tr("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(folder.filePath()));
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(filePath);
+    struct stat st;
+    if (lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode) && !QFileInfo::exists(filePath)) {
+        *reason = tr("它是指向不存在文件的符号链接");
+        return false;
+    }
+    if (stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *reason = tr("它不是普通文件");
+        return false;
+    }
+    // Created owner-only; the engine's journal copies the file's mode.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *reason = systemReason();
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+DatabaseCheck checkLocalDatabase(const QString &connectionName, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const auto failed = [&](const QSqlError &e) {
+        if (error)
+            *error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        const DatabaseCheck check = isNotOurs(e) ? DatabaseCheck::NotOurs : DatabaseCheck::Unusable;
+        db.close();
+        return check;
+    };
+    if (!db.isOpen() && !db.open())
+        return failed(db.lastError());
     QSqlQuery query(db);
-    if (query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next())
-        return true;
-    if (error)
-        *error = query.lastError().text();
+    if (!query.exec(QStringLiteral("select count(*) from sqlite_master")) || !query.next())
+        return failed(query.lastError());
     query.finish();
-    db.close();
-    return false;
+    // A write lock, taken and given back at once: another program holding
+    // the file shows here rather than at the first statement that writes.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failed(query.lastError());
+    query.exec(QStringLiteral("ROLLBACK"));
+    return DatabaseCheck::Readable;
 }

@@ -1,9 +1,14 @@
 #include "LocalPeer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,9 +19,46 @@ QString serverNameFor(const QString &appId)
     return appId + QLatin1Char('-') + QString::number(getuid());
 }
 
+// A folder of this user's only: in a shared temporary folder anybody could
+// create the lock files first. A folder of that name that is not a private
+// folder of this user is passed over.
+bool isPrivateFolder(const QString &path)
+{
+    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+QString guardFolder()
+{
+    const QString inTemp =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
+    if (isPrivateFolder(inTemp))
+        return inTemp;
+    const QString inRuntime = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                                  .filePath(QStringLiteral("tonvela"));
+    return isPrivateFolder(inRuntime) ? inRuntime : QDir::tempPath();
+}
+
 QString lockPathFor(const QString &name)
 {
-    return QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
+    return QDir(guardFolder()).filePath(name + QStringLiteral(".lock"));
+}
+
+// A lock file whose owner cannot be read (empty, or not written by a lock)
+// is stale: its maker is given a moment to finish writing it first.
+void removeUnreadableLock(const QLockFile &lock, const QString &path)
+{
+    qint64 pid = 0;
+    QString host, app;
+    for (int look = 0; look < 2; ++look) {
+        if (!QFileInfo::exists(path) || lock.getLockInfo(&pid, &host, &app))
+            return;
+        if (look == 0)
+            QThread::msleep(100);
+    }
+    QFile::remove(path);
 }
 
 } // namespace
@@ -39,6 +81,7 @@ bool LocalPeer::isClient()
 {
     if (lockFile.isLocked())
         return false;
+    removeUnreadableLock(lockFile, lockPathFor(serverName));
     if (!lockFile.tryLock(0))
         return lockFile.error() == QLockFile::LockFailedError;
     // A copy killed while serving leaves its socket file behind.
@@ -49,8 +92,10 @@ bool LocalPeer::isClient()
 
 bool LocalPeer::isServedElsewhere(const QString &appId)
 {
-    QLockFile probe(lockPathFor(serverNameFor(appId)));
+    const QString path = lockPathFor(serverNameFor(appId));
+    QLockFile probe(path);
     probe.setStaleLockTime(0);
+    removeUnreadableLock(probe, path);
     if (probe.tryLock(0)) {
         probe.unlock();
         return false;

@@ -1,29 +1,63 @@
 #include "NMainDialog.h"
 #include "ui_NMainDialog.h"
 
+#include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
+#include "device/NUseDevice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "transfer/ReportFiles.h"
+#include "users/NModifyESign.h"
+#include "users/NModifyPassword.h"
+#include "users/NSwitchUserPage.h"
 #include "subjects/NSubjectMsg.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScreen>
+
+namespace {
+
+// The page buttons are 200 wide, or wider for a longer text (English); the
+// status bar buttons as wide as their text. The width is taken in the bold
+// face a checked page button shows.
+const int pageButtonWidth = 200;
+const int pageButtonPadding = 24;
+const int statusButtonPadding = 12;
+
+int textWidth(QWidget *button, const QString &text, bool bold)
+{
+    QFont font = button->font();
+    font.setBold(bold);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void fitPageButton(QPushButton *button)
+{
+    button->setFixedWidth(qMax(pageButtonWidth, textWidth(button, button->text(), true) +
+                                                     2 * pageButtonPadding));
+}
+
+void fitStatusButton(QPushButton *button)
+{
+    button->setMinimumWidth(textWidth(button, button->text(), false) + 2 * statusButtonPadding);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+} // namespace
 
 NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDialog)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
-        ui->btnSelectDev->setFixedWidth(105);
-        ui->btnTaskList->setFixedWidth(120);
-    }
     const QString title = tr("通维乐医疗设备管理系统 - ") +
                           AppGlobals::categoryNames.value(AppGlobals::deviceCategory);
     setWindowTitle(title);
@@ -98,7 +132,13 @@ void NMainDialog::createPages()
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
     devicePage = deviceMsg;
-    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    if (AppGlobals::deviceCategory == 'A')
+        testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
+                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+    else if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
+    if (!testPage)
+        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
 }
@@ -272,10 +312,9 @@ void NMainDialog::runPlaceholder(const QString &text, const QString &title)
 void NMainDialog::onMenuTriggered(QAction *action)
 {
     if (action == passwordAction)
-        runPlaceholder(tr("修改密码页面由用户与电子签名模块提供，尚未接入。"), tr("修改密码"));
+        runFramed(new NModifyPassword(AppGlobals::loginName), tr("修改密码"), false, false);
     else if (action == signatureAction)
-        runPlaceholder(tr("修改电子签名页面由用户与电子签名模块提供，尚未接入。"),
-                       tr("修改电子签名"));
+        runFramed(new NModifyESign(AppGlobals::loginName), tr("修改电子签名"), false, false);
 }
 
 void NMainDialog::on_btnSelectDev_clicked()
@@ -292,8 +331,8 @@ void NMainDialog::on_btnTaskList_clicked()
 
 void NMainDialog::on_btnSwitchUser_clicked()
 {
-    runPlaceholder(tr("切换用户页面由用户与电子签名模块提供，尚未接入。"), tr("切换用户"));
-    showUserName();
+    if (runFramed(new NSwitchUserPage, tr("切换用户"), false, false) == QDialog::Accepted)
+        showUserName();
 }
 
 void NMainDialog::on_btnStatistics_clicked()
@@ -369,6 +408,11 @@ void NMainDialog::placePages()
 
 void NMainDialog::showEvent(QShowEvent *event)
 {
+    // Measured once the style sheet has given the buttons their fonts.
+    for (QPushButton *page : {ui->btnTest, ui->btnSubject, ui->btnMsg})
+        fitPageButton(page);
+    for (QPushButton *status : {ui->btnSelectDev, ui->btnTaskList})
+        fitStatusButton(status);
     QDialog::showEvent(event);
 }
 
@@ -382,23 +426,32 @@ void NMainDialog::reloadPrintCfg()
 
 void NMainDialog::reloadDisplaySettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->backToSelectSubject();
 }
 
-bool NMainDialog::currentAudiometerTest(QString &, QString &)
+bool NMainDialog::currentAudiometerTest(QString &subjectId, QString &testNumber)
 {
-    return false;
+    auto *useDevice = qobject_cast<NUseDevice *>(testPage);
+    return useDevice && useDevice->currentAudiometerTest(subjectId, testNumber);
 }
 
 void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
@@ -409,8 +462,10 @@ void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &)
 {
 }
 
-void NMainDialog::saveReportFile(const SubjectInfo &, const TestInfo &, const QString &)
+bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                                 const QString &path)
 {
+    return ::saveReportFile(subject, test, path);
 }
 
 QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
@@ -464,6 +519,8 @@ void NMainDialog::setDBInfoToolTip(const QString &text)
 
 void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->setConnectState(inUse && connected, inUse ? text : QString());
     if (!inUse) {
         ui->labelConnectState->setText(tr("未连接设备"));
         setStyleProperty(ui->labelConnectIcon, "Icon", QStringLiteral("notConnect"));
@@ -504,6 +561,7 @@ void NMainDialog::onTotalTaskChanged(int taskCount, int finishCount)
                                  .arg(tr("已上传"))
                                  .arg(finishCount)
                                  .arg(taskCount + finishCount));
+    fitStatusButton(ui->btnTaskList);
 }
 
 void NMainDialog::onPrintRangeChanged(int rangeMax)

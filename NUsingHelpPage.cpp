@@ -4,24 +4,49 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
+#include <QFileInfo>
 #include <QLabel>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 
 namespace {
 
 enum Section { ManualSection = 0, ReferenceSection = 1 };
 const int cachedTextRole = Qt::UserRole + 1;
 
-// Tool tips for titles wider than their column leaves room for, by depth
-// below the top-level item.
-int toolTipWidthAt(int depth)
-{
-    return depth <= 1 ? 138 : depth == 2 ? 118 : 98;
-}
+// Rows of the index as high as their titles need when wrapped to the room
+// left of their indentation: a tree view measures rows without their width.
+class WrappingIndexDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingIndexDelegate(QTreeView *tree) : QStyledItemDelegate(tree), tree(tree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        int depth = tree->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        // Room for a scroll bar is always kept: the bar appears only once the
+        // rows are measured.
+        const int room = tree->contentsRect().width() -
+                         tree->verticalScrollBar()->sizeHint().width() -
+                         depth * tree->indentation();
+        QStyleOptionViewItem wrapped(option);
+        wrapped.rect = QRect(0, 0, qMax(1, room), 1);
+        wrapped.features |= QStyleOptionViewItem::WrapText;
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeView *tree;
+};
 
 QTreeWidgetItem *sectionOf(QTreeWidgetItem *item)
 {
@@ -50,6 +75,10 @@ NUsingHelpPage::NUsingHelpPage(QWidget *parent) : QFrame(parent), ui(new Ui::NUs
 {
     ui->setupUi(this);
     setStyleProperty(ui->treeIndex->header(), "Header", QStringLiteral("userHelp"));
+    // Long titles (English) wrap inside the index rather than being cut.
+    ui->treeIndex->setWordWrap(true);
+    ui->treeIndex->setTextElideMode(Qt::ElideNone);
+    ui->treeIndex->setItemDelegate(new WrappingIndexDelegate(ui->treeIndex));
     ui->treeIndex->clear();
     manualRoot = new QTreeWidgetItem(ui->treeIndex, ManualSection);
     manualRoot->setText(0, tr("使用手册"));
@@ -67,17 +96,53 @@ NUsingHelpPage::~NUsingHelpPage()
 
 bool NUsingHelpPage::exportManualTo(const QString &filePath) const
 {
-    return QFile::copy(manualPath, filePath);
+    return !QFileInfo::exists(filePath) && writeManual(filePath).isEmpty();
+}
+
+QString NUsingHelpPage::writeManual(const QString &filePath) const
+{
+    // Written, not copied: a copy of a resource keeps its read-only mode. The
+    // new file gets the user's ordinary mode and replaces an old one whole.
+    QFile manualFile(manualPath);
+    if (!manualFile.open(QIODevice::ReadOnly))
+        return manualFile.errorString();
+    QSaveFile target(filePath);
+    if (!target.open(QIODevice::WriteOnly) || target.write(manualFile.readAll()) < 0 ||
+        !target.commit())
+        return target.errorString();
+    return QString();
+}
+
+QString NUsingHelpPage::exportStartFolder()
+{
+    // The folder of the last export, else the user's documents, else home.
+    for (const QString &folder :
+         {AppGlobals::lastExportDir,
+          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void NUsingHelpPage::on_btnExport_clicked()
 {
-    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                             QStringLiteral("/Tonvela_UserManual");
+    const QString proposed =
+        QDir(exportStartFolder()).filePath(QStringLiteral("Tonvela_UserManual.pdf"));
     const QString name =
         QFileDialog::getSaveFileName(this, tr("导出使用手册"), proposed, tr("PDF (*.pdf)"));
-    if (!name.isEmpty())
-        exportManualTo(name);
+    if (name.isEmpty())
+        return;
+    const QString error = writeManual(name);
+    NDialog dialog;
+    auto *box = error.isEmpty()
+                    ? new NMessageBox(&dialog, NMessageBox::WarningPlain,
+                                      tr("使用手册已导出到 %1。").arg(QDir::toNativeSeparators(name)))
+                    : new NMessageBox(&dialog, NMessageBox::ErrMsg,
+                                      tr("无法导出使用手册到 %1：%2")
+                                          .arg(QDir::toNativeSeparators(name), error));
+    dialog.setContent(box, tr("导出使用手册"), false, false);
+    dialog.exec();
 }
 
 void NUsingHelpPage::on_treeIndex_currentItemChanged(QTreeWidgetItem *current,
@@ -143,6 +208,8 @@ bool NUsingHelpPage::eventFilter(QObject *watched, QEvent *event)
 void NUsingHelpPage::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    // The rows' heights follow the index's width.
+    ui->treeIndex->doItemsLayout();
 }
 
 void NUsingHelpPage::showEvent(QShowEvent *event)
@@ -164,20 +231,18 @@ void NUsingHelpPage::loadManual()
     QFile file(manualPath);
     if (!file.open(QIODevice::ReadOnly) || !manual.load(file.readAll()))
         return;
-    addBookmarks(manual.bookmarks(), manualRoot, 1);
+    addBookmarks(manual.bookmarks(), manualRoot);
     addPages();
 }
 
 void NUsingHelpPage::addBookmarks(const QList<ManualDocument::Bookmark> &marks,
-                                  QTreeWidgetItem *parent, int depth)
+                                  QTreeWidgetItem *parent)
 {
-    const QFontMetrics metrics(font());
     for (const ManualDocument::Bookmark &mark : marks) {
         auto *item = new QTreeWidgetItem(parent, mark.page);
         item->setText(0, mark.title);
-        if (metrics.horizontalAdvance(mark.title) > toolTipWidthAt(depth))
-            item->setToolTip(0, mark.title);
-        addBookmarks(mark.children, item, depth + 1);
+        item->setToolTip(0, mark.title);
+        addBookmarks(mark.children, item);
     }
 }
 

@@ -25,9 +25,12 @@ public:
     QString manualResource() const { return manualPath; }
 
 public slots:
-    // Copies the manual to the file; false when it could not be written
+    // Writes the manual to a new file; false when it could not be written
     // (an existing file is left as it was).
     bool exportManualTo(const QString &filePath) const;
+
+    // Where the export dialog opens.
+    static QString exportStartFolder();
 
 private slots:
     void on_btnExport_clicked();
@@ -39,9 +42,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Writes the manual to the file, replacing it; the reason when it fails.
+    QString writeManual(const QString &filePath) const;
     void loadManual();
-    void addBookmarks(const QList<ManualDocument::Bookmark> &marks, QTreeWidgetItem *parent,
-                      int depth);
+    void addBookmarks(const QList<ManualDocument::Bookmark> &marks, QTreeWidgetItem *parent);
     void addPages();
     void buildReferenceSection();
     void showReference(QTreeWidgetItem *item);

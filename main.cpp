@@ -6,6 +6,7 @@
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
+#include "common/StationTranslations.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "storage/DatabaseSchema.h"
@@ -19,7 +20,6 @@
 #include <QFontDatabase>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QTranslator>
 
 #include <memory>
 
@@ -116,10 +116,7 @@ int main(int argc, char *argv[])
     initAppPaths();
 
     readLanguageSetting();
-    QTranslator translator;
-    if (AppGlobals::language == QLatin1String("en") &&
-        translator.load(QStringLiteral(":/tonvela_en.qm")))
-        app.installTranslator(&translator);
+    installStationTranslations(AppGlobals::language);
     loadAppFonts();
     applyStyleSheet(app);
 
@@ -136,15 +133,30 @@ int main(int argc, char *argv[])
     if (!runningGuard->acquire())
         return refuseStart(runningText, 0);
 
-    addCipherDatabase(connectionName, localDatabasePath(), databasePassword());
-    QString dbError;
-    if (!localDatabaseReadable(connectionName, &dbError)) {
+    const QString databaseFile = QDir::toNativeSeparators(localDatabasePath());
+    const QString password = databasePassword();
+    if (password.isEmpty())
+        return refuseStart(QObject::tr("system.ini 中的数据库密码（[Database] Password）为空。"
+                                       "本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。"),
+                           1);
+    QString reason;
+    if (!prepareLocalDatabaseFile(localDatabasePath(), &reason))
+        return refuseStart(
+            QObject::tr("无法打开数据库文件 %1：%2").arg(databaseFile, reason), 1);
+    addCipherDatabase(connectionName, localDatabasePath(), password);
+    switch (checkLocalDatabase(connectionName, &reason)) {
+    case DatabaseCheck::Readable:
+        break;
+    case DatabaseCheck::NotOurs:
         closeDatabase();
         return refuseStart(QObject::tr("无法读取数据库文件 %1：文件已损坏、不是本软件的数据库，"
                                        "或数据库密码不正确。文件未作任何修改。")
-                                   .arg(QDir::toNativeSeparators(localDatabasePath())) +
-                               QStringLiteral("\n") + dbError,
+                                   .arg(databaseFile) +
+                               QStringLiteral("\n") + reason,
                            1);
+    case DatabaseCheck::Unusable:
+        closeDatabase();
+        return refuseStart(QObject::tr("无法打开数据库文件 %1：%2").arg(databaseFile, reason), 1);
     }
     checkDbVersion();
     // Settings that cannot be written are reported; the station goes on with

@@ -212,8 +212,10 @@ QString PureToneDiagnosis::auxiliaryDiagnosisText(bool ageShiftOn, const QString
     QString text = airAverageText(false);
     if (ageShiftOn)
         text += QStringLiteral("\n\n") + airAverageText(true);
-    // A bone mask that selects no frequency means no bone line.
-    if (m_settings.bonePtaFreq.contains(QLatin1Char('1')))
+    // Only the mask of eighteen zeros turns the bone line off; any other one,
+    // an empty mask (a missing key) too, shows it, "参数不全" where it selects
+    // nothing usable.
+    if (m_settings.bonePtaFreq != QString(18, QLatin1Char('0')))
         text += QStringLiteral("\n\n") + boneAverageText();
     if (language == QLatin1String("zh"))
         text += noiseItemsText();

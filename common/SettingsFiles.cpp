@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -129,15 +131,75 @@ void applyLanguageReportTexts(QStringList *problems)
     }
 }
 
+namespace {
+
+void addProblem(QStringList *problems, const QString &problem)
+{
+    if (problems && !problems->contains(problem))
+        problems->append(problem);
+}
+
+// Looks at the three files before anything is written: a link or a folder in
+// a file's place is reported; a file missing, empty or unreadable gets its
+// defaults below, while the files that are sound keep their values.
+QList<char> filesWantingDefaults(QStringList *problems)
+{
+    const struct {
+        char file;
+        QString path;
+    } files[] = {{'S', systemIniPath()}, {'A', categoryIniPath('A')}, {'C', categoryIniPath('C')}};
+    QList<char> wanting;
+    const QStringList replaced = SettingsFile::takeReplacedLinks();
+    for (const auto &f : files) {
+        const QString shown = QDir::toNativeSeparators(f.path);
+        const SettingsFile::Health health =
+            replaced.contains(f.path) ? SettingsFile::Link : SettingsFile::health(f.path);
+        switch (health) {
+        case SettingsFile::Sound:
+            continue;
+        case SettingsFile::Link:
+            addProblem(problems, QCoreApplication::translate(
+                                     "QObject", "设置文件 %1 是符号链接，已替换为本软件自己的文件。")
+                                     .arg(shown));
+            break;
+        case SettingsFile::NotAFile:
+            addProblem(problems,
+                       QCoreApplication::translate("QObject", "设置文件 %1 不是普通文件，未作修改。")
+                           .arg(shown));
+            continue;
+        case SettingsFile::Damaged:
+            addProblem(problems, QCoreApplication::translate(
+                                     "QObject", "设置文件 %1 无法读取，已写入默认设置。")
+                                     .arg(shown));
+            break;
+        case SettingsFile::Missing:
+            break;
+        }
+        wanting.append(f.file);
+    }
+    return wanting;
+}
+
+} // namespace
+
 bool initSettings(QStringList *problems)
 {
     const QDir configDir(AppGlobals::configDir);
-    if (!configDir.exists() && !QDir().mkpath(configDir.absolutePath())) {
-        if (problems)
-            problems->append(QCoreApplication::translate("QObject", "无法创建配置文件夹：%1")
+    const QFileInfo folder(configDir.absolutePath());
+    if (folder.exists() && (!folder.isDir() || folder.isSymLink())) {
+        addProblem(problems, QCoreApplication::translate("QObject", "无法创建配置文件夹：%1")
                                  .arg(QDir::toNativeSeparators(configDir.absolutePath())));
         return false;
     }
+    if (!configDir.exists() && !QDir().mkpath(configDir.absolutePath())) {
+        addProblem(problems, QCoreApplication::translate("QObject", "无法创建配置文件夹：%1")
+                                 .arg(QDir::toNativeSeparators(configDir.absolutePath())));
+        return false;
+    }
+    // The folder holds the database key and passwords: its owner's only.
+    QFile::setPermissions(configDir.absolutePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QList<char> wanting = filesWantingDefaults(problems);
     bool firstStart = true;
     bool languageChanged = false;
     {
@@ -147,11 +209,12 @@ bool initSettings(QStringList *problems)
         languageChanged = !firstStart && system.value(kLanguageKey).toString() !=
                                              system.value(kLastLanguageKey).toString();
     }
-    if (AppGlobals::dbUpgrade) {
+    if (AppGlobals::dbUpgrade || wanting.contains('S'))
         writeSystemIniDefaults(problems);
+    if (AppGlobals::dbUpgrade || wanting.contains('A'))
         writeAudiometerIniDefaults(problems);
+    if (AppGlobals::dbUpgrade || wanting.contains('C'))
         writeOaeIniDefaults(problems);
-    }
     if (languageChanged)
         applyLanguageReportTexts(problems);
     SettingsFile system(systemIniPath(), SettingsFile::Private);

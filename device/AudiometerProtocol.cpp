@@ -88,7 +88,21 @@ bool parseAudiometerFrame(QByteArray &buffer, QString &serial, AudiometerDataInf
 
     // The end marker says a frame may be complete; a short frame waits for
     // more bytes rather than being read past its end.
-    if (!buffer.contains(EndMarker) || buffer.size() < AudiometerReplySize)
+    if (buffer.size() < AudiometerReplySize)
+        return false;
+    // A frame's marker lies within its own bytes, or within the next frame's
+    // when its own was cut short. Bytes too far before the first marker (or
+    // before the last bytes, when there is none) can start no frame and are
+    // dropped, so a flood without markers neither grows the buffer nor makes
+    // the parsing slower than linear.
+    const int reach = 2 * AudiometerReplySize;
+    const int marker = buffer.indexOf(EndMarker);
+    const int keepFrom = marker < 0 ? buffer.size() - (reach - 1) : marker - (reach - 1);
+    if (keepFrom > 0) {
+        buffer.remove(0, keepFrom);
+        return false;
+    }
+    if (marker < 0)
         return false;
 
     const QByteArray frame = buffer.left(AudiometerReplySize);

@@ -62,8 +62,11 @@ void NConnectDev::startSearch(char category, bool first)
     for (const QString &port : ports)
         portCategories.insert(port, category);
     if (first) {
-        firstRound = true;
+        firstRound = !ports.isEmpty();
         firstRoundPorts = ports;
+        // With no port to probe the first round is over at once.
+        if (ports.isEmpty())
+            emit signal_firstSearchFinish();
     }
     if (!queue.isEmpty())
         emit signal_startToSearch(category, queue.first());

@@ -12,6 +12,8 @@
 #include "nControls/NItemDeviceInfo.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -32,6 +34,13 @@ NDeviceMsg::NDeviceMsg(QWidget *parent, PortMonitor *monitor)
             &NDeviceMsg::onComNameDisConnect);
     connect(connectDev, &NConnectDev::signal_serialConnectStateChange, this,
             &NDeviceMsg::onLinkStateChanged);
+
+    emptyHint = new QLabel(ui->scrollAreaDevice->viewport());
+    ui->scrollAreaDevice->viewport()->installEventFilter(this);
+    emptyHint->setObjectName(QStringLiteral("labelNoDevice"));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setWordWrap(true);
+    emptyHint->setStyleSheet(QStringLiteral("color:#666666;padding:0px 40px;"));
 
     ui->widgetDevices->setAutoLayout(false);
     clearItems();
@@ -90,6 +99,8 @@ void NDeviceMsg::onSearchResult(char devCategroy, QString comName, bool isConnec
 
 void NDeviceMsg::onFirshSearchFinish()
 {
+    firstSearchDone = true;
+    showEmptyHint();
     // The list is in order of last use: the first stored device that answered
     // is the most recently used one, and the link serves one device only.
     const QList<QWidget *> rows = ui->widgetDevices->items();
@@ -170,6 +181,29 @@ void NDeviceMsg::resizeEvent(QResizeEvent *event)
     ui->widgetDevices->resize(ui->scrollAreaDevice->width(), ui->widgetDevices->height());
 }
 
+bool NDeviceMsg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->scrollAreaDevice->viewport() && event->type() == QEvent::Resize)
+        emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->rect());
+    return QFrame::eventFilter(watched, event);
+}
+
+void NDeviceMsg::showEmptyHint()
+{
+    if (!deviceItems.isEmpty() || !portItems.isEmpty()) {
+        emptyHint->hide();
+        return;
+    }
+    emptyHint->setText(firstSearchDone
+                           ? tr("未找到设备。请检查设备已开机、USB 线已连接到本机，"
+                                "并点击“查看串口”确认设备的串口已列出；"
+                                "串口未列出时，请按“USB串口驱动规则”安装规则后重新插入设备。")
+                           : tr("正在查找设备…"));
+    emptyHint->setGeometry(ui->scrollAreaDevice->viewport()->rect());
+    emptyHint->show();
+    emptyHint->raise();
+}
+
 void NDeviceMsg::onStopConnect()
 {
     if (currentItem) {
@@ -238,6 +272,7 @@ void NDeviceMsg::addStoredDeviceItem(const QString &sn, const QString &name)
     connect(item, &NItemDeviceInfo::signal_devRemove, this, &NDeviceMsg::onItemRemove);
     item->setDeviceInfo(sn, name);
     deviceItems.insert(sn, item);
+    showEmptyHint();
 }
 
 void NDeviceMsg::addFoundDeviceItem(const QString &comName, const QString &sn, const QString &text)
@@ -249,6 +284,7 @@ void NDeviceMsg::addFoundDeviceItem(const QString &comName, const QString &sn, c
     connect(item, &NItemDeviceInfo::signal_devRemove, this, &NDeviceMsg::onItemRemove);
     item->setFoundDevice(comName, sn, text);
     deviceItems.insert(sn, item);
+    showEmptyHint();
 }
 
 void NDeviceMsg::addPortItem(const QString &comName, const QString &text)
@@ -256,6 +292,7 @@ void NDeviceMsg::addPortItem(const QString &comName, const QString &text)
     NItemDeviceInfo *item = newItem();
     item->setUnknownPort(comName, text);
     portItems.insert(comName, item);
+    showEmptyHint();
 }
 
 void NDeviceMsg::removePortItem(const QString &comName)
@@ -274,6 +311,7 @@ void NDeviceMsg::dropItem(NItemDeviceInfo *item)
         return;
     ui->widgetDevices->removeItem(item);
     item->deleteLater();
+    showEmptyHint();
 }
 
 void NDeviceMsg::clearItems()
@@ -284,6 +322,7 @@ void NDeviceMsg::clearItems()
     deviceItems.clear();
     portItems.clear();
     currentItem = nullptr;
+    showEmptyHint();
 }
 
 void NDeviceMsg::showSerialPorts(int tab)

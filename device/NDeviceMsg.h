@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class NConnectDev;
+class QLabel;
 class NItemDeviceInfo;
 class NSerialPort;
 class PortMonitor;
@@ -50,6 +51,7 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onStopConnect();
@@ -68,7 +70,12 @@ private:
 
     Ui::NDeviceMsg *ui;
     NConnectDev *connectDev;
+    void showEmptyHint();
+
     QTimer searchTimer;
+    // Over the empty list: searching, or that no device was found and what to check.
+    QLabel *emptyHint = nullptr;
+    bool firstSearchDone = false;
     QHash<QString, NItemDeviceInfo *> deviceItems;
     QHash<QString, NItemDeviceInfo *> portItems;
     NItemDeviceInfo *currentItem = nullptr;

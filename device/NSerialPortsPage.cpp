@@ -54,5 +54,10 @@ void NSerialPortsPage::fillPorts()
         for (int c = 0; c < cells.size(); ++c)
             ui->tablePorts->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
+    // Sizing the columns to their contents also sizes the stretched last one;
+    // stretching is set again afterwards so the table keeps filling its width.
+    QHeaderView *header = ui->tablePorts->horizontalHeader();
+    header->setStretchLastSection(false);
     ui->tablePorts->resizeColumnsToContents();
+    header->setStretchLastSection(true);
 }

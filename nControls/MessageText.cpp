@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QWidget>
 
 QString fitMessageText(const QString &text, const QFont &font, const QSize &area, bool *elided)
 {
@@ -43,4 +44,14 @@ QString fitMessageText(const QString &text, const QFont &font, const QSize &area
     if (elided)
         *elided = cut;
     return lines.join(QLatin1Char('\n'));
+}
+
+int messageTextHeight(const QString &text, const QFont &font, int width)
+{
+    const QString lines = fitMessageText(text, font, QSize(width, QWIDGETSIZE_MAX));
+    const QFontMetrics metrics(font);
+    const int lineCount = lines.count(QLatin1Char('\n')) + 1;
+    const QRect drawn = metrics.boundingRect(QRect(0, 0, qMax(1, width), QWIDGETSIZE_MAX),
+                                             Qt::TextWordWrap, lines);
+    return qMax(lineCount * metrics.lineSpacing(), drawn.height());
 }

@@ -12,3 +12,7 @@ class QSize;
 // line feeds.
 QString fitMessageText(const QString &text, const QFont &font, const QSize &area,
                        bool *elided = nullptr);
+
+// The height the whole message needs when laid out by fitMessageText in the
+// given width.
+int messageTextHeight(const QString &text, const QFont &font, int width);

@@ -95,29 +95,65 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
 
     const int titleHeight = ui->labelTitle->height();
     if (!topLevel) {
-        const OverlayPlacement place =
+        OverlayPlacement place =
             overlayPlacement(size(), content->size(), titleHeight, fullWidth, fullHeight);
-        content->resize(place.page);
-        content->move(place.title.left(), place.title.top() + titleHeight);
-        ui->labelTitle->setGeometry(place.title);
-        ui->labelLogo->hide();
-        ui->labelName->hide();
-    } else {
-        setUpWindowMode(content->width(), content->height(), title);
+        if (content->hasHeightForWidth()) {
+            const int needed = content->heightForWidth(place.page.width());
+            place = overlayPlacement(size(), QSize(place.page.width(), needed), titleHeight,
+                                     fullWidth, fullHeight);
+            // A page that does not fit the window it covers leaves it.
+            if (place.page.height() < needed)
+                leaveCover();
+        }
+        if (!topLevel) {
+            content->resize(place.page);
+            content->move(place.title.left(), place.title.top() + titleHeight);
+            ui->labelTitle->setGeometry(place.title);
+            ui->labelLogo->hide();
+            ui->labelName->hide();
+        }
+    }
+    if (topLevel) {
+        const QSize page = windowModePageSize(content, titleHeight);
+        content->resize(page);
+        setUpWindowMode(page.width(), page.height(), title);
     }
     placeAroundTitle();
     content->show();
     content->setFocus(Qt::OtherFocusReason);
 }
 
+void NDialog::leaveCover()
+{
+    setParent(parentWidget(), windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
+    topLevel = true;
+    ui->frameTransparent->show();
+}
+
+QScreen *NDialog::shownScreen() const
+{
+    const QWidget *over = parentWidget() ? parentWidget()->window() : this;
+    QScreen *screen = QGuiApplication::screenAt(over->geometry().center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QSize NDialog::windowModePageSize(QWidget *page, int titleHeight) const
+{
+    // The page as it is, inside the screen; a page whose height follows its
+    // width (a message) takes what its text needs.
+    const QSize room = shownScreen()->availableGeometry().size() -
+                       QSize(2 * shadowMargin, 2 * shadowMargin + titleHeight);
+    const int width = qMin(page->width(), room.width());
+    const int height = page->hasHeightForWidth() ? page->heightForWidth(width) : page->height();
+    return QSize(width, qMin(height, room.height()));
+}
+
 void NDialog::setUpWindowMode(int width, int height, const QString &title)
 {
     const int titleHeight = ui->labelTitle->height();
-    QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen->availableGeometry();
-    setGeometry(windowModeGeometry(available.size(), QSize(width, height), titleHeight));
+    const QRect available = shownScreen()->availableGeometry();
+    setGeometry(windowModeGeometry(available.size(), QSize(width, height), titleHeight)
+                    .translated(available.topLeft()));
     const QRect panel(shadowMargin, shadowMargin, width, height + titleHeight - 1);
     ui->frameTransparent->setGeometry(panel);
     content->move(shadowMargin, titleHeight + shadowMargin);

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QRect>
 
+class QScreen;
+
 namespace Ui {
 class NDialog;
 }
@@ -37,6 +39,9 @@ private slots:
 
 private:
     void placeAroundTitle();
+    void leaveCover();
+    QScreen *shownScreen() const;
+    QSize windowModePageSize(QWidget *page, int titleHeight) const;
     void setUpWindowMode(int width, int height, const QString &title);
 
     Ui::NDialog *ui;

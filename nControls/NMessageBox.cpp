@@ -13,17 +13,16 @@ struct TypePage {
     QFrame *page;
     QSize size;
     QLabel *textLabel; // receives the text; null where the text is not used
+    bool growsWithText; // the label takes every pixel the page grows by
 };
 
-// The maker's contact data shown on the about page.
+// The maker's contact data shown on the about page, the same in every language.
 struct ContactData {
     const char *salesCall;
     const char *afterSalesCall;
     const char *webSite;
 };
-const ContactData chineseContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
-const ContactData internationalContact = {"+86 571 8826 6880", "+86 571 8826 6880",
-                                          "https://www.tonvela.com"};
+const ContactData makerContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
 
 } // namespace
 
@@ -48,28 +47,36 @@ void NMessageBox::showPage(int type, const QString &text)
         page->hide();
 
     const TypePage typePages[] = {
-        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack},
-        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave},
-        {ui->frameAbout, QSize(380, 360), nullptr},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
-        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning},
-        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg},
-        {ui->frameBatchExport, QSize(450, 220), nullptr},
-        {ui->frameSyncTime, QSize(450, 230), nullptr},
-        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest},
+        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack, false},
+        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave, false},
+        {ui->frameAbout, QSize(380, 360), nullptr, false},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
+        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion, true},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
+        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg, true},
+        {ui->frameBatchExport, QSize(450, 220), nullptr, false},
+        {ui->frameSyncTime, QSize(450, 230), nullptr, false},
+        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest, false},
     };
     if (type < TestBack || type > SaveTest) {
         resize(-1, -1);
         return;
     }
     const TypePage &shown = typePages[type];
+    shownPage = shown.page;
+    baseSize = shown.size;
     shown.page->move(0, 0);
     shown.page->resize(shown.size);
     shown.page->show();
     resize(shown.size);
-    if (shown.textLabel)
+    if (shown.textLabel) {
         setMessageText(shown.textLabel, text);
+        if (shown.growsWithText) {
+            textLabel = shown.textLabel;
+            message = text;
+            aroundText = shown.size - textLabel->contentsRect().size();
+        }
+    }
 
     const auto toAccept = [this](QPushButton *button) {
         connect(button, SIGNAL(clicked()), dialog, SLOT(accept()));
@@ -141,6 +148,30 @@ void NMessageBox::setMessageText(QLabel *label, const QString &text)
     label->setToolTip(elided ? text : QString());
 }
 
+bool NMessageBox::hasHeightForWidth() const
+{
+    return textLabel != nullptr;
+}
+
+int NMessageBox::heightForWidth(int width) const
+{
+    if (!textLabel)
+        return -1;
+    const int textHeight =
+        messageTextHeight(message, textLabel->font(), width - aroundText.width());
+    return qMax(baseSize.height(), textHeight + aroundText.height());
+}
+
+void NMessageBox::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (!shownPage || shownPage->size() == size())
+        return;
+    shownPage->resize(size());
+    if (textLabel)
+        setMessageText(textLabel, message);
+}
+
 void NMessageBox::fillAboutPage()
 {
     // The English system name is wider than the page: break it into lines.
@@ -148,8 +179,7 @@ void NMessageBox::fillAboutPage()
     ui->label_5->setText(
         fitMessageText(ui->label_5->text(), ui->label_5->font(),
                        QSize(ui->label_5->contentsRect().width(), QWIDGETSIZE_MAX)));
-    const bool english = AppGlobals::language == QLatin1String("en");
-    const ContactData &contact = english ? internationalContact : chineseContact;
+    const ContactData &contact = makerContact;
     ui->labelSalesCall->setText(QString::fromUtf8(contact.salesCall));
     ui->labelAfterSalesCall->setText(QString::fromUtf8(contact.afterSalesCall));
     ui->labelLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")

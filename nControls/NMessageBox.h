@@ -46,6 +46,14 @@ public:
     // TestBack: true when "保存后离开" ended the box.
     bool isSaveChosen() const;
 
+    // A box with a message grows taller for a long text: the height that
+    // shows the whole text at the width (NDialog asks before placing it).
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private slots:
     void on_btnBatchExport_browse_clicked();
 
@@ -60,6 +68,13 @@ private:
 
     Ui::NMessageBox *ui;
     QWidget *dialog;
+    QFrame *shownPage = nullptr;
+    // The label that shows the message, on a page laid out by its layout.
+    QLabel *textLabel = nullptr;
+    QString message;
+    QSize baseSize;
+    // The page's size less the label's text area, at the page's own size.
+    QSize aroundText;
     bool saveChosen = false;
     QStringList deviceSerials;
 };

@@ -11,8 +11,8 @@
 QString databasePassword()
 {
     SettingsFile settings(systemIniPath(), SettingsFile::Private);
-    return settings.value(QStringLiteral("Database/Password"), defaultDatabasePassword())
-        .toString();
+    const QString key = QStringLiteral("Database/Password");
+    return settings.contains(key) ? settings.text(key) : defaultDatabasePassword();
 }
 
 QString mainConnectionName()
@@ -28,6 +28,10 @@ QString localDatabasePath()
 bool addCipherDatabase(const QString &connectionName, const QString &filePath,
                        const QString &password)
 {
+    // Without a key the driver would read and write the file in the clear:
+    // the station never makes such a connection.
+    if (password.isEmpty())
+        return false;
     // The connection takes ownership of the driver.
     QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver(), connectionName);
     if (!db.isValid())

@@ -5,10 +5,12 @@
 #include "common/SettingsFile.h"
 #include "nControls/ImageViewLabel.h"
 #include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
 #include "storage/DatabaseSchema.h"
+#include "users/NAddUserPage.h"
+#include "users/NAdminPasswordPage.h"
 #include "users/UserAccounts.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -46,18 +48,22 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     modelPictures->setGeometry(2, 2, 256, 145);
     modelPictures->setImageList({{QStringLiteral(":/ZR774.png"), QStringLiteral("ZR774")},
                                  {QStringLiteral(":/ZR770.png"), QStringLiteral("ZR770")}});
-    if (AppGlobals::dbUpgrade && !createTables())
+    ui->labelErrorText->clear();
+    if (AppGlobals::dbUpgrade && !(createTables() && UserAccounts::hashPlainPasswords())) {
+        showError(tr("数据库升级失败，请关闭软件后重新打开。"));
+        ui->btnLogin->setEnabled(false);
         return;
+    }
     ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->btnLogin->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
-    ui->labelErrorText->clear();
     fillLoginNames();
     fillDeviceTypes();
-    ui->btnLogin->setFocus();
     AppGlobals::currentDate = QDate::currentDate();
     if (ui->comboName->count() == 0)
         ui->comboName->lineEdit()->setPlaceholderText(tr("请点击右侧[+]新增账号"));
-    ui->btnLogin->setFocus();
+    // The last account is listed first: the operator types its password.
+    setFocusProxy(ui->comboName->count() == 0 ? static_cast<QWidget *>(ui->comboName)
+                                              : ui->editPassword);
 }
 
 NLogin::~NLogin()
@@ -110,7 +116,10 @@ void NLogin::on_comboName_currentIndexChanged(int)
 {
     clearMarks();
     ui->editPassword->clear();
-    ui->btnLogin->setFocus();
+    // An account picked from the list is followed by its password; an account
+    // committed by leaving the box keeps the focus where the operator went.
+    if (ui->comboName->hasFocus() || ui->comboName->view()->isVisible())
+        ui->editPassword->setFocus(Qt::OtherFocusReason);
 }
 
 void NLogin::on_editPassword_textEdited(const QString &)
@@ -135,11 +144,20 @@ void NLogin::on_comboDeviceType_currentIndexChanged(const QString &text)
 
 void NLogin::on_btnAddUser_clicked()
 {
-    NDialog dialog(parentWidget() && parentWidget()->isWindow() ? parentWidget() : nullptr);
-    auto *box = new NMessageBox(&dialog, NMessageBox::WarningPlain,
-                                tr("添加用户页面由用户与电子签名模块提供，尚未接入。"));
-    dialog.setContent(box, tr("添加用户"), false, false);
-    dialog.exec();
+    QWidget *owner = parentWidget() && parentWidget()->isWindow() ? parentWidget() : nullptr;
+    // The first account may be created freely; after that only with the
+    // administrator's password.
+    if (ui->comboName->count() > 0) {
+        NDialog prompt(owner);
+        prompt.setContent(new NAdminPasswordPage, tr("管理员验证"), false, false);
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+    }
+    NDialog dialog(owner);
+    dialog.setContent(new NAddUserPage, tr("添加账号"), false, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    clearMarks();
     fillLoginNames();
 }
 

@@ -22,6 +22,9 @@ enum class Check { Accepted, WrongPassword, NoAccount, DatabaseError };
 // is put into *error (the database error box has been shown).
 Check checkPassword(const QString &loginName, const QString &typed, QString *error = nullptr);
 bool checkAdminPassword(const QString &typed);
+// Rewrites every password still stored in the clear as a hash, all in one
+// transaction (run with the schema upgrade of a new version).
+bool hashPlainPasswords();
 // Stores a new administrator password (as a hash) in system.ini.
 bool setAdminPassword(const QString &password);
 
@@ -30,5 +33,23 @@ bool refreshLastLogin(const QString &loginName);
 bool loginNames(QStringList &names);
 // Login name -> display name of every account but "admin".
 bool loadDisplayNames(QHash<QString, QString> &names);
+
+enum class Lookup { Found, NotFound, DatabaseError };
+// Whether an account of that name exists; on DatabaseError the driver's text
+// is put into *error.
+Lookup findAccount(const QString &loginName, QString *error = nullptr);
+// Inserts a new account with its password stored as a hash.
+bool createAccount(const QString &loginName, const QString &password,
+                   const QString &displayName);
+// Stores a new password (as a hash) for an existing account.
+bool setPassword(const QString &loginName, const QString &password);
+// Whether typed is the account's current password, without rewriting it;
+// false when there is no such account or the lookup failed.
+bool isCurrentPassword(const QString &loginName, const QString &typed);
+// Deletes the account's row and its signature file.
+bool removeAccount(const QString &loginName);
+// [LoginName, DispName, LastLogin] of every account but "admin", most recent
+// login first; never-logged-in accounts last. Passwords are never read.
+bool accountRows(QList<QStringList> &rows);
 
 } // namespace UserAccounts

@@ -31,6 +31,14 @@
 <context>
     <name>NDeviceMsg</name>
     <message>
+        <source>未找到设备。请检查设备已开机、USB 线已连接到本机，并点击“查看串口”确认设备的串口已列出；串口未列出时，请按“USB串口驱动规则”安装规则后重新插入设备。</source>
+        <translation>No device found. Check that the device is switched on and its USB cable is connected to this computer, then click "Serial Ports" to see that its serial port is listed; if it is not, install the rule under "USB Serial Driver Rule" and plug the device in again.</translation>
+    </message>
+    <message>
+        <source>正在查找设备…</source>
+        <translation>Searching for devices…</translation>
+    </message>
+    <message>
         <source>设备</source>
         <translation>Device</translation>
     </message>

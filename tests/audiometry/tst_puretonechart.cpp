@@ -175,8 +175,10 @@ private slots:
         QVERIFY(!scene.options().tableDisp && !scene.options().damageLevel);
         QCOMPARE(scene.ptaFreq(), QString());
         chart->setDemoData();
+        // A missing bone mask is not eighteen zeros: its line stays, incomplete.
         QCOMPARE(chart->auxiliaryDiagnosisText(),
-                 QString("气导平均听阈[左:参数不全  右:参数不全]()"));
+                 QString("气导平均听阈[左:参数不全  右:参数不全]()\n\n"
+                         "骨导平均听阈[左:参数不全  右:参数不全]()"));
     }
 
     void reportHeights_data()

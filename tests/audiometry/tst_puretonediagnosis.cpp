@@ -207,7 +207,8 @@ private slots:
         QTest::newRow("age shift") << "zh" << false << true << AnsiMask << air + corrected + bone;
         QTest::newRow("noise items off") << "zh" << false << false << AnsiMask << air + bone;
         QTest::newRow("no bone line") << "zh" << false << false << NoBoneMask << air;
-        QTest::newRow("empty bone mask") << "zh" << false << false << "" << air;
+        QTest::newRow("empty bone mask")
+            << "zh" << false << false << "" << air + "\n\n骨导平均听阈[左:参数不全  右:参数不全]()";
         QTest::newRow("English has no noise block")
             << "en" << true << false << AnsiMask << air + bone;
     }

@@ -19,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTranslator>
+#include <QHeaderView>
 #include <QtTest>
 
 namespace {
@@ -70,6 +72,7 @@ private slots:
     void insertFailureKeepsThePageOpen();
 
     void serialPortPage();
+    void serialPortTableFillsItsWidthAfterRefresh();
     void renderPages_data();
     void renderPages();
 
@@ -373,6 +376,29 @@ void TestDeviceItem::serialPortPage()
 
     NSerialPortsPage page;
     QCOMPARE(page.findChild<QPlainTextEdit *>(QStringLiteral("editRule"))->toPlainText(), rule);
+}
+
+void TestDeviceItem::serialPortTableFillsItsWidthAfterRefresh()
+{
+    NSerialPortsPage page;
+    page.resize(900, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *table = page.findChild<QTableWidget *>(QStringLiteral("tablePorts"));
+    const auto fills = [table] {
+        return table->horizontalHeader()->length() >= table->viewport()->width() &&
+               table->horizontalHeader()->stretchLastSection();
+    };
+    QVERIFY(fills());
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("btnRefresh")),
+                          Qt::LeftButton);
+        QVERIFY2(fills(), qPrintable(QStringLiteral("%1 of %2")
+                                         .arg(table->horizontalHeader()->length())
+                                         .arg(table->viewport()->width())));
+    }
+    page.resize(1200, 500);
+    QVERIFY(fills());
 }
 
 void TestDeviceItem::renderPages_data()

@@ -68,6 +68,7 @@ private slots:
     void foundDeviceIsAddedAndPutInUse();
     void unpluggedDeviceIsLinkedAgainWhenItReturns();
     void unknownPortRowComesAndGoes();
+    void emptyListSaysWhatToCheck();
     void deletingTheDeviceInUseEndsItsLink();
     void closingDuringProbeEndsQuickly();
     void renderPage_data();
@@ -289,6 +290,30 @@ void TestDevicePage::unknownPortRowComesAndGoes()
     adapter.unplug();
     QVERIFY(!rowFor(page, port));
     QVERIFY(rowsOf(page).isEmpty());
+}
+
+void TestDevicePage::emptyListSaysWhatToCheck()
+{
+    newPage();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    auto *hint = page->findChild<QLabel *>(QStringLiteral("labelNoDevice"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith(QStringLiteral("未找到设备")),
+                             discoveryTimeoutMs);
+    QVERIFY(rowsOf(page).isEmpty());
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("USB")));
+    QVERIFY(hint->text().contains(QStringLiteral("查看串口")));
+
+    SimulatedPort adapter;
+    QVERIFY(adapter.start('0', QString(), {}, true));
+    adapter.plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(rowFor(page, adapter.port()), discoveryTimeoutMs);
+    QVERIFY(!hint->isVisible());
+    adapter.unplug();
+    QVERIFY(hint->isVisible());
 }
 
 void TestDevicePage::deletingTheDeviceInUseEndsItsLink()

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -84,6 +85,10 @@ private slots:
     void batchExportPage();
     void batchExportChooser();
     void longTextIsElidedWithToolTip();
+    void messageFitsSmallWindowOrLeavesIt_data();
+    void messageFitsSmallWindowOrLeavesIt();
+    void messageWithoutWindowGrowsInsideScreen_data();
+    void messageWithoutWindowGrowsInsideScreen();
     void pictures_data();
     void pictures();
 
@@ -291,7 +296,11 @@ void TestNMessageBox::aboutShowsModuleVersion()
     QTEST(child<QLabel>(box, "labelDevCategroy")->text(), "caption");
     QTEST(child<QLabel>(box, "labelCurDevVersion")->text(), "version");
     QCOMPARE(child<QLabel>(box, "labelSystemVersion")->text(), AppGlobals::softwareVersion);
+    // The same two numbers and site in both languages.
+    QCOMPARE(child<QLabel>(box, "labelSalesCall")->text(), QStringLiteral("400-826-6880"));
+    QCOMPARE(child<QLabel>(box, "labelAfterSalesCall")->text(), QStringLiteral("400-826-6881"));
     const QString link = child<QLabel>(box, "labelLink")->text();
+    QVERIFY(link.contains(QStringLiteral("https://www.tonvela.cn")));
     QVERIFY(link.contains(language == QLatin1String("en") ? QStringLiteral(">Visiting<")
                                                           : QStringLiteral(">前往<")));
     QVERIFY(child<QLabel>(box, "labelLink")->openExternalLinks());
@@ -385,6 +394,132 @@ void TestNMessageBox::longTextIsElidedWithToolTip()
     NMessageBox shortBox(&dialog, NMessageBox::ErrMsg,
                          QStringLiteral("软件运行中，再次打开前请先关闭。"));
     QCOMPARE(child<QLabel>(shortBox, "labelErrMsg")->toolTip(), QString());
+}
+
+namespace {
+
+const char *administratorNotice =
+    "The system settings dialog is supplied by the settings module and is not connected yet. "
+    "Click Confirm to restart the software.";
+
+// The whole message is shown: no ellipsis, every laid-out line inside the label,
+// the label inside the box and the box inside the screen.
+void verifyWholeMessage(NMessageBox &box, const char *labelName, const QString &text)
+{
+    auto *label = child<QLabel>(box, labelName);
+    QVERIFY(label->isVisible());
+    QString shown = label->text();
+    QVERIFY2(!shown.contains(QStringLiteral("…")), qPrintable(shown));
+    QCOMPARE(shown.remove(QRegularExpression(QStringLiteral("\\s"))),
+             QString(text).remove(QRegularExpression(QStringLiteral("\\s"))));
+    QVERIFY(label->toolTip().isEmpty());
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const QRect laidOut = metrics.boundingRect(room, Qt::TextWordWrap, label->text());
+    QVERIFY2(laidOut.height() <= room.height() && laidOut.width() <= room.width(),
+             qPrintable(QStringLiteral("text %1x%2 in %3x%4")
+                            .arg(laidOut.width())
+                            .arg(laidOut.height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    const QRect labelInBox(label->mapTo(&box, QPoint(0, 0)), label->size());
+    QVERIFY(box.rect().contains(labelInBox));
+    const QRect boxOnScreen(box.mapToGlobal(QPoint(0, 0)), box.size());
+    QVERIFY(box.screen()->availableGeometry().contains(boxOnScreen));
+    const QList<QPushButton *> buttons = box.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        if (button->isVisible())
+            QVERIFY(box.rect().contains(QRect(button->mapTo(&box, QPoint(0, 0)), button->size())));
+}
+
+} // namespace
+
+// A message over a window narrower than the box (the login window): the box
+// fits inside it with its text wrapped, or leaves it when the text is too long.
+void TestNMessageBox::messageFitsSmallWindowOrLeavesIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("en notice") << "en" << int(NMessageBox::Question)
+                               << QString::fromLatin1(administratorNotice) << true;
+    QTest::newRow("zh add user") << "zh" << int(NMessageBox::WarningPlain)
+                                 << QStringLiteral("添加用户页面由用户与电子签名模块提供，尚未接入。")
+                                 << true;
+    QTest::newRow("en error with path")
+        << "en" << int(NMessageBox::ErrMsg)
+        << QStringLiteral("The database file /home/clinic/tonvela-data/database.db cannot be "
+                          "read: unable to open database file")
+        << true;
+    QTest::newRow("zh long error leaves the window")
+        << "zh" << int(NMessageBox::ErrMsg)
+        << QStringLiteral("无法读取数据库文件：文件已损坏、不是本软件的数据库，或数据库密码不正确。")
+               .repeated(6)
+        << false;
+}
+
+void TestNMessageBox::messageFitsSmallWindowOrLeavesIt()
+{
+    QFETCH(QString, language);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(bool, inside);
+    useStationLanguage(language);
+    QWidget login;
+    login.resize(480, 420);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    NDialog dialog(&login);
+    NMessageBox box(&dialog, type, text);
+    dialog.setContent(&box, QStringLiteral("Title"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.isTopLevelMode(), !inside);
+    if (inside) {
+        const QRect boxInLogin(box.mapTo(&login, QPoint(0, 0)), box.size());
+        QVERIFY(login.rect().contains(boxInLogin));
+        // Centred across the window.
+        QVERIFY(qAbs(boxInLogin.center().x() - login.rect().center().x()) <= 1);
+    }
+    const char *label = type == NMessageBox::Question ? "labelQuestion"
+                        : type == NMessageBox::ErrMsg ? "labelErrMsg"
+                                                      : "labelWarning";
+    verifyWholeMessage(box, label, text);
+    saveTestPicture(inside ? login.grab().toImage() : dialog.grab().toImage(),
+                    QStringLiteral("NMessageBox_fit_%1").arg(QTest::currentDataTag())
+                        .replace(QLatin1Char(' '), QLatin1Char('_')));
+}
+
+// A message before any window exists (the administrator's notice) is a window
+// of its own that grows with its text, inside the screen.
+void TestNMessageBox::messageWithoutWindowGrowsInsideScreen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en notice") << "en" << QString::fromLatin1(administratorNotice);
+    QTest::newRow("en notice three times")
+        << "en" << QString::fromLatin1(administratorNotice).repeated(3);
+    QTest::newRow("zh") << "zh"
+                        << QStringLiteral("系统设置对话框由设置模块提供，尚未接入。点击确认后软件将"
+                                          "重新启动。");
+}
+
+void TestNMessageBox::messageWithoutWindowGrowsInsideScreen()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    useStationLanguage(language);
+    setMainWindowWidget(nullptr);
+    NDialog dialog;
+    setMainWindowWidget(window);
+    QVERIFY(dialog.isTopLevelMode());
+    NMessageBox box(&dialog, NMessageBox::Question, text);
+    dialog.setContent(&box, QStringLiteral("Title"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.screen()->availableGeometry().contains(dialog.geometry()));
+    verifyWholeMessage(box, "labelQuestion", text);
 }
 
 void TestNMessageBox::pictures_data()

@@ -53,7 +53,7 @@ IniValues expectedSystemIni()
                              "DataCenter", "HL7Send",   "1",           "FTPIP",   "127.0.0.1",
                              "FTPPort",    "21",        "FTPUserName", "tonvela", "FTPPW",
                              "580937",     "DBIP",      "127.0.0.1",   "DBName",  "TTonvelaData",
-                             "DBUserName", "sa"});
+                             "DBUserName", "sa",          "DBDriver",    "SQL SERVER"});
     addGroup(t, "Display", {"Language", "0", "SubjectMsg", "100", "LastLanguage", "0"});
     addGroup(t, "Statistics", {"DispCol", "0_1_2_3_4_5_6_7_8_9", "SavePath", kDocuments});
     addGroup(t, "Database", {"Password", "wuptracHN"});
@@ -438,13 +438,17 @@ private slots:
         QCOMPARE(readIni("audiometer.ini"), before);
     }
 
-    void noUpgradeWritesNoDefaults()
+    // Files that are missing get their defaults at every start, not only on a
+    // schema upgrade: a database kept while config/ was lost still offers its
+    // device types.
+    void missingFilesGetDefaultsWithoutUpgrade()
     {
         startAs("zh", false);
         QVERIFY(initSettings());
-        QCOMPARE(readIni("system.ini"), IniValues({{"Display/LastLanguage", "0"}}));
-        QVERIFY(!QFile::exists(iniPath("audiometer.ini")));
-        QVERIFY(!QFile::exists(iniPath("oae.ini")));
+        QCOMPARE(iniValue("system.ini", "Display/LastLanguage"), QString("0"));
+        QCOMPARE(iniValue("system.ini", "zh/Categroy_A"), QString("1"));
+        QVERIFY(QFile::exists(iniPath("audiometer.ini")));
+        QVERIFY(QFile::exists(iniPath("oae.ini")));
     }
 
     void upgradeKeepsExistingValuesAndFillsGaps_data()

@@ -1,7 +1,11 @@
 #include "NUsingHelpPage.h"
 #include "common/AppGlobals.h"
+#include "common/StationTranslations.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -156,6 +160,80 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("keep"));
         AppGlobals::language = QStringLiteral("zh");
+    }
+
+    // Export through the file dialog: it opens in the last export folder (or
+    // the documents folder), speaks the station's language, writes a file the
+    // user can change, and says so when done.
+    void exportThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("lastFolder");
+        QTest::addColumn<QString>("saveText");
+        QTest::addColumn<QString>("saidDone");
+        QTest::newRow("zh, last export folder") << "zh" << true << "保存(&S)" << "使用手册已导出到";
+        QTest::newRow("en, documents folder")
+            << "en" << false << "&Save" << "The manual was exported to";
+    }
+    void exportThroughTheDialog()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, lastFolder);
+        QFETCH(QString, saveText);
+        QFETCH(QString, saidDone);
+        AppGlobals::deviceCategory = 'A';
+        AppGlobals::language = language;
+        QVERIFY(installStationTranslations(language));
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        QDir(home.path()).mkpath(QStringLiteral("Documents"));
+        QDir(home.path()).mkpath(QStringLiteral("exports"));
+        AppGlobals::lastExportDir =
+            lastFolder ? QDir(home.path()).filePath(QStringLiteral("exports")) : QString();
+        const QString expectedFolder = QDir(home.path()).filePath(
+            lastFolder ? QStringLiteral("exports") : QStringLiteral("Documents"));
+        QCOMPARE(QDir(NUsingHelpPage::exportStartFolder()), QDir(expectedFolder));
+
+        HelpPage help;
+        QString shownFolder, shownSave, confirmation;
+        const QString target =
+            QDir(expectedFolder).filePath(QStringLiteral("Tonvela_UserManual.pdf"));
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                shownFolder = chooser->directory().absolutePath();
+                for (QPushButton *b : chooser->findChildren<QPushButton *>())
+                    if (b->isVisible() && b->isDefault())
+                        shownSave = b->text();
+                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+            } else if (modal) {
+                for (QLabel *label : modal->findChildren<QLabel *>(QStringLiteral("labelWarning")))
+                    confirmation = label->text();
+                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnWarning_ok")))
+                    QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(help.child<QPushButton>("btnExport"), Qt::LeftButton);
+        poll.stop();
+        qputenv("HOME", oldHome);
+        installStationTranslations(QStringLiteral("zh"));
+        AppGlobals::language = QStringLiteral("zh");
+
+        QCOMPARE(QDir(shownFolder), QDir(expectedFolder));
+        QCOMPARE(shownSave, saveText);
+        QFile exported(target);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QFile resource(help.page.manualResource());
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), resource.readAll());
+        QVERIFY(exported.permissions() & QFileDevice::WriteOwner);
+        QVERIFY(exported.permissions() & QFileDevice::ReadOwner);
+        confirmation.remove(QLatin1Char('\n'));
+        QVERIFY2(confirmation.startsWith(saidDone), qPrintable(confirmation));
+        QVERIFY2(confirmation.contains(target), qPrintable(confirmation));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "NMainDialog.h"
+#include "common/StationTranslations.h"
 #include "users/TestStation.h"
 
 #include <QFrame>
@@ -224,13 +225,43 @@ private slots:
         QVERIFY(window.lastCode.isEmpty());
     }
 
-    void englishWidths()
+    // Every button of the bars is as wide as its text needs (the page buttons
+    // in the bold face of the checked one), with room on both sides.
+    void buttonsTakeTheWidthTheirTextNeeds_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void buttonsTakeTheWidthTheirTextNeeds()
+    {
+        QFETCH(QString, language);
         TestStation station;
-        AppGlobals::language = QStringLiteral("en");
+        AppGlobals::language = language;
+        QVERIFY(installStationTranslations(language));
+        QFile sheet(QStringLiteral(":/stylesheet.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
         NMainDialog window;
-        QCOMPARE(child(&window, "btnSelectDev")->width(), 105);
-        QCOMPARE(child(&window, "btnTaskList")->maximumWidth(), 120);
+        window.resize(1366, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.onTotalTaskChanged(12, 345);
+        child(&window, "btnTaskList")->show();
+        QTest::qWait(50);
+        for (const char *name : {"btnTest", "btnSubject", "btnMsg", "btnSelectDev", "btnTaskList"}) {
+            auto *button = child<QPushButton>(&window, name);
+            QFont font = button->font();
+            font.setBold(button->isCheckable());
+            const int needed = QFontMetrics(font).horizontalAdvance(button->text()) + 2 * 8;
+            QVERIFY2(button->width() >= needed,
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
+                                    .arg(QLatin1String(name), button->text())
+                                    .arg(button->width())
+                                    .arg(needed)));
+        }
+        qApp->setStyleSheet(QString());
+        installStationTranslations(QStringLiteral("zh"));
         AppGlobals::language = QStringLiteral("zh");
     }
 };

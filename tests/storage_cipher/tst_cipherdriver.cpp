@@ -123,6 +123,13 @@ void TestCipherDriver::cleanup()
 QSqlDatabase TestCipherDriver::addCipher(const QString &name, const QString &file,
                                          const QString &password)
 {
+    // The driver itself: it also reads plain files with an empty password,
+    // which the station's own helper refuses to set up.
+    if (password.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver(), name);
+        db.setDatabaseName(file);
+        return db;
+    }
     if (!addCipherDatabase(name, file, password))
         return QSqlDatabase();
     return QSqlDatabase::database(name, false);
@@ -348,6 +355,8 @@ void TestCipherDriver::emptyPasswordOpensPlainFile()
         QVERIFY(qt.open());
         QVERIFY(QSqlQuery(qt).exec(QStringLiteral("CREATE TABLE t(v)")));
     }
+    QVERIFY(!addCipherDatabase(QStringLiteral("station"), plainByQt, QString()));
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("station")));
     QSqlDatabase db = addCipher(QStringLiteral("cipher"), plainByQt, QString());
     QVERIFY(db.open());
     QCOMPARE(db.tables(), QStringList{QStringLiteral("t")});

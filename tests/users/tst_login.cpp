@@ -1,6 +1,7 @@
 #include "users/NLogin.h"
 #include "users/TestStation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -187,6 +188,54 @@ private slots:
         // An empty password logs in an account that has none.
         login.login(QStringLiteral("b"), QString());
         QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The operator types an account that is listed but not the current one,
+    // tabs to the password, types it and presses Enter.
+    void typedNameTabPasswordLogsIn()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("a"), QStringLiteral("pa"), QStringLiteral("A"),
+                                QStringLiteral("2026-01-02 00:00:00")));
+        QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("pw"), QStringLiteral("D"),
+                                QStringLiteral("2026-01-01 00:00:00")));
+        LoginPage login;
+        login.dialog.show();
+        QApplication::setActiveWindow(&login.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&login.dialog));
+        // The last account is preselected: its password is what comes next.
+        QCOMPARE(QApplication::focusWidget(), login.password());
+        QTest::mouseClick(login.names()->lineEdit(), Qt::LeftButton);
+        QVERIFY(login.names()->hasFocus());
+        login.names()->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("doc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(login.names()->currentText(), QStringLiteral("doc"));
+        QCOMPARE(QApplication::focusWidget(), login.password());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+        QCOMPARE(login.password()->text(), QStringLiteral("pw"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(login.error().isEmpty(), qPrintable(login.error()));
+        QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(AppGlobals::loginName, QStringLiteral("doc"));
+    }
+
+    // Picking an account from the list moves on to its password.
+    void pickedNameMovesToPassword()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("a"), QString(), QStringLiteral("A"),
+                                QStringLiteral("2026-01-02 00:00:00")));
+        QVERIFY(station.addUser(QStringLiteral("b"), QString(), QStringLiteral("B"),
+                                QStringLiteral("2026-01-01 00:00:00")));
+        LoginPage login;
+        login.dialog.show();
+        QApplication::setActiveWindow(&login.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&login.dialog));
+        login.names()->setFocus();
+        QTest::keyClick(login.names(), Qt::Key_Down);
+        QCOMPARE(login.names()->currentText(), QStringLiteral("b"));
+        QCOMPARE(QApplication::focusWidget(), login.password());
     }
 };
 

@@ -1,0 +1,269 @@
+#include "nControls/threads/NHL7Communicate.h"
+
+#include "transfer/Hl7Text.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+// Failed connection attempts are debug messages: a server that is down would
+// otherwise fill the log once a second.
+Q_LOGGING_CATEGORY(lcHl7, "tonvela.hl7", QtInfoMsg)
+
+namespace {
+
+const QString QueryReplyType = QStringLiteral("RSP^K21^RSP_K21");
+const QString AckReplyType = QStringLiteral("ACK^R01");
+
+QByteArray mllpFrame(const QByteArray &message)
+{
+    return '\x0B' + message + "\x1C\x0D";
+}
+
+} // namespace
+
+NHL7Communicate::NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
+                                 const QString &recvApp, QObject *parent)
+    : QObject(parent), Hl7Messages(sendApp, recvApp), serverIP(serverIP), serverPort(serverPort)
+{
+    qRegisterMetaType<SubjectInfo>("SubjectInfo");
+    qRegisterMetaType<TestInfo>("TestInfo");
+    qRegisterMetaType<NItemUploadTask *>("NItemUploadTask*");
+}
+
+NHL7Communicate::~NHL7Communicate()
+{
+    releaseSocket();
+}
+
+void NHL7Communicate::onThreadStart()
+{
+    running = true;
+    // The socket and timers belong to this thread: end them with it, so
+    // nothing is left for another thread to tear down.
+    connect(QThread::currentThread(), &QThread::finished, this, &NHL7Communicate::releaseSocket,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+}
+
+void NHL7Communicate::onThreadStop()
+{
+    running = false;
+    if (retryTimer)
+        retryTimer->stop();
+    if (socket && !connected) {
+        connectTimer->stop();
+        socket->abort();
+    }
+}
+
+void NHL7Communicate::onHL7ConnectToServer()
+{
+    if (socket)
+        return;
+    socket = new QTcpSocket;
+    retryTimer = new QTimer(socket);
+    retryTimer->setSingleShot(true);
+    connectTimer = new QTimer(socket);
+    connectTimer->setSingleShot(true);
+    connect(retryTimer, &QTimer::timeout, this, &NHL7Communicate::connectLoop);
+    connect(connectTimer, &QTimer::timeout, this, &NHL7Communicate::onConnectTimeout);
+    connect(socket, &QTcpSocket::connected, this, &NHL7Communicate::onConnected);
+    connect(socket, &QTcpSocket::disconnected, this, &NHL7Communicate::onDisconnected);
+    connect(socket, &QTcpSocket::errorOccurred, this, &NHL7Communicate::onSocketError);
+    connect(socket, &QTcpSocket::readyRead, this, &NHL7Communicate::onDataRead);
+    if (QHostAddress(serverIP).isNull())
+        qCWarning(lcHl7) << "not a numeric address, never connected:" << serverIP;
+    connectLoop();
+}
+
+// One connection attempt; a failed one schedules the next after a pause.
+void NHL7Communicate::connectLoop()
+{
+    if (!running || !socket || connected)
+        return;
+    socket->abort();
+    // The address is never looked up as a host name.
+    const QHostAddress address(serverIP);
+    if (address.isNull()) {
+        scheduleRetry();
+        return;
+    }
+    socket->connectToHost(address, quint16(serverPort));
+    connectTimer->start(connectTimeoutMs);
+}
+
+void NHL7Communicate::scheduleRetry()
+{
+    if (running && retryTimer && !retryTimer->isActive())
+        retryTimer->start(retryPauseMs);
+}
+
+void NHL7Communicate::onConnected()
+{
+    connectTimer->stop();
+    connected = true;
+    rxBuffer.reset();
+    emit signal_HL7ConnectState(true);
+    // Requests that arrived while the link was down go out in their order.
+    const QByteArrayList waiting = waitingMessages;
+    waitingMessages.clear();
+    for (const QByteArray &message : waiting)
+        socket->write(message);
+}
+
+void NHL7Communicate::onDisconnected()
+{
+    if (!connected)
+        return;
+    connected = false;
+    rxBuffer.reset();
+    // The queue fails what was outstanding on a lost link; a reply can no
+    // longer come for it.
+    resultOutstanding = false;
+    queryOutstanding = false;
+    emit signal_HL7ConnectState(false);
+    scheduleRetry();
+}
+
+void NHL7Communicate::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (connected) {
+        // A lost connection reports itself through disconnected as well.
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            onDisconnected();
+        return;
+    }
+    qCDebug(lcHl7) << "connection attempt failed:" << error << socket->errorString();
+    connectTimer->stop();
+    scheduleRetry();
+}
+
+void NHL7Communicate::onConnectTimeout()
+{
+    qCDebug(lcHl7) << "connection attempt timed out";
+    socket->abort();
+    scheduleRetry();
+}
+
+void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
+{
+    queryTagSent = hl7NewId();
+    queryOutstanding = true;
+    send(queryMessage(subjectNumber, hl7NewId(), queryTagSent));
+}
+
+void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
+                                     QString additionData, NItemUploadTask *item)
+{
+    currentTask = item;
+    resultControlId = hl7NewId();
+    resultOutstanding = true;
+    send(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId));
+}
+
+void NHL7Communicate::send(const QByteArray &message)
+{
+    const QByteArray frame = mllpFrame(message);
+    if (connected) {
+        socket->write(frame);
+        return;
+    }
+    if (waitingMessages.size() >= maxWaitingMessages) {
+        qCWarning(lcHl7) << "link down: dropped the oldest waiting message";
+        waitingMessages.removeFirst();
+    }
+    waitingMessages << frame;
+}
+
+void NHL7Communicate::onDataRead()
+{
+    const QList<QByteArray> frames = rxBuffer.feed(socket->readAll());
+    for (const QString &warning : rxBuffer.takeWarnings())
+        qCWarning(lcHl7) << "receiver:" << warning;
+    for (const QByteArray &frame : frames)
+        parseReply(frame);
+}
+
+void NHL7Communicate::parseReply(const QByteArray &frame)
+{
+    const QStringList segments = segmentsOf(hl7DecodeReply(frame));
+    const QString msh = findSegment(segments, QStringLiteral("MSH"));
+    const QString type = segments.first() == msh ? messageType(msh) : QString();
+    if (type == QueryReplyType)
+        dispatchQueryReply(segments);
+    else if (type == AckReplyType)
+        dispatchAckReply(segments);
+    else
+        qCInfo(lcHl7) << "ignored a reply of type" << type;
+}
+
+void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
+{
+    const QString qak = findSegment(segments, QStringLiteral("QAK"));
+    if (qak.isEmpty()) {
+        qCInfo(lcHl7) << "ignored a query reply without a QAK segment";
+        return;
+    }
+    const QString tag = queryTag(qak);
+    if (!queryOutstanding || (!tag.isEmpty() && tag != queryTagSent)) {
+        qCInfo(lcHl7) << "ignored a query reply for no look-up outstanding, tag" << tag;
+        return;
+    }
+    const QString status = queryStatus(qak);
+    SubjectInfo subject;
+    QString error;
+    if (status == QLatin1String("OK")) {
+        subject = readPID(findSegment(segments, QStringLiteral("PID")));
+        if (subject.subjectNum.isEmpty())
+            error = tr("返回受试者ID不一致");
+    } else if (status == QLatin1String("NF")) {
+        error = tr("未找到数据");
+    } else if (status == QLatin1String("AE")) {
+        error = tr("服务器提示应用错误");
+    } else if (status == QLatin1String("AR")) {
+        error = tr("服务器提示应用拒绝");
+    } else {
+        qCInfo(lcHl7) << "ignored a query reply with status" << status;
+        return;
+    }
+    queryOutstanding = false;
+    emit signal_subjectInfoReturn(error.isEmpty(), subject, error);
+}
+
+void NHL7Communicate::dispatchAckReply(const QStringList &segments)
+{
+    const QString msa = findSegment(segments, QStringLiteral("MSA"));
+    const QString controlId = ackControlId(msa);
+    if (!resultOutstanding || (!controlId.isEmpty() && controlId != resultControlId)) {
+        qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id" << controlId;
+        return;
+    }
+    const QString code = ackCode(msa);
+    QString error;
+    if (code == QLatin1String("AE"))
+        error = tr("数据中心提示错误");
+    else if (code == QLatin1String("AR"))
+        error = tr("数据中心提示拒绝");
+    else if (code != QLatin1String("AA"))
+        error = tr("未知错误");
+    resultOutstanding = false;
+    emit signal_uploadFinish(error.isEmpty(), currentTask, error);
+}
+
+void NHL7Communicate::releaseSocket()
+{
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    if (socket->thread() == QThread::currentThread())
+        delete socket;
+    else
+        socket->deleteLater();
+    socket = nullptr;
+    retryTimer = nullptr;
+    connectTimer = nullptr;
+    connected = false;
+}

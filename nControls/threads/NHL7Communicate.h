@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
+#include "transfer/Hl7Messages.h"
+#include "transfer/MllpReceiver.h"
+#include "transfer/UploadTaskToken.h"
+
+#include <QAbstractSocket>
+#include <QByteArrayList>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+// The HL7 link to a hospital system over one TCP connection with MLLP
+// framing: subject look-ups (QBP^Q21 -> RSP^K21) and result messages
+// (ORU^R01 -> ACK^R01). It lives in a thread of its own and is reached only
+// through queued signals. Nothing in it blocks: connection attempts are
+// retried on a timer, so a stop request or the thread's end is served at once.
+class NHL7Communicate : public QObject, public Hl7Messages {
+    Q_OBJECT
+public:
+    // Pause before another attempt after a refused or failed connection.
+    static constexpr int retryPauseMs = 1000;
+    // Longest wait for one connection attempt to be established.
+    static constexpr int connectTimeoutMs = 10000;
+    // Requests kept while the link is down, sent once it is up.
+    static constexpr int maxWaitingMessages = 32;
+
+    // Upload task rows travel through the worker only as tokens.
+    NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
+                    const QString &recvApp, QObject *parent = nullptr);
+    ~NHL7Communicate() override;
+
+signals:
+    void signal_HL7ConnectState(bool isSucceed);
+    void signal_subjectInfoReturn(bool isSucceed, SubjectInfo subject, QString errStr);
+    void signal_uploadFinish(bool isSucceed, NItemUploadTask *item, QString errStr);
+
+public slots:
+    void onThreadStart();
+    void onThreadStop();
+    void onHL7ConnectToServer();
+    void onGetSubjectInfo(QString subjectNumber);
+    void onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
+                        QString additionData, NItemUploadTask *item);
+    void onDataRead();
+
+private:
+    void connectLoop();
+    void scheduleRetry();
+    void onConnected();
+    void onDisconnected();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onConnectTimeout();
+    void send(const QByteArray &message);
+    void releaseSocket();
+
+    void parseReply(const QByteArray &frame);
+    void dispatchQueryReply(const QStringList &segments);
+    void dispatchAckReply(const QStringList &segments);
+
+    QTcpSocket *socket = nullptr;
+    QString serverIP;
+    int serverPort = 0;
+    bool running = false;
+    MllpReceiver rxBuffer;
+    NItemUploadTask *currentTask = nullptr;
+
+    QTimer *retryTimer = nullptr;
+    QTimer *connectTimer = nullptr;
+    bool connected = false;
+    QByteArrayList waitingMessages;
+
+    // The one result message and the one look-up awaiting their replies.
+    QString resultControlId;
+    bool resultOutstanding = false;
+    QString queryTagSent;
+    bool queryOutstanding = false;
+};

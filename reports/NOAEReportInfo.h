@@ -1,0 +1,21 @@
+#pragma once
+
+#include "reports/NReportInfoBase.h"
+
+// The information block of an OAE report: only the common lines. Its
+// settings are [Report_Info] of oae.ini.
+class NOAEReportInfo : public NReportInfoBase {
+    Q_OBJECT
+
+public:
+    explicit NOAEReportInfo(QWidget *parent = nullptr);
+    ~NOAEReportInfo() override;
+
+    void setDemoData() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void updateLayout() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

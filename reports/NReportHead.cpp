@@ -1,0 +1,406 @@
+#include "reports/NReportHead.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+
+namespace {
+
+constexpr int PageWidth = 1050;
+constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
+
+QImage readImage(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoDetectImageFormat(true);
+    return reader.read();
+}
+
+// Where a head without a chosen picture looks: the shipped default beside
+// the settings files, whatever the working folder is.
+QString defaultPicturePath(const char *fileName)
+{
+    return QDir(AppGlobals::configDir).filePath(QString::fromLatin1(fileName));
+}
+
+// The default picture of a head: the file beside the settings when the
+// installation put one there, else the one built into the program, so a
+// fresh station prints no placeholder boxes.
+QImage readDefaultOr(const QString &path, const char *defaultName, const char *resource)
+{
+    QImage image = readImage(path);
+    if (image.isNull() && path == defaultPicturePath(defaultName))
+        image = readImage(QString::fromLatin1(resource));
+    return image;
+}
+
+} // namespace
+
+NReportHead::NReportHead(char category, int reportIndex, QWidget *parent)
+    : QFrame(parent), m_category(category), m_reportIndex(reportIndex)
+{
+    setupForm();
+    loadSettings();
+}
+
+NReportHead::~NReportHead() = default;
+
+void NReportHead::setupForm()
+{
+    setObjectName(QStringLiteral("NReportHead"));
+    setWindowTitle(tr("Frame"));
+    resize(1150, 765);
+    setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+
+    struct EditSpec {
+        QTextEdit **edit;
+        const char *name;
+        QRect geometry;
+    };
+    const EditSpec specs[] = {{&m_editPicture, "editPicture", QRect(360, 20, 461, 161)},
+                              {&m_editLogo, "editLogo", QRect(110, 110, 201, 161)},
+                              {&m_editText, "editText", QRect(360, 200, 461, 141)}};
+    for (const EditSpec &spec : specs) {
+        auto *edit = new QTextEdit(this);
+        edit->setObjectName(QString::fromLatin1(spec.name));
+        edit->setGeometry(spec.geometry);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setFrameShape(QFrame::NoFrame);
+        edit->setReadOnly(true);
+        edit->viewport()->setCursor(Qt::ArrowCursor);
+        edit->setStyleSheet(
+            QStringLiteral("background:transparent;border-width:0;border-style:outset"));
+        *spec.edit = edit;
+    }
+    m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The text wraps at the width its box gets, not at whatever size the
+    // never-shown widget last received a resize event for.
+    m_editText->setLineWrapMode(QTextEdit::FixedPixelWidth);
+}
+
+QString NReportHead::groupName() const
+{
+    if (m_reportIndex <= 0)
+        return QStringLiteral("Report_Head");
+    return QStringLiteral("Report_Head_") + QString::number(m_reportIndex);
+}
+
+void NReportHead::loadSettings()
+{
+    SettingsFile ini(categoryIniPath(m_category));
+    ini.beginGroup(groupName());
+    m_headMode = ini.value(QStringLiteral("HeadMode")).toInt();
+    m_logoFileName = ini.value(QStringLiteral("Logo_FileName")).toString();
+    m_logoFillMode = ini.value(QStringLiteral("Logo_FillMode")).toInt();
+    m_logoWidthOffset = ini.value(QStringLiteral("Logo_Width_Offset")).toInt();
+    m_pictureFileName = ini.value(QStringLiteral("Pictrue_FileName")).toString();
+    m_pictureFillMode = ini.value(QStringLiteral("Pictrue_FillMode")).toInt();
+    m_pictureHeightOffset = ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt();
+    const QString html = ini.value(QStringLiteral("Text")).toString();
+    ini.endGroup();
+
+    setText(html);
+    if (m_logoFileName.isEmpty())
+        m_logoFileName = defaultPicturePath("logo.png");
+    if (m_pictureFileName.isEmpty())
+        m_pictureFileName = defaultPicturePath("picture.png");
+    m_logoImage = readDefaultOr(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
+    m_pictureImage = readDefaultOr(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
+    layoutHead();
+}
+
+void NReportHead::reloadSettings()
+{
+    loadSettings();
+}
+
+void NReportHead::save()
+{
+    saveSettings();
+}
+
+void NReportHead::saveSettings()
+{
+    const bool storesPicture = m_headMode == 1 || m_headMode == 3 || m_headMode == 5
+                               || m_headMode == 6;
+    const bool storesLogo = m_headMode == 4 || m_headMode == 5 || m_headMode == 6;
+    if (storesPicture)
+        storeImage(m_pictureFileName, m_pictureImage);
+    if (storesLogo)
+        storeImage(m_logoFileName, m_logoImage);
+
+    SettingsFile ini(categoryIniPath(m_category));
+    ini.beginGroup(groupName());
+    ini.setValue(QStringLiteral("HeadMode"), m_headMode);
+    ini.setValue(QStringLiteral("Logo_FileName"), m_logoFileName);
+    ini.setValue(QStringLiteral("Logo_FillMode"), m_logoFillMode);
+    ini.setValue(QStringLiteral("Logo_Width_Offset"), m_logoWidthOffset);
+    ini.setValue(QStringLiteral("Pictrue_FileName"), m_pictureFileName);
+    ini.setValue(QStringLiteral("Pictrue_FillMode"), m_pictureFillMode);
+    ini.setValue(QStringLiteral("Pictrue_Height_Offset"), m_pictureHeightOffset);
+    ini.setValue(QStringLiteral("Text"), text());
+    ini.setValue(QStringLiteral("HeadHeightToPrint"), headHeight());
+    ini.endGroup();
+}
+
+bool NReportHead::isOwnPictureCopy(const QString &path)
+{
+    static const QRegularExpression copyName(QStringLiteral("^[0-9a-fA-F]{32}\\.png$"));
+    const QFileInfo info(path);
+    if (!copyName.match(info.fileName()).hasMatch())
+        return false;
+    return QDir(info.absolutePath()) == QDir(AppGlobals::configDir);
+}
+
+// The new copy is written before the old one goes, and only a copy this
+// program made is ever deleted: a failed write keeps the previous picture,
+// and a file the operator chose elsewhere is never touched.
+void NReportHead::storeImage(QString &fileName, const QImage &image)
+{
+    const QString previous = fileName;
+    if (image.isNull()) {
+        fileName.clear();
+    } else {
+        const QString copy = QDir(AppGlobals::configDir).filePath(newUuidText() + ".png");
+        if (!image.save(copy))
+            return;
+        fileName = copy;
+    }
+    if (previous != fileName && isOwnPictureCopy(previous))
+        QFile::remove(previous);
+}
+
+int NReportHead::headHeight() const
+{
+    return height();
+}
+
+QString NReportHead::text() const
+{
+    return m_editText->toHtml();
+}
+
+void NReportHead::setHeadMode(int mode)
+{
+    m_headMode = mode;
+    layoutHead();
+}
+
+void NReportHead::setLogoWidthOffset(int offset)
+{
+    m_logoWidthOffset = offset;
+    layoutHead();
+}
+
+void NReportHead::setPictureHeightOffset(int offset)
+{
+    m_pictureHeightOffset = offset;
+    layoutHead();
+}
+
+void NReportHead::setText(const QString &html)
+{
+    m_editText->setHtml(html);
+    m_editText->document()->adjustSize();
+    layoutHead();
+}
+
+void NReportHead::setLogoImage(const QImage &image)
+{
+    m_logoImage = image;
+    renderImage(m_editLogo);
+}
+
+void NReportHead::setPictureImage(const QImage &image)
+{
+    m_pictureImage = image;
+    renderImage(m_editPicture);
+}
+
+void NReportHead::setLogoFillMode(int mode)
+{
+    m_logoFillMode = mode;
+    renderImage(m_editLogo);
+}
+
+void NReportHead::setPictureFillMode(int mode)
+{
+    m_pictureFillMode = mode;
+    renderImage(m_editPicture);
+}
+
+void NReportHead::layoutHead()
+{
+    const int L = BoxBase + m_logoWidthOffset;
+    const int P = BoxBase + m_pictureHeightOffset;
+    // The text box's width decides how the text wraps, so it is known
+    // before the text's height is measured.
+    int textWidth = 1010;
+    if (m_headMode == 4 || m_headMode == 5)
+        textWidth = 990 - L;
+    m_editText->setLineWrapColumnOrWidth(qMax(1, textWidth));
+    QTextDocument *doc = m_editText->document();
+    doc->setTextWidth(qMax(1, textWidth));
+    const int T = doc->isEmpty() ? QFontMetrics(m_editText->font()).height()
+                                 : int(doc->size().height()) + 1;
+
+    bool logo = false, picture = false, textShown = false;
+    QRect logoRect, pictureRect, textRect;
+    int height = 40;
+    switch (m_headMode) {
+    case 1:
+        picture = true;
+        pictureRect = QRect(20, 20, 1010, P);
+        height = P + 40;
+        break;
+    case 2:
+        textShown = true;
+        textRect = QRect(20, 20, 1010, T);
+        height = T + 40;
+        break;
+    case 3:
+        picture = textShown = true;
+        pictureRect = QRect(20, 20, 1010, P);
+        textRect = QRect(20, P + 40, 1010, T);
+        height = P + T + 40;
+        break;
+    case 4: {
+        logo = textShown = true;
+        const int M = qMax(L, T);
+        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
+        textRect = QRect(L + 20, 20 + (M - T) / 2, 990 - L, T);
+        height = M + 40;
+        break;
+    }
+    case 5: {
+        logo = picture = textShown = true;
+        const int M = qMax(L, P + T + 20);
+        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
+        pictureRect = QRect(L + 40, 20, 990 - L, P);
+        textRect = QRect(L + 40, P + 40, 990 - L, T);
+        height = M + 40;
+        break;
+    }
+    case 6: {
+        logo = picture = textShown = true;
+        const int M = qMax(L, P);
+        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
+        pictureRect = QRect(L + 40, 20 + (M - P) / 2, 990 - L, P);
+        textRect = QRect(20, M + 40, 1010, T);
+        height = M + T + 60;
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (m_headMode >= 1 && m_headMode <= 6) {
+        const struct {
+            QTextEdit *edit;
+            bool shown;
+            QRect rect;
+        } boxes[] = {{m_editLogo, logo, logoRect},
+                     {m_editPicture, picture, pictureRect},
+                     {m_editText, textShown, textRect}};
+        for (const auto &box : boxes) {
+            if (box.shown)
+                box.edit->setGeometry(box.rect);
+            box.edit->setVisible(box.shown);
+        }
+    }
+    renderImage(m_editLogo);
+    renderImage(m_editPicture);
+    resize(PageWidth, height);
+    update();
+}
+
+QImage NReportHead::fitImage(const QImage &source, QSize size, int fillMode)
+{
+    if (size.width() < 1 || size.height() < 1)
+        size = source.size();
+    switch (fillMode) {
+    case 0:
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    case 1:
+        return source.scaledToWidth(size.width(), Qt::FastTransformation);
+    case 2:
+        return source.scaledToHeight(size.height(), Qt::FastTransformation);
+    case 3:
+        return source.copy(0, 0, size.width(), size.height());
+    case 4:
+        return source.copy((source.width() - size.width()) / 2,
+                           (source.height() - size.height()) / 2, size.width(), size.height());
+    default:
+        return QImage();
+    }
+}
+
+QImage NReportHead::placeholderImage(QTextEdit *edit) const
+{
+    QImage image(edit->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0, 128));
+    const char *caption = edit == m_editLogo ? QT_TRANSLATE_NOOP("QObject", "商标")
+                                             : QT_TRANSLATE_NOOP("QObject", "图片");
+    const QString label = QStringLiteral("%1\n%2 × %3")
+                              .arg(QCoreApplication::translate("QObject", caption))
+                              .arg(edit->width())
+                              .arg(edit->height());
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, label);
+    return image;
+}
+
+void NReportHead::renderImage(QTextEdit *edit)
+{
+    const QImage *source = nullptr;
+    int fillMode = 0;
+    QString name;
+    if (edit == m_editLogo) {
+        source = &m_logoImage;
+        fillMode = m_logoFillMode;
+        name = QStringLiteral("logo");
+    } else if (edit == m_editPicture) {
+        source = &m_pictureImage;
+        fillMode = m_pictureFillMode;
+        name = QStringLiteral("picture");
+    } else {
+        return;
+    }
+    const QImage shown = source->isNull() ? placeholderImage(edit) : *source;
+    const QImage fitted = fitImage(shown, QSize(edit->width() - 7, edit->height() - 7), fillMode);
+
+    edit->clear();
+    QTextDocument *doc = edit->document();
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), fitted);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(fitted.width());
+    format.setHeight(fitted.height());
+    edit->textCursor().insertImage(format);
+}
+
+bool NReportHead::saveLogoPlaceholder(const QString &path) const
+{
+    return placeholderImage(m_editLogo).save(path, "PNG");
+}
+
+bool NReportHead::savePicturePlaceholder(const QString &path) const
+{
+    return placeholderImage(m_editPicture).save(path, "PNG");
+}

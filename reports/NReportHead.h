@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+class QTextEdit;
+
+// The top block of a report page: a square logo, a wide picture and a rich
+// text, arranged by one of six head modes. It reads its settings group in
+// the file of its device category when built and writes it on request.
+class NReportHead : public QFrame {
+    Q_OBJECT
+
+public:
+    NReportHead(char category, int reportIndex, QWidget *parent = nullptr);
+    ~NReportHead() override;
+
+    int headHeight() const;
+    int headMode() const { return m_headMode; }
+    int logoFillMode() const { return m_logoFillMode; }
+    int pictureFillMode() const { return m_pictureFillMode; }
+    int logoWidthOffset() const { return m_logoWidthOffset; }
+    int pictureHeightOffset() const { return m_pictureHeightOffset; }
+    int logoSize() const { return m_logoWidthOffset + 210; }
+    QString text() const;
+    QString logoFileName() const { return m_logoFileName; }
+    QString pictureFileName() const { return m_pictureFileName; }
+
+    void setHeadMode(int mode);
+    void setLogoWidthOffset(int offset);
+    void setPictureHeightOffset(int offset);
+    void setText(const QString &html);
+    void setLogoImage(const QImage &image);
+    void setPictureImage(const QImage &image);
+    void setLogoFillMode(int mode);
+    void setPictureFillMode(int mode);
+
+    void save();
+    void reloadSettings();
+    bool saveLogoPlaceholder(const QString &path) const;
+    bool savePicturePlaceholder(const QString &path) const;
+
+    QTextEdit *logoEdit() const { return m_editLogo; }
+    QTextEdit *pictureEdit() const { return m_editPicture; }
+    QTextEdit *textEdit() const { return m_editText; }
+
+    // Fits an image into a size by a fill mode (0 stretch, 1 to the width,
+    // 2 to the height, 3 top-left cut, 4 centred cut; others give nothing).
+    static QImage fitImage(const QImage &source, QSize size, int fillMode);
+    // A copy this program made of a chosen picture: 32 hex digits + ".png"
+    // in the configuration folder. Only such files are ever deleted.
+    static bool isOwnPictureCopy(const QString &path);
+
+private:
+    void setupForm();
+    void loadSettings();
+    void saveSettings();
+    void layoutHead();
+    void renderImage(QTextEdit *edit);
+    QImage placeholderImage(QTextEdit *edit) const;
+    void storeImage(QString &fileName, const QImage &image);
+    QString groupName() const;
+
+    char m_category;
+    int m_reportIndex;
+    QTextEdit *m_editPicture = nullptr;
+    QTextEdit *m_editLogo = nullptr;
+    QTextEdit *m_editText = nullptr;
+    int m_logoFillMode = 0;
+    int m_pictureFillMode = 0;
+    int m_logoWidthOffset = 0;
+    int m_pictureHeightOffset = 0;
+    QString m_logoFileName;
+    QString m_pictureFileName;
+    QImage m_logoImage;
+    QImage m_pictureImage;
+    int m_headMode = 0;
+};

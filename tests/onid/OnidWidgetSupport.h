@@ -1,0 +1,42 @@
+#pragma once
+
+#include "../audiometry/ChartTestSupport.h"
+#include "common/AppGlobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// A configuration folder of its own for the widgets that read audiometer.ini.
+class OnidHome {
+public:
+    OnidHome()
+    {
+        AppGlobals::appDir = dir.path() + QLatin1Char('/');
+        AppGlobals::configDir = dir.filePath(QStringLiteral("config")) + QLatin1Char('/');
+        QDir().mkpath(AppGlobals::configDir);
+    }
+    void setKey(const QString &key, const QVariant &value) const
+    {
+        QSettings ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"),
+                      QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.setValue(key, value);
+    }
+
+    QTemporaryDir dir;
+};
+
+// Saves what the widget paints for a person to look at.
+inline QImage saveShot(QWidget *widget, const QString &name)
+{
+    // Lay out what changed, as the event loop would before painting.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    image.save(QDir(testOutputDir()).filePath(name));
+    return image;
+}

@@ -1,0 +1,213 @@
+#include "reports/ReportStation.h"
+
+#include "reports/NReport.h"
+#include "transfer/ReportFiles.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+// Runs a poppler tool and returns its standard output.
+QByteArray runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return process.readAllStandardOutput();
+}
+
+QString pdfInfoValue(const QByteArray &info, const QString &key)
+{
+    for (const QByteArray &line : info.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(key + QLatin1Char(':')))
+            return text.mid(key.size() + 1).trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestReportFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir out;
+
+private slots:
+    void initTestCase();
+    void renderGivesThePageOrItsChart();
+    void pdfIsOneA4PageReadBackByPoppler_data();
+    void pdfIsOneA4PageReadBackByPoppler();
+    void fileTypeFollowsTheSuffix_data();
+    void fileTypeFollowsTheSuffix();
+    void unwritableFilesAreReportedAsFailed_data();
+    void unwritableFilesAreReportedAsFailed();
+    void buffersByReportType();
+    void existingFileIsReplacedOnlyByACompleteOne();
+};
+
+void TestReportFiles::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+}
+
+void TestReportFiles::renderGivesThePageOrItsChart()
+{
+    ReportStation station;
+    const QImage page = renderReport(sampleSubject(), samplePureToneTest(), false);
+    QCOMPARE(page.size(), QSize(1050, 1485));
+    const QImage chart = renderReport(sampleSubject(), samplePureToneTest(), true);
+    NReport reference('A', false, 0, nullptr);
+    reference.setReportData(sampleSubject(), samplePureToneTest());
+    QCOMPARE(chart.size(), reference.chartGeometry().size());
+    const QImage cut = page.copy(reference.chartGeometry());
+    QCOMPARE(chart.format(), cut.format());
+    // Glyph antialiasing may differ by a level or two between two renders.
+    int differing = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            differing += qAbs(qGray(chart.pixel(x, y)) - qGray(cut.pixel(x, y))) > 8;
+    QCOMPARE(differing, 0);
+}
+
+void TestReportFiles::pdfIsOneA4PageReadBackByPoppler_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::newRow("no margins") << 0;
+    QTest::newRow("10 mm margins") << 10;
+}
+
+void TestReportFiles::pdfIsOneA4PageReadBackByPoppler()
+{
+    QFETCH(int, margin);
+    ReportStation station;
+    for (const char *side : {"Left", "Right", "Top", "Bottom"})
+        ReportStation::setValue('A', QStringLiteral("Print/Margins_") + side, margin);
+    const QString path = out.filePath(QStringLiteral("report-%1.pdf").arg(margin));
+    QVERIFY(saveReportFile(sampleSubject(), samplePureToneTest(), path));
+
+    const QByteArray info = runTool(QStringLiteral("pdfinfo"), {path});
+    QCOMPARE(pdfInfoValue(info, QStringLiteral("Pages")), QStringLiteral("1"));
+    QVERIFY2(pdfInfoValue(info, QStringLiteral("Page size")).contains(QLatin1String("(A4)")),
+             info.constData());
+
+    // At 50 dpi an A4 page is 414 x 585 pixels; the report keeps its aspect
+    // ratio inside the margins, so its ink starts at the left margin.
+    const QString prefix = out.filePath(QStringLiteral("page-%1").arg(margin));
+    int exitCode = -1;
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                         path, prefix},
+            &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QImage image(prefix + QStringLiteral(".png"));
+    QCOMPARE(image.size(), QSize(414, 585));
+    image.save(QDir(testOutputDir()).filePath(QStringLiteral("report-pdf-margin-%1.png").arg(margin)));
+    const int marginPixels = qRound(margin / 25.4 * 50);
+    int firstInk = image.width();
+    for (int x = 0; x < image.width() && firstInk == image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (QColor(image.pixel(x, y)).lightness() < 128) {
+                firstInk = x;
+                break;
+            }
+    QVERIFY2(firstInk >= marginPixels, qPrintable(QString::number(firstInk)));
+    QVERIFY2(firstInk <= marginPixels + 12, qPrintable(QString::number(firstInk)));
+}
+
+void TestReportFiles::fileTypeFollowsTheSuffix_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("pdf") << "r.pdf" << QByteArray("%PDF");
+    QTest::newRow("PDF in capitals") << "R.PDF" << QByteArray("%PDF");
+    QTest::newRow("jpg") << "r.jpg" << QByteArray("\xff\xd8\xff");
+    QTest::newRow("xml") << "r.xml" << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report");
+}
+
+void TestReportFiles::fileTypeFollowsTheSuffix()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, start);
+    ReportStation station;
+    const QString path = out.filePath(fileName);
+    QVERIFY(saveReportFile(sampleSubject(), samplePureToneTest(), path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(start));
+    if (fileName.endsWith(QLatin1String(".jpg"))) {
+        QImageReader reader(path);
+        QCOMPARE(reader.size(), QSize(1050, 1485));
+    }
+}
+
+void TestReportFiles::unwritableFilesAreReportedAsFailed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<char>("category");
+    QTest::newRow("jpeg suffix") << "r.jpeg" << 'A';
+    QTest::newRow("no suffix") << "report" << 'A';
+    QTest::newRow("xml in a missing folder") << "missing/r.xml" << 'A';
+    QTest::newRow("pdf in a missing folder") << "missing/r.pdf" << 'A';
+    QTest::newRow("jpg in a missing folder") << "missing/r.jpg" << 'A';
+    QTest::newRow("xml of an unknown kind") << "unknown.xml" << 'B';
+}
+
+void TestReportFiles::unwritableFilesAreReportedAsFailed()
+{
+    QFETCH(QString, path);
+    QFETCH(char, category);
+    ReportStation station;
+    TestInfo test = samplePureToneTest();
+    test.testDevCategroy = category;
+    const QString full = out.filePath(path);
+    QVERIFY(!saveReportFile(sampleSubject(), test, full));
+    QVERIFY(!QFile::exists(full));
+}
+
+void TestReportFiles::buffersByReportType()
+{
+    ReportStation station;
+    const struct {
+        int type;
+        QByteArray start;
+    } cases[] = {{0, "%PDF"}, {1, "\xff\xd8\xff"}, {2, "\xff\xd8\xff"}, {3, "<?xml"}, {4, "<?xml"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<QBuffer> buffer(reportBuffer(sampleSubject(), samplePureToneTest(), c.type));
+        QVERIFY(buffer);
+        QVERIFY(!buffer->isOpen());
+        QVERIFY2(buffer->data().startsWith(c.start), qPrintable(QString::number(c.type)));
+    }
+    std::unique_ptr<QBuffer> chart(reportBuffer(sampleSubject(), samplePureToneTest(), 2));
+    QImage chartImage;
+    QVERIFY(chartImage.loadFromData(chart->data(), "JPG"));
+    QVERIFY(chartImage.height() < 1485);
+    QVERIFY(!reportBuffer(sampleSubject(), samplePureToneTest(), 5));
+    std::unique_ptr<QBuffer> list(reportBuffer(sampleSubject(), samplePureToneTest(), 4));
+    QVERIFY(list->data().contains("<Air L Test>"));
+}
+
+void TestReportFiles::existingFileIsReplacedOnlyByACompleteOne()
+{
+    ReportStation station;
+    const QString path = out.filePath(QStringLiteral("kept.xml"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    TestInfo unknown = samplePureToneTest();
+    unknown.testDevCategroy = 'B';
+    QVERIFY(!saveReportFile(sampleSubject(), unknown, path));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("previous"));
+}
+
+QTEST_MAIN(TestReportFiles)
+#include "tst_reportfiles.moc"

@@ -1,0 +1,472 @@
+#include "ReportStation.h"
+
+#include "nControls/NItemPDFPicture.h"
+#include "reports/NAudiometerReportInfo.h"
+#include "reports/NOAEReportInfo.h"
+#include "reports/NONIDReportInfo.h"
+#include "reports/NReportHead.h"
+#include "reports/NReportSubject.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+
+QRect shownGeometry(QTextEdit *edit)
+{
+    return edit->isHidden() ? QRect() : edit->geometry();
+}
+
+double lineHeightOf(const QFont &font, double factor)
+{
+    return QFontMetricsF(font).height() * factor;
+}
+
+QFont pinnedFont()
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSizeF(12);
+    return font;
+}
+
+} // namespace
+
+class TestReportBlocks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ReportStation> station;
+
+private slots:
+    void init();
+    void cleanup();
+    void headModes_data();
+    void headModes();
+    void headWithoutModeIsFortyHigh();
+    void headGroupFollowsTheReportIndex();
+    void headDefaultPicturesComeWithTheProgram();
+    void fitImageModes_data();
+    void fitImageModes();
+    void savingReplacesOnlyOwnPictureCopies();
+    void subjectRows_data();
+    void subjectRows();
+    void subjectKeepsSexOfAnEmptySubject();
+    void subjectFontBoldThreshold();
+    void footLines_data();
+    void footLines();
+    void doctorSignatureFollowsTheCaption();
+    void signatureNeedsAPlainLoginName_data();
+    void signatureNeedsAPlainLoginName();
+    void resultTextWraps();
+    void blocksReadTheirOwnCategoryFile();
+    void flagsReadOnlyTheIntegerOne();
+    void demoDataInBothLanguages();
+    void pagePictureItemIsAnA4PageInPoints();
+};
+
+void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    NItemPDFPicture item(&parent);
+    QCOMPARE(item.size(), QSize(595, 841));
+    QSignalSpy resized(&item, &NItemPDFPicture::signal_itemResize);
+    item.resize(300, 400);
+    QCOMPARE(resized.count(), 0);
+}
+
+void TestReportBlocks::init()
+{
+    station = std::make_unique<ReportStation>();
+}
+
+void TestReportBlocks::cleanup()
+{
+    station.reset();
+}
+
+void TestReportBlocks::headModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("logoOffset");
+    QTest::addColumn<int>("pictureOffset");
+    for (int mode = 1; mode <= 6; ++mode) {
+        QTest::addRow("mode %d", mode) << mode << 0 << 0;
+        QTest::addRow("mode %d offsets", mode) << mode << 90 << -110;
+    }
+}
+
+// The head's boxes by mode, L the logo side, P the picture height and T the
+// text height.
+void TestReportBlocks::headModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, logoOffset);
+    QFETCH(int, pictureOffset);
+    NReportHead head('A', 0);
+    head.setLogoWidthOffset(logoOffset);
+    head.setPictureHeightOffset(pictureOffset);
+    head.setHeadMode(mode);
+    const int L = 210 + logoOffset, P = 210 + pictureOffset;
+    const int T = head.textEdit()->isHidden() ? 0 : head.textEdit()->height();
+    QVERIFY(mode == 1 || T > 20);
+
+    QRect logo, picture, text;
+    int height = 0;
+    switch (mode) {
+    case 1:
+        picture = QRect(20, 20, 1010, P);
+        height = P + 40;
+        break;
+    case 2:
+        text = QRect(20, 20, 1010, T);
+        height = T + 40;
+        break;
+    case 3:
+        picture = QRect(20, 20, 1010, P);
+        text = QRect(20, P + 40, 1010, T);
+        height = P + T + 40;
+        break;
+    case 4: {
+        const int M = qMax(L, T);
+        logo = QRect(20, 20 + (M - L) / 2, L, L);
+        text = QRect(L + 20, 20 + (M - T) / 2, 990 - L, T);
+        height = M + 40;
+        break;
+    }
+    case 5: {
+        const int M = qMax(L, P + T + 20);
+        logo = QRect(20, 20 + (M - L) / 2, L, L);
+        picture = QRect(L + 40, 20, 990 - L, P);
+        text = QRect(L + 40, P + 40, 990 - L, T);
+        height = M + 40;
+        break;
+    }
+    case 6: {
+        const int M = qMax(L, P);
+        logo = QRect(20, 20 + (M - L) / 2, L, L);
+        picture = QRect(L + 40, 20 + (M - P) / 2, 990 - L, P);
+        text = QRect(20, M + 40, 1010, T);
+        height = M + T + 60;
+        break;
+    }
+    }
+    QCOMPARE(shownGeometry(head.logoEdit()), logo);
+    QCOMPARE(shownGeometry(head.pictureEdit()), picture);
+    QCOMPARE(shownGeometry(head.textEdit()), text);
+    QCOMPARE(head.headHeight(), height);
+    QCOMPARE(head.width(), 1050);
+}
+
+void TestReportBlocks::headWithoutModeIsFortyHigh()
+{
+    ReportStation::remove('A', QStringLiteral("Report_Head/HeadMode"));
+    NReportHead head('A', 0);
+    QCOMPARE(head.headMode(), 0);
+    QCOMPARE(head.headHeight(), 40);
+    head.setHeadMode(7);
+    QCOMPARE(head.headHeight(), 40);
+}
+
+void TestReportBlocks::headGroupFollowsTheReportIndex()
+{
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 1);
+    ReportStation::setValue('A', QStringLiteral("Report_Head_1/HeadMode"), 2);
+    QCOMPARE(NReportHead('A', 0).headMode(), 1);
+    QCOMPARE(NReportHead('A', -1).headMode(), 1);
+    QCOMPARE(NReportHead('A', 1).headMode(), 2);
+    NReportSubject subject('A', 1);
+    ReportStation::setValue('A', QStringLiteral("Report_Subject_1/RowCount"), 3);
+    QCOMPARE(NReportSubject('A', 1).rowCount(), 3);
+    QCOMPARE(NReportSubject('A', 0).rowCount(), 2);
+}
+
+void TestReportBlocks::headDefaultPicturesComeWithTheProgram()
+{
+    ReportStation::setValue('C', QStringLiteral("Report_Head/HeadMode"), 6);
+    NReportHead head('C', 0);
+    const QImage image = head.grab().toImage();
+    // The centre of the built-in emblem is blue, not the grey placeholder.
+    const QColor centre(image.pixel(head.logoEdit()->geometry().center()));
+    QVERIFY2(centre.blue() > 150 && centre.red() < 100, qPrintable(centre.name()));
+    image.save(QDir(testOutputDir()).filePath(QStringLiteral("report-head-default-pictures.png")));
+}
+
+void TestReportBlocks::fitImageModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("stretch") << 0 << QSize(100, 50);
+    QTest::newRow("to the width") << 1 << QSize(100, 200);
+    QTest::newRow("to the height") << 2 << QSize(25, 50);
+    QTest::newRow("top-left cut") << 3 << QSize(100, 50);
+    QTest::newRow("centred cut") << 4 << QSize(100, 50);
+    QTest::newRow("unknown mode") << 5 << QSize(0, 0);
+}
+
+void TestReportBlocks::fitImageModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, size);
+    QImage source(20, 40, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    QCOMPARE(NReportHead::fitImage(source, QSize(100, 50), mode).size(), size);
+}
+
+void TestReportBlocks::savingReplacesOnlyOwnPictureCopies()
+{
+    const QDir config(station->configDir());
+    // A picture the operator chose elsewhere is never deleted.
+    const QString chosen = QDir(station->home.path()).filePath(QStringLiteral("chosen.png"));
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QVERIFY(logo.save(chosen));
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), chosen);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"), QStringLiteral("keep.png"));
+
+    NReportHead head('A', 0);
+    head.setHeadMode(4);
+    head.save();
+    QVERIFY(QFile::exists(chosen));
+    QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
+    const QString first = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+    QVERIFY(NReportHead::isOwnPictureCopy(first));
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.png$")).match(QFileInfo(first).fileName()).hasMatch());
+    QCOMPARE(QFileInfo(first).absolutePath(), config.absolutePath());
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString(), QStringLiteral("keep.png"));
+
+    // The next save writes a new copy first, then deletes the old one.
+    head.save();
+    ini.sync();
+    const QString second = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+    QVERIFY(second != first);
+    QVERIFY(QFile::exists(second));
+    QVERIFY(!QFile::exists(first));
+    QCOMPARE(QImage(second).size(), QSize(40, 40));
+}
+
+void TestReportBlocks::subjectRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("lineSpace");
+    QTest::addColumn<QMargins>("margins");
+    QTest::newRow("three rows") << 3 << 1.5 << QMargins(80, 10, 80, 10);
+    QTest::newRow("two rows") << 2 << 1.5 << QMargins(80, 10, 80, 29);
+    QTest::newRow("no line space") << 2 << 0.0 << QMargins(0, 7, 0, 5);
+}
+
+void TestReportBlocks::subjectRows()
+{
+    QFETCH(int, rows);
+    QFETCH(double, lineSpace);
+    QFETCH(QMargins, margins);
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(pinnedFont());
+    subject.setLineSpace(lineSpace);
+    subject.setMargins(margins);
+    subject.setRowCount(rows);
+    subject.setSubjectInfo(QStringLiteral("S1"), QStringLiteral("王小明"), QStringLiteral("男"),
+                           QStringLiteral("43岁"), QStringLiteral("备注"));
+    const double h = lineHeightOf(pinnedFont(), lineSpace);
+    const double height = rows * h + margins.top() + margins.bottom();
+    QCOMPARE(subject.heightToPrint(), qRound(height));
+    QCOMPARE(subject.ruleRect(), QRectF(60, 2, 930, height - 12));
+    if (lineSpace > 0) {
+        // The remark line starts at the left margin on the last row.
+        const QRectF text = subject.textPath()->boundingRect();
+        QVERIFY(text.left() >= margins.left() - 1);
+        QVERIFY(text.bottom() <= margins.top() + rows * h + 1);
+        QVERIFY(text.bottom() > margins.top() + (rows - 1) * h);
+    }
+}
+
+void TestReportBlocks::subjectKeepsSexOfAnEmptySubject()
+{
+    NReportSubject subject('A', 0);
+    subject.setSubjectInfo(QStringLiteral("S1"), QString(), QStringLiteral("女"), QString(), QString());
+    const QPainterPath withSex = *subject.textPath();
+    subject.setSubjectInfo(QString(), QString(), QStringLiteral("男"), QString(), QString());
+    NReportSubject reference('A', 0);
+    reference.setSubjectInfo(QStringLiteral("x"), QString(), QStringLiteral("女"), QString(), QString());
+    reference.setSubjectInfo(QString(), QString(), QString(), QString(), QString());
+    QCOMPARE(*subject.textPath(), *reference.textPath());
+    QVERIFY(withSex != *subject.textPath());
+}
+
+void TestReportBlocks::subjectFontBoldThreshold()
+{
+    for (const auto &c : {qMakePair(57, QStringLiteral("0")), qMakePair(58, QStringLiteral("1"))}) {
+        NReportSubject subject('A', 0);
+        QFont font = pinnedFont();
+        font.setWeight(c.first);
+        subject.setSubjectFont(font);
+        subject.save();
+        QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Report_Subject/FontBold")).toString(), c.second);
+    }
+    QCOMPARE(NReportSubject('A', 0).subjectFont().weight(), int(QFont::Bold));
+}
+
+void TestReportBlocks::footLines_data()
+{
+    QTest::addColumn<int>("doctorMode");
+    QTest::addColumn<bool>("signLine");
+    QTest::addColumn<int>("shownCells");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("no doctor items, four cells") << 3 << false << 4 << 1;
+    QTest::newRow("doctor item, two cells") << 0 << false << 2 << 1;
+    QTest::newRow("doctor item, three cells") << 0 << false << 3 << 2;
+    QTest::newRow("both items, one cell") << 0 << true << 1 << 1;
+    QTest::newRow("both items, four cells") << 0 << true << 4 << 2;
+    QTest::newRow("no cells") << 2 << true << 0 << 1;
+}
+
+// The rule lies 10 below the last line of cells; the block ends one line
+// below the rule plus the kind's margin.
+void TestReportBlocks::footLines()
+{
+    QFETCH(int, doctorMode);
+    QFETCH(bool, signLine);
+    QFETCH(int, shownCells);
+    QFETCH(int, lines);
+    NOAEReportInfo block;
+    block.setInfoFont(pinnedFont());
+    block.setLineSpace(1.5);
+    block.setTestDoctor(doctorMode, QStringLiteral("测试医师"));
+    block.setDoctorSign(signLine, QStringLiteral("医师签名"));
+    block.setTestDateShow(shownCells > 0);
+    block.setPrintDateShow(shownCells > 1);
+    block.setTestNumberShow(shownCells > 2);
+    block.setTestDeviceShow(shownCells > 3);
+    block.setTestInfo(QStringLiteral("T1"), QStringLiteral("2023-12-01 09:30"),
+                      QStringLiteral("C11912001"), QStringLiteral("dr"), QStringLiteral("李"));
+    const double h = lineHeightOf(pinnedFont(), 1.5);
+    const double rule = 20 + lines * h + 10;
+    QCOMPARE(block.separatorLine(), QLineF(20, rule, 1010 - 20, rule));
+    QCOMPARE(block.logoRect(), QRect(int(1010 - 20 - 136), int(rule + 5), 136, 30));
+    QCOMPARE(block.contentHeight(), qRound(double(int(rule + h)) + h + 40));
+}
+
+void TestReportBlocks::doctorSignatureFollowsTheCaption()
+{
+    AppGlobals::loginName = QStringLiteral("dr");
+    NAudiometerReportInfo block;
+    block.setTestDoctor(1, QStringLiteral("测试医师"));
+    block.setTestInfo(QStringLiteral("T1"), QString(), QString(), QStringLiteral("dr"), QStringLiteral("李医生"));
+    QVERIFY(block.signatureRect().isNull());
+    const QPainterPath withName = *block.textPath();
+
+    QImage signature(256, 64, QImage::Format_ARGB32);
+    signature.fill(Qt::black);
+    QVERIFY(signature.save(QDir(station->configDir()).filePath(QStringLiteral("dr.png"))));
+    block.setTestInfo(QStringLiteral("T1"), QString(), QString(), QStringLiteral("dr"), QStringLiteral("李医生"));
+    QCOMPARE(block.signatureRect().width(), 128.0);
+    QVERIFY(*block.textPath() != withName);
+    QCOMPARE(NReportInfoBase::doctorText(1, true, QStringLiteral("A"), QStringLiteral("B")), QStringLiteral("A:"));
+    QCOMPARE(NReportInfoBase::doctorText(1, false, QStringLiteral("A"), QStringLiteral("B")), QStringLiteral("A:B"));
+    QCOMPARE(NReportInfoBase::doctorText(2, false, QStringLiteral("A"), QStringLiteral("B")),
+             QStringLiteral("A:____________________"));
+    QCOMPARE(NReportInfoBase::doctorText(3, false, QStringLiteral("A"), QStringLiteral("B")), QStringLiteral("A:"));
+}
+
+void TestReportBlocks::signatureNeedsAPlainLoginName_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("plain") << "dr" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("parent folder") << "../dr" << false;
+    QTest::newRow("sub folder") << "sub/dr" << false;
+    QTest::newRow("missing file") << "nobody" << false;
+}
+
+void TestReportBlocks::signatureNeedsAPlainLoginName()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, found);
+    QImage signature(10, 10, QImage::Format_ARGB32);
+    signature.fill(Qt::black);
+    QVERIFY(signature.save(QDir(station->configDir()).filePath(QStringLiteral("dr.png"))));
+    QDir(station->configDir()).mkpath(QStringLiteral("sub"));
+    QVERIFY(signature.save(QDir(station->configDir()).filePath(QStringLiteral("sub/dr.png"))));
+    QVERIFY(signature.save(QDir(station->home.path()).filePath(QStringLiteral("dr.png"))));
+    NOAEReportInfo block;
+    QCOMPARE(!block.signaturePath(login).isEmpty(), found);
+}
+
+void TestReportBlocks::resultTextWraps()
+{
+    NONIDReportInfo block;
+    block.setInfoFont(pinnedFont());
+    block.setLineSpace(2);
+    block.setTestResult(true, QStringLiteral("诊断结果"));
+    const int without = block.contentHeight();
+    block.setTestResultText(QStringLiteral("一行"));
+    const double h = lineHeightOf(pinnedFont(), 2);
+    const int oneLine = block.contentHeight();
+    QVERIFY(qAbs(oneLine - without - h) <= 1);
+    block.setTestResultText(QString(300, QChar(0x542C)) + QStringLiteral("\n自己的换行"));
+    const int lines = qRound((block.contentHeight() - without) / h);
+    QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
+    block.setTestResult(false, QStringLiteral("诊断结果"));
+    QCOMPARE(block.contentHeight(), without);
+}
+
+void TestReportBlocks::blocksReadTheirOwnCategoryFile()
+{
+    ReportStation::setValue('A', QStringLiteral("Report_Info/Legend_Show"), 1);
+    ReportStation::setValue('C', QStringLiteral("Report_Info/TestDoctor_Rename"), QStringLiteral("OAE医师"));
+    AppGlobals::deviceCategory = 'C';
+    NAudiometerReportInfo pureTone;
+    QVERIFY(pureTone.legendShow());
+    QString rename;
+    QVERIFY(pureTone.testResult(rename));
+    AppGlobals::deviceCategory = 'A';
+    NOAEReportInfo oae;
+    oae.testDoctor(rename);
+    QCOMPARE(rename, QStringLiteral("OAE医师"));
+}
+
+void TestReportBlocks::flagsReadOnlyTheIntegerOne()
+{
+    ReportStation::setValue('A', QStringLiteral("Report_Info_1/TestResult_Show"), QStringLiteral("true"));
+    ReportStation::setValue('A', QStringLiteral("Report_Info/FontBold"), QStringLiteral("true"));
+    ReportStation::remove('A', QStringLiteral("Report_Info/Legend_Show"));
+    ReportStation::setValue('A', QStringLiteral("Report_Info/TestResult_Rename"), QString());
+    NONIDReportInfo onid;
+    QString rename;
+    QVERIFY(!onid.testResult(rename));
+    NAudiometerReportInfo pureTone;
+    QVERIFY(!pureTone.legendShow());
+    QCOMPARE(pureTone.infoFont().weight(), int(QFont::Normal));
+    QVERIFY(pureTone.testResult(rename));
+    QCOMPARE(rename, QStringLiteral("诊断结果"));
+    pureTone.setTestResult(true, QString());
+    pureTone.testResult(rename);
+    QCOMPARE(rename, QString());
+}
+
+void TestReportBlocks::demoDataInBothLanguages()
+{
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        station->setLanguage(language);
+        NAudiometerReportInfo block;
+        block.setDemoData();
+        QCOMPARE(block.doctorLogin(),
+                 language == QLatin1String("zh") ? QStringLiteral(":/ESignDemo_CHS.png")
+                                                 : QStringLiteral(":/ESignDemo_EN.png"));
+        QCOMPARE(block.doctorName(),
+                 language == QLatin1String("zh") ? QStringLiteral("张三") : QStringLiteral("John Doe"));
+        QCOMPARE(block.signaturePath(block.doctorLogin()), block.doctorLogin());
+        QVERIFY(!QImage(block.doctorLogin()).isNull());
+        QCOMPARE(block.deviceText(), QStringLiteral("[C11912001]"));
+    }
+}
+
+QTEST_MAIN(TestReportBlocks)
+#include "tst_reportblocks.moc"

@@ -1,0 +1,360 @@
+// The real station under bad files and local attackers: passwords it must
+// refuse, file modes, links and folders in the wrong places, a lost or
+// damaged configuration, lock files made by others and databases it cannot
+// open. Each case starts the binary in a fresh folder through the probe.
+#include "TonvelaRunner.h"
+#include "common/AppGlobals.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "users/PasswordHash.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString unwrapped(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The station's database of a runner's home, opened in this process.
+class StationDatabase {
+public:
+    explicit StationDatabase(const QString &home, const QString &password = QString())
+    {
+        setDbErrorPresenter([](const QString &, const QString &text) {
+            qWarning("database error: %s", qPrintable(text));
+        });
+        qputenv("TONVELA_HOME", home.toLocal8Bit());
+        initAppPaths();
+        addCipherDatabase(name, localDatabasePath(),
+                          password.isEmpty() ? databasePassword() : password);
+        QSqlDatabase::database(name).open();
+    }
+    ~StationDatabase()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        return execSql(name, sql, values);
+    }
+    QString value(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        QString v;
+        selectValue(name, sql, values, v);
+        return v;
+    }
+    const QString name = QStringLiteral("hostile");
+};
+
+QString path(const TonvelaRunner &runner, const QString &name)
+{
+    return QDir(runner.home()).filePath(name);
+}
+
+} // namespace
+
+class TestHostile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // 1: an empty password, or one with a comma that the settings reader
+    // would split, never gives an unenciphered database.
+    void databasePasswordIsOneTextAndNeverEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("empty") << QByteArray("Password=") << true << "";
+        QTest::newRow("empty quoted") << QByteArray("Password=\"\"") << true << "";
+        QTest::newRow("comma") << QByteArray("Password=abc,def") << false << "abc,def";
+        QTest::newRow("comma and spaces")
+            << QByteArray("Password=a b, c;d") << false << "a b, c;d";
+    }
+    void databasePasswordIsOneTextAndNeverEmpty()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, refused);
+        QFETCH(QString, password);
+        TonvelaRunner runner;
+        writeFile(path(runner, QStringLiteral("config/system.ini")),
+                  "[Database]\n" + line + "\n");
+        const int code = runner.run();
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        const QByteArray db = fileBytes(path(runner, QStringLiteral("database.db")));
+        if (refused) {
+            QCOMPARE(code, 1);
+            QVERIFY2(messages.contains(QStringLiteral("数据库密码")), qPrintable(messages));
+            QVERIFY(db.isEmpty());
+            return;
+        }
+        QCOMPARE(code, 0);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages));
+        QVERIFY(db.size() > 0);
+        QVERIFY2(!db.startsWith("SQLite format 3"), "the database file must be enciphered");
+        StationDatabase station(runner.home(), password);
+        QCOMPARE(station.value(QStringLiteral("select Verison from TVersion")),
+                 AppGlobals::softwareVersion);
+    }
+
+    // 2: what the first start makes is its user's only.
+    void firstStartMakesPrivateFiles()
+    {
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(modeOf(path(runner, QStringLiteral("config"))), 0700);
+        for (const char *file : {"database.db", "config/system.ini", "config/audiometer.ini",
+                                 "config/oae.ini"})
+            QCOMPARE(modeOf(path(runner, QLatin1String(file))), 0600);
+        // The rollback journal takes the database's mode while it exists.
+        StationDatabase station(runner.home());
+        QVERIFY(station.exec(QStringLiteral("PRAGMA journal_mode=PERSIST")));
+        QVERIFY(station.exec(QStringLiteral("create table t(x)")));
+        QCOMPARE(modeOf(path(runner, QStringLiteral("database.db-journal"))), 0600);
+    }
+
+    // 3: passwords in the clear are hashed by the upgrade, before any login.
+    void upgradeHashesPlainPasswords()
+    {
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        {
+            StationDatabase station(runner.home());
+            const QString insert = QStringLiteral(
+                "insert into TUserInfo (LoginName,Password,DispName) values(?,?,?)");
+            QVERIFY(station.exec(insert, {QStringLiteral("doc1"), QStringLiteral("pw1"),
+                                          QStringLiteral("A")}));
+            QVERIFY(station.exec(insert, {QStringLiteral("doc2"), QString(), QStringLiteral("B")}));
+            QVERIFY(station.exec(QStringLiteral("update TVersion set Verison='V2.6.0200101'")));
+        }
+        runner.newOutput();
+        QCOMPARE(runner.run(), 0);
+        StationDatabase station(runner.home());
+        for (const auto &account : {qMakePair(QStringLiteral("doc1"), QStringLiteral("pw1")),
+                                    qMakePair(QStringLiteral("doc2"), QString())}) {
+            const QString stored = station.value(
+                QStringLiteral("select Password from TUserInfo where LoginName=?"),
+                {account.first});
+            QVERIFY2(PasswordHash::isHash(stored), qPrintable(account.first));
+            QVERIFY(PasswordHash::verify(stored, account.second));
+        }
+    }
+
+    // 4: a linked system.ini: the link's target is neither changed in mode nor
+    // written; a folder in its place is reported and left as it is.
+    void linkedSettingsFileIsNotFollowed()
+    {
+        TonvelaRunner runner;
+        QTemporaryDir elsewhere;
+        const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("target.txt"));
+        writeFile(target, "not the station's\n");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+        QDir(runner.home()).mkpath(QStringLiteral("config"));
+        const QString ini = path(runner, QStringLiteral("config/system.ini"));
+        QVERIFY(QFile::link(target, ini));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(fileBytes(target), QByteArray("not the station's\n"));
+        QCOMPARE(modeOf(target), 0644);
+        QVERIFY(!QFileInfo(ini).isSymLink());
+        QCOMPARE(modeOf(ini), 0600);
+        QVERIFY(unwrapped(runner.readOutput(QStringLiteral("messages.txt")))
+                    .contains(QStringLiteral("符号链接")));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+
+        TonvelaRunner folderRunner;
+        QDir(folderRunner.home()).mkpath(QStringLiteral("config/system.ini"));
+        const QString folder = path(folderRunner, QStringLiteral("config/system.ini"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        QCOMPARE(folderRunner.run(), 0);
+        QCOMPARE(modeOf(folder), 0705);
+        QVERIFY(unwrapped(folderRunner.readOutput(QStringLiteral("messages.txt")))
+                    .contains(QStringLiteral("不是普通文件")));
+    }
+
+    // 5: a database kept while config/ was lost, or system.ini damaged: the
+    // defaults come back, the device types are offered and a login works.
+    void lostOrDamagedSettingsGetDefaults_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("config folder lost") << "lost";
+        QTest::newRow("system.ini emptied") << "empty";
+        QTest::newRow("system.ini garbage") << "garbage";
+    }
+    void lostOrDamagedSettingsGetDefaults()
+    {
+        QFETCH(QString, damage);
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        {
+            StationDatabase station(runner.home());
+            QVERIFY(station.exec(
+                QStringLiteral("insert into TUserInfo (LoginName,Password,DispName) values(?,?,?)"),
+                {QStringLiteral("doc"), PasswordHash::hash(QStringLiteral("pw")),
+                 QStringLiteral("Dr")}));
+        }
+        const QString audiometerIni = path(runner, QStringLiteral("config/audiometer.ini"));
+        QSettings kept(audiometerIni, QSettings::IniFormat);
+        kept.setValue(QStringLiteral("Kept/Value"), QStringLiteral("mine"));
+        kept.sync();
+        const QString systemIni = path(runner, QStringLiteral("config/system.ini"));
+        if (damage == QLatin1String("lost"))
+            QVERIFY(QDir(path(runner, QStringLiteral("config"))).removeRecursively());
+        else
+            writeFile(systemIni, damage == QLatin1String("empty")
+                                     ? QByteArray()
+                                     : QByteArray("\x01\xff[\x00\x02=\x7f\n\xfe\xfd", 10));
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+        QCOMPARE(runner.outputLines(QStringLiteral("main.txt")).value(1), QStringLiteral("Dr"));
+        QSettings system(systemIni, QSettings::IniFormat);
+        QCOMPARE(system.value(QStringLiteral("zh/Categroy_A")).toString(), QStringLiteral("1"));
+        if (damage != QLatin1String("lost"))
+            QCOMPARE(QSettings(audiometerIni, QSettings::IniFormat)
+                         .value(QStringLiteral("Kept/Value"))
+                         .toString(),
+                     QStringLiteral("mine"));
+    }
+
+    // 6: lock files that do not say who holds them are stale, and the guard's
+    // files live in a folder of the user's own.
+    void hostileLockFilesDoNotStopTheStation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty lock") << "empty";
+        QTest::newRow("garbage lock") << "garbage";
+        QTest::newRow("others' folder") << "folder";
+    }
+    void hostileLockFilesDoNotStopTheStation()
+    {
+        QFETCH(QString, kind);
+        TonvelaRunner runner;
+        const QString uid = QString::number(::getuid());
+        const QString folder = QDir(runner.tmp()).filePath(QStringLiteral("tonvela-") + uid);
+        if (kind == QLatin1String("folder")) {
+            // Made by another user, world-writable, lock files already inside.
+            QDir().mkpath(folder);
+            QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+        } else {
+            // The station's own folder, left by a copy that died.
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner));
+        }
+        for (const char *id : {"TonvelaId", "TonvelaSetupId", "TonvelaUninstallId"})
+            writeFile(QDir(folder).filePath(QLatin1String(id) + QLatin1Char('-') + uid +
+                                            QStringLiteral(".lock")),
+                      kind == QLatin1String("garbage") ? QByteArray("\xff\xfe junk") : QByteArray());
+        QCOMPARE(runner.run(), 0);
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+        if (kind != QLatin1String("folder"))
+            QCOMPARE(modeOf(folder), 0700);
+    }
+
+    // 7 and 8: a data folder or database the station cannot use is named
+    // with its reason, and the station ends with a failure; a data folder
+    // that does not exist yet is made and gets the whole schema at once.
+    void unusableDataIsReportedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data folder is a file") << "folderIsFile" << "不是文件夹";
+        QTest::newRow("data folder read-only") << "readOnly" << "";
+        QTest::newRow("database is a FIFO") << "fifo" << "不是普通文件";
+        QTest::newRow("database is a dangling link") << "dangling" << "符号链接";
+        QTest::newRow("database is locked") << "locked" << "database is locked";
+    }
+    void unusableDataIsReportedWithItsReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TonvelaRunner runner;
+        const QString data = QDir(runner.home()).filePath(QStringLiteral("data"));
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), data);
+        const QString db = QDir(data).filePath(QStringLiteral("database.db"));
+        QScopedPointer<StationDatabase> holder;
+        if (kind == QLatin1String("folderIsFile")) {
+            writeFile(data, "a file");
+        } else if (kind == QLatin1String("readOnly")) {
+            if (::getuid() == 0)
+                QSKIP("root writes into a read-only folder");
+            QDir().mkpath(data);
+            QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner);
+        } else if (kind == QLatin1String("fifo")) {
+            QDir().mkpath(data);
+            QCOMPARE(::mkfifo(QFile::encodeName(db).constData(), 0600), 0);
+        } else if (kind == QLatin1String("dangling")) {
+            QDir().mkpath(data);
+            QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("gone.db")), db));
+        } else {
+            QCOMPARE(runner.run(), 0);
+            runner.newOutput();
+            holder.reset(new StationDatabase(data));
+            QVERIFY(holder->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        const int code = runner.run();
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(code != 0, qPrintable(messages));
+        QVERIFY2(messages.contains(QStringLiteral("数据库文件")) &&
+                     unwrapped(messages).contains(unwrapped(reason)),
+                 qPrintable(messages));
+        QVERIFY2(!messages.contains(QStringLiteral("已损坏")), qPrintable(messages));
+        QVERIFY(!QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+        if (holder)
+            holder->exec(QStringLiteral("ROLLBACK"));
+    }
+
+    void firstStartInANewDataFolderMakesTheWholeSchema()
+    {
+        TonvelaRunner runner;
+        const QString data = QDir(runner.home()).filePath(QStringLiteral("new/data"));
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), data);
+        QCOMPARE(runner.run(), 0);
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages));
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+        StationDatabase station(data);
+        QCOMPARE(station.value(QStringLiteral("select Verison from TVersion")),
+                 AppGlobals::softwareVersion);
+        QCOMPARE(station.value(QStringLiteral("select count(*) from sqlite_master where "
+                                              "type='table'")),
+                 QStringLiteral("7"));
+    }
+};
+
+QTEST_MAIN(TestHostile)
+#include "tst_hostile.moc"

@@ -1,0 +1,468 @@
+#include "EditorTestSupport.h"
+
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NDialog.h"
+#include "storage/LocalDatabase.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/SubjectStore.h"
+#include "users/TestStation.h"
+
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QtTest>
+
+// The subject editor in each of its uses, on a real enciphered database.
+class TestEditSubjectPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newFormStartsMaleWithTodayAndNoEarlierThan1900();
+    void typedYearsSetBirthdayAndShowAgeParts_data();
+    void typedYearsSetBirthdayAndShowAgeParts();
+    void yearsMonthsDaysCountBackFromProgramToday();
+    void birthdayAfterTodayIsPutBack();
+    void chosenBirthdayFillsAges();
+    void audiometerSubjectWithoutAgeIsRefused();
+    void addStoresSubjectAndAccepts();
+    void duplicateNumberIsRefused();
+    void modifyWithoutNumberChangeSkipsDuplicateCheck();
+    void modifyToTakenNumberIsRefused();
+    void modifyOfVanishedSubjectStaysOpen();
+    void remoteRecordWithBadBirthdayCannotBeSaved();
+    void remoteRecordIsStoredExactly_data();
+    void remoteRecordIsStoredExactly();
+    void remoteBirthdayBefore1900IsRefusedClearly();
+    void confirmModeDisablesInputsAndShowsTestRows();
+    void viewModeShowsOnlyOk();
+    void cancelRejectsAndStoresNothing();
+    void scannedNumberEndsWithReturn();
+    void pictures_data();
+    void pictures();
+
+private:
+    struct Editor {
+        NDialog dialog;
+        NEditSubjectPage *page;
+        explicit Editor(bool fromRemote = false)
+            : page(new NEditSubjectPage(&dialog, fromRemote))
+        {
+        }
+        void open(const QString &title)
+        {
+            dialog.setContent(page, title);
+            dialog.show();
+        }
+        int subjects() const
+        {
+            QString n;
+            selectValue(mainConnectionName(), QStringLiteral("select count(*) from TSubjectInfo"),
+                        n);
+            return n.toInt();
+        }
+        QString error() const { return part<QLabel>(page, "labelErrorText")->text(); }
+    };
+
+    void typeLine(NEditSubjectPage *page, const char *name, const QString &text)
+    {
+        QLineEdit *edit = part<QLineEdit>(page, name);
+        edit->setFocus();
+        // Typed as an input method delivers it: the whole text at once.
+        edit->selectAll();
+        edit->insert(text);
+        emit edit->editingFinished();
+    }
+
+    std::unique_ptr<TestStation> station;
+};
+
+void TestEditSubjectPage::init()
+{
+    station.reset();
+    station.reset(new TestStation);
+    useStationDay(QDate(2021, 8, 2), 'C');
+    AppGlobals::subjectSource = 0;
+    AppGlobals::language = QStringLiteral("zh");
+}
+
+void TestEditSubjectPage::newFormStartsMaleWithTodayAndNoEarlierThan1900()
+{
+    Editor e;
+    e.page->setAddMode(QString());
+    e.open(QStringLiteral("添加受试者"));
+    QVERIFY(part<QRadioButton>(e.page, "radioMale")->isChecked());
+    QVERIFY(e.page->subjectInfo().isMale());
+    QCOMPARE(e.page->subjectInfo().birthday, QStringLiteral("20210802"));
+    auto *birthday = part<QDateEdit>(e.page, "editBirthday");
+    QCOMPARE(birthday->minimumDate(), QDate(1900, 1, 1));
+    QCOMPARE(birthday->date(), QDate(2021, 8, 2));
+    QVERIFY(part<QLineEdit>(e.page, "editTestDoctor")->isHidden());
+    QVERIFY(part<QPushButton>(e.page, "btnSearchFromCode")->isHidden());
+}
+
+void TestEditSubjectPage::typedYearsSetBirthdayAndShowAgeParts_data()
+{
+    QTest::addColumn<QString>("years");
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<bool>("monthsShown");
+    QTest::addColumn<bool>("daysShown");
+
+    QTest::newRow("5 years") << "5" << QDate(2016, 1, 1) << false << false;
+    QTest::newRow("1 year") << "1" << QDate(2020, 8, 2) << true << false;
+    QTest::newRow("0 years") << "0" << QDate(2021, 8, 2) << true << true;
+}
+
+void TestEditSubjectPage::typedYearsSetBirthdayAndShowAgeParts()
+{
+    QFETCH(QString, years);
+    QFETCH(QDate, birthday);
+    QFETCH(bool, monthsShown);
+    QFETCH(bool, daysShown);
+
+    Editor e;
+    e.page->setAddMode(QStringLiteral("1"));
+    e.open(QStringLiteral("添加受试者"));
+    QTest::keyClicks(part<QLineEdit>(e.page, "editAgeY"), years);
+    QCOMPARE(e.page->subjectInfo().birthday, birthday.toString(QStringLiteral("yyyyMMdd")));
+    QCOMPARE(part<QDateEdit>(e.page, "editBirthday")->date(), birthday);
+    QCOMPARE(part<QFrame>(e.page, "frameAgeM")->isVisible(), monthsShown);
+    QCOMPARE(part<QFrame>(e.page, "frameAgeD")->isVisible(), daysShown);
+}
+
+void TestEditSubjectPage::yearsMonthsDaysCountBackFromProgramToday()
+{
+    // The system date is not the program's day: ages count from the clock.
+    Editor e;
+    e.page->setAddMode(QStringLiteral("1"));
+    e.open(QStringLiteral("添加受试者"));
+    QTest::keyClicks(part<QLineEdit>(e.page, "editAgeY"), QStringLiteral("1"));
+    QTest::keyClicks(part<QLineEdit>(e.page, "editAgeM"), QStringLiteral("2"));
+    QTest::keyClicks(part<QLineEdit>(e.page, "editAgeD"), QStringLiteral("3"));
+    QCOMPARE(e.page->subjectInfo().birthday, QStringLiteral("20200530"));
+    QCOMPARE(part<QDateEdit>(e.page, "editBirthday")->date(), QDate(2020, 5, 30));
+}
+
+void TestEditSubjectPage::birthdayAfterTodayIsPutBack()
+{
+    Editor e;
+    e.page->setModifyMode(sampleSubject());
+    e.open(QStringLiteral("修改受试者资料"));
+    auto *birthday = part<QDateEdit>(e.page, "editBirthday");
+    birthday->setDate(QDate(2022, 1, 1));
+    QCOMPARE(birthday->date(), QDate(2021, 8, 2));
+    QCOMPARE(e.page->subjectInfo().birthday, QStringLiteral("20210802"));
+}
+
+void TestEditSubjectPage::chosenBirthdayFillsAges()
+{
+    Editor e;
+    e.page->setAddMode(QStringLiteral("1"));
+    e.open(QStringLiteral("添加受试者"));
+    part<QDateEdit>(e.page, "editBirthday")->setDate(QDate(2020, 5, 30));
+    QCOMPARE(part<QLineEdit>(e.page, "editAgeY")->text(), QStringLiteral("1"));
+    QCOMPARE(part<QLineEdit>(e.page, "editAgeM")->text(), QStringLiteral("2"));
+    QCOMPARE(part<QLineEdit>(e.page, "editAgeD")->text(), QStringLiteral("3"));
+    QVERIFY(part<QFrame>(e.page, "frameAgeM")->isVisible());
+    QVERIFY(!part<QFrame>(e.page, "frameAgeD")->isVisible());
+}
+
+void TestEditSubjectPage::audiometerSubjectWithoutAgeIsRefused()
+{
+    AppGlobals::deviceCategory = 'A';
+    Editor e;
+    e.page->setAddMode(QStringLiteral("A-1"));
+    e.open(QStringLiteral("添加受试者"));
+    QVERIFY(part<QFrame>(e.page, "frameAgeM")->isHidden());
+    typeLine(e.page, "editLastName", QStringLiteral("张"));
+    typeLine(e.page, "editName", QStringLiteral("三"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.error(), QStringLiteral("请选择生日"));
+    QVERIFY(part<QLineEdit>(e.page, "editAgeY")->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(part<QDateEdit>(e.page, "editBirthday")->styleSheet().contains(QLatin1String("red")));
+    QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(e.subjects(), 0);
+
+    QTest::keyClicks(part<QLineEdit>(e.page, "editAgeY"), QStringLiteral("40"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(e.page->subjectInfo().birthday, QStringLiteral("19810101"));
+}
+
+void TestEditSubjectPage::addStoresSubjectAndAccepts()
+{
+    Editor e;
+    e.page->setAddForTestMode(QStringLiteral("T-9"), QStringLiteral("C5123456"));
+    e.open(QStringLiteral("添加并匹配受试者"));
+    typeLine(e.page, "editLastName", QStringLiteral("赵"));
+    typeLine(e.page, "editName", QStringLiteral("六"));
+    part<QRadioButton>(e.page, "radioFemale")->click();
+    part<QDateEdit>(e.page, "editBirthday")->setDate(QDate(2021, 7, 1));
+    part<QTextEdit>(e.page, "editRemark")->setPlainText(QStringLiteral("早产\n复查"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+
+    const SubjectInfo saved = e.page->subjectInfo();
+    QCOMPARE(saved.subjectId.size(), 32);
+    QCOMPARE(station->value(QStringLiteral("select SubjectNum||'|'||LastName||Name||'|'||Sex||'|'"
+                                           "||Birthday||'|'||Remark from TSubjectInfo "
+                                           "where SubjectId=?"),
+                            {saved.subjectId}),
+             QStringLiteral("T-9|赵六|0|20210701|早产\n复查"));
+}
+
+void TestEditSubjectPage::duplicateNumberIsRefused()
+{
+    SubjectInfo stored = sampleSubject(QStringLiteral("DUP"));
+    stored.name.clear(); // an earlier record without a given name still holds its number
+    QVERIFY(execSql(mainConnectionName(),
+                    QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name) "
+                                   "values('x1','DUP','王','')")));
+    Editor e(true);
+    SubjectInfo remote = sampleSubject(QStringLiteral("DUP"));
+    e.page->setAddModeFromClient(remote);
+    e.open(QStringLiteral("添加受试者"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.error(), QStringLiteral("该受试者ID已存在"));
+    QVERIFY(part<QLineEdit>(e.page, "editNumber")->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(station->dbErrors.isEmpty());
+    QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(e.subjects(), 1);
+}
+
+void TestEditSubjectPage::modifyWithoutNumberChangeSkipsDuplicateCheck()
+{
+    SubjectInfo s = sampleSubject(QStringLiteral("M-1"));
+    QVERIFY(insertSubject(mainConnectionName(), s));
+    Editor e;
+    e.page->setModifyMode(s);
+    e.open(QStringLiteral("修改受试者资料"));
+    typeLine(e.page, "editAllergy", QStringLiteral("花粉"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(station->value(QStringLiteral("select Allergy from TSubjectInfo where SubjectId=?"),
+                            {s.subjectId}),
+             QStringLiteral("花粉"));
+    // A remark filled into the form and not touched is written back unchanged.
+    QCOMPARE(e.page->subjectInfo().remark, s.remark);
+}
+
+void TestEditSubjectPage::modifyToTakenNumberIsRefused()
+{
+    SubjectInfo a = sampleSubject(QStringLiteral("M-1"));
+    SubjectInfo b = sampleSubject(QStringLiteral("M-2"));
+    QVERIFY(insertSubject(mainConnectionName(), a));
+    QVERIFY(insertSubject(mainConnectionName(), b));
+    Editor e;
+    e.page->setModifyMode(b);
+    e.open(QStringLiteral("修改受试者资料"));
+    typeLine(e.page, "editNumber", QStringLiteral("M-1"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.error(), QStringLiteral("该受试者ID已存在"));
+    QCOMPARE(station->value(QStringLiteral("select SubjectNum from TSubjectInfo where SubjectId=?"),
+                            {b.subjectId}),
+             QStringLiteral("M-2"));
+}
+
+void TestEditSubjectPage::modifyOfVanishedSubjectStaysOpen()
+{
+    SubjectInfo s = sampleSubject();
+    s.subjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
+    Editor e;
+    e.page->setModifyMode(s);
+    e.open(QStringLiteral("修改受试者资料"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
+    QVERIFY(e.error().isEmpty());
+    QCOMPARE(e.subjects(), 0);
+}
+
+void TestEditSubjectPage::remoteRecordWithBadBirthdayCannotBeSaved()
+{
+    SubjectInfo remote = sampleSubject(QStringLiteral("R-1"));
+    remote.birthday = QStringLiteral("19801332");
+    Editor e(true);
+    e.page->setAddModeFromClient(remote);
+    e.open(QStringLiteral("添加受试者"));
+    for (const char *name : {"editNumber", "editLastName", "editName", "editAgeY", "editPhone",
+                             "editAddr", "editIdentity"})
+        QVERIFY2(!part<QWidget>(e.page, name)->isEnabled(), name);
+    QVERIFY(!part<QDateEdit>(e.page, "editBirthday")->isEnabled());
+    QVERIFY(part<QLineEdit>(e.page, "editAllergy")->isEnabled());
+    QVERIFY(part<QTextEdit>(e.page, "editRemark")->isEnabled());
+    click(e.page, "btnOk");
+    QCOMPARE(e.error(), QStringLiteral("请选择生日"));
+    QCOMPARE(e.subjects(), 0);
+}
+
+void TestEditSubjectPage::remoteRecordIsStoredExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << "O'Brien \"Bob\"";
+    QTest::newRow("percent") << "50% 100%";
+    QTest::newRow("line breaks") << "a\nb\r\nc";
+    QTest::newRow("markup") << "<b>x</b>";
+    QTest::newRow("emoji") << "听力 😀👂";
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01\x1b[1mb\x7f");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x'));
+}
+
+void TestEditSubjectPage::remoteRecordIsStoredExactly()
+{
+    QFETCH(QString, text);
+    SubjectInfo remote = sampleSubject(QStringLiteral("R-2"));
+    remote.lastName = text;
+    remote.name = text;
+    remote.addr = text;
+    remote.allergy = text;
+    remote.remark = text;
+    Editor e(true);
+    e.page->setAddModeFromClient(remote);
+    e.open(QStringLiteral("添加受试者"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QList<QStringList> rows;
+    QVERIFY(selectRows(mainConnectionName(),
+                       QStringLiteral("select LastName,Name,Addr,Allergy,Remark from TSubjectInfo"),
+                       5, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first(), QStringList({text, text, text, text, text}));
+}
+
+void TestEditSubjectPage::remoteBirthdayBefore1900IsRefusedClearly()
+{
+    SubjectInfo remote = sampleSubject(QStringLiteral("R-3"));
+    remote.birthday = QStringLiteral("18990101");
+    Editor e(true);
+    e.page->setAddModeFromClient(remote);
+    e.open(QStringLiteral("添加受试者"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.error(), QStringLiteral("生日不能早于1900年1月1日"));
+    QCOMPARE(e.subjects(), 0);
+}
+
+void TestEditSubjectPage::confirmModeDisablesInputsAndShowsTestRows()
+{
+    AppGlobals::loginName = QStringLiteral("doc");
+    AppGlobals::users.insert(QStringLiteral("doc"), QStringLiteral("李医生"));
+    AppGlobals::devices.insert(QStringLiteral("AB1C2345"), QStringLiteral("诊室一"));
+    AppGlobals::deviceCategory = 'A';
+    Editor e;
+    e.page->setConfirmTestMode(sampleSubject(), QStringLiteral("AB1C2345"));
+    e.open(QStringLiteral("确认测试信息"));
+    QCOMPARE(part<QLineEdit>(e.page, "editTestDoctor")->text(), QStringLiteral("李医生"));
+    QCOMPARE(part<QLineEdit>(e.page, "editTestDevice")->text(), QStringLiteral("诊室一"));
+    for (const char *name : {"editNumber", "editLastName", "editName", "radioMale", "radioFemale",
+                             "editAgeY", "editBirthday", "editPhone", "editAddr", "editIdentity",
+                             "editAllergy", "editRemark"})
+        QVERIFY2(!part<QWidget>(e.page, name)->isEnabled(), name);
+    QCOMPARE(part<QLineEdit>(e.page, "editAgeY")->text(), QStringLiteral("41"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(e.subjects(), 0);
+
+    // A serial without alias is shown as itself.
+    Editor other;
+    other.page->setConfirmTestMode(sampleSubject(), QStringLiteral("ZZ9Z9999"));
+    QCOMPARE(part<QLineEdit>(other.page, "editTestDevice")->text(), QStringLiteral("ZZ9Z9999"));
+}
+
+void TestEditSubjectPage::viewModeShowsOnlyOk()
+{
+    Editor e;
+    e.page->setViewMode(sampleSubject(), QStringLiteral("李医生"), QStringLiteral("KQ51 (C5)"));
+    e.open(QStringLiteral("删除受试者匹配"));
+    QVERIFY(part<QPushButton>(e.page, "btnCancel")->isHidden());
+    for (const char *mark : {"labelNumberMark", "labelNameMark", "labelSexMark", "labelAgeMark"})
+        QVERIFY2(part<QLabel>(e.page, mark)->isHidden(), mark);
+    QCOMPARE(part<QLineEdit>(e.page, "editTestDevice")->text(), QStringLiteral("KQ51 (C5)"));
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+}
+
+void TestEditSubjectPage::cancelRejectsAndStoresNothing()
+{
+    Editor e;
+    e.page->setAddMode(QStringLiteral("C-1"));
+    e.open(QStringLiteral("添加受试者"));
+    typeLine(e.page, "editLastName", QStringLiteral("钱"));
+    typeLine(e.page, "editName", QStringLiteral("七"));
+    click(e.page, "btnCancel");
+    QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(e.subjects(), 0);
+}
+
+void TestEditSubjectPage::scannedNumberEndsWithReturn()
+{
+    Editor e;
+    e.page->setAddMode(QString());
+    e.open(QStringLiteral("添加受试者"));
+    QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("SCAN42"));
+    QTest::keyClick(number, Qt::Key_Return);
+    QCOMPARE(number->text(), QStringLiteral("SCAN42"));
+    QCOMPARE(e.page->subjectInfo().subjectNum, QStringLiteral("SCAN42"));
+    // The swallowed Return did not reach the dialog's buttons.
+    QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
+    QVERIFY(e.dialog.isVisible());
+
+    // Typed slower than a scanner, Return is an ordinary key.
+    QTest::qWait(350);
+    QTest::keyClick(number, Qt::Key_Return);
+    QCOMPARE(number->text(), QStringLiteral("SCAN42"));
+}
+
+void TestEditSubjectPage::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<char>("category");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("zh modify screener") << "zh" << 'C' << int(NEditSubjectPage::ModifySubject);
+    QTest::newRow("en modify screener") << "en" << 'C' << int(NEditSubjectPage::ModifySubject);
+    QTest::newRow("zh confirm audiometer") << "zh" << 'A' << int(NEditSubjectPage::ConfirmTest);
+    QTest::newRow("en confirm audiometer") << "en" << 'A' << int(NEditSubjectPage::ConfirmTest);
+    QTest::newRow("zh refused") << "zh" << 'A' << -1;
+}
+
+void TestEditSubjectPage::pictures()
+{
+    QFETCH(QString, language);
+    QFETCH(char, category);
+    QFETCH(int, mode);
+    useStationLanguage(language);
+    AppGlobals::deviceCategory = category;
+    AppGlobals::subjectSource = 1;
+    StandInMainWindow window(QSize(1100, 720));
+    window.show();
+    NDialog dialog;
+    auto *page = new NEditSubjectPage(&dialog, false);
+    SubjectInfo baby = sampleSubject(QStringLiteral("20210802-007"));
+    baby.birthday = QStringLiteral("20201020");
+    baby.remark = QStringLiteral("<b>x</b> 早产儿，复查");
+    QString title;
+    if (mode == NEditSubjectPage::ModifySubject) {
+        page->setModifyMode(baby);
+        title = tr("修改受试者资料");
+    } else if (mode == NEditSubjectPage::ConfirmTest) {
+        page->setConfirmTestMode(sampleSubject(), QStringLiteral("AB1C2345"));
+        title = tr("确认测试信息");
+    } else {
+        page->setAddMode(QStringLiteral("NEW-1"));
+        title = tr("添加受试者");
+    }
+    dialog.setContent(page, title);
+    dialog.show();
+    if (mode < 0)
+        click(page, "btnOk");
+    QTest::qWait(50);
+    const QString name = QStringLiteral("editsubject_%1_%2_%3")
+                             .arg(language, QString(QLatin1Char(category)))
+                             .arg(mode < 0 ? QStringLiteral("refused") : QString::number(mode));
+    QVERIFY(!saveTestPicture(window.grab().toImage(), name).isEmpty());
+    useStationLanguage(QStringLiteral("zh"));
+    AppGlobals::subjectSource = 0;
+}
+
+QTEST_MAIN(TestEditSubjectPage)
+#include "tst_editsubjectpage.moc"

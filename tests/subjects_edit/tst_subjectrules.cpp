@@ -1,0 +1,304 @@
+#include "common/AppGlobals.h"
+#include "common/SubjectInfo.h"
+#include "storage/LocalDatabase.h"
+#include "subjects/SubjectAge.h"
+#include "subjects/SubjectFieldRules.h"
+#include "subjects/SubjectInputCheck.h"
+#include "subjects/SubjectStore.h"
+#include "users/TestStation.h"
+
+#include <QRegularExpressionValidator>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SubjectField)
+Q_DECLARE_METATYPE(SubjectInputFault)
+Q_DECLARE_METATYPE(AgeParts)
+
+// The editor's input rules, the age and birthday arithmetic, the checks
+// before saving and the subject statements, without a window.
+class TestSubjectRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldRules_data();
+    void fieldRules();
+    void phoneRuleAnswersLongRefusedTextAtOnce();
+    void birthdayFromAge_data();
+    void birthdayFromAge();
+    void visibleAgeParts_data();
+    void visibleAgeParts();
+    void inputCheck_data();
+    void inputCheck();
+    void insertStoresEveryFieldExactly_data();
+    void insertStoresEveryFieldExactly();
+    void anyStoredRowTakesTheNumber();
+    void updateKeepsCreationTime();
+};
+
+void TestSubjectRules::fieldRules_data()
+{
+    QTest::addColumn<SubjectField>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("number letters digits") << SubjectField::Number << "AB12_x+-" << true;
+    QTest::newRow("number chinese letters") << SubjectField::Number << "门诊123" << true;
+    QTest::newRow("number blank") << SubjectField::Number << "12 3" << false;
+    QTest::newRow("number quote") << SubjectField::Number << "12'3" << false;
+    QTest::newRow("number slash") << SubjectField::Number << "12/3" << false;
+    QTest::newRow("number percent") << SubjectField::Number << "12%" << false;
+    QTest::newRow("number empty") << SubjectField::Number << "" << false;
+    QTest::newRow("name plain") << SubjectField::Name << "小明 <b>x</b> 50%" << true;
+    QTest::newRow("name single quote") << SubjectField::Name << "O'Brien" << false;
+    QTest::newRow("name double quote") << SubjectField::LastName << "a\"b" << false;
+    QTest::newRow("address emoji") << SubjectField::Address << "路 😀 1号" << true;
+    QTest::newRow("allergy quote") << SubjectField::Allergy << "'" << false;
+    QTest::newRow("phone digits signs") << SubjectField::Phone << "+86-10_1234" << true;
+    QTest::newRow("phone letter") << SubjectField::Phone << "1380013800a" << false;
+    QTest::newRow("phone blank") << SubjectField::Phone << "138 0013" << false;
+    QTest::newRow("identity 15") << SubjectField::Identity << "110101800101123" << true;
+    QTest::newRow("identity 18") << SubjectField::Identity << "110101198001011234" << true;
+    QTest::newRow("identity 17 and x") << SubjectField::Identity << "11010119800101123x" << true;
+    QTest::newRow("identity 17 and X") << SubjectField::Identity << "11010119800101123X" << true;
+    QTest::newRow("identity 16") << SubjectField::Identity << "1101011980010112" << false;
+    QTest::newRow("identity 18 with y") << SubjectField::Identity << "11010119800101123y" << false;
+    QTest::newRow("identity x inside") << SubjectField::Identity << "1101011980x101123" << false;
+    QTest::newRow("years 0") << SubjectField::AgeYears << "0" << true;
+    QTest::newRow("years 999") << SubjectField::AgeYears << "999" << true;
+    QTest::newRow("years 1000") << SubjectField::AgeYears << "1000" << false;
+    QTest::newRow("years minus") << SubjectField::AgeYears << "-1" << false;
+    QTest::newRow("months 11") << SubjectField::AgeMonths << "11" << true;
+    QTest::newRow("months 12") << SubjectField::AgeMonths << "12" << false;
+    QTest::newRow("days 31") << SubjectField::AgeDays << "31" << true;
+    QTest::newRow("days 32") << SubjectField::AgeDays << "32" << false;
+    QTest::newRow("days 09") << SubjectField::AgeDays << "09" << false;
+}
+
+void TestSubjectRules::fieldRules()
+{
+    QFETCH(SubjectField, field);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(isAcceptedSubjectText(field, text), accepted);
+
+    // The validator the editor puts on the field agrees with the rule.
+    QRegularExpressionValidator validator(subjectFieldRule(field));
+    int pos = 0;
+    QString input = text;
+    QCOMPARE(validator.validate(input, pos) == QValidator::Acceptable, accepted);
+}
+
+void TestSubjectRules::phoneRuleAnswersLongRefusedTextAtOnce()
+{
+    // A refused phone number of some length must not make the matcher
+    // backtrack through every way of splitting it.
+    const QString text = QString(5000, QLatin1Char('1')) + QLatin1Char('a');
+    QRegularExpressionValidator validator(subjectFieldRule(SubjectField::Phone));
+    int pos = 0;
+    QString input = text;
+    QVERIFY(validator.validate(input, pos) != QValidator::Acceptable);
+    QVERIFY(!isAcceptedSubjectText(SubjectField::Phone, text));
+}
+
+void TestSubjectRules::birthdayFromAge_data()
+{
+    QTest::addColumn<int>("years");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("birthday");
+
+    QTest::newRow("five years: 1 January") << 5 << 0 << 0 << QDate(2021, 8, 2) << QDate(2016, 1, 1);
+    QTest::newRow("three years ignore months")
+        << 3 << 7 << 9 << QDate(2021, 8, 2) << QDate(2018, 1, 1);
+    QTest::newRow("1 year 2 months 3 days")
+        << 1 << 2 << 3 << QDate(2021, 8, 2) << QDate(2020, 5, 30);
+    QTest::newRow("two years exactly") << 2 << 0 << 0 << QDate(2021, 8, 2) << QDate(2019, 8, 2);
+    QTest::newRow("days only") << 0 << 0 << 10 << QDate(2021, 3, 5) << QDate(2021, 2, 23);
+    QTest::newRow("month back from 31st")
+        << 0 << 1 << 0 << QDate(2021, 3, 31) << QDate(2021, 2, 28);
+    QTest::newRow("leap day a year back")
+        << 1 << 0 << 0 << QDate(2024, 2, 29) << QDate(2023, 2, 28);
+    QTest::newRow("nothing: today") << 0 << 0 << 0 << QDate(2021, 8, 2) << QDate(2021, 8, 2);
+}
+
+void TestSubjectRules::birthdayFromAge()
+{
+    QFETCH(int, years);
+    QFETCH(int, months);
+    QFETCH(int, days);
+    QFETCH(QDate, today);
+    QFETCH(QDate, birthday);
+    QCOMPARE(::birthdayFromAge(years, months, days, today), birthday);
+}
+
+void TestSubjectRules::visibleAgeParts_data()
+{
+    QTest::addColumn<char>("category");
+    QTest::addColumn<int>("years");
+    QTest::addColumn<AgeParts>("parts");
+
+    QTest::newRow("audiometer baby") << 'A' << 0 << AgeParts::Years;
+    QTest::newRow("audiometer adult") << 'A' << 40 << AgeParts::Years;
+    QTest::newRow("screener five") << 'C' << 5 << AgeParts::Years;
+    QTest::newRow("screener three") << 'C' << 3 << AgeParts::Years;
+    QTest::newRow("screener two") << 'C' << 2 << AgeParts::YearsMonths;
+    QTest::newRow("screener one") << 'C' << 1 << AgeParts::YearsMonths;
+    QTest::newRow("screener baby") << 'C' << 0 << AgeParts::YearsMonthsDays;
+}
+
+void TestSubjectRules::visibleAgeParts()
+{
+    QFETCH(char, category);
+    QFETCH(int, years);
+    QFETCH(AgeParts, parts);
+    QCOMPARE(::visibleAgeParts(category, years), parts);
+}
+
+void TestSubjectRules::inputCheck_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("birthday");
+    QTest::addColumn<char>("category");
+    QTest::addColumn<bool>("yearsEmpty");
+    QTest::addColumn<SubjectInputFault>("fault");
+
+    const QString adult = QStringLiteral("19800101");
+    QTest::newRow("complete") << "1" << "张" << "三" << adult << 'A' << false
+                              << SubjectInputFault::None;
+    QTest::newRow("no number") << "" << "张" << "三" << adult << 'A' << false
+                               << SubjectInputFault::EmptyNumber;
+    QTest::newRow("no family name") << "1" << "" << "三" << adult << 'A' << false
+                                    << SubjectInputFault::EmptyLastName;
+    QTest::newRow("no given name") << "1" << "张" << "" << adult << 'A' << false
+                                   << SubjectInputFault::EmptyName;
+    QTest::newRow("number checked first") << "" << "" << "" << "x" << 'A' << true
+                                          << SubjectInputFault::EmptyNumber;
+    QTest::newRow("no date") << "1" << "张" << "三" << "00000000" << 'C' << false
+                             << SubjectInputFault::NoBirthday;
+    QTest::newRow("audiometer without age") << "1" << "张" << "三" << adult << 'A' << true
+                                            << SubjectInputFault::NoBirthday;
+    QTest::newRow("audiometer born today") << "1" << "张" << "三" << "20210802" << 'A' << false
+                                           << SubjectInputFault::NoBirthday;
+    QTest::newRow("screener born today") << "1" << "张" << "三" << "20210802" << 'C' << true
+                                         << SubjectInputFault::None;
+    QTest::newRow("before 1900") << "1" << "张" << "三" << "18991231" << 'C' << false
+                                 << SubjectInputFault::BirthdayTooEarly;
+    QTest::newRow("1 January 1900") << "1" << "张" << "三" << "19000101" << 'C' << false
+                                    << SubjectInputFault::None;
+    QTest::newRow("after today") << "1" << "张" << "三" << "20210803" << 'C' << false
+                                 << SubjectInputFault::BirthdayInFuture;
+}
+
+void TestSubjectRules::inputCheck()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, lastName);
+    QFETCH(QString, name);
+    QFETCH(QString, birthday);
+    QFETCH(char, category);
+    QFETCH(bool, yearsEmpty);
+    QFETCH(SubjectInputFault, fault);
+
+    SubjectInfo s;
+    s.subjectNum = number;
+    s.lastName = lastName;
+    s.name = name;
+    s.birthday = birthday;
+    QCOMPARE(checkSubjectInput(s, category, yearsEmpty, QDate(2021, 8, 2)), fault);
+    QCOMPARE(subjectInputFaultText(fault).isEmpty(), fault == SubjectInputFault::None);
+}
+
+void TestSubjectRules::insertStoresEveryFieldExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << "O'Brien \"Bob\"";
+    QTest::newRow("percent and underscore") << "100% _x_";
+    QTest::newRow("line breaks") << "line 1\nline 2\r\nline 3";
+    QTest::newRow("markup") << "<b>x</b>";
+    QTest::newRow("emoji") << "耳 👂🏽 😀";
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01\x07\x1b[0mb\tc");
+    QTest::newRow("10,000 characters") << QString(10000, QChar(0x542C));
+    QTest::newRow("statement text") << "x'); drop table TSubjectInfo; --";
+}
+
+void TestSubjectRules::insertStoresEveryFieldExactly()
+{
+    QFETCH(QString, text);
+    TestStation station;
+    SubjectInfo s;
+    s.subjectNum = QStringLiteral("N1");
+    s.lastName = text;
+    s.name = text;
+    s.setSex(false);
+    s.birthday = QStringLiteral("19800101");
+    s.phone = QStringLiteral("+86-1");
+    s.addr = text;
+    s.identity = QStringLiteral("110101198001011234");
+    s.allergy = text;
+    s.remark = text;
+    QVERIFY(insertSubject(mainConnectionName(), s));
+    QCOMPARE(s.subjectId.size(), 32);
+
+    QList<QStringList> rows;
+    QVERIFY(selectRows(mainConnectionName(),
+                       QStringLiteral("select SubjectId,SubjectNum,LastName,Name,Sex,Birthday,"
+                                      "Phone,Addr,Identity,Allergy,Remark from TSubjectInfo"),
+                       11, rows));
+    QCOMPARE(rows.size(), 1);
+    const SubjectInfo back = SubjectInfo::fromRow(rows.first());
+    QCOMPARE(back.subjectId, s.subjectId);
+    QCOMPARE(back.lastName, text);
+    QCOMPARE(back.name, text);
+    QCOMPARE(back.addr, text);
+    QCOMPARE(back.allergy, text);
+    QCOMPARE(back.remark, text);
+    QVERIFY(!back.isMale());
+    QCOMPARE(station.value(QStringLiteral("select count(*) from TSubjectInfo where "
+                                          "CreateDT is not null and ModifyDT is not null")),
+             QStringLiteral("1"));
+    QVERIFY(station.dbErrors.isEmpty());
+}
+
+void TestSubjectRules::anyStoredRowTakesTheNumber()
+{
+    TestStation station;
+    // A subject stored without a given name (an import from elsewhere).
+    QVERIFY(execSql(mainConnectionName(),
+                    QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,Name) "
+                                   "values('a1','N7','')")));
+    bool taken = false;
+    QVERIFY(subjectNumberTaken(mainConnectionName(), QStringLiteral("N7"), taken));
+    QVERIFY(taken);
+    QVERIFY(subjectNumberTaken(mainConnectionName(), QStringLiteral("N8"), taken));
+    QVERIFY(!taken);
+    // A number that would match everything as a pattern matches only itself.
+    QVERIFY(subjectNumberTaken(mainConnectionName(), QStringLiteral("%"), taken));
+    QVERIFY(!taken);
+}
+
+void TestSubjectRules::updateKeepsCreationTime()
+{
+    TestStation station;
+    SubjectInfo s;
+    s.subjectNum = QStringLiteral("U1");
+    s.lastName = QStringLiteral("李");
+    s.name = QStringLiteral("四");
+    s.birthday = QStringLiteral("19900505");
+    QVERIFY(insertSubject(mainConnectionName(), s, QStringLiteral("2020-01-02 03:04:05")));
+    QVERIFY(subjectStored(mainConnectionName(), s.subjectId));
+    QVERIFY(!subjectStored(mainConnectionName(), QStringLiteral("nothere")));
+
+    s.subjectNum = QStringLiteral("U2");
+    s.remark = QStringLiteral("改'过");
+    QVERIFY(updateSubject(mainConnectionName(), s));
+    QCOMPARE(station.value(QStringLiteral("select SubjectNum||'|'||Remark||'|'||CreateDT from "
+                                          "TSubjectInfo where SubjectId=?"),
+                           {s.subjectId}),
+             QStringLiteral("U2|改'过|2020-01-02 03:04:05"));
+}
+
+QTEST_MAIN(TestSubjectRules)
+#include "tst_subjectrules.moc"

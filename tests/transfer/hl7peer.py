@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""HL7 receiver for the link tests: an MLLP server on python-hl7.
+
+Listens on 127.0.0.1 on a port the system picks and prints it as the first
+line of its output. Every message it receives is parsed with python-hl7 and
+printed as one JSON line: the raw text and, per segment, each field split
+into components and subcomponents, unescaped by python-hl7. The test drives
+the peer through JSON lines on its input:
+
+  {"cmd": "ack", "code": "AA", "echo": true, "msa": true}
+      how to answer result messages (ORU^R01)
+  {"cmd": "rsp", "status": "OK", "pid": "PID|...", "echo": true,
+   "msh18": "", "encoding": "utf-8"}
+      how to answer subject queries (QBP^Q21)
+  {"cmd": "mode", "mode": "auto" | "hold" | "silent"}
+      answer at once, keep the answers until "release", or never answer
+  {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
+      how answers are cut into writes
+  {"cmd": "release", "order": [1, 0], "together": false}
+      send kept answers in that order (all by default), or in one write
+  {"cmd": "send", "data": "<base64>"}      write raw bytes
+  {"cmd": "close"}                          close the client connection
+  {"cmd": "quit"}
+"""
+
+import asyncio
+import base64
+import json
+import random
+import sys
+import threading
+
+import hl7
+from hl7.mllp import start_hl7_server
+
+
+def out(obj):
+    sys.stdout.write(json.dumps(obj, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+def unescape(message, text):
+    return message.unescape(str(text))
+
+
+def components(message, field):
+    """Components of the field's first repetition, each a list of
+    unescaped subcomponents; also the number of repetitions."""
+    if len(field) == 1 and isinstance(field[0], str):
+        return [[unescape(message, field[0])]], 1
+    repetitions = len(field)
+    result = []
+    for comp in field[0]:
+        if isinstance(comp, str):
+            result.append([unescape(message, comp)])
+        else:
+            result.append([unescape(message, sub) for sub in comp])
+    return result, repetitions
+
+
+def describe(message, text):
+    segments = []
+    for segment in message:
+        fields = []
+        parsed = []
+        repeats = []
+        for index, field in enumerate(segment):
+            fields.append(str(field))
+            if segment[0][0] == "MSH" and index in (1, 2):
+                parsed.append([[str(field)]])
+                repeats.append(1)
+            else:
+                comps, reps = components(message, field)
+                parsed.append(comps)
+                repeats.append(reps)
+        segments.append(
+            {"name": str(segment[0]), "fields": fields, "parsed": parsed, "repeats": repeats}
+        )
+    return {"event": "message", "raw": text, "segments": segments}
+
+
+class Peer:
+    def __init__(self, loop):
+        self.loop = loop
+        self.writer = None
+        self.ack = {"code": "AA", "echo": True, "msa": True}
+        self.rsp = {"status": "OK", "pid": "", "echo": True, "msh18": "", "encoding": "utf-8"}
+        self.mode = "auto"
+        self.chunks = {"how": "whole", "seed": 1}
+        self.random = random.Random(1)
+        self.held = []
+
+    def ack_for(self, message):
+        control_id = str(message.segment("MSH")[10]) if self.ack.get("echo", True) else ""
+        second = "MSA|%s|%s" % (self.ack["code"], control_id) if self.ack.get("msa", True) \
+            else "ERR|%s" % self.ack["code"]
+        text = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|A%s|P|2.4\r%s\r" % (
+            control_id, second)
+        return text.encode("utf-8")
+
+    def rsp_for(self, message):
+        qpd = message.segment("QPD")
+        tag = str(qpd[2]) if self.rsp.get("echo", True) else ""
+        number = str(qpd[3])
+        msh18 = self.rsp.get("msh18", "")
+        msh = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||RSP^K21^RSP_K21|R1|P|2.4"
+        if msh18:
+            msh += "||||||" + msh18
+        status = self.rsp["status"]
+        segments = [msh, "MSA|AA|" + str(message.segment("MSH")[10]),
+                    "QAK|%s|%s|Q21^Get Persen Demographics^HL7nnn|1" % (tag, status),
+                    "QPD|Q21^Get Persen Demographics^HL7nnn|%s|%s" % (tag, number)]
+        if self.rsp.get("pid"):
+            segments.append(self.rsp["pid"])
+        text = "\r".join(segments) + "\r"
+        return text.encode(self.rsp.get("encoding", "utf-8"))
+
+    def frame(self, payload):
+        return b"\x0b" + payload + b"\x1c\x0d"
+
+    async def write(self, data):
+        if self.writer is None:
+            return
+        how = self.chunks.get("how", "whole")
+        pieces = []
+        if how == "bytes":
+            pieces = [data[i:i + 1] for i in range(len(data))]
+        elif how == "random":
+            pos = 0
+            while pos < len(data):
+                n = self.random.randint(1, 17)
+                pieces.append(data[pos:pos + n])
+                pos += n
+        else:
+            pieces = [data]
+        for piece in pieces:
+            self.writer.write(piece)
+            await self.writer.drain()
+            if len(pieces) > 1:
+                await asyncio.sleep(0.001)
+
+    async def answer(self, message):
+        kind = str(message.segment("MSH")[9])
+        if kind.startswith("ORU"):
+            reply = self.ack_for(message)
+        elif kind.startswith("QBP"):
+            reply = self.rsp_for(message)
+        else:
+            return
+        if self.mode == "silent":
+            return
+        if self.mode == "hold":
+            self.held.append(self.frame(reply))
+            out({"event": "held", "count": len(self.held)})
+            return
+        await self.write(self.frame(reply))
+
+    async def client(self, reader, writer):
+        self.writer = writer
+        out({"event": "connected"})
+        try:
+            while True:
+                block = await reader.readblock()
+                text = block.decode("utf-8")
+                message = hl7.parse(text)
+                out(describe(message, text))
+                await self.answer(message)
+        except (asyncio.IncompleteReadError, ConnectionError):
+            pass
+        except Exception as error:  # a message python-hl7 cannot read
+            out({"event": "error", "text": repr(error)})
+        if self.writer is writer:
+            self.writer = None
+        writer.close()
+        out({"event": "disconnected"})
+
+    async def command(self, line):
+        cmd = json.loads(line)
+        name = cmd.pop("cmd")
+        if name == "ack":
+            self.ack.update(cmd)
+        elif name == "rsp":
+            self.rsp.update(cmd)
+        elif name == "mode":
+            self.mode = cmd["mode"]
+        elif name == "chunks":
+            self.chunks.update(cmd)
+            self.random = random.Random(self.chunks.get("seed", 1))
+        elif name == "release":
+            order = cmd.get("order", list(range(len(self.held))))
+            frames = [self.held[i] for i in order]
+            self.held = [f for i, f in enumerate(self.held) if i not in order]
+            if cmd.get("together"):
+                await self.write(b"".join(frames))
+            else:
+                for f in frames:
+                    await self.write(f)
+        elif name == "send":
+            await self.write(base64.b64decode(cmd["data"]))
+        elif name == "close":
+            if self.writer is not None:
+                self.writer.close()
+                self.writer = None
+        elif name == "quit":
+            self.loop.stop()
+            return
+        out({"event": "done", "cmd": name})
+
+
+def read_commands(loop, peer):
+    for line in sys.stdin:
+        if line.strip():
+            asyncio.run_coroutine_threadsafe(peer.command(line), loop)
+    loop.call_soon_threadsafe(loop.stop)
+
+
+def main():
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    peer = Peer(loop)
+    server = loop.run_until_complete(
+        start_hl7_server(peer.client, "127.0.0.1", 0, limit=64 * 1024 * 1024))
+    out({"event": "port", "port": server.sockets[0].getsockname()[1]})
+    threading.Thread(target=read_commands, args=(loop, peer), daemon=True).start()
+    loop.run_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,600 @@
+// The HL7 link against a real receiver: hl7peer.py, an MLLP server on
+// python3-hl7 whose parser reads every message the station sends.
+
+#include "Hl7LinkHarness.h"
+#include "Hl7TestData.h"
+#include "Hl7Peer.h"
+#include "device/OAEDataInfo.h"
+#include "transfer/Hl7Text.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+using Message = Hl7Peer::Message;
+
+const QString PureToneData = QStringLiteral("0,2,25,1|0,4,30,3|1,4,35,3}{0,2,20,1|0,4,15,0");
+
+SubjectInfo subject(const QString &lastName = QStringLiteral("李"),
+                    const QString &name = QStringLiteral("明"))
+{
+    SubjectInfo s;
+    s.subjectNum = QStringLiteral("S0001");
+    s.lastName = lastName;
+    s.name = name;
+    s.birthday = QStringLiteral("19800102");
+    s.setSex(false);
+    return s;
+}
+
+TestInfo pureToneTest()
+{
+    TestInfo t;
+    t.testNumber = QStringLiteral("A20240101001");
+    t.testDateTime = QStringLiteral("2024-01-01 09:30");
+    t.testDevCategroy = 'A';
+    t.subType = 0;
+    t.testDoctor = QStringLiteral("doctor1");
+    t.testData = PureToneData;
+    t.diagnosis = QStringLiteral("双耳听力正常");
+    return t;
+}
+
+TestInfo oaeTest()
+{
+    OAEDataInfo record;
+    record.teoaeLeft.notTested = false;
+    record.teoaeLeft.time = QStringLiteral("2024-02-03 10:11");
+    record.teoaeLeft.pass = true;
+    for (int band = 0; band < 6; ++band)
+        for (int row = 0; row < 3; ++row)
+            record.teoaeLeft.values[row][band] = 10 * row + band;
+    record.dpoaeRight.notTested = false;
+    record.dpoaeRight.time = QStringLiteral("2024-02-03 10:15");
+    record.dpoaeRight.pass = false;
+    TestInfo t;
+    t.testNumber = QStringLiteral("C7");
+    t.testDateTime = QStringLiteral("2024-02-03 10:20");
+    t.testDevCategroy = 'C';
+    t.testData = record.toText();
+    return t;
+}
+
+QJsonObject cmd(const QString &name, QJsonObject args = QJsonObject())
+{
+    args.insert(QStringLiteral("cmd"), name);
+    return args;
+}
+
+QString pid(const QString &number, const QString &name)
+{
+    return QStringLiteral("PID|||%1||%2||19791231|M|||Street 1^^City^^200000^CN||13800000000")
+        .arg(number, name);
+}
+
+} // namespace
+
+class TestHl7Link : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void resultMessagesParse_data();
+    void resultMessagesParse();
+    void escapedValuesDecodeToOriginals();
+    void controlIdsAreUnique();
+    void subjectLookUp_data();
+    void subjectLookUp();
+    void queryStatuses_data();
+    void queryStatuses();
+    void acknowledgementCodes_data();
+    void acknowledgementCodes();
+    void englishTexts();
+    void repliesInPieces_data();
+    void repliesInPieces();
+    void twoRepliesInOneWrite();
+    void lateAcknowledgementIsIgnored();
+    void foreignQueryReplyIsIgnored();
+    void requestsWaitForTheLink();
+    void peerRefusing();
+    void peerUnreachable();
+    void hostNameIsNotLookedUp();
+    void peerSilent();
+    void peerClosesMidFrame();
+
+private:
+    // Connects a link to the peer and waits until both sides see it.
+    Hl7Link *connectedLink();
+
+    Hl7Peer *peer = nullptr;
+    Hl7Link *link = nullptr;
+};
+
+void TestHl7Link::init()
+{
+    peer = new Hl7Peer;
+    QVERIFY2(peer->start(), "hl7peer.py did not start (python3-hl7 installed?)");
+}
+
+void TestHl7Link::cleanup()
+{
+    delete link;
+    link = nullptr;
+    delete peer;
+    peer = nullptr;
+}
+
+Hl7Link *TestHl7Link::connectedLink()
+{
+    link = new Hl7Link(peer->port());
+    if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
+        return nullptr;
+    return link;
+}
+
+void TestHl7Link::resultMessagesParse_data()
+{
+    QTest::addColumn<TestInfo>("test");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("dataObx");
+    QTest::addColumn<QStringList>("tailObx"); // OBX-3 of the segments after the data
+
+    QTest::newRow("pure tone with report")
+        << pureToneTest() << QStringLiteral("/reports/r1.pdf") << 10
+        << QStringList{"Diagnosis", "Path"};
+    QTest::newRow("pure tone without report") << pureToneTest() << QString() << 10
+                                              << QStringList{"Diagnosis"};
+    TestInfo onid = pureToneTest();
+    onid.subType = 1;
+    onid.testData = onidText(true);
+    QTest::newRow("noise deafness with combined result")
+        << onid << QStringLiteral("r3.pdf") << 75 + 31 << QStringList{"Diagnosis", "Path"};
+    onid.testData = onidText(false);
+    QTest::newRow("noise deafness without combined result")
+        << onid << QString() << 75 << QStringList{"Diagnosis"};
+    QTest::newRow("oae with report") << oaeTest() << QStringLiteral("r2.jpg") << 19 + 13
+                                     << QStringList{"Path"};
+    QTest::newRow("oae alone") << oaeTest() << QString() << 19 + 13 << QStringList();
+}
+
+void TestHl7Link::resultMessagesParse()
+{
+    QFETCH(TestInfo, test);
+    QFETCH(QString, path);
+    QFETCH(int, dataObx);
+    QFETCH(QStringList, tailObx);
+    QVERIFY(connectedLink());
+
+    link->upload(subject(), test, 11, path, QStringLiteral("PACS&1.2.3&ISO"));
+    Message message;
+    QVERIFY(peer->waitMessage(message));
+    const int obxCount = dataObx + tailObx.size();
+    QCOMPARE(message.segmentNames().mid(0, 3), (QStringList{"MSH", "PID", "OBR"}));
+    QCOMPARE(message.count(QStringLiteral("OBX")), obxCount);
+    QCOMPARE(message.segments().size(), 3 + obxCount);
+
+    const QJsonObject msh = message.segment(QStringLiteral("MSH"));
+    QCOMPARE(Message::field(msh, 3), QStringLiteral("Tonvela"));
+    QCOMPARE(Message::field(msh, 5), QStringLiteral("DataCenter"));
+    QCOMPARE(Message::field(msh, 9), QStringLiteral("ORU^R01"));
+    QCOMPARE(Message::field(msh, 11), QStringLiteral("P"));
+    QCOMPARE(Message::field(msh, 12), QStringLiteral("2.4"));
+    QCOMPARE(Message::field(msh, 7).size(), 14);
+
+    const QJsonObject pidSegment = message.segment(QStringLiteral("PID"));
+    QCOMPARE(Message::value(pidSegment, 3), QStringLiteral("S0001"));
+    QCOMPARE(Message::value(pidSegment, 5, 0), QStringLiteral("李"));
+    QCOMPARE(Message::value(pidSegment, 5, 1), QStringLiteral("明"));
+    QCOMPARE(Message::value(pidSegment, 7), QStringLiteral("19800102"));
+    QCOMPARE(Message::value(pidSegment, 8), QStringLiteral("F"));
+
+    const QJsonObject obr = message.segment(QStringLiteral("OBR"));
+    QCOMPARE(Message::value(obr, 4), QStringLiteral("Audiometer"));
+    QCOMPARE(Message::value(obr, 7), hl7TimeText(test.testDateTime));
+    QCOMPARE(Message::value(obr, 20), test.testDoctor);
+    QCOMPARE(Message::value(obr, 21), test.testNumber);
+    QCOMPARE(Message::value(obr, 24), QStringLiteral("AU"));
+    QCOMPARE(Message::value(obr, 25), QStringLiteral("P"));
+
+    for (int i = 0; i < obxCount; ++i)
+        QCOMPARE(Message::value(message.segment(QStringLiteral("OBX"), i), 1),
+                 QString::number(i + 1));
+    for (int i = 0; i < tailObx.size(); ++i)
+        QCOMPARE(Message::value(message.segment(QStringLiteral("OBX"), dataObx + i), 3),
+                 tailObx.at(i));
+    if (!path.isEmpty()) {
+        const QJsonObject pathObx = message.segment(QStringLiteral("OBX"), obxCount - 1);
+        QCOMPARE(Message::value(pathObx, 5, 0), path);
+        QCOMPARE(Message::value(pathObx, 5, 1, 0), QStringLiteral("PACS"));
+        QCOMPARE(Message::value(pathObx, 5, 1, 2), QStringLiteral("ISO"));
+    }
+
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(11));
+}
+
+void TestHl7Link::escapedValuesDecodeToOriginals()
+{
+    QVERIFY(connectedLink());
+    const QString family = QStringLiteral("O'Brien|^~\\&");
+    const QString given = QStringLiteral("A&B^C");
+    TestInfo test = pureToneTest();
+    test.diagnosis = QStringLiteral("第一行\r\nsecond|line^with&marks~\\end\nMSH|fake");
+    test.testNumber = QStringLiteral("N|1");
+    const QString path = QStringLiteral("/data/a^b|c&d~e\\f.pdf");
+
+    link->upload(subject(family, given), test, 1, path, QStringLiteral("x|y&z^w&v~"),
+                 QStringLiteral("Audio^metry"));
+    Message message;
+    QVERIFY(peer->waitMessage(message));
+    QCOMPARE(message.count(QStringLiteral("OBX")), 12);
+    QCOMPARE(message.segments().size(), 15);
+
+    const QJsonObject pidSegment = message.segment(QStringLiteral("PID"));
+    QCOMPARE(Message::value(pidSegment, 5, 0), family);
+    QCOMPARE(Message::value(pidSegment, 5, 1), given);
+    QCOMPARE(Message::repeats(pidSegment, 5), 1);
+    const QJsonObject obr = message.segment(QStringLiteral("OBR"));
+    QCOMPARE(Message::value(obr, 4), QStringLiteral("Audio^metry"));
+    QCOMPARE(Message::value(obr, 21), QStringLiteral("N|1"));
+    QCOMPARE(Message::value(obr, 24), QStringLiteral("AU"));
+    const QJsonObject diagnosis = message.segment(QStringLiteral("OBX"), 10);
+    QCOMPARE(Message::value(diagnosis, 3), QStringLiteral("Diagnosis"));
+    QCOMPARE(Message::value(diagnosis, 5), test.diagnosis);
+    QCOMPARE(Message::value(diagnosis, 11), QStringLiteral("F"));
+    const QJsonObject pathObx = message.segment(QStringLiteral("OBX"), 11);
+    QCOMPARE(Message::value(pathObx, 5, 0), path);
+    QCOMPARE(Message::value(pathObx, 5, 1, 0), QStringLiteral("x|y"));
+    QCOMPARE(Message::value(pathObx, 5, 1, 1), QStringLiteral("z^w"));
+    QCOMPARE(Message::value(pathObx, 5, 1, 2), QStringLiteral("v~"));
+    QCOMPARE(Message::value(pathObx, 5, 2), QStringLiteral("TEXT"));
+    QCOMPARE(Message::value(pathObx, 5, 3), QStringLiteral("PDF"));
+}
+
+void TestHl7Link::controlIdsAreUnique()
+{
+    QVERIFY(connectedLink());
+    QSet<QString> ids;
+    for (int i = 0; i < 5; ++i) {
+        link->upload(subject(), pureToneTest(), 1);
+        link->lookUp(QStringLiteral("N%1").arg(i));
+    }
+    QSet<QString> tags;
+    for (int i = 0; i < 10; ++i) {
+        Message message;
+        QVERIFY(peer->waitMessage(message));
+        ids << Message::value(message.segment(QStringLiteral("MSH")), 10);
+        const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
+        if (!qpd.isEmpty())
+            tags << Message::value(qpd, 2);
+    }
+    QCOMPARE(ids.size(), 10);
+    QCOMPARE(tags.size(), 5);
+    QVERIFY(!ids.contains(QString()) && !tags.contains(QString()));
+}
+
+void TestHl7Link::subjectLookUp_data()
+{
+    QTest::addColumn<QString>("msh18");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("echoTag");
+
+    QTest::newRow("utf-8, no character set named") << QString() << "utf-8" << true;
+    QTest::newRow("utf-8 named") << "UNICODE UTF-8" << "utf-8" << true;
+    QTest::newRow("gb18030 named") << "GB 18030-2000" << "gb18030" << true;
+    QTest::newRow("peer echoes no tag") << QString() << "utf-8" << false;
+}
+
+void TestHl7Link::subjectLookUp()
+{
+    QFETCH(QString, msh18);
+    QFETCH(QString, encoding);
+    QFETCH(bool, echoTag);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("rsp"),
+                      {{"status", "OK"},
+                       {"pid", pid(QStringLiteral("S0042"), QStringLiteral("欧阳^娜娜"))},
+                       {"msh18", msh18},
+                       {"encoding", encoding},
+                       {"echo", echoTag}}));
+
+    link->lookUp(QStringLiteral("S0042"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    QCOMPARE(query.segmentNames(), (QStringList{"MSH", "QPD", "RCP"}));
+    QCOMPARE(Message::field(query.segment(QStringLiteral("MSH")), 9),
+             QStringLiteral("QBP^Q21^QBP_Q21"));
+    const QJsonObject qpd = query.segment(QStringLiteral("QPD"));
+    QCOMPARE(Message::field(qpd, 1), QStringLiteral("Q21^Get Persen Demographics^HL7nnn"));
+    QCOMPARE(Message::value(qpd, 3), QStringLiteral("S0042"));
+    QCOMPARE(Message::value(query.segment(QStringLiteral("RCP")), 1), QStringLiteral("I"));
+
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    const QList<QVariant> reply = link->subjects.takeFirst();
+    QCOMPARE(reply.at(0).toBool(), true);
+    const SubjectInfo found = reply.at(1).value<SubjectInfo>();
+    QCOMPARE(found.subjectNum, QStringLiteral("S0042"));
+    QCOMPARE(found.lastName, QStringLiteral("欧阳"));
+    QCOMPARE(found.name, QStringLiteral("娜娜"));
+    QCOMPARE(found.birthday, QStringLiteral("19791231"));
+    QVERIFY(found.isMale());
+    QCOMPARE(found.phone, QStringLiteral("13800000000"));
+    QCOMPARE(reply.at(2).toString(), QString());
+}
+
+void TestHl7Link::queryStatuses_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("pidSegment");
+    QTest::addColumn<bool>("signalled");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("OK") << "OK" << pid("S1", "A^B") << true << true << QString();
+    QTest::newRow("OK without number") << "OK" << pid("", "A^B") << true << false
+                                       << QStringLiteral("返回受试者ID不一致");
+    QTest::newRow("OK without PID") << "OK" << QString() << true << false
+                                    << QStringLiteral("返回受试者ID不一致");
+    QTest::newRow("NF") << "NF" << QString() << true << false << QStringLiteral("未找到数据");
+    QTest::newRow("AE") << "AE" << QString() << true << false
+                        << QStringLiteral("服务器提示应用错误");
+    QTest::newRow("AR") << "AR" << QString() << true << false
+                        << QStringLiteral("服务器提示应用拒绝");
+    QTest::newRow("lower-case ok") << "ok" << pid("S1", "A^B") << false << false << QString();
+    QTest::newRow("lower-case nf") << "nf" << QString() << false << false << QString();
+}
+
+void TestHl7Link::queryStatuses()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, pidSegment);
+    QFETCH(bool, signalled);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", status}, {"pid", pidSegment}}));
+
+    link->lookUp(QStringLiteral("S1"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    if (!signalled) {
+        QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+        return;
+    }
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    const QList<QVariant> reply = link->subjects.takeFirst();
+    QCOMPARE(reply.at(0).toBool(), ok);
+    QCOMPARE(reply.at(2).toString(), error);
+    if (status != QLatin1String("OK"))
+        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
+}
+
+void TestHl7Link::acknowledgementCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("withMsa");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("AA") << "AA" << true << true << QString();
+    QTest::newRow("AE") << "AE" << true << false << QStringLiteral("数据中心提示错误");
+    QTest::newRow("AR") << "AR" << true << false << QStringLiteral("数据中心提示拒绝");
+    QTest::newRow("CA") << "CA" << true << false << QStringLiteral("未知错误");
+    QTest::newRow("lower-case aa") << "aa" << true << false << QStringLiteral("未知错误");
+    QTest::newRow("no MSA segment") << "AA" << false << false << QStringLiteral("未知错误");
+}
+
+void TestHl7Link::acknowledgementCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, withMsa);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("ack"), {{"code", code}, {"msa", withMsa}}));
+
+    link->upload(subject(), pureToneTest(), 77);
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+    const QList<QVariant> reply = link->uploads.takeFirst();
+    QCOMPARE(reply.at(0).toBool(), ok);
+    QCOMPARE(tokenOf(reply.at(1)), taskToken(77));
+    QCOMPARE(reply.at(2).toString(), error);
+    QVERIFY(staysAt(link->uploads, link->uploads.size(), 200));
+}
+
+void TestHl7Link::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/tonvela_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("ack"), {{"code", "AR"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", "NF"}}));
+    link->upload(subject(), pureToneTest(), 1);
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(waitCount(link->uploads, 1));
+    QVERIFY(waitCount(link->subjects, 1));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(link->uploads.at(0).at(2).toString(), QStringLiteral("Data Center:reject"));
+    QCOMPARE(link->subjects.at(0).at(2).toString(),
+             QStringLiteral("Server prompt that data not found"));
+}
+
+void TestHl7Link::repliesInPieces_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("one byte at a time") << "bytes" << 0;
+    QTest::newRow("random chunks, seed 1") << "random" << 1;
+    QTest::newRow("random chunks, seed 2") << "random" << 2;
+    QTest::newRow("random chunks, seed 3") << "random" << 3;
+}
+
+void TestHl7Link::repliesInPieces()
+{
+    QFETCH(QString, how);
+    QFETCH(int, seed);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("chunks"), {{"how", how}, {"seed", seed}}));
+    peer->command(cmd(QStringLiteral("rsp"),
+                      {{"pid", pid(QStringLiteral("S9"), QStringLiteral("张^三"))}}));
+
+    link->upload(subject(), pureToneTest(), 5);
+    QVERIFY(waitCount(link->uploads, 1, 10000));
+    link->lookUp(QStringLiteral("S9"));
+    QVERIFY(waitCount(link->subjects, 1, 10000));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().lastName, QStringLiteral("张"));
+    QCOMPARE(link->uploads.size(), 1);
+    QCOMPARE(link->subjects.size(), 1);
+}
+
+void TestHl7Link::twoRepliesInOneWrite()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    peer->command(cmd(QStringLiteral("rsp"),
+                      {{"pid", pid(QStringLiteral("S2"), QStringLiteral("王^五"))}}));
+    link->upload(subject(), pureToneTest(), 3);
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    link->lookUp(QStringLiteral("S2"));
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+
+    peer->command(cmd(QStringLiteral("release"), {{"together", true}}));
+    QTRY_COMPARE_WITH_TIMEOUT(link->uploads.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->subjects.size(), 1, 5000);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(3));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+}
+
+void TestHl7Link::lateAcknowledgementIsIgnored()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    link->upload(subject(), pureToneTest(), 1);
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    // The queue gave up on the first and sent the next one.
+    link->upload(subject(), pureToneTest(), 2);
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+
+    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
+    QVERIFY(staysAt(link->uploads, link->uploads.size(), 500));
+    peer->command(cmd(QStringLiteral("release")));
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QCOMPARE(link->uploads.size(), 1);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(2));
+}
+
+void TestHl7Link::foreignQueryReplyIsIgnored()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->lookUp(QStringLiteral("S5"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+
+    const auto reply = [](const QString &replyTag, const QString &number) {
+        const QString text = QStringLiteral("MSH|^~\\&|DC||Tonvela||20240101||RSP^K21^RSP_K21|1|P|"
+                                            "2.4\rMSA|AA|1\rQAK|%1|OK|Q21\rQPD|Q21|%1|%2\r%3\r")
+                                 .arg(replyTag, number, pid(number, QStringLiteral("X^Y")));
+        const QByteArray frame = '\x0B' + text.toUtf8() + "\x1C\x0D";
+        return QString::fromLatin1(frame.toBase64());
+    };
+    peer->command(cmd(QStringLiteral("send"), {{"data", reply(QStringLiteral("OTHER"), QStringLiteral("S4"))}}));
+    QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+    peer->command(cmd(QStringLiteral("send"), {{"data", reply(tag, QStringLiteral("S5"))}}));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S5"));
+    // The look-up is answered: the same reply again is credited to nothing.
+    peer->command(cmd(QStringLiteral("send"), {{"data", reply(tag, QStringLiteral("S5"))}}));
+    QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+}
+
+void TestHl7Link::requestsWaitForTheLink()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
+    link->upload(subject(), pureToneTest(), 8);
+    link->lookUp(QStringLiteral("S8"));
+    emit link->driver.signal_connectToServer();
+
+    QVERIFY(waitCount(link->states, 1, 5000));
+    Message first;
+    Message second;
+    QVERIFY(peer->waitMessage(first));
+    QVERIFY(peer->waitMessage(second));
+    QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
+    QCOMPARE(Message::field(second.segment(QStringLiteral("MSH")), 9),
+             QStringLiteral("QBP^Q21^QBP_Q21"));
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+}
+
+void TestHl7Link::peerRefusing()
+{
+    // A port that was free a moment ago: nothing listens there.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    link = new Hl7Link(closedPort);
+    link->upload(subject(), pureToneTest(), 1);
+    QVERIFY(staysAt(link->states, link->states.size(), 2500));
+    QVERIFY(link->uploads.isEmpty());
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::peerUnreachable()
+{
+    // TEST-NET-1: routed nowhere, the attempt hangs or fails at once.
+    link = new Hl7Link(9, QStringLiteral("192.0.2.1"));
+    QVERIFY(staysAt(link->states, link->states.size(), 1500));
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::hostNameIsNotLookedUp()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("localhost"));
+    QVERIFY(staysAt(link->states, 0, 1500));
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::peerSilent()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->upload(subject(), pureToneTest(), 1);
+    Message message;
+    QVERIFY(peer->waitMessage(message));
+    QVERIFY(staysAt(link->uploads, link->uploads.size(), 1000));
+    QCOMPARE(link->states.size(), 1);
+    QVERIFY(link->stop() < 2000);
+}
+
+void TestHl7Link::peerClosesMidFrame()
+{
+    QVERIFY(connectedLink());
+    const QByteArray half = QByteArray("\x0BMSH|^~\\&|DC||Tonvela||20240101||ACK^R01|1|P|2.4\rMSA|AA");
+    peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(half.toBase64())}}));
+    peer->command(cmd(QStringLiteral("close")));
+    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 2, 5000);
+    QCOMPARE(link->states.at(1).at(0).toBool(), false);
+    // The link comes back by itself and the half frame is forgotten.
+    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 3, 5000);
+    QCOMPARE(link->states.at(2).at(0).toBool(), true);
+    QVERIFY(peer->waitEvent(QStringLiteral("connected")));
+    link->upload(subject(), pureToneTest(), 4);
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
+    QVERIFY(link->stop() < 2000);
+}
+
+QTEST_GUILESS_MAIN(TestHl7Link)
+#include "tst_hl7link.moc"

@@ -1,0 +1,188 @@
+// The MLLP stream parser: frames over many reads, several frames in one
+// read, junk between frames, oversized frames and frames that lose their
+// end, plus a few seconds of random input with good frames mixed in.
+
+#include "transfer/MllpReceiver.h"
+
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+QByteArray framed(const QByteArray &payload)
+{
+    return '\x0B' + payload + "\x1C\x0D";
+}
+
+QList<QByteArray> feedInPieces(MllpReceiver &receiver, const QByteArray &stream,
+                               const QList<int> &cuts)
+{
+    QList<QByteArray> frames;
+    int pos = 0;
+    for (int cut : cuts) {
+        frames += receiver.feed(stream.mid(pos, cut - pos));
+        pos = cut;
+    }
+    frames += receiver.feed(stream.mid(pos));
+    return frames;
+}
+
+} // namespace
+
+class TestMllpReceiver : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frames_data();
+    void frames();
+    void everySplitPoint();
+    void oneByteAtATime();
+    void oversizedFrameIsDroppedAndNextReadStill();
+    void frameWithoutEndIsDroppedAtNextStart();
+    void tenMegabytesWithoutStartByte();
+    void resetForgetsPartialFrame();
+    void randomInput();
+};
+
+void TestMllpReceiver::frames_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    const QByteArray a = "MSH|a\rMSA|AA|1\r";
+    const QByteArray b = "MSH|b\r";
+    QTest::newRow("one frame") << framed(a) << QList<QByteArray>{a};
+    QTest::newRow("two frames in one read") << framed(a) + framed(b) << QList<QByteArray>{a, b};
+    QTest::newRow("junk before and between")
+        << QByteArray("noise\r\n") + framed(a) + "xx" + framed(b) << QList<QByteArray>{a, b};
+    QTest::newRow("lone end byte is data")
+        << framed("A\x1C" "B") << QList<QByteArray>{QByteArray("A\x1C" "B")};
+    QTest::newRow("end byte twice") << framed("A\x1C") << QList<QByteArray>{QByteArray("A\x1C")};
+    QTest::newRow("empty frame") << framed(QByteArray()) << QList<QByteArray>{QByteArray()};
+    QTest::newRow("open frame waits") << QByteArray("\x0BMSH|") << QList<QByteArray>{};
+    QTest::newRow("end without start") << QByteArray("MSH|\x1C\x0D") << QList<QByteArray>{};
+}
+
+void TestMllpReceiver::frames()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QList<QByteArray>, expected);
+    MllpReceiver receiver;
+    QCOMPARE(receiver.feed(stream), expected);
+}
+
+void TestMllpReceiver::everySplitPoint()
+{
+    const QByteArray a = "MSH|^~\\&|x\rMSA|AA|123\r";
+    const QByteArray b = "MSH|2\r";
+    const QByteArray stream = "junk" + framed(a) + framed(b);
+    for (int cut = 0; cut <= stream.size(); ++cut) {
+        MllpReceiver receiver;
+        QCOMPARE(feedInPieces(receiver, stream, {cut}), (QList<QByteArray>{a, b}));
+        QCOMPARE(receiver.bufferedSize(), 0);
+    }
+}
+
+void TestMllpReceiver::oneByteAtATime()
+{
+    const QByteArray a = "MSH|a\r";
+    const QByteArray stream = framed(a) + framed(a);
+    MllpReceiver receiver;
+    QList<QByteArray> frames;
+    for (char c : stream)
+        frames += receiver.feed(QByteArray(1, c));
+    QCOMPARE(frames, (QList<QByteArray>{a, a}));
+}
+
+void TestMllpReceiver::oversizedFrameIsDroppedAndNextReadStill()
+{
+    MllpReceiver receiver(1000);
+    const QByteArray good = "MSH|ok\r";
+    QList<QByteArray> frames = receiver.feed('\x0B' + QByteArray(600, 'x'));
+    frames += receiver.feed(QByteArray(600, 'y'));
+    QVERIFY(receiver.bufferedSize() <= 1001);
+    frames += receiver.feed(QByteArray(50000, 'z') + "\x1C\x0D" + framed(good));
+    QCOMPARE(frames, QList<QByteArray>{good});
+    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("longer than 1000")));
+    QCOMPARE(receiver.bufferedSize(), 0);
+}
+
+void TestMllpReceiver::frameWithoutEndIsDroppedAtNextStart()
+{
+    MllpReceiver receiver;
+    const QByteArray good = "MSH|ok\r";
+    QCOMPARE(receiver.feed("\x0BMSH|cut off" + framed(good)), QList<QByteArray>{good});
+    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("without an end")));
+}
+
+void TestMllpReceiver::tenMegabytesWithoutStartByte()
+{
+    MllpReceiver receiver;
+    const QByteArray junk(1024 * 1024, 'J');
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(receiver.feed(junk).isEmpty());
+        QCOMPARE(receiver.bufferedSize(), 0);
+    }
+    QCOMPARE(receiver.feed(framed("MSH|x\r")), QList<QByteArray>{"MSH|x\r"});
+    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("skipped 10485760 bytes")));
+}
+
+void TestMllpReceiver::resetForgetsPartialFrame()
+{
+    MllpReceiver receiver;
+    QVERIFY(receiver.feed("\x0BMSH|half\x1C").isEmpty());
+    receiver.reset();
+    QCOMPARE(receiver.bufferedSize(), 0);
+    QVERIFY(receiver.feed("\x0DMSH|after\x1C\x0D").isEmpty());
+    QCOMPARE(receiver.feed(framed("MSH|y\r")), QList<QByteArray>{"MSH|y\r"});
+}
+
+// Random bytes (start and end bytes made frequent) with good frames mixed
+// in, fed in random pieces: no crash, memory within the limit, and every
+// good frame that follows a clean boundary is read.
+void TestMllpReceiver::randomInput()
+{
+    const int limit = 4096;
+    std::mt19937 random(20240101);
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    int goodFrames = 0;
+    while (clock.elapsed() < 2000) {
+        MllpReceiver receiver(limit);
+        QByteArray stream;
+        QList<QByteArray> expected;
+        for (int part = 0; part < 20; ++part) {
+            QByteArray junk;
+            for (int i = between(0, between(0, 1) ? 64 : 3 * limit); i > 0; --i) {
+                const int pick = between(0, 20);
+                junk.append(pick == 0 ? '\x0B' : pick == 1 ? '\x1C' : pick == 2 ? '\x0D'
+                                                                    : char(between(0, 255)));
+            }
+            stream += junk;
+            // A clean boundary: whatever the junk left open ends here.
+            const QByteArray payload = "MSH|" + QByteArray::number(part) + "\r";
+            stream += QByteArray("\x1C\x0D") + framed(payload);
+            expected << payload;
+        }
+        QList<QByteArray> frames;
+        int pos = 0;
+        while (pos < stream.size()) {
+            const int n = between(1, 700);
+            frames += receiver.feed(stream.mid(pos, n));
+            QVERIFY(receiver.bufferedSize() <= limit + 1);
+            pos += n;
+        }
+        receiver.takeWarnings();
+        for (const QByteArray &payload : expected)
+            QVERIFY2(frames.contains(payload), payload.constData());
+        goodFrames += expected.size();
+    }
+    QVERIFY(goodFrames > 0);
+}
+
+QTEST_GUILESS_MAIN(TestMllpReceiver)
+#include "tst_mllpreceiver.moc"

@@ -1,0 +1,164 @@
+#include "transfer/ReportFiles.h"
+
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+#include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
+#include "reports/NReport.h"
+#include "reports/ReportXml.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QSaveFile>
+
+namespace {
+
+struct PdfPage {
+    QPageSize size;
+    QMarginsF margins; // millimetres
+};
+
+// Paper and margins of the category's print settings; a category without
+// them prints on A4 without margins.
+PdfPage pdfPageOf(char category)
+{
+    const QString path = categoryIniPath(category);
+    if (path.isEmpty())
+        return {QPageSize(QPageSize::A4), QMarginsF()};
+    SettingsFile ini(path);
+    ini.beginGroup(QStringLiteral("Print"));
+    const int paperId = ini.value(QStringLiteral("PaperId")).toInt();
+    const QMarginsF margins(ini.value(QStringLiteral("Margins_Left")).toDouble(),
+                            ini.value(QStringLiteral("Margins_Top")).toDouble(),
+                            ini.value(QStringLiteral("Margins_Right")).toDouble(),
+                            ini.value(QStringLiteral("Margins_Bottom")).toDouble());
+    ini.endGroup();
+    const bool known = paperId >= 0 && paperId <= int(QPageSize::LastPageSize);
+    return {QPageSize(known ? QPageSize::PageSizeId(paperId) : QPageSize::A4), margins};
+}
+
+// Writes through a temporary file, so a failed write leaves no half file
+// and an existing file is only replaced by a complete one.
+bool saveBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray jpegBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG"))
+        return QByteArray();
+    return bytes;
+}
+
+QByteArray pdfBytes(const SubjectInfo &subject, const TestInfo &test)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+        QPdfWriter writer(&buffer);
+        painted = writeReportPdf(&writer, subject, test);
+    }
+    return painted ? bytes : QByteArray();
+}
+
+QBuffer *closedBuffer(const QByteArray &bytes)
+{
+    auto *buffer = new QBuffer;
+    buffer->setData(bytes);
+    return buffer;
+}
+
+} // namespace
+
+QImage renderReport(const SubjectInfo &subject, const TestInfo &test, bool chartOnly)
+{
+    NReport report(test.testDevCategroy, false, test.subType, nullptr);
+    report.setReportData(subject, test);
+    const QImage page =
+        report.grab(QRect(0, 0, NReport::PageWidth, NReport::PageHeight)).toImage();
+    return chartOnly ? page.copy(report.chartGeometry()) : page;
+}
+
+bool writeReportPdf(QPdfWriter *writer, const SubjectInfo &subject, const TestInfo &test)
+{
+    const PdfPage page = pdfPageOf(test.testDevCategroy);
+    writer->setPageSize(page.size);
+    writer->setPageMargins(page.margins, QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(writer))
+        return false;
+    const QRect viewport = painter.viewport();
+    const QImage image = renderReport(subject, test, false);
+    const QSize scaled = image.size().scaled(viewport.size(), Qt::KeepAspectRatio);
+    painter.setViewport(QRect(viewport.topLeft(), scaled));
+    painter.setWindow(image.rect());
+    painter.drawImage(0, 0, image);
+    return painter.end();
+}
+
+bool writeReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                     bool flag)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray bytes;
+    if (suffix == QLatin1String("jpg")) {
+        bytes = jpegBytes(renderReport(subject, test, flag));
+    } else if (suffix == QLatin1String("pdf")) {
+        bytes = pdfBytes(subject, test);
+    } else if (suffix == QLatin1String("xml")) {
+        bytes = reportXml(subject, test, flag);
+    }
+    if (bytes.isEmpty())
+        return false;
+    return saveBytes(path, bytes);
+}
+
+bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+{
+    return writeReportFile(subject, test, path, false);
+}
+
+QBuffer *reportBuffer(const SubjectInfo &subject, const TestInfo &test, int type)
+{
+    QByteArray bytes;
+    switch (type) {
+    case ReportPdf:
+        bytes = pdfBytes(subject, test);
+        break;
+    case ReportJpeg:
+    case ReportChartJpeg:
+        bytes = jpegBytes(renderReport(subject, test, type == ReportChartJpeg));
+        break;
+    case ReportXml:
+    case ReportXmlOldForm:
+        return reportXmlBuffer(subject, test, type == ReportXmlOldForm);
+    default:
+        return nullptr;
+    }
+    return bytes.isEmpty() ? nullptr : closedBuffer(bytes);
+}
+
+QBuffer *reportXmlBuffer(const SubjectInfo &subject, const TestInfo &test, bool oldForm)
+{
+    const QByteArray bytes = reportXml(subject, test, oldForm);
+    return bytes.isEmpty() ? nullptr : closedBuffer(bytes);
+}
