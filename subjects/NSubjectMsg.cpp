@@ -9,14 +9,11 @@
 #include "nControls/NMessageBox.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SubjectListIndexes.h"
+#include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/SubjectColumnFlags.h"
 #include "subjects/SubjectDeletionText.h"
 
-#if __has_include("subjects/NEditSubjectPage.h")
-#include "subjects/NEditSubjectPage.h"
-#define TONVELA_HAS_SUBJECT_EDITOR 1
-#endif
 #if __has_include("subjects/NBatchAddSubject.h")
 #include "subjects/NBatchAddSubject.h"
 #define TONVELA_HAS_BATCH_IMPORT 1
@@ -153,16 +150,12 @@ bool NSubjectMsg::deleteSubjects(const QString &subjectId, bool keepView)
 
 void NSubjectMsg::onClientSubjectReturn(const SubjectInfo &info)
 {
-#ifdef TONVELA_HAS_SUBJECT_EDITOR
     NDialog dialog;
     NEditSubjectPage editor(nullptr, true);
     editor.setAddModeFromClient(info);
     dialog.setContent(&editor, tr("添加受试者"));
     if (dialog.exec() == 1)
         ui->editSearch->clear();
-#else
-    Q_UNUSED(info)
-#endif
 }
 
 void NSubjectMsg::setRecordPage(QWidget *page)
@@ -505,7 +498,6 @@ bool NSubjectMsg::refuseLiveTest(const QStringList &ids, bool &closeTestAfter)
 
 void NSubjectMsg::on_btnAdd_clicked()
 {
-#ifdef TONVELA_HAS_SUBJECT_EDITOR
     const QString proposed = subjectItems.isEmpty() ? ui->editSearch->text() : QString();
     NDialog dialog;
     NEditSubjectPage editor(nullptr, false);
@@ -516,7 +508,6 @@ void NSubjectMsg::on_btnAdd_clicked()
         updateSubjectCount();
         loadPage();
     }
-#endif
 }
 
 void NSubjectMsg::on_btnBatchAdd_clicked()

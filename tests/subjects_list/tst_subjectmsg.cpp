@@ -296,6 +296,30 @@ private slots:
         QCOMPARE(p.find<QPushButton>("btnBatchAdd")->isVisible(), source == 2);
     }
 
+    void addProposesTheNumberASearchDidNotFind_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("nothing found") << "NEW-7" << "NEW-7";
+        QTest::newRow("found") << "N0000" << "";
+    }
+    void addProposesTheNumberASearchDidNotFind()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, proposed);
+        addNumberedSubjects(3);
+        Page p;
+        p.searchNow(keyword);
+        QString shown = "unset";
+        whenDialogShows([&](QDialog *dialog) {
+            shown = findIn<QLineEdit>(dialog, "editNumber")->text();
+            dialog->reject();
+        });
+        p.click("btnAdd");
+        QCOMPARE(shown, proposed);
+        QCOMPARE(p.search()->text(), keyword); // cancelled: the search stays
+    }
+
     void batchDeletionAsksThenDeletes()
     {
         const QString a = addSubject("A");
