@@ -17,6 +17,7 @@
 #include "users/NModifyPassword.h"
 #include "users/NSwitchUserPage.h"
 #include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectRecord.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -125,6 +126,10 @@ void NMainDialog::createPages()
         },
         [this] { backToSelectSubject(); });
     AppGlobals::subjectMsg = subjectMsg;
+    auto *subjectRecord = new NSubjectRecord;
+    subjectMsg->setRecordPage(subjectRecord);
+    connect(subjectMsg, &NSubjectMsg::signal_openSubjectRecord, subjectRecord,
+            &NSubjectRecord::setSubjectInfo);
     subjectPage = subjectMsg;
     transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
