@@ -9,15 +9,12 @@
 #include "nControls/NMessageBox.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SubjectListIndexes.h"
+#include "subjects/NBatchAddSubject.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/SubjectColumnFlags.h"
 #include "subjects/SubjectDeletionText.h"
 
-#if __has_include("subjects/NBatchAddSubject.h")
-#include "subjects/NBatchAddSubject.h"
-#define TONVELA_HAS_BATCH_IMPORT 1
-#endif
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -512,7 +509,6 @@ void NSubjectMsg::on_btnAdd_clicked()
 
 void NSubjectMsg::on_btnBatchAdd_clicked()
 {
-#ifdef TONVELA_HAS_BATCH_IMPORT
     NDialog dialog;
     NBatchAddSubject page;
     connect(this, &NSubjectMsg::signal_clientSubjectInfoReturn, &page,
@@ -529,7 +525,6 @@ void NSubjectMsg::on_btnBatchAdd_clicked()
         loadPage();
         emit signal_toGlobal_subjectAdd();
     }
-#endif
 }
 
 void NSubjectMsg::on_btnSearchFromCode_clicked()
