@@ -2,7 +2,6 @@
 
 #include "ui_NSubjectRecord.h"
 
-#include "audiometry/PureToneTestPlan.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
@@ -59,9 +58,7 @@ void NSubjectRecord::updateONIDButton()
 {
     if (AppGlobals::deviceCategory != 'A')
         return;
-    const bool enabled =
-        PureToneTestPlan::read(categoryIniPath('A'), AppGlobals::language).onidEnabled();
-    ui->btnStartONIDTest->setVisible(enabled);
+    ui->btnStartONIDTest->setVisible(AppGlobals::onidEnabled);
 }
 
 QString NSubjectRecord::detailHtml(const SubjectInfo &s)

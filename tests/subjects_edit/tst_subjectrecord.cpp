@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTextDocument>
-#include <QSettings>
 #include <QtTest>
 
 // A subject's record page and its test rows on a real database.
@@ -120,6 +119,7 @@ void TestSubjectRecord::init()
     station.reset(new TestStation);
     useStationDay(QDate(2021, 8, 2), 'A');
     AppGlobals::language = QStringLiteral("zh");
+    AppGlobals::onidEnabled = false;
     AppGlobals::users.insert(QStringLiteral("doc"), QStringLiteral("李医生"));
     AppGlobals::devices.clear();
     AppGlobals::devices.insert(QStringLiteral("AB1C2345"), QStringLiteral("诊室一"));
@@ -395,9 +395,7 @@ void TestSubjectRecord::failedSubjectDeletionSendsNoNotice()
 void TestSubjectRecord::screenerConsultsNoTestPage()
 {
     AppGlobals::deviceCategory = 'C';
-    QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Test/ONIDEnable"), QStringLiteral("1"));
-    ini.sync();
+    AppGlobals::onidEnabled = true;
     const SubjectInfo s = subjectWithMixedTests();
     NSubjectRecord page;
     page.setSubjectInfo(s);
@@ -409,13 +407,10 @@ void TestSubjectRecord::screenerConsultsNoTestPage()
 
 void TestSubjectRecord::onidButtonFollowsSetting()
 {
-    QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Test/ONIDEnable"), QStringLiteral("1"));
-    ini.sync();
+    AppGlobals::onidEnabled = true;
     NSubjectRecord page;
     QVERIFY(!part<QPushButton>(&page, "btnStartONIDTest")->isHidden());
-    ini.setValue(QStringLiteral("Test/ONIDEnable"), QStringLiteral("0"));
-    ini.sync();
+    AppGlobals::onidEnabled = false;
     page.updateONIDButton();
     QVERIFY(part<QPushButton>(&page, "btnStartONIDTest")->isHidden());
 
@@ -478,9 +473,8 @@ void TestSubjectRecord::pictures()
     QFETCH(QString, language);
     useStationLanguage(language);
     services.channelKeys = QStringList{QStringLiteral("A_0"), QStringLiteral("C_0")};
-    QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Test/ONIDEnable"), QStringLiteral("1"));
-    ini.sync();
+    // The evaluation exists only in the Chinese interface.
+    AppGlobals::onidEnabled = language != QLatin1String("en");
     SubjectInfo s = subjectWithMixedTests();
     s.remark = QStringLiteral("<b>x</b> 复查");
     NSubjectRecord page;
