@@ -2,16 +2,19 @@
 
 #include "ui_NSubjectMsg.h"
 
+#include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
+#include "oae/NOAETest.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SubjectListIndexes.h"
 #include "subjects/NBatchAddSubject.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsgDispSelect.h"
+#include "subjects/NSubjectRecord.h"
 #include "subjects/SubjectColumnFlags.h"
 #include "subjects/SubjectDeletionText.h"
 
@@ -163,6 +166,35 @@ void NSubjectMsg::setRecordPage(QWidget *page)
     page->setParent(this);
     page->setGeometry(rect());
     page->hide();
+    if (auto *record = qobject_cast<NSubjectRecord *>(page)) {
+        connect(record, &NSubjectRecord::signal_viewTestData, this, &NSubjectMsg::viewStoredTest);
+        connect(record, &NSubjectRecord::signal_startNewONIDTest, this,
+                &NSubjectMsg::openONIDTest);
+    }
+}
+
+void NSubjectMsg::reloadDisplaySettings()
+{
+    if (AppGlobals::deviceCategory == 'A' && audiometerView)
+        audiometerView->reloadDisplaySettings();
+    else if (AppGlobals::deviceCategory == 'C' && oaeView)
+        oaeView->reloadSettings();
+}
+
+void NSubjectMsg::reloadTestSettings()
+{
+    if (AppGlobals::deviceCategory != 'A')
+        return;
+    if (auto *record = qobject_cast<NSubjectRecord *>(recordPage))
+        record->updateONIDButton();
+    if (audiometerView)
+        audiometerView->reloadTestSettings();
+}
+
+void NSubjectMsg::reloadDiagnosticTmpl()
+{
+    if (AppGlobals::deviceCategory == 'A' && audiometerView)
+        audiometerView->reloadDiagnosticTmpl();
 }
 
 void NSubjectMsg::setLiveTestHooks(const LiveTestProbe &probe,
@@ -582,6 +614,62 @@ void NSubjectMsg::showSubjectRecord(const SubjectInfo &info)
     recordPage->show();
 }
 
+// Created on first use and kept for every later test.
+NAudiometerTest *NSubjectMsg::audiometerViewer()
+{
+    if (!audiometerView) {
+        audiometerView = new NAudiometerTest(this);
+        connect(audiometerView, &NAudiometerTest::signal_back, this, &NSubjectMsg::backFromViewer);
+        audiometerView->resize(size());
+    }
+    return audiometerView;
+}
+
+NOAETest *NSubjectMsg::oaeViewer()
+{
+    if (!oaeView) {
+        oaeView = new NOAETest(this);
+        connect(oaeView, &NOAETest::signal_back, this, &NSubjectMsg::backFromViewer);
+        oaeView->resize(size());
+    }
+    return oaeView;
+}
+
+void NSubjectMsg::viewStoredTest(const SubjectInfo &subject, const TestInfo &test)
+{
+    if (test.testDevCategroy == 'A') {
+        audiometerViewer()->viewTest(subject, test);
+        audiometerView->show();
+        audiometerView->raise();
+    } else if (test.testDevCategroy == 'C') {
+        oaeViewer()->setTestData(subject, test);
+        oaeView->show();
+        oaeView->raise();
+    } else {
+        return;
+    }
+    if (recordPage)
+        recordPage->hide();
+}
+
+// The record page stays where it is, under the viewer.
+void NSubjectMsg::openONIDTest(const SubjectInfo &subject)
+{
+    audiometerViewer()->startONIDTest(subject);
+    audiometerView->show();
+    audiometerView->raise();
+}
+
+void NSubjectMsg::backFromViewer()
+{
+    if (recordPage)
+        recordPage->show();
+    if (audiometerView && !audiometerView->isHidden())
+        audiometerView->hide();
+    else if (oaeView && !oaeView->isHidden())
+        oaeView->hide();
+}
+
 void NSubjectMsg::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
@@ -590,6 +678,10 @@ void NSubjectMsg::resizeEvent(QResizeEvent *event)
         recordPage->move(0, 0);
         recordPage->resize(size());
     }
+    if (audiometerView)
+        audiometerView->resize(size());
+    if (oaeView)
+        oaeView->resize(size());
     ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
 }
 
