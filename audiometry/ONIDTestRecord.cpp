@@ -69,6 +69,9 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
             const int freqIndex = fields.at(1).toInt();
             int value = fields.at(2).toInt();
             const int flag = fields.at(3).toInt();
+            // A level no device can send is a damaged entry, not a threshold.
+            if (!isStoredLevel(value))
+                continue;
             if (!isPointResponse(flag)) {
                 // A test whose serial names no model was made on a ZR774.
                 if (modelDigit == 0)
@@ -138,7 +141,8 @@ bool isPureToneTextSound(const QString &pureToneText)
                     return false;
             }
             if (numbers[0] < 0 || numbers[0] >= AudiogramRowCount || numbers[1] < 0 ||
-                numbers[1] >= AudiogramFreqCount || numbers[3] < 0 || numbers[3] > 3)
+                numbers[1] >= AudiogramFreqCount || !isStoredLevel(numbers[2]) ||
+                numbers[3] < 0 || numbers[3] > 3)
                 return false;
         }
     }
