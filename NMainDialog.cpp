@@ -1,15 +1,23 @@
 #include "NMainDialog.h"
 #include "ui_NMainDialog.h"
 
+#include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
+#include "device/NUseDevice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
 #include "transfer/ReportFiles.h"
+#include "users/NModifyESign.h"
+#include "users/NModifyPassword.h"
+#include "users/NSwitchUserPage.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectRecord.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -111,14 +119,31 @@ NMainDialog::~NMainDialog()
 // Each subsystem replaces its placeholder here with its own page and wires it.
 void NMainDialog::createPages()
 {
-    subjectPage = new NPagePlaceholder(tr("受试者管理页面由受试者模块提供，尚未接入。"), this);
+    auto *subjectMsg = new NSubjectMsg(this);
+    subjectMsg->setLiveTestHooks(
+        [this](QString &subjectId, QString &testNumber) {
+            return currentAudiometerTest(subjectId, testNumber);
+        },
+        [this] { backToSelectSubject(); });
+    AppGlobals::subjectMsg = subjectMsg;
+    auto *subjectRecord = new NSubjectRecord;
+    subjectMsg->setRecordPage(subjectRecord);
+    connect(subjectMsg, &NSubjectMsg::signal_openSubjectRecord, subjectRecord,
+            &NSubjectRecord::setSubjectInfo);
+    subjectPage = subjectMsg;
     transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
     auto *deviceMsg = new NDeviceMsg;
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
     devicePage = deviceMsg;
-    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    if (AppGlobals::deviceCategory == 'A')
+        testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
+                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+    else if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
+    if (!testPage)
+        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
 }
@@ -292,10 +317,9 @@ void NMainDialog::runPlaceholder(const QString &text, const QString &title)
 void NMainDialog::onMenuTriggered(QAction *action)
 {
     if (action == passwordAction)
-        runPlaceholder(tr("修改密码页面由用户与电子签名模块提供，尚未接入。"), tr("修改密码"));
+        runFramed(new NModifyPassword(AppGlobals::loginName), tr("修改密码"), false, false);
     else if (action == signatureAction)
-        runPlaceholder(tr("修改电子签名页面由用户与电子签名模块提供，尚未接入。"),
-                       tr("修改电子签名"));
+        runFramed(new NModifyESign(AppGlobals::loginName), tr("修改电子签名"), false, false);
 }
 
 void NMainDialog::on_btnSelectDev_clicked()
@@ -312,8 +336,8 @@ void NMainDialog::on_btnTaskList_clicked()
 
 void NMainDialog::on_btnSwitchUser_clicked()
 {
-    runPlaceholder(tr("切换用户页面由用户与电子签名模块提供，尚未接入。"), tr("切换用户"));
-    showUserName();
+    if (runFramed(new NSwitchUserPage, tr("切换用户"), false, false) == QDialog::Accepted)
+        showUserName();
 }
 
 void NMainDialog::on_btnStatistics_clicked()
@@ -407,23 +431,32 @@ void NMainDialog::reloadPrintCfg()
 
 void NMainDialog::reloadDisplaySettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->backToSelectSubject();
 }
 
-bool NMainDialog::currentAudiometerTest(QString &, QString &)
+bool NMainDialog::currentAudiometerTest(QString &subjectId, QString &testNumber)
 {
-    return false;
+    auto *useDevice = qobject_cast<NUseDevice *>(testPage);
+    return useDevice && useDevice->currentAudiometerTest(subjectId, testNumber);
 }
 
 void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
@@ -491,6 +524,8 @@ void NMainDialog::setDBInfoToolTip(const QString &text)
 
 void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->setConnectState(inUse && connected, inUse ? text : QString());
     if (!inUse) {
         ui->labelConnectState->setText(tr("未连接设备"));
         setStyleProperty(ui->labelConnectIcon, "Icon", QStringLiteral("notConnect"));

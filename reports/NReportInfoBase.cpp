@@ -5,6 +5,7 @@
 #include "common/ReportTexts.h"
 #include "common/TextLayout.h"
 #include "reports/ReportSettings.h"
+#include "users/SignatureFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -153,13 +154,8 @@ QString NReportInfoBase::signaturePath(const QString &login) const
 {
     if (m_demoMode)
         return login;
-    // The login becomes a file name: one that is no plain name (a path, "..",
-    // control characters) has no signature.
-    if (login.isEmpty() || sanitizeFileName(login) != login)
-        return QString();
-    const QString path = QDir(AppGlobals::configDir).filePath(login + QStringLiteral(".png"));
-    const QFileInfo info(path);
-    return info.exists() && info.isFile() ? path : QString();
+    // A login that cannot name a file (a path, "..") has no signature.
+    return SignatureFile::exists(login) ? SignatureFile::path(login) : QString();
 }
 
 QString NReportInfoBase::doctorText(int mode, bool hasPicture, const QString &rename,

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "storage/SubjectListIndexes.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -189,7 +190,7 @@ bool createTables()
         return false;
     // A migration takes the old table's indexes away with it, and a new file
     // needs them as much as an old one: made at every upgrade.
-    if (!createSubjectIndexes())
+    if (!createSubjectIndexes() || !ensureSubjectListIndexes(kConnection))
         return false;
     if (!createIfMissing(tables, QStringLiteral("TUserInfo")) ||
         !createIfMissing(tables, QStringLiteral("TDiagnosticTmpl")))

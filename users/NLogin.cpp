@@ -5,8 +5,9 @@
 #include "common/SettingsFile.h"
 #include "nControls/ImageViewLabel.h"
 #include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
 #include "storage/DatabaseSchema.h"
+#include "users/NAddUserPage.h"
+#include "users/NAdminPasswordPage.h"
 #include "users/UserAccounts.h"
 
 #include <QAbstractItemView>
@@ -143,11 +144,20 @@ void NLogin::on_comboDeviceType_currentIndexChanged(const QString &text)
 
 void NLogin::on_btnAddUser_clicked()
 {
-    NDialog dialog(parentWidget() && parentWidget()->isWindow() ? parentWidget() : nullptr);
-    auto *box = new NMessageBox(&dialog, NMessageBox::WarningPlain,
-                                tr("添加用户页面由用户与电子签名模块提供，尚未接入。"));
-    dialog.setContent(box, tr("添加用户"), false, false);
-    dialog.exec();
+    QWidget *owner = parentWidget() && parentWidget()->isWindow() ? parentWidget() : nullptr;
+    // The first account may be created freely; after that only with the
+    // administrator's password.
+    if (ui->comboName->count() > 0) {
+        NDialog prompt(owner);
+        prompt.setContent(new NAdminPasswordPage, tr("管理员验证"), false, false);
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+    }
+    NDialog dialog(owner);
+    dialog.setContent(new NAddUserPage, tr("添加账号"), false, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    clearMarks();
     fillLoginNames();
 }
 

@@ -4,6 +4,7 @@
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "users/PasswordHash.h"
+#include "users/SignatureFile.h"
 
 namespace {
 
@@ -112,6 +113,64 @@ bool loadDisplayNames(QHash<QString, QString> &names)
     for (const QStringList &row : rows)
         names.insert(row.value(0), row.value(1));
     return true;
+}
+
+Lookup findAccount(const QString &loginName, QString *error)
+{
+    QString stored;
+    if (selectValue(connection, QStringLiteral("select Password from TUserInfo where LoginName=?"),
+                    {loginName}, stored))
+        return Lookup::Found;
+    if (stored.isEmpty())
+        return Lookup::NotFound;
+    if (error)
+        *error = stored;
+    return Lookup::DatabaseError;
+}
+
+bool createAccount(const QString &loginName, const QString &password, const QString &displayName)
+{
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty())
+        return false;
+    return execSql(connection,
+                   QStringLiteral("insert into TUserInfo (LoginName,Password,DispName)values(?,?,?)"),
+                   {loginName, hashed, displayName});
+}
+
+bool setPassword(const QString &loginName, const QString &password)
+{
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty())
+        return false;
+    return execSql(connection, QStringLiteral("update TUserInfo set Password=? where LoginName=?"),
+                   {hashed, loginName});
+}
+
+bool isCurrentPassword(const QString &loginName, const QString &typed)
+{
+    QString stored;
+    if (!selectValue(connection, QStringLiteral("select Password from TUserInfo where LoginName=?"),
+                     {loginName}, stored))
+        return false;
+    return PasswordHash::verify(stored, typed);
+}
+
+bool removeAccount(const QString &loginName)
+{
+    if (!execSql(connection, QStringLiteral("delete from TUserInfo where LoginName=?"), {loginName}))
+        return false;
+    // A later account of the same name must not inherit the signature.
+    SignatureFile::remove(loginName);
+    return true;
+}
+
+bool accountRows(QList<QStringList> &rows)
+{
+    return selectRows(connection,
+                      QStringLiteral("select LoginName,DispName,LastLogin from TUserInfo "
+                                     "where LoginName!=? order by LastLogin desc"),
+                      {adminLoginName}, 3, rows);
 }
 
 } // namespace UserAccounts

@@ -34,4 +34,22 @@ bool loginNames(QStringList &names);
 // Login name -> display name of every account but "admin".
 bool loadDisplayNames(QHash<QString, QString> &names);
 
+enum class Lookup { Found, NotFound, DatabaseError };
+// Whether an account of that name exists; on DatabaseError the driver's text
+// is put into *error.
+Lookup findAccount(const QString &loginName, QString *error = nullptr);
+// Inserts a new account with its password stored as a hash.
+bool createAccount(const QString &loginName, const QString &password,
+                   const QString &displayName);
+// Stores a new password (as a hash) for an existing account.
+bool setPassword(const QString &loginName, const QString &password);
+// Whether typed is the account's current password, without rewriting it;
+// false when there is no such account or the lookup failed.
+bool isCurrentPassword(const QString &loginName, const QString &typed);
+// Deletes the account's row and its signature file.
+bool removeAccount(const QString &loginName);
+// [LoginName, DispName, LastLogin] of every account but "admin", most recent
+// login first; never-logged-in accounts last. Passwords are never read.
+bool accountRows(QList<QStringList> &rows);
+
 } // namespace UserAccounts

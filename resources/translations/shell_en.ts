@@ -159,18 +159,6 @@
         <translation>The device use page is supplied by the device communication module and is not connected yet.</translation>
     </message>
     <message>
-        <source>修改密码页面由用户与电子签名模块提供，尚未接入。</source>
-        <translation>The password change page is supplied by the users and signatures module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>修改电子签名页面由用户与电子签名模块提供，尚未接入。</source>
-        <translation>The signature page is supplied by the users and signatures module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>切换用户页面由用户与电子签名模块提供，尚未接入。</source>
-        <translation>The switch user page is supplied by the users and signatures module and is not connected yet.</translation>
-    </message>
-    <message>
         <source>批量操作与统计页面由报告与统计模块提供，尚未接入。</source>
         <translation>The batch operation and statistics page is supplied by the reports module and is not connected yet.</translation>
     </message>

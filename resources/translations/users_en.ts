@@ -4,6 +4,14 @@
 <context>
     <name>NLogin</name>
     <message>
+        <source>管理员验证</source>
+        <translation>Administrator Verification</translation>
+    </message>
+    <message>
+        <source>添加账号</source>
+        <translation>Add Account</translation>
+    </message>
+    <message>
         <source>账号：</source>
         <translation>Account:</translation>
     </message>
@@ -63,9 +71,352 @@
         <source>没有可用的设备类型，请联系管理员在系统设置中启用设备类型</source>
         <translation>No device type is offered; ask the administrator to enable one in the system settings</translation>
     </message>
+</context>
+<context>
+    <name>NAdminPasswordPage</name>
     <message>
-        <source>添加用户页面由用户与电子签名模块提供，尚未接入。</source>
-        <translation>The add user page is supplied by the users and signatures module and is not connected yet.</translation>
+        <source>添加账号需要管理员密码：</source>
+        <translation>Adding an account needs the administrator password:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>管理员密码错误</source>
+        <translation>Administrator password incorrect</translation>
+    </message>
+</context>
+<context>
+    <name>NAddUserPage</name>
+    <message>
+        <source>用户名：</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>登录密码：</source>
+        <translation>Login PW:</translation>
+    </message>
+    <message>
+        <source>密码确认：</source>
+        <translation>Confirm PW:</translation>
+    </message>
+    <message>
+        <source>医师姓名：</source>
+        <translation>Physician:</translation>
+    </message>
+    <message>
+        <source>电子签名：</source>
+        <translation>E-signature:</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>设计签名</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>用户名不能为空</source>
+        <translation>User Name cannot be empty</translation>
+    </message>
+    <message>
+        <source>admin不能作为用户名</source>
+        <translation>Admin cannot be used as a user name</translation>
+    </message>
+    <message>
+        <source>用户名已存在</source>
+        <translation>User Name already exist</translation>
+    </message>
+    <message>
+        <source>密码确认输入有误</source>
+        <translation>Confirm Password input Error</translation>
+    </message>
+    <message>
+        <source>医师姓名不能为空</source>
+        <translation>Physician Name cannot be empty</translation>
+    </message>
+    <message>
+        <source>添加成功</source>
+        <translation>Successfully added</translation>
+    </message>
+</context>
+<context>
+    <name>NModifyPassword</name>
+    <message>
+        <source>用户名：</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>原密码：</source>
+        <translation>Old PW:</translation>
+    </message>
+    <message>
+        <source>新密码：</source>
+        <translation>New Password:</translation>
+    </message>
+    <message>
+        <source>密码确认：</source>
+        <translation>Verify Password:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>数据库执行失败</source>
+        <translation>Database execution failed</translation>
+    </message>
+    <message>
+        <source>用户名不存在</source>
+        <translation>User Name does not exist</translation>
+    </message>
+    <message>
+        <source>原密码错误</source>
+        <translation>old password incorrect</translation>
+    </message>
+    <message>
+        <source>密码确认输入有误</source>
+        <translation>Confirm Password input Error</translation>
+    </message>
+    <message>
+        <source>原密码与新密码相同</source>
+        <translation>old and new password are the same</translation>
+    </message>
+    <message>
+        <source>修改密码失败</source>
+        <translation>Change Password Failed</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>Modify successfully</translation>
+    </message>
+    <message>
+        <source>管理员重置，无需原密码</source>
+        <translation>Reset by the administrator: no old password needed</translation>
+    </message>
+</context>
+<context>
+    <name>NSwitchUserPage</name>
+    <message>
+        <source>用户名：</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>切换</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请选择用户</source>
+        <translation>Please select a user</translation>
+    </message>
+    <message>
+        <source>数据库执行失败</source>
+        <translation>Database execution failed</translation>
+    </message>
+    <message>
+        <source>用户名不存在</source>
+        <translation>User Name does not exist</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Password Incorrect</translation>
+    </message>
+</context>
+<context>
+    <name>NModifyESign</name>
+    <message>
+        <source>用户名：</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>医师姓名：</source>
+        <translation>Physician:</translation>
+    </message>
+    <message>
+        <source>电子签名：</source>
+        <translation>E-signature:</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Select Image</translation>
+    </message>
+    <message>
+        <source>设计签名</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>NESignDesign</name>
+    <message>
+        <source>画笔</source>
+        <translation>Paintbrush</translation>
+    </message>
+    <message>
+        <source>橡皮</source>
+        <translation>Eraser</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clean</translation>
+    </message>
+    <message>
+        <source>长按签名可移动，滑动滚轮可缩放。</source>
+        <translation>Long press signature to move, slide roller to scale.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureBox</name>
+    <message>
+        <source>Select an image</source>
+        <translation>Select an image</translation>
+    </message>
+    <message>
+        <source>Image Files (*.bmp *.jpg *jpeg *.png)</source>
+        <translation>Image Files (*.bmp *.jpg *jpeg *.png)</translation>
+    </message>
+    <message>
+        <source>设计签名</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>编辑签名</source>
+        <translation>Edit Signature</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>所选文件不是可以读取的图片。</source>
+        <translation>The chosen file is not a picture that can be read.</translation>
+    </message>
+    <message>
+        <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
+        <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureFile</name>
+    <message>
+        <source>用户名不能超过50个字符</source>
+        <translation>User Name cannot be longer than 50 characters</translation>
+    </message>
+    <message>
+        <source>用户名不能以“.”开头</source>
+        <translation>User Name cannot begin with "."</translation>
+    </message>
+    <message>
+        <source>用户名不能包含“/”、“\”、引号或控制字符</source>
+        <translation>User Name cannot contain "/", "\", quotes or control characters</translation>
+    </message>
+</context>
+<context>
+    <name>NItemUserInfo</name>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>未曾使用</source>
+        <translation>Never Login</translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>Change Password</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>未曾登录</source>
+        <translation>Never Login</translation>
+    </message>
+    <message>
+        <source>一天内</source>
+        <translation>Within one day</translation>
+    </message>
+    <message>
+        <source>一周内</source>
+        <translation>Within one week</translation>
+    </message>
+    <message>
+        <source>一个月内</source>
+        <translation>Within one month</translation>
+    </message>
+    <message>
+        <source>三个月内</source>
+        <translation>Within three months</translation>
+    </message>
+    <message>
+        <source>三个月前</source>
+        <translation>Three months ago</translation>
     </message>
 </context>
 </TS>

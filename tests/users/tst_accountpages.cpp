@@ -1,0 +1,478 @@
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemUserInfo.h"
+#include "users/LastLoginText.h"
+#include "users/NAddUserPage.h"
+#include "users/NAdminPasswordPage.h"
+#include "users/NLogin.h"
+#include "users/NModifyESign.h"
+#include "users/NModifyPassword.h"
+#include "users/NSwitchUserPage.h"
+#include "users/PasswordHash.h"
+#include "users/SignatureBox.h"
+#include "users/SignatureFile.h"
+#include "users/TestStation.h"
+#include "users/UserAccounts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString mark = QStringLiteral("QLineEdit{border:1px solid red }");
+
+template <class Page> struct Framed {
+    template <class... Args> explicit Framed(Args &&...args) : page(new Page(args...))
+    {
+        dialog.setContent(page, QStringLiteral("title"));
+    }
+    QLineEdit *edit(const char *name) { return page->template findChild<QLineEdit *>(name); }
+    QString label(const char *name) { return page->template findChild<QLabel *>(name)->text(); }
+    void click(const char *name)
+    {
+        QTest::mouseClick(page->template findChild<QPushButton *>(name), Qt::LeftButton);
+    }
+    NDialog dialog;
+    Page *page;
+};
+
+QImage inkPicture()
+{
+    QImage picture(384, 144, QImage::Format_ARGB32);
+    picture.fill(0);
+    for (int x = 20; x < 300; ++x)
+        picture.setPixel(x, 70, qRgba(0, 0, 0, 255));
+    return picture;
+}
+
+QWidget *findPage(const char *className)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->inherits(className) && w->isVisible())
+            return w;
+    // Never leave a modal dialog running when the page is not there.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccountPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useStationLanguage(QStringLiteral("zh")); }
+
+    void init()
+    {
+        station.reset(new TestStation);
+        QVERIFY(station->addUser("doc", PasswordHash::hash("pw1"), "Dr. Wang",
+                                 "2021-06-01 08:00:00"));
+        QVERIFY(station->addUser("Bea", PasswordHash::hash(""), "Dr. Li"));
+        AppGlobals::users = {{"doc", "Dr. Wang"}, {"Bea", "Dr. Li"}, {"admin", ""}};
+        AppGlobals::loginName = QStringLiteral("doc");
+    }
+    void cleanup() { station.reset(); }
+
+    void addUserRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("empty name") << "" << "a" << "D" << "用户名不能为空" << "editUserName";
+        QTest::newRow("admin") << "admin" << "a" << "D" << "admin不能作为用户名" << "editUserName";
+        QTest::newRow("existing") << "doc" << "a" << "D" << "用户名已存在" << "editUserName";
+        QTest::newRow("mismatch") << "new" << "b" << "D" << "密码确认输入有误"
+                                  << "editPasswordConfirm";
+        QTest::newRow("no physician") << "new" << "a" << "" << "医师姓名不能为空"
+                                      << "editDoctorName";
+        const QString badChars = "用户名不能包含“/”、“\\”、引号或控制字符";
+        QTest::newRow("slash") << "a/b" << "a" << "D" << badChars << "editUserName";
+        QTest::newRow("backslash") << "a\\b" << "a" << "D" << badChars << "editUserName";
+        QTest::newRow("quote") << "o'neil" << "a" << "D" << badChars << "editUserName";
+        QTest::newRow("double quote") << "a\"b" << "a" << "D" << badChars << "editUserName";
+        QTest::newRow("control") << "a\tb" << "a" << "D" << badChars << "editUserName";
+        QTest::newRow("dot dot") << ".." << "a" << "D" << "用户名不能以“.”开头" << "editUserName";
+        QTest::newRow("hidden") << ".x" << "a" << "D" << "用户名不能以“.”开头" << "editUserName";
+    }
+    void addUserRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, confirm);
+        QFETCH(QString, doctor);
+        QFETCH(QString, error);
+        QFETCH(QString, marked);
+        Framed<NAddUserPage> add;
+        add.edit("editUserName")->setText(name);
+        add.edit("editPassword")->setText("a");
+        add.edit("editPasswordConfirm")->setText(confirm);
+        add.edit("editDoctorName")->setText(doctor);
+        add.click("btnAdd");
+        QCOMPARE(add.label("labelErr"), error);
+        QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), mark);
+        QCOMPARE(add.dialog.result(), 0);
+        QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("2"));
+        // Typing into the marked field clears its mark; the message stays.
+        QTest::keyClick(add.edit(marked.toLatin1()), Qt::Key_X);
+        QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), QString());
+        QCOMPARE(add.label("labelErr"), error);
+    }
+
+    void loginNameLimits()
+    {
+        QVERIFY(SignatureFile::loginNameProblem(QString(50, 'a')).isEmpty());
+        QVERIFY(!SignatureFile::loginNameProblem(QString(51, 'a')).isEmpty());
+        QVERIFY(SignatureFile::path(QStringLiteral("../x")).isEmpty());
+        Framed<NAddUserPage> add;
+        add.edit("editUserName")->setText(QString(51, 'a'));
+        QCOMPARE(add.edit("editUserName")->text().size(), 50);
+        // Only ASCII letters, digits, "." and "-" can be typed as a password.
+        QTest::keyClicks(add.edit("editPassword"), "ab#c d.-9");
+        QCOMPARE(add.edit("editPassword")->text(), QStringLiteral("abcd.-9"));
+    }
+
+    void addUserStoresHashAndSignature()
+    {
+        Framed<NAddUserPage> add;
+        add.edit("editUserName")->setText("Admin");
+        add.edit("editPassword")->setText("s3cret");
+        add.edit("editPasswordConfirm")->setText("s3cret");
+        add.edit("editDoctorName")->setText("Dr. O'Brien \"Jr\"");
+        add.page->signatureBox()->setPicture(inkPicture());
+        add.click("btnAdd");
+        QCOMPARE(add.dialog.result(), 1);
+        const QString stored = station->value("select Password from TUserInfo where LoginName=?",
+                                              {"Admin"});
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(!stored.contains("s3cret"));
+        QCOMPARE(station->value("select DispName from TUserInfo where LoginName=?", {"Admin"}),
+                 QStringLiteral("Dr. O'Brien \"Jr\""));
+        QVERIFY(station->value("select LastLogin from TUserInfo where LoginName=?", {"Admin"})
+                    .isEmpty());
+        QCOMPARE(UserAccounts::checkPassword("Admin", "s3cret"), UserAccounts::Check::Accepted);
+        QVERIFY(SignatureFile::exists("Admin"));
+        QCOMPARE(QImage(SignatureFile::path("Admin")).size(), QSize(384, 144));
+    }
+
+    void newAccountNeverInheritsLeftoverSignature()
+    {
+        QVERIFY(SignatureFile::save("ghost", inkPicture()));
+        Framed<NAddUserPage> add;
+        add.edit("editUserName")->setText("ghost");
+        add.edit("editDoctorName")->setText("D");
+        add.click("btnAdd");
+        QCOMPARE(add.dialog.result(), 1);
+        QCOMPARE(UserAccounts::checkPassword("ghost", ""), UserAccounts::Check::Accepted);
+        QVERIFY(!SignatureFile::exists("ghost"));
+    }
+
+    void removingAccountRemovesSignature()
+    {
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        QVERIFY(UserAccounts::removeAccount("doc"));
+        QCOMPARE(UserAccounts::findAccount("doc"), UserAccounts::Lookup::NotFound);
+        QVERIFY(!SignatureFile::exists("doc"));
+    }
+
+    void changePassword_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("wrong old") << "doc" << "nope" << "n" << "n" << "原密码错误" << "editOrgPW";
+        QTest::newRow("mismatch before same")
+            << "doc" << "pw1" << "pw1" << "x" << "密码确认输入有误" << "editPWConfirm";
+        QTest::newRow("same") << "doc" << "pw1" << "pw1" << "pw1" << "原密码与新密码相同"
+                              << "editNewPW";
+        QTest::newRow("unknown") << "nobody" << "" << "n" << "n" << "用户名不存在"
+                                 << "editUserName";
+    }
+    void changePassword()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, old);
+        QFETCH(QString, fresh);
+        QFETCH(QString, confirm);
+        QFETCH(QString, error);
+        QFETCH(QString, marked);
+        const QString before =
+            station->value("select Password from TUserInfo where LoginName=?", {"doc"});
+        Framed<NModifyPassword> page(account);
+        page.edit("editOrgPW")->setText(old);
+        page.edit("editNewPW")->setText(fresh);
+        page.edit("editPWConfirm")->setText(confirm);
+        page.click("btnModify");
+        QCOMPARE(page.label("labelErrorText"), error);
+        QCOMPARE(page.edit(marked.toLatin1())->styleSheet(), mark);
+        QCOMPARE(page.dialog.result(), 0);
+        QCOMPARE(station->value("select Password from TUserInfo where LoginName=?", {"doc"}),
+                 before);
+    }
+
+    void changePasswordToEmptyAndBack()
+    {
+        Framed<NModifyPassword> page(QStringLiteral("doc"));
+        QCOMPARE(page.edit("editOrgPW")->echoMode(), QLineEdit::Password);
+        page.edit("editOrgPW")->setText("pw1");
+        page.click("btnModify");
+        QCOMPARE(page.dialog.result(), 1);
+        QCOMPARE(UserAccounts::checkPassword("doc", ""), UserAccounts::Check::Accepted);
+        QCOMPARE(UserAccounts::checkPassword("doc", "pw1"), UserAccounts::Check::WrongPassword);
+    }
+
+    // The administrator sets a new password without ever seeing the old one.
+    void resetNeedsNoOldPasswordAndShowsNone()
+    {
+        Framed<NModifyPassword> page(QStringLiteral("doc"));
+        page.page->setResetUser();
+        QVERIFY(!page.edit("editOrgPW")->isEnabled());
+        QVERIFY(page.edit("editOrgPW")->text().isEmpty());
+        page.edit("editNewPW")->setText("pw1");
+        page.edit("editPWConfirm")->setText("pw1");
+        page.click("btnModify");
+        QCOMPARE(page.dialog.result(), 1);
+        QVERIFY(PasswordHash::isHash(
+            station->value("select Password from TUserInfo where LoginName=?", {"doc"})));
+        QCOMPARE(UserAccounts::checkPassword("doc", "pw1"), UserAccounts::Check::Accepted);
+    }
+
+    void switchUserListAndRefusal()
+    {
+        Framed<NSwitchUserPage> page;
+        auto *combo = page.page->findChild<QComboBox *>("comboName");
+        QStringList listed;
+        for (int i = 0; i < combo->count(); ++i)
+            listed << combo->itemText(i);
+        QCOMPARE(listed, QStringList({"Bea", "doc"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("doc"));
+        QVERIFY(page.label("labelErrorText").isEmpty());
+        page.edit("editPassword")->setText("wrong");
+        page.click("btnSwitch");
+        QCOMPARE(page.label("labelErrorText"), QStringLiteral("密码错误"));
+        QCOMPARE(AppGlobals::loginName, QStringLiteral("doc"));
+        QTest::keyClick(page.edit("editPassword"), Qt::Key_A);
+        QVERIFY(page.label("labelErrorText").isEmpty());
+    }
+
+    void switchUserTakesOver()
+    {
+        AppGlobals::deviceCategory = 'A';
+        Framed<NSwitchUserPage> page;
+        page.page->findChild<QComboBox *>("comboName")->setCurrentText("Bea");
+        page.click("btnSwitch");
+        QCOMPARE(page.dialog.result(), 1);
+        QCOMPARE(AppGlobals::loginName, QStringLiteral("Bea"));
+        QCOMPARE(AppGlobals::deviceCategory, 'A');
+        QVERIFY(!station->value("select LastLogin from TUserInfo where LoginName=?", {"Bea"})
+                     .isEmpty());
+    }
+
+    void changeSignatureKeepsAndRemoves()
+    {
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        {
+            Framed<NModifyESign> page(QStringLiteral("doc"));
+            QCOMPARE(page.edit("editDispName")->text(), QStringLiteral("Dr. Wang"));
+            QVERIFY(page.page->signatureBox()->isFilled());
+            QVERIFY(!page.page->findChild<QPushButton *>("btnDel")->isHidden());
+            QVERIFY(page.page->findChild<QPushButton *>("btnFromPic")->isHidden());
+            page.click("btnCancel");
+            QCOMPARE(page.dialog.result(), 0);
+        }
+        QVERIFY(SignatureFile::exists("doc"));
+        Framed<NModifyESign> page(QStringLiteral("doc"));
+        page.click("btnDel");
+        QVERIFY(!page.page->signatureBox()->isFilled());
+        page.click("btnModify");
+        QCOMPARE(page.dialog.result(), 1);
+        // A deleted signature is no longer printed on reports.
+        QVERIFY(!SignatureFile::exists("doc"));
+    }
+
+    void unreadablePictureFilesAreRefused()
+    {
+        const QString text = QDir(station->home.path()).filePath("notes.png");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+        f.close();
+        QImage picture;
+        QCOMPARE(SignatureFile::readPicture(text, picture), SignatureFile::Read::NotAnImage);
+        // The size comes from the header: nothing of 20,000 × 20,000 pixels is decoded.
+        const QString huge = QDir(station->home.path()).filePath("huge.png");
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/huge.png"), huge));
+        QCOMPARE(SignatureFile::readPicture(huge, picture), SignatureFile::Read::TooLarge);
+        QVERIFY(picture.isNull());
+    }
+
+    void lastLoginBuckets_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("text");
+        const QDate d(2021, 6, 16);
+        QTest::newRow("never") << "" << d << "未曾登录";
+        QTest::newRow("today") << "2021-06-16 08:00:00" << d << "一天内";
+        QTest::newRow("yesterday") << "2021-06-15 23:59:59" << d << "一周内";
+        QTest::newRow("7 days") << "2021-06-09 10:00:00" << d << "一周内";
+        QTest::newRow("8 days") << "2021-06-08 10:00:00" << d << "一个月内";
+        QTest::newRow("31 Jan to 2 Mar") << "2021-01-31 10:00:00" << QDate(2021, 3, 2)
+                                         << "三个月内";
+        QTest::newRow("15 Dec to 10 Jan") << "2020-12-15 10:00:00" << QDate(2021, 1, 10)
+                                          << "一个月内";
+        QTest::newRow("30 Sep to 31 Dec") << "2021-09-30 10:00:00" << QDate(2021, 12, 31)
+                                          << "三个月内";
+        QTest::newRow("31 Aug to 1 Dec") << "2021-08-31 10:00:00" << QDate(2021, 12, 1)
+                                         << "三个月前";
+        QTest::newRow("future") << "2021-07-01 10:00:00" << d << "一周内";
+        QTest::newRow("another year") << "2020-06-16 10:00:00" << d << "三个月前";
+        QTest::newRow("not a date") << "16/06/2021" << d << "一天内";
+    }
+    void lastLoginBuckets()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, today);
+        QFETCH(QString, text);
+        QCOMPARE(lastLoginText(stored, today), text);
+    }
+
+    void accountRowsNeverReadPasswords()
+    {
+        QList<QStringList> rows;
+        QVERIFY(UserAccounts::accountRows(rows));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0), QStringList({"doc", "Dr. Wang", "2021-06-01 08:00:00"}));
+        QCOMPARE(rows.at(1).value(0), QStringLiteral("Bea"));
+        QCOMPARE(rows.at(1).size(), 3);
+    }
+
+    void userRowShowsAccount()
+    {
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        NItemUserInfo row;
+        row.setUserInfo({"doc", "Dr. Wang", ""});
+        QCOMPARE(row.loginName(), QStringLiteral("doc"));
+        QCOMPARE(row.dispName(), QStringLiteral("Dr. Wang"));
+        QCOMPARE(row.findChild<QLabel *>("labelLastLogin")->text(), QStringLiteral("未曾登录"));
+        QCOMPARE(row.findChild<QLabel *>("labelHasESign")->property("Icon").toString(),
+                 QStringLiteral("yes"));
+        QCOMPARE(row.height(), 40);
+        QVERIFY(row.findChild<QCheckBox *>("checkBox")->isHidden());
+        QSignalSpy removed(&row, &NItemUserInfo::signal_itemRemove);
+        QSignalSpy reset(&row, &NItemUserInfo::signal_itemModifyPassword);
+        QTest::mouseClick(row.findChild<QPushButton *>("btnRemove"), Qt::LeftButton);
+        QTest::mouseClick(row.findChild<QPushButton *>("btnEditPassword"), Qt::LeftButton);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(reset.size(), 1);
+        NItemUserInfo other;
+        other.setUserInfo({"Bea", "Dr. Li", ""});
+        QCOMPARE(other.findChild<QLabel *>("labelHasESign")->property("Icon").toString(),
+                 QString());
+    }
+
+    // Once an account exists, only the administrator may add another from the
+    // login window.
+    void loginAddAccountNeedsAdministrator()
+    {
+        QDialog host;
+        auto *login = new NLogin(&host);
+        host.resize(480, 420);
+        host.show();
+        bool sawWrong = false;
+        whenRunning([&] {
+            auto *prompt = static_cast<NAdminPasswordPage *>(findPage("NAdminPasswordPage"));
+            QVERIFY(prompt);
+            prompt->passwordField()->setText("guess");
+            QTest::mouseClick(prompt->findChild<QPushButton *>("btnConfirm"), Qt::LeftButton);
+            sawWrong = prompt->findChild<QLabel *>("labelErrorText")->text() == "管理员密码错误";
+            prompt->passwordField()->setText(UserAccounts::defaultAdminPassword);
+            whenRunning([&] {
+                auto *add = findPage("NAddUserPage");
+                QVERIFY(add);
+                add->findChild<QLineEdit *>("editUserName")->setText("nurse");
+                add->findChild<QLineEdit *>("editDoctorName")->setText("Nurse Zhao");
+                QTest::mouseClick(add->findChild<QPushButton *>("btnAdd"), Qt::LeftButton);
+            });
+            QTest::mouseClick(prompt->findChild<QPushButton *>("btnConfirm"), Qt::LeftButton);
+        });
+        QTest::mouseClick(login->findChild<QPushButton *>("btnAddUser"), Qt::LeftButton);
+        QVERIFY(sawWrong);
+        QCOMPARE(UserAccounts::findAccount("nurse"), UserAccounts::Lookup::Found);
+        auto *names = login->findChild<QComboBox *>("comboName");
+        QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("nurse"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        useStationLanguage(language);
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        StandInMainWindow main(QSize(1000, 700));
+        main.show();
+        {
+            Framed<NAddUserPage> add;
+            add.edit("editUserName")->setText("nurse");
+            add.page->signatureBox()->setPicture(inkPicture());
+            add.edit("editDoctorName")->setText("Dr. O'Brien");
+            add.click("btnAdd");
+            add.dialog.show();
+            saveTestPicture(&main, "users-add-" + language);
+        }
+        {
+            Framed<NModifyPassword> page(QStringLiteral("doc"));
+            page.edit("editOrgPW")->setText("x");
+            page.click("btnModify");
+            page.dialog.show();
+            saveTestPicture(&main, "users-password-" + language);
+        }
+        {
+            Framed<NSwitchUserPage> page;
+            page.dialog.show();
+            saveTestPicture(&main, "users-switch-" + language);
+        }
+        {
+            Framed<NModifyESign> page(QStringLiteral("doc"));
+            page.dialog.show();
+            saveTestPicture(&main, "users-signature-" + language);
+        }
+        QWidget list;
+        list.setStyleSheet(QString());
+        auto *layout = new QVBoxLayout(&list);
+        layout->setSpacing(0);
+        const QList<QStringList> rows = {{"doc", "Dr. Wang", "2021-06-01 08:00:00"},
+                                         {"Bea", "Dr. Li", ""}};
+        for (const QStringList &r : rows) {
+            auto *row = new NItemUserInfo(&list);
+            row->setUserInfo(r);
+            layout->addWidget(row);
+        }
+        list.resize(900, 100);
+        list.show();
+        saveTestPicture(&list, "users-list-" + language);
+        useStationLanguage(QStringLiteral("zh"));
+    }
+
+private:
+    QScopedPointer<TestStation> station;
+};
+
+QTEST_MAIN(TestAccountPages)
+#include "tst_accountpages.moc"

@@ -1,0 +1,98 @@
+#include "users/NESignDesign.h"
+#include "ui_NESignDesign.h"
+
+#include "nControls/HostDialog.h"
+#include "users/NGraphicsScene.h"
+
+#include <QPainter>
+
+namespace {
+
+// The size of a signature picture, and of the view it is drawn in.
+const QSize pictureSize(384, 144);
+
+} // namespace
+
+NESignDesign::NESignDesign(QWidget *parent) : QFrame(parent), ui(new Ui::NESignDesign)
+{
+    ui->setupUi(this);
+    designScene = new NGraphicsScene(size());
+    ui->graphicsView->setScene(designScene);
+    // The view shows the scene from its origin, where the picture starts.
+    ui->graphicsView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->graphicsView->setRenderHint(QPainter::Antialiasing);
+}
+
+NESignDesign::~NESignDesign()
+{
+    ui->graphicsView->setScene(nullptr);
+    delete designScene;
+    delete ui;
+}
+
+void NESignDesign::startDesign()
+{
+    ui->labelPrompt->hide();
+    ui->graphicsView->setCursor(Qt::CrossCursor);
+    designScene->newCanvas();
+}
+
+void NESignDesign::editPicture(const QImage &picture)
+{
+    ui->btnPen->hide();
+    ui->btnRubber->hide();
+    ui->btnClear->hide();
+    ui->graphicsView->setCursor(Qt::OpenHandCursor);
+    designScene->showPicture(QPixmap::fromImage(picture));
+}
+
+QImage NESignDesign::renderPicture() const
+{
+    QImage picture(pictureSize, QImage::Format_ARGB32);
+    picture.fill(0);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The scene's own area from its origin, one to one: a picture edited
+    // without moving it comes out unchanged, however often it is edited.
+    const QRectF area(QPointF(0, 0), QSizeF(pictureSize));
+    designScene->render(&painter, area, area, Qt::IgnoreAspectRatio);
+    return picture;
+}
+
+void NESignDesign::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // The viewport shows the scene from its origin: what is drawn where the
+    // operator sees it lands at the same place in the picture.
+    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ui->graphicsView->viewport()->size())));
+}
+
+void NESignDesign::on_btnOk_clicked()
+{
+    closeHostDialog(this, true);
+}
+
+void NESignDesign::on_btnCancelEdit_clicked()
+{
+    closeHostDialog(this, false);
+}
+
+void NESignDesign::on_btnClear_clicked()
+{
+    designScene->clearCanvas();
+}
+
+void NESignDesign::on_btnPen_clicked()
+{
+    ui->btnPen->setChecked(true);
+    ui->btnRubber->setChecked(false);
+    designScene->setPenTool();
+}
+
+void NESignDesign::on_btnRubber_clicked()
+{
+    ui->btnRubber->setChecked(true);
+    ui->btnPen->setChecked(false);
+    designScene->setRubberTool();
+}

@@ -1,0 +1,129 @@
+#include "users/SignatureBox.h"
+
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
+#include "users/NESignDesign.h"
+#include "users/SignatureFile.h"
+
+#include <QFileDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+void warn(const QString &text)
+{
+    NDialog dialog;
+    auto *box = new NMessageBox(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(box, SignatureBox::tr("提示"), false, false);
+    dialog.exec();
+}
+
+} // namespace
+
+SignatureBox::SignatureBox(QWidget *page, QFrame *frame, QPushButton *fromPicture,
+                           QPushButton *design, QPushButton *edit, QPushButton *remove)
+    : QObject(page), page(page), frame(frame), btnFromPic(fromPicture), btnDesign(design),
+      btnEdit(edit), btnDel(remove), previewLabel(new QLabel(frame))
+{
+    previewLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    previewLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    previewLabel->lower();
+    frame->installEventFilter(this);
+    setFilled(false);
+}
+
+bool SignatureBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == frame && event->type() == QEvent::Resize)
+        showPreview();
+    return QObject::eventFilter(watched, event);
+}
+
+void SignatureBox::showPreview()
+{
+    const QRect area = frame->rect().adjusted(2, 2, -2, -2);
+    previewLabel->setGeometry(area);
+    if (held.isNull() || area.isEmpty()) {
+        previewLabel->clear();
+        return;
+    }
+    previewLabel->setPixmap(QPixmap::fromImage(
+        held.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void SignatureBox::setFilled(bool on)
+{
+    filled = on;
+    btnFromPic->setVisible(!on);
+    btnDesign->setVisible(!on);
+    btnEdit->setVisible(on);
+    btnDel->setVisible(on);
+}
+
+void SignatureBox::setPicture(const QImage &picture)
+{
+    held = picture;
+    setFilled(true);
+    showPreview();
+}
+
+void SignatureBox::choosePicture()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        page, tr("Select an image"), QStringLiteral("."),
+        tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
+    if (file.isEmpty())
+        return;
+    QImage picture;
+    switch (SignatureFile::readPicture(file, picture)) {
+    case SignatureFile::Read::Ok:
+        setPicture(picture);
+        return;
+    case SignatureFile::Read::NotAnImage:
+        warn(tr("所选文件不是可以读取的图片。"));
+        return;
+    case SignatureFile::Read::TooLarge:
+        warn(tr("所选图片过大（超过4096×4096像素），请选择较小的图片。"));
+        return;
+    }
+}
+
+bool SignatureBox::runDesigner(const QString &title, const QImage *picture)
+{
+    auto *designer = new NESignDesign(nullptr);
+    if (picture)
+        designer->editPicture(*picture);
+    else
+        designer->startDesign();
+    NDialog dialog;
+    dialog.setContent(designer, title, false, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    held = designer->renderPicture();
+    return true;
+}
+
+void SignatureBox::designNew()
+{
+    if (!runDesigner(tr("设计签名"), nullptr))
+        return;
+    setFilled(true);
+    showPreview();
+}
+
+void SignatureBox::editHeld()
+{
+    if (runDesigner(tr("编辑签名"), &held))
+        showPreview();
+}
+
+void SignatureBox::drop()
+{
+    held = QImage();
+    setFilled(false);
+    showPreview();
+}
+
