@@ -104,6 +104,14 @@ private slots:
             << '0' << 20 << true << "0,6,30,1|0,6,45,1}{" << 0 << 2 << 45 << '0';
         QTest::newRow("a point that is not a number is skipped")
             << '0' << 20 << true << "0,6,x,1|0,4,30,1}{" << 0 << 1 << 30 << '0';
+        QTest::newRow("level INT_MAX is a damaged entry")
+            << '0' << 62 << true << "0,8,2147483647,1}{" << 0 << 4 << -100 << '0';
+        QTest::newRow("level INT_MIN is a damaged entry")
+            << '0' << 62 << true << "0,8,-2147483648,1}{" << 0 << 4 << -100 << '0';
+        QTest::newRow("level 128 is a damaged entry")
+            << '0' << 20 << true << "}{1,4,128,3" << 3 << 1 << -100 << '0';
+        QTest::newRow("level -128 is kept")
+            << '0' << 20 << true << "}{1,4,-128,3" << 3 << 1 << -128 << '0';
     }
     void points()
     {
@@ -164,6 +172,8 @@ private slots:
         QTest::newRow("row out of range") << "7,2,20,1}{" << false;
         QTest::newRow("frequency out of range") << "0,18,20,1}{" << false;
         QTest::newRow("flag out of range") << "0,2,20,9}{" << false;
+        QTest::newRow("level beyond a byte") << "0,2,2147483647,1}{" << false;
+        QTest::newRow("lowest byte level") << "0,2,-128,1}{" << true;
         QTest::newRow("trailing bar") << "0,2,20,1|}{" << false;
     }
     void soundText()
