@@ -6,6 +6,8 @@
 #include "nControls/NItemUserInfo.h"
 #include "settings/NNetworkCfg.h"
 #include "settings/NSystemSettingDialog.h"
+#include "nControls/NItemReportUpload.h"
+#include "transfer/ReportUploadCfg.h"
 #include "users/SignatureFile.h"
 #include "users/TestStation.h"
 #include "users/UserAccounts.h"
@@ -441,6 +443,175 @@ private slots:
         }
     }
 
+    void uploadRowsFollowTheSettingsFiles()
+    {
+        NSystemSettingDialog dialog;
+        QStringList names;
+        for (NItemReportUpload *row : dialog.findChildren<NItemReportUpload *>())
+            names << row->reportName();
+        QCOMPARE(names.size(), 3);
+        QVERIFY(names.contains(QStringLiteral("噪声聋报告")));
+        QFile::remove(AppGlobals::configDir + "oae.ini");
+        QFile::remove(AppGlobals::configDir + "audiometer.ini");
+        NSystemSettingDialog bare;
+        QCOMPARE(bare.findChildren<NItemReportUpload *>().size(), 0);
+    }
+
+    void uploadPanelLoadsAndSavesThroughTheRow_data()
+    {
+        QTest::addColumn<QString>("obx5");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("three parts") << "a&b&c" << QStringList{"a", "b", "c"};
+        QTest::newRow("one part") << "PDF" << QStringList{"PDF", "", ""};
+        QTest::newRow("two parts") << "a&b" << QStringList{"a", "b", ""};
+        QTest::newRow("empty") << "" << QStringList{"", "", ""};
+    }
+    void uploadPanelLoadsAndSavesThroughTheRow()
+    {
+        QFETCH(QString, obx5);
+        QFETCH(QStringList, parts);
+        ReportUploadCfg cfg;
+        cfg.HL7Upload = true;
+        cfg.OBX5 = obx5;
+        cfg.OBR4 = "PTA";
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', 1, cfg);
+        NItemReportUpload row('A', 1);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        QCOMPARE(f.edit("editOBX5_1")->text(), parts.at(0));
+        QCOMPARE(f.edit("editOBX5_2")->text(), parts.at(1));
+        QCOMPARE(f.edit("editOBX5_3")->text(), parts.at(2));
+        // The ONID report offers four report types.
+        QCOMPARE(child<QComboBox>(f.page, "comboReportType")->count(), 4);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(loadReportUploadCfg('A', 1).OBX5, parts.join('&'));
+        QCOMPARE(loadReportUploadCfg('A', 1).OBR4, QStringLiteral("PTA"));
+    }
+
+    void storedOldXmlStaysSelectable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("count");
+        QTest::newRow("pure tone zh") << "zh" << 0 << 3 << 5;
+        QTest::newRow("pure tone en") << "en" << 0 << 3 << 4;
+        QTest::newRow("stored 4 in en") << "en" << 0 << 4 << 5;
+        QTest::newRow("onid stored 4") << "zh" << 1 << 4 << 5;
+    }
+    void storedOldXmlStaysSelectable()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, index);
+        QFETCH(int, stored);
+        QFETCH(int, count);
+        AppGlobals::language = language;
+        ReportUploadCfg cfg;
+        cfg.FileUpload = true;
+        cfg.ReportType = stored;
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', index, cfg);
+        NItemReportUpload row('A', index);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        auto *combo = child<QComboBox>(f.page, "comboReportType");
+        QCOMPARE(combo->count(), count);
+        QCOMPARE(combo->currentIndex(), stored);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(loadReportUploadCfg('A', index).ReportType, stored);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+
+    void uploadPanelInteraction()
+    {
+        ReportUploadCfg cfg;
+        cfg.HL7Upload = true;
+        cfg.FileUploadType = 0;
+        cfg.Path = "/reports";
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', 0, cfg);
+        NItemReportUpload row('A', 0);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        auto *type = child<QComboBox>(f.page, "comboTransType");
+        auto *report = child<QComboBox>(f.page, "comboReportType");
+        auto *file = child<QCheckBox>(f.page, "checkFileUpload");
+        QCOMPARE(f.edit("editPath")->text(), QStringLiteral("/reports"));
+        type->setCurrentIndex(1);
+        QCOMPARE(f.edit("editPath")->text(), QString());
+        QVERIFY(f.edit("editPath")->isReadOnly());
+        type->setCurrentIndex(0);
+        QCOMPARE(f.edit("editPath")->text(), QStringLiteral("/reports"));
+
+        // The additional path switch takes file upload and the chart, and
+        // gives them back.
+        QVERIFY(!file->isChecked());
+        child<QAbstractButton>(f.page, "btnAdditionPath")->click();
+        QVERIFY(file->isChecked());
+        QCOMPARE(report->currentIndex(), 2);
+        child<QAbstractButton>(f.page, "btnAdditionPath")->click();
+        QVERIFY(!file->isChecked());
+        QCOMPARE(report->currentIndex(), 0);
+
+        // Local folder without a path is refused.
+        file->click();
+        type->setCurrentIndex(1);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(f.error("labelUploadErr"), QStringLiteral("本地目录不能为空"));
+    }
+
+    void uploadDatabaseNamesMustBeIdentifiers_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("subjectColumn");
+        QTest::addColumn<QString>("dataColumn");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ok") << "dbo.Results" << "SubjectNum" << "Data" << "";
+        QTest::newRow("no table") << "" << "SubjectNum" << "Data" << "表名称不能为空";
+        QTest::newRow("no subject column") << "T" << "" << "Data" << "受试者编号项不能为空";
+        QTest::newRow("no data column") << "T" << "S" << "" << "测试数据项不能为空";
+        QTest::newRow("table injection") << "T;drop table T" << "S" << "D" << "*";
+        QTest::newRow("column injection") << "T" << "S]) --" << "D" << "*";
+    }
+    void uploadDatabaseNamesMustBeIdentifiers()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, subjectColumn);
+        QFETCH(QString, dataColumn);
+        QFETCH(QString, error);
+        ReportUploadCfg cfg;
+        cfg.DBUpload = true;
+        cfg.DBTableName = table;
+        cfg.DBColumns = QStringList{subjectColumn, "", "", "", "", "", dataColumn, "", ""};
+        saveReportUploadCfg('C', 0, cfg);
+        NItemReportUpload row('C', 0);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), error.isEmpty() ? 1 : 0);
+        if (error == "*")
+            QVERIFY(!f.error("labelUploadErr").isEmpty());
+        else
+            QCOMPARE(f.error("labelUploadErr"), error);
+    }
+
+    void fileNamePanelSavesThroughTheRow()
+    {
+        NItemReportUpload row('C', 0);
+        FramedNetwork f;
+        f.page->setFileNameItem("3_0", &row);
+        child<QListWidget>(f.page, "listFileName")->item(2)->setCheckState(Qt::Checked);
+        f.click("btnNameCfgSave");
+        QCOMPARE(row.fileName(), QStringLiteral("3_0_1"));
+        QCOMPARE(loadReportUploadCfg('C', 0).FileName, QStringLiteral("3_0_1"));
+    }
+
     // The page's test button: success against a listener, with the thread
     // waited for before the page goes on.
     void connectionTestFromThePage()
@@ -503,6 +674,8 @@ private slots:
             child<QAbstractButton>(p, "btnIpCfgSave")->click();
         });
         panel("filename", [](NNetworkCfg *p) { p->setFileNameItem("3_0_2", nullptr); });
+        NItemReportUpload row('A', 0);
+        panel("upload", [&row](NNetworkCfg *p) { p->setUploadItem(&row); });
         panel("subject", [](NNetworkCfg *p) {
             p->setSubjectCfg(false, true, "Patients", {"Num", "Last", "Name", "", "Birth"});
             child<QAbstractButton>(p, "btnSubjectCfgSave")->click();
