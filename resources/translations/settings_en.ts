@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>NAudiometerDispCfg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>预览：</source>
+        <translation>Preview:</translation>
+    </message>
+    <message>
+        <source>图形配置</source>
+        <translation>Graphic Config</translation>
+    </message>
+    <message>
+        <source>受损级别：</source>
+        <translation>Damage Level:</translation>
+    </message>
+    <message>
+        <source>言语香蕉线：</source>
+        <translation>Speech Banana Graph:</translation>
+    </message>
+    <message>
+        <source>言语字母图：</source>
+        <translation>Speech Grapheme:</translation>
+    </message>
+    <message>
+        <source>左右耳反向：</source>
+        <translation>Ear Opposite:</translation>
+    </message>
+    <message>
+        <source>校正曲线：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据表格：</source>
+        <translation>Data Form:</translation>
+    </message>
+    <message>
+        <source>表格表头：</source>
+        <translation>Table Header:</translation>
+    </message>
+    <message>
+        <source>校正表格：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>仅气导PTA选择WHO和ANSI可显示受损级别</source>
+        <translation>Only Air conduction PTA choose WHO and ANSI can show damage level</translation>
+    </message>
+    <message>
+        <source>表格配置</source>
+        <translation>Table Config</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Save Successfully</translation>
+    </message>
+</context>
+<context>
     <name>NAudiometerTestCfg</name>
     <message>
         <source>Frame</source>
@@ -165,11 +228,11 @@
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">Save</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>保存成功</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Successfully</translation>
     </message>
 </context>
 <context>
@@ -541,6 +604,41 @@
     <message>
         <source>出生日期项不能为空</source>
         <translation>Date of birth cannot be blank</translation>
+    </message>
+</context>
+<context>
+    <name>NOAEDispCfg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>图表样式：</source>
+        <translation>Theme:</translation>
+    </message>
+    <message>
+        <source>柱状图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>折线图</source>
+        <translation>Line Chart</translation>
+    </message>
+    <message>
+        <source>数值显示：</source>
+        <translation>Numerical Display:</translation>
+    </message>
+    <message>
+        <source>通过区域显示：</source>
+        <translation>Display by Region:</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Save Successfully</translation>
     </message>
 </context>
 <context>
