@@ -1,9 +1,11 @@
 #include "../transfer/Hl7Peer.h"
+#include "../transfer_workers/CupsTestQueue.h"
 #include "../transfer_workers/FtpTestServer.h"
 #include "../transfer_workers/OdbcTestPeer.h"
 #include "reports/ReportStation.h"
 #include "subjects/NEditSubjectPage.h"
 #include "transfer/NTransmissionMsg.h"
+#include "transfer/PrintQueue.h"
 #include "transfer/ReportFiles.h"
 #include "transfer/UploadQueue.h"
 #include "users/TestStation.h"
@@ -33,6 +35,7 @@ private slots:
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
     void shutdownWithEveryServerUnreachable();
+    void queuedReportsPrintOnACupsQueue();
 
 private:
     void storeTests();
@@ -161,7 +164,7 @@ void TestTransferEndToEnd::configureChannels(bool withHl7, bool withFtp, bool wi
 std::unique_ptr<NTransmissionMsg> TestTransferEndToEnd::newPage()
 {
     auto page = std::make_unique<NTransmissionMsg>();
-    page->setNoticePresenter([](const QString &) {});
+    page->setNoticePresenter([](const QString &text) { qInfo("notice: %s", qPrintable(text)); });
     return page;
 }
 
@@ -334,6 +337,35 @@ void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
     clock.start();
     page.reset();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
+{
+    CupsTestQueue printer;
+    if (!printer.problem().isEmpty())
+        QSKIP(qPrintable(printer.problem()));
+    for (char category : {'A', 'C'}) {
+        setIni(categoryIniPath(category), {{"Print/Printer", printer.queueName()},
+                                           {"Print/PaperId", 0},
+                                           {"Print/Margins_Left", 10}});
+    }
+    auto page = newPage();
+    QSignalSpy range(page.get(), &NTransmissionMsg::signal_printRangeChanged);
+    QSignalSpy value(page.get(), &NTransmissionMsg::signal_printValueChanged);
+    page->addPrintTask(sampleSubject(), samplePureToneTest());
+    page->addPrintTask(sampleSubject(), sampleOaeTest());
+    page->addPrintTask(sampleSubject(), samplePureToneTest()); // still queued: once
+    // The next page goes when the page hears the last one printed.
+    QTRY_COMPARE_WITH_TIMEOUT(value.size(), 2, 30000);
+    for (int job = 0; job < 2; ++job) {
+        const QString pdf = printer.waitForNextOutput();
+        QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
+    }
+    QTRY_COMPARE(range.last().first().toInt(), 0);
+    QCOMPARE(range.first().first().toInt(), 1);
+    QCOMPARE(range.at(1).first().toInt(), 2);
+    QVERIFY(!page->printQueue()->isPrinting());
 }
 
 QTEST_MAIN(TestTransferEndToEnd)
