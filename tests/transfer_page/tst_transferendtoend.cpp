@@ -36,6 +36,7 @@ private slots:
     void subjectLookupsReachTheAskingPage();
     void shutdownWithEveryServerUnreachable();
     void queuedReportsPrintOnACupsQueue();
+    void testDeletedWhileWaitingFailsItsLine();
 
 private:
     void storeTests();
@@ -366,6 +367,23 @@ void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
     QCOMPARE(range.first().first().toInt(), 1);
     QCOMPARE(range.at(1).first().toInt(), 2);
     QVERIFY(!page->printQueue()->isPrinting());
+}
+
+void TestTransferEndToEnd::testDeletedWhileWaitingFailsItsLine()
+{
+    QTemporaryDir folder;
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload",
+                                             {{"FileUpload", 1}, {"FileUploadType", 1},
+                                              {"Path", folder.path()}, {"ReportType", 3}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    // The file is written on the next turn of the event loop; the test goes first.
+    QVERIFY(samplePureToneTest().deleteFromDb());
+    QTRY_COMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("测试记录已删除"));
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(TestTransferEndToEnd)
