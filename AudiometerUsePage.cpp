@@ -1,0 +1,37 @@
+#include "AudiometerUsePage.h"
+
+#include "audiometry/AudiometerTestGlobals.h"
+#include "audiometry/NAudiometerTest.h"
+#include "common/AppGlobals.h"
+#include "device/NSerialPort.h"
+#include "device/NUseDevice.h"
+
+#if __has_include("subjects/NSelectSubject.h")
+#include "subjects/NSelectSubject.h"
+#define TONVELA_HAS_SUBJECT_CHOOSER 1
+#endif
+
+NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)
+{
+#ifdef TONVELA_HAS_SUBJECT_CHOOSER
+    loadOnidEnabled();
+    loadDiagnosticTemplates('A');
+    auto *useDevice = new NUseDevice(parent);
+    auto *testPage = new NAudiometerTest(useDevice);
+    auto *selectPage = new NSelectSubject(useDevice);
+    if (!useDevice->setAudiometerPages(selectPage, testPage, subjectPage))
+        qWarning("the audiometer pages could not all be wired");
+    if (link) {
+        QObject::connect(link, &NSerialPort::signal_audiometerReturnInfo, useDevice,
+                         &NUseDevice::signal_audiometerReturnInfo);
+        QObject::connect(useDevice, &NUseDevice::signal_audiometerNextFreqColSpan, link,
+                         &NSerialPort::onNextFreqColSpanChange);
+    }
+    return useDevice;
+#else
+    Q_UNUSED(parent)
+    Q_UNUSED(link)
+    Q_UNUSED(subjectPage)
+    return nullptr;
+#endif
+}
