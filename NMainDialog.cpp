@@ -141,7 +141,7 @@ void NMainDialog::createPages()
     devicePage = deviceMsg;
     if (AppGlobals::deviceCategory == 'A')
         testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
-                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+                                          subjectMsg);
     else if (AppGlobals::deviceCategory == 'C')
         testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
     if (!testPage)

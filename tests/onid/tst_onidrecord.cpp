@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/SubjectInfo.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Reading a stored pure-tone test into the evaluation's record, and the
@@ -254,6 +255,26 @@ private slots:
         subject.birthday = QStringLiteral("19620615");
         QTEST(ageDateOfTest(testTime), "date");
         QTEST(ageYearsOnTestDate(subject, testTime), "years");
+    }
+
+    // Whatever a stored text holds, reading it never fails, and a text is
+    // only called sound when every point in it is read.
+    void randomTextsAreReadSafely()
+    {
+        QRandomGenerator random(20240314);
+        const QString alphabet = QStringLiteral("0123456789,|}{)(-x ");
+        for (int i = 0; i < 2000; ++i) {
+            QString text;
+            const int length = random.bounded(80);
+            for (int k = 0; k < length; ++k)
+                text += alphabet.at(random.bounded(alphabet.size()));
+            onidRecordFromText(1, text);
+            if (isPureToneTextSound(text)) {
+                for (const QString &ear : text.split(QStringLiteral("}{")))
+                    for (const QString &point : ear.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                        QCOMPARE(point.split(QLatin1Char(',')).size(), 4);
+            }
+        }
     }
 
     void splitDataText()
