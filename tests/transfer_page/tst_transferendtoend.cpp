@@ -4,6 +4,8 @@
 #include "../transfer_workers/OdbcTestPeer.h"
 #include "reports/ReportStation.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/SubjectPageLink.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/ReportFiles.h"
@@ -303,13 +305,18 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     }
     auto page = newPage();
     QCOMPARE(AppGlobals::subjectSource, overHl7 ? 1 : 2);
+    // The subject page carries the asks of the pages over it, as in the
+    // station.
+    NSubjectMsg subjectPage;
+    AppGlobals::subjectMsg = &subjectPage;
+    page->connectSubjectPage(&subjectPage);
     NEditSubjectPage edit(nullptr, true);
     AskingPage other;
     other.setObjectName(QStringLiteral("NSelectSubject"));
     if (overHl7)
         QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
-    page->getAClientSubject(QStringLiteral("7"), &edit);
-    page->getAClientSubject(QStringLiteral("7"), &other);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &edit);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
     QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 15000);
     QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
     QCOMPARE(edit.subjectInfo().birthday, QStringLiteral("19900501"));
@@ -318,8 +325,19 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     // look-up for it goes to its own page.
     QTest::qWait(200);
     QVERIFY(other.got.isEmpty());
-    page->getAClientSubject(QStringLiteral("7"), &other);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
     QTRY_COMPARE_WITH_TIMEOUT(other.got.size(), 1, 15000);
+    if (!overHl7) {
+        // The batch fetch goes to the database worker, its rows back to the
+        // subject page.
+        QSignalSpy rows(&subjectPage, &NSubjectMsg::signal_clientSubjectInfoReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::DBChannel), 15000);
+        emit subjectPage.signal_batchGetClientSubject();
+        QTRY_COMPARE_WITH_TIMEOUT(rows.count(), 1, 15000);
+        QCOMPARE(rows.first().first().value<QList<QStringList>>().value(0).value(0),
+                 QStringLiteral("7"));
+    }
+    AppGlobals::subjectMsg = nullptr;
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
