@@ -25,9 +25,9 @@ private:
 
 namespace {
 
-ReportUploadCfg cfgFrom(const QString &spec)
+ReportUploadCfg cfgFrom(const QString &channels)
 {
-    const QStringList flags = spec.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    const QStringList flags = channels.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     ReportUploadCfg cfg;
     cfg.HL7Upload = flags.contains(QStringLiteral("hl7"));
     cfg.DBUpload = flags.contains(QStringLiteral("db"));
