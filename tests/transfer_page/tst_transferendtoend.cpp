@@ -34,6 +34,7 @@ private slots:
     void cleanup();
     void storedTestsUploadThroughEveryChannel();
     void stoppedFtpServerFailsLinesAndRetryGoesOnce();
+    void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
     void shutdownWithEveryServerUnreachable();
@@ -267,6 +268,38 @@ void TestTransferEndToEnd::stoppedFtpServerFailsLinesAndRetryGoesOnce()
     QCOMPARE(sends.count(), 1);
     QVERIFY(fileBytes(ftpRoot.filePath(samplePureToneTest().testNumber + ".jpg"))
                 .startsWith("\xFF\xD8"));
+}
+
+void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
+{
+    configureChannels(true, false, false);
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    hl7->command({{"cmd", "mode"}, {"mode", "silent"}});
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    Hl7Peer::Message first;
+    QVERIFY(hl7->waitMessage(first));
+    // The receiver drops the link while the message waits for its answer.
+    hl7->command({{"cmd", "close"}});
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::HL7Line), UploadQueue::Failed,
+                              15000);
+    QCOMPARE(queue->lineError(id, UploadQueue::HL7Line), QStringLiteral("HL7连接失败"));
+
+    hl7->command({{"cmd", "mode"}, {"mode", "auto"}});
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7);
+    queue->retryHL7(id);
+    queue->retryHL7(id);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 15000);
+    QCOMPARE(sends.count(), 1);
+    Hl7Peer::Message again;
+    QVERIFY(hl7->waitMessage(again));
+    QCOMPARE(Hl7Peer::Message::value(again.segment(QStringLiteral("PID")), 3),
+             sampleSubject().subjectNum);
+    QVERIFY(!hl7->waitMessage(again, 300));
 }
 
 void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()
