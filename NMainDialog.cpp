@@ -486,18 +486,24 @@ void NMainDialog::reloadDisplaySettings()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadDisplaySettings();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadTestSettings();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadDiagnosticTmpl();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
