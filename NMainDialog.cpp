@@ -4,6 +4,7 @@
 #include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
@@ -16,6 +17,7 @@
 #include "users/NModifyPassword.h"
 #include "users/NSwitchUserPage.h"
 #include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectRecord.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -124,6 +126,10 @@ void NMainDialog::createPages()
         },
         [this] { backToSelectSubject(); });
     AppGlobals::subjectMsg = subjectMsg;
+    auto *subjectRecord = new NSubjectRecord;
+    subjectMsg->setRecordPage(subjectRecord);
+    connect(subjectMsg, &NSubjectMsg::signal_openSubjectRecord, subjectRecord,
+            &NSubjectRecord::setSubjectInfo);
     subjectPage = subjectMsg;
     transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
@@ -134,6 +140,8 @@ void NMainDialog::createPages()
     if (AppGlobals::deviceCategory == 'A')
         testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
                                           subjectMsg);
+    else if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
     if (!testPage)
         testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
