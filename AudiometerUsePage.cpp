@@ -5,17 +5,13 @@
 #include "common/AppGlobals.h"
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
-
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
 #include "subjects/NSelectSubject.h"
-#endif
 
 NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)
 {
     // Every audiometer page reads these, the subject page's test page too.
     loadOnidEnabled();
     loadDiagnosticTemplates('A');
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
     auto *useDevice = new NUseDevice(parent);
     auto *testPage = new NAudiometerTest(useDevice);
     auto *selectPage = new NSelectSubject(useDevice);
@@ -28,10 +24,4 @@ NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *
                          &NSerialPort::onNextFreqColSpanChange);
     }
     return useDevice;
-#else
-    Q_UNUSED(parent)
-    Q_UNUSED(link)
-    Q_UNUSED(subjectPage)
-    return nullptr;
-#endif
 }

@@ -9,6 +9,7 @@
 class QAbstractNativeEventFilter;
 class QAction;
 class NMenu;
+class NTransmissionMsg;
 
 namespace Ui {
 class NMainDialog;
@@ -103,6 +104,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void createTransferPage();
+    NTransmissionMsg *transmission() const;
+    void showTransferChannels();
     void createPages();
     void showOnly(QWidget *shown);
     void placePages();

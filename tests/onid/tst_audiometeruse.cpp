@@ -15,9 +15,7 @@
 
 #include <QtTest>
 
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
 #include "subjects/NSelectSubject.h"
-#endif
 
 class TestAudiometerUse : public QObject {
     Q_OBJECT
@@ -52,9 +50,6 @@ private slots:
 
     void chooserAndTestPageAreWired()
     {
-#ifndef TONVELA_HAS_SUBJECT_CHOOSER
-        QSKIP("the subject chooser is not part of this build yet");
-#else
         TestStation station;
         NMainDialog window;
         window.resize(1400, 900);
@@ -96,7 +91,6 @@ private slots:
         QVERIFY(testPage->isHidden());
         QVERIFY(!select->isHidden());
         QVERIFY(!testPage->isLive());
-#endif
     }
 };
 
