@@ -84,7 +84,8 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
 {
     // A drag inside the list moves an item without a change signal; the
     // drag object leaving the list is when the new order is there.
-    if (watched == ui->listDispColItem && event->type() == QEvent::ChildRemoved)
+    if (watched == ui->listDispColItem && event->type() == QEvent::ChildRemoved
+        && checkedColumnLabels() != headerLabels)
         applyColumns();
     return QFrame::eventFilter(watched, event);
 }

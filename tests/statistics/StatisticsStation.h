@@ -30,6 +30,9 @@ public:
         AppGlobals::loginName.clear();
         AppGlobals::deviceSN.clear();
         AppGlobals::mainWindow = nullptr;
+        AppGlobals::exportFilters = exportFilterList();
+        AppGlobals::lastExportType = AppGlobals::exportFilters.value(0);
+        AppGlobals::lastExportDir = home.path();
     }
     ~StatisticsStation()
     {
