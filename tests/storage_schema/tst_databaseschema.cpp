@@ -84,7 +84,8 @@ class TestDatabaseSchema : public QObject {
         QCOMPARE(sortedTables(), kAllTables);
         QCOMPARE(indexes(), QStringList({"TSubjectInfoId on TSubjectInfo",
                                          "TSubjectTestInfoId on TSubjectTestInfo",
-                                         "TTestDataInfoId on TTestDataInfo"}));
+                                         "TTestDataInfoId on TTestDataInfo",
+                                         "TTestDataInfoTime on TTestDataInfo"}));
         QCOMPARE(db->rows("select Verison from TVersion"), QList<QStringList>{{"V2.7.0210802"}});
         checkDbVersion();
         QVERIFY(!AppGlobals::dbUpgrade);
