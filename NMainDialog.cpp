@@ -1,11 +1,14 @@
 #include "NMainDialog.h"
 #include "ui_NMainDialog.h"
 
+#include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
 #include "NUsingHelpPage.h"
+#include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
+#include "device/NUseDevice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
@@ -14,6 +17,8 @@
 #include "users/NModifyESign.h"
 #include "users/NModifyPassword.h"
 #include "users/NSwitchUserPage.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectRecord.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -115,14 +120,31 @@ NMainDialog::~NMainDialog()
 // Each subsystem replaces its placeholder here with its own page and wires it.
 void NMainDialog::createPages()
 {
-    subjectPage = new NPagePlaceholder(tr("受试者管理页面由受试者模块提供，尚未接入。"), this);
+    auto *subjectMsg = new NSubjectMsg(this);
+    subjectMsg->setLiveTestHooks(
+        [this](QString &subjectId, QString &testNumber) {
+            return currentAudiometerTest(subjectId, testNumber);
+        },
+        [this] { backToSelectSubject(); });
+    AppGlobals::subjectMsg = subjectMsg;
+    auto *subjectRecord = new NSubjectRecord;
+    subjectMsg->setRecordPage(subjectRecord);
+    connect(subjectMsg, &NSubjectMsg::signal_openSubjectRecord, subjectRecord,
+            &NSubjectRecord::setSubjectInfo);
+    subjectPage = subjectMsg;
     transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
     auto *deviceMsg = new NDeviceMsg;
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
     devicePage = deviceMsg;
-    testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+    if (AppGlobals::deviceCategory == 'A')
+        testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
+                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+    else if (AppGlobals::deviceCategory == 'C')
+        testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
+    if (!testPage)
+        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
 }
@@ -410,23 +432,32 @@ void NMainDialog::reloadPrintCfg()
 
 void NMainDialog::reloadDisplaySettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->backToSelectSubject();
 }
 
-bool NMainDialog::currentAudiometerTest(QString &, QString &)
+bool NMainDialog::currentAudiometerTest(QString &subjectId, QString &testNumber)
 {
-    return false;
+    auto *useDevice = qobject_cast<NUseDevice *>(testPage);
+    return useDevice && useDevice->currentAudiometerTest(subjectId, testNumber);
 }
 
 void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
@@ -494,6 +525,8 @@ void NMainDialog::setDBInfoToolTip(const QString &text)
 
 void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)
 {
+    if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
+        useDevice->setConnectState(inUse && connected, inUse ? text : QString());
     if (!inUse) {
         ui->labelConnectState->setText(tr("未连接设备"));
         setStyleProperty(ui->labelConnectIcon, "Icon", QStringLiteral("notConnect"));

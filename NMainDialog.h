@@ -51,14 +51,14 @@ public:
     void reloadDiagnosticTmpl();
     void backToSelectSubject();
     bool currentAudiometerTest(QString &subjectId, QString &testNumber);
-    void addUploadTask(const SubjectInfo &subject, const TestInfo &test);
-    void addPrintTask(const SubjectInfo &subject, const TestInfo &test);
-    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
-    QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
+    Q_INVOKABLE void addUploadTask(const SubjectInfo &subject, const TestInfo &test);
+    Q_INVOKABLE void addPrintTask(const SubjectInfo &subject, const TestInfo &test);
+    Q_INVOKABLE bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
+    Q_INVOKABLE QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
     QString testFileName(const TestInfo &test);
     void uploadCfgText(char category, int reportIndex, QString &channelsText,
                        QString &fileNameText);
-    bool hasUploadChannel(char category, int reportIndex);
+    Q_INVOKABLE bool hasUploadChannel(char category, int reportIndex);
     QAbstractNativeEventFilter *deviceEventFilter();
     bool isDeviceConnected();
     void setHL7InfoToolTip(const QString &text);

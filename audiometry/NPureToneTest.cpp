@@ -4,6 +4,7 @@
 #include "audiometry/AudiogramSymbols.h"
 #include "audiometry/PureToneIndicators.h"
 #include "audiometry/PureToneTestRecord.h"
+#include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SubjectInfo.h"
@@ -386,12 +387,11 @@ void NPureToneTest::removeManualTab()
     ui->tabManual->hide();
 }
 
-void NPureToneTest::setSubjectAgeSex(const SubjectInfo &subject)
+void NPureToneTest::setSubjectAgeSex(const SubjectInfo &subject, const QString &testDateTime)
 {
-    // The age today, also for a stored test, in whole years.
-    int years = 0;
-    subject.ageText(&years);
-    ui->framePureToneChart->setAgeSex(years, subject.isMale());
+    // In whole years on the test's date; today for a live test.
+    ui->framePureToneChart->setAgeSex(ageYearsOnTestDate(subject, testDateTime),
+                                      subject.isMale());
 }
 
 void NPureToneTest::startTest(const SubjectInfo &subject)
@@ -402,7 +402,7 @@ void NPureToneTest::startTest(const SubjectInfo &subject)
         ui->radioManualAir->setChecked(true);
         updateTabIndices();
     }
-    setSubjectAgeSex(subject);
+    setSubjectAgeSex(subject, QString());
     ui->frameState->show();
     ui->framePureToneChart->clearAll();
     ui->framePureToneChart->update();
@@ -416,7 +416,7 @@ void NPureToneTest::viewTest(const SubjectInfo &subject, const TestInfo &test)
 {
     // A stored test is shown, never edited.
     removeManualTab();
-    setSubjectAgeSex(subject);
+    setSubjectAgeSex(subject, test.testDateTime);
     ui->frameState->hide();
     ui->framePureToneChart->clearAll();
     QString left;

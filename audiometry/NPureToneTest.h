@@ -71,7 +71,7 @@ private:
     bool isPanelCollapsed() const;
     void expandPanel();
     void removeManualTab();
-    void setSubjectAgeSex(const SubjectInfo &subject);
+    void setSubjectAgeSex(const SubjectInfo &subject, const QString &testDateTime);
     void paintResponseButton(QWidget *button);
     void paintLegend();
 

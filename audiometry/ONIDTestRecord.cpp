@@ -65,10 +65,17 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
             const QStringList fields = point.split(QLatin1Char(','));
             if (fields.size() < 4)
                 continue;
-            const int row = fields.at(0).toInt();
-            const int freqIndex = fields.at(1).toInt();
-            int value = fields.at(2).toInt();
-            const int flag = fields.at(3).toInt();
+            // A damaged point is left out rather than read as 0 dB.
+            int numbers[4];
+            bool readable = true;
+            for (int i = 0; i < 4 && readable; ++i)
+                numbers[i] = fields.at(i).toInt(&readable);
+            if (!readable)
+                continue;
+            const int row = numbers[0];
+            const int freqIndex = numbers[1];
+            int value = numbers[2];
+            const int flag = numbers[3];
             if (!isPointResponse(flag)) {
                 // A test whose serial names no model was made on a ZR774.
                 if (modelDigit == 0)

@@ -27,6 +27,7 @@ public:
     void setTestInfo(int index, const QString &testNumber, const QString &testTime,
                      char modelDigit);
     void setAgeSex(int age, bool isMale);
+    // Points that are not four numbers are skipped.
     void setPureToneData(const QString &pureToneText);
 
     // Every slot of a row empty (-100)?

@@ -23,6 +23,9 @@ function(tonvela_library name)
         list(APPEND qtlibs Qt5::${m})
     endforeach()
     target_link_libraries(tv_${name} PUBLIC ${ARG_DEPENDS} ${qtlibs} ${ARG_LIBS})
+    # Pages reach the main window's services and the shell builds the pages:
+    # the cycle runs through several libraries, so repeat it often enough.
+    set_property(TARGET tv_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # tonvela_test(<name> SOURCES files... LIBS libs... [LABELS labels...]

@@ -31,6 +31,9 @@ QHash<QString, QString> users;
 QHash<QString, QString> devices;
 QHash<char, QString> categoryNames;
 QHash<QString, QString> tmplContents;
+QStringList pureToneTmplTitles;
+QStringList onidTmplTitles;
+bool onidEnabled = false;
 QHash<QString, QString> tmplRemarks;
 
 QString lastExportDir;

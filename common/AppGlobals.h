@@ -42,6 +42,12 @@ extern QHash<QString, QString> users;   // login name -> display name
 extern QHash<QString, QString> devices; // serial number -> alias
 extern QHash<char, QString> categoryNames;
 extern QHash<QString, QString> tmplContents;
+// Diagnosis template titles of the login category, pure tone and noise
+// deafness, in Seq order; the contents are in tmplContents.
+extern QStringList pureToneTmplTitles;
+extern QStringList onidTmplTitles;
+// The noise-deafness evaluation is switched on (never in English).
+extern bool onidEnabled;
 extern QHash<QString, QString> tmplRemarks;
 
 extern QString lastExportDir;

@@ -21,7 +21,8 @@ SettingDefaults systemIniDefaults(const SettingsEnvironment &env)
                  {"FTPPW", QStringLiteral("580937")},
                  {"DBIP", localHost},
                  {"DBName", QStringLiteral("TTonvelaData")},
-                 {"DBUserName", QStringLiteral("sa")}});
+                 {"DBUserName", QStringLiteral("sa")},
+                 {"DBDriver", QStringLiteral("SQL SERVER")}});
     appendGroup(defaults, QStringLiteral("Display"),
                 {{"Language", QStringLiteral("0")}, {"SubjectMsg", QStringLiteral("100")}});
     appendGroup(

@@ -7,6 +7,7 @@
 #include "reports/XlsWorkbook.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "subjects/SubjectListQuery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,14 +60,9 @@ bool loadStoredTest(const QString &testNumber, TestInfo &test, bool *readFailed)
 
 SubjectInfo loadStoredSubject(const QString &subjectId)
 {
-    QList<QStringList> rows;
-    selectRows(mainConnectionName(),
-               QStringLiteral("select s.SubjectId,s.SubjectNum,s.LastName,s.Name,s.Sex,s.Birthday,"
-                              "s.Phone,s.Addr,s.Identity,s.Allergy,s.Remark,t.TestCount,"
-                              "t.LastTestDT from TSubjectInfo as s left join TSubjectTestInfo as t "
-                              "on t.SubjectId=s.SubjectId where s.SubjectId=?"),
-               {subjectId}, 13, rows);
-    return rows.isEmpty() ? SubjectInfo() : SubjectInfo::fromRow(rows.first());
+    SubjectInfo subject;
+    SubjectListQuery(mainConnectionName()).subject(subjectId, subject);
+    return subject;
 }
 
 BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,

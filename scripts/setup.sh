@@ -10,12 +10,33 @@ libqt5serialport5-dev libqt5svg5-dev libqt5sql5-sqlite libqt5sql5-odbc
 libpoppler-qt5-dev poppler-utils libxml2-utils
 libsqlite3-dev sqlite3 libssl-dev openssl
 libudev-dev libcurl4-openssl-dev libxcb1-dev
-unixodbc unixodbc-dev tdsodbc odbc-postgresql
+unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
+cups-daemon cups-client printer-driver-cups-pdf curl
 fonts-noto-cjk xvfb xauth socat
 libgtest-dev libbenchmark-dev
 python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
 python3-pil
 "
+
+# The remote database channel opens the driver named "SQL Server" (the
+# setting Transfer/DBDriver); on Linux that is FreeTDS. Registered once, and
+# never over a registration the practice made itself.
+register_sql_server_driver() {
+    command -v odbcinst >/dev/null 2>&1 || return 0
+    if odbcinst -q -d -n "SQL Server" >/dev/null 2>&1; then
+        return 0
+    fi
+    lib=$(dpkg -L tdsodbc 2>/dev/null | grep '/libtdsodbc\.so$' | head -n 1)
+    [ -n "$lib" ] || return 0
+    template=$(mktemp)
+    printf '[SQL Server]\nDescription=FreeTDS driver for SQL Server\nDriver=%s\n' "$lib" >"$template"
+    if [ "$(id -u)" -eq 0 ]; then
+        odbcinst -i -d -f "$template" >/dev/null
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo odbcinst -i -d -f "$template" >/dev/null
+    fi
+    rm -f "$template"
+}
 
 missing=""
 for p in $PACKAGES; do
@@ -25,6 +46,7 @@ for p in $PACKAGES; do
 done
 
 if [ -z "$missing" ]; then
+    register_sql_server_driver
     exit 0
 fi
 
@@ -42,3 +64,4 @@ else
 fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+register_sql_server_driver

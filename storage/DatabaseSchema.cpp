@@ -4,6 +4,7 @@
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "storage/StatisticsIndexes.h"
+#include "storage/SubjectListIndexes.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -190,7 +191,7 @@ bool createTables()
         return false;
     // A migration takes the old table's indexes away with it, and a new file
     // needs them as much as an old one: made at every upgrade.
-    if (!createSubjectIndexes())
+    if (!createSubjectIndexes() || !ensureSubjectListIndexes(kConnection))
         return false;
     if (!createIfMissing(tables, QStringLiteral("TUserInfo")) ||
         !createIfMissing(tables, QStringLiteral("TDiagnosticTmpl")))

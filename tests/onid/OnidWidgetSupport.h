@@ -3,6 +3,7 @@
 #include "../audiometry/ChartTestSupport.h"
 #include "common/AppGlobals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QSettings>
@@ -32,6 +33,9 @@ public:
 // Saves what the widget paints for a person to look at.
 inline QImage saveShot(QWidget *widget, const QString &name)
 {
+    // Lay out what changed, as the event loop would before painting.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     image.save(QDir(testOutputDir()).filePath(name));
     return image;

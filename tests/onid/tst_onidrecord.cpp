@@ -1,5 +1,8 @@
 #include "audiometry/ONIDRecordText.h"
 #include "audiometry/ONIDTestRecord.h"
+#include "audiometry/TestDateAge.h"
+#include "common/AppGlobals.h"
+#include "common/SubjectInfo.h"
 
 #include <QtTest>
 
@@ -98,8 +101,8 @@ private slots:
             << '0' << 45 << false << "}{1,4,25,3" << 3 << 1 << 25 << '0';
         QTest::newRow("a later point for the same slot wins")
             << '0' << 20 << true << "0,6,30,1|0,6,45,1}{" << 0 << 2 << 45 << '0';
-        QTest::newRow("not a number reads as 0")
-            << '0' << 20 << true << "0,6,x,1}{" << 0 << 2 << 0 << '0';
+        QTest::newRow("a point that is not a number is skipped")
+            << '0' << 20 << true << "0,6,x,1|0,4,30,1}{" << 0 << 1 << 30 << '0';
     }
     void points()
     {
@@ -231,6 +234,26 @@ private slots:
         const ONIDTestRecord record = onidRecordFromText(1, QStringLiteral("N|T"));
         for (int r = 0; r < ONIDRowCount; ++r)
             QVERIFY(record.isRowEmpty(r));
+    }
+
+    void agesOnTheTestDate_data()
+    {
+        QTest::addColumn<QString>("testTime");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("years");
+        QTest::newRow("the day before the birthday") << "2022-06-14 09:00" << "20220614" << 59;
+        QTest::newRow("the birthday") << "2022-06-15 00:00" << "20220615" << 60;
+        QTest::newRow("not stored yet: today") << "" << "" << 64;
+        QTest::newRow("unreadable: today") << "14.06.2022" << "" << 64;
+    }
+    void agesOnTheTestDate()
+    {
+        QFETCH(QString, testTime);
+        AppGlobals::currentDate = QDate(2026, 12, 14);
+        SubjectInfo subject;
+        subject.birthday = QStringLiteral("19620615");
+        QTEST(ageDateOfTest(testTime), "date");
+        QTEST(ageYearsOnTestDate(subject, testTime), "years");
     }
 
     void splitDataText()

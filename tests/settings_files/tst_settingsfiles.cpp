@@ -53,7 +53,7 @@ IniValues expectedSystemIni()
                              "DataCenter", "HL7Send",   "1",           "FTPIP",   "127.0.0.1",
                              "FTPPort",    "21",        "FTPUserName", "tonvela", "FTPPW",
                              "580937",     "DBIP",      "127.0.0.1",   "DBName",  "TTonvelaData",
-                             "DBUserName", "sa"});
+                             "DBUserName", "sa",          "DBDriver",    "SQL SERVER"});
     addGroup(t, "Display", {"Language", "0", "SubjectMsg", "100", "LastLanguage", "0"});
     addGroup(t, "Statistics", {"DispCol", "0_1_2_3_4_5_6_7_8_9", "SavePath", kDocuments});
     addGroup(t, "Database", {"Password", "wuptracHN"});

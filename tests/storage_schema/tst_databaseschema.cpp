@@ -83,9 +83,16 @@ class TestDatabaseSchema : public QObject {
     {
         QCOMPARE(sortedTables(), kAllTables);
         QCOMPARE(indexes(), QStringList({"TSubjectInfoId on TSubjectInfo",
+                                         "TSubjectInfoIdentitySearch on TSubjectInfo",
+                                         "TSubjectInfoNameSearch on TSubjectInfo",
+                                         "TSubjectInfoNumSearch on TSubjectInfo",
+                                         "TSubjectInfoPhoneSearch on TSubjectInfo",
                                          "TSubjectTestInfoId on TSubjectTestInfo",
+                                         "TSubjectTestInfoOrder on TSubjectTestInfo",
                                          "TTestDataInfoId on TTestDataInfo",
                                          "TTestDataInfoTime on TTestDataInfo"}));
+        QCOMPARE(db->rows("select name from sqlite_master where type='trigger' order by name"),
+                 QList<QStringList>({{"TSubjectInfoSummaryAdd"}, {"TSubjectInfoSummaryDel"}}));
         QCOMPARE(db->rows("select Verison from TVersion"), QList<QStringList>{{"V2.7.0210802"}});
         checkDbVersion();
         QVERIFY(!AppGlobals::dbUpgrade);

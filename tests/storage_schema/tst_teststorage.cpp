@@ -123,7 +123,8 @@ private slots:
             }
         }
         QCOMPARE(summary("s1"), expected);
-        QCOMPARE(summary("s2"), QStringList{"no row"}); // the other subject untouched
+        // The other subject keeps the empty summary it was given when added.
+        QCOMPARE(summary("s2"), QStringList({"0", "<NULL>"}));
         QVERIFY(db->shownTexts.isEmpty());
     }
 
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(db->shownTexts.size(), 1);
         QVERIFY(db->shownTexts.first().startsWith("insert into TTestDataInfo"));
         QCOMPARE(summary("s1"), QStringList({"1", "2021-01-01 10:00:00"}));
-        QCOMPARE(summary("s2"), QStringList{"no row"});
+        QCOMPARE(summary("s2"), QStringList({"0", "<NULL>"}));
         QCOMPARE(again.subjectId, QString("s2")); // the record keeps the id it was given
     }
 

@@ -222,7 +222,7 @@ void TonvelaProbe::handleMain(QWidget *main)
     append(QStringLiteral("main.txt"), lines.join(QLatin1Char('\n')));
     if (env("TONVELA_PROBE_HELP") == QLatin1String("1"))
         click(main, "btnHelp");
-    else
+    else if (env("TONVELA_PROBE_STAY") != QLatin1String("1"))
         click(main, "btnExitApp");
 }
 

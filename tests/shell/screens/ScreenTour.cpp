@@ -183,7 +183,9 @@ int main(int argc, char *argv[])
             // The dialog opens in the last export folder: the pictures' one.
             AppGlobals::lastExportDir = output.absolutePath();
             QFile::remove(output.filePath(QStringLiteral("Tonvela_UserManual.pdf")));
-            clickLater(find<QAbstractButton>("btnExport"));
+            // Test pages have export buttons of their own: take the help page's.
+            if (QWidget *help = find("NUsingHelpPage"))
+                clickLater(help->findChild<QAbstractButton *>(QStringLiteral("btnExport")));
         },
         [&] {
             shoot(QStringLiteral("08_export_dialog"));

@@ -1,0 +1,40 @@
+#include "audiometry/AudiometerTestGlobals.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+
+void loadOnidEnabled()
+{
+    SettingsFile ini(categoryIniPath('A'));
+    bool ok = false;
+    const int value = ini.value(QStringLiteral("Test/ONIDEnable")).toInt(&ok);
+    AppGlobals::onidEnabled = ok && value == 1 && AppGlobals::language != QLatin1String("en");
+}
+
+bool loadDiagnosticTemplates(char category)
+{
+    AppGlobals::pureToneTmplTitles.clear();
+    AppGlobals::onidTmplTitles.clear();
+    AppGlobals::tmplContents.clear();
+    QList<QStringList> rows;
+    if (!selectRows(mainConnectionName(),
+                    QStringLiteral("select SubType,Seq,TmplTitle,TmplContant from TDiagnosticTmpl "
+                                   "where TestDevCategroy==? order by SubType,Seq"),
+                    {QString(QLatin1Char(category))}, 4, rows))
+        return false;
+    for (const QStringList &row : qAsConst(rows)) {
+        const int subType = row.at(0).toInt();
+        QStringList *titles = subType == 0   ? &AppGlobals::pureToneTmplTitles
+                              : subType == 1 ? &AppGlobals::onidTmplTitles
+                                             : nullptr;
+        if (!titles)
+            continue;
+        // The combo lists titles by position; the contents are keyed by it.
+        AppGlobals::tmplContents.insert(intPairKey(subType, titles->size()), row.at(3));
+        titles->append(row.at(2));
+    }
+    return true;
+}

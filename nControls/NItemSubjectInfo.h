@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
+
+#include <QFrame>
+#include <QString>
+
+namespace Ui {
+class NItemSubjectInfo;
+}
+
+// One row of a subject list. In list mode (false) it offers a check box for
+// batch deletion and the record button; in chooser mode (true) the button
+// that confirms the subject for a test or an OAE match. The row keeps a copy
+// of its record and never writes to the database; the page acts on its
+// signals.
+class NItemSubjectInfo : public QFrame {
+    Q_OBJECT
+
+public:
+    NItemSubjectInfo(bool mode, const SubjectInfo &info, QWidget *parent = nullptr);
+    ~NItemSubjectInfo() override;
+
+    void setSubjectInfo(const SubjectInfo &info);
+    SubjectInfo subjectInfo() const { return subject; }
+    QString subjectId() const { return subject.subjectId; }
+
+    void setChecked(bool checked);
+    bool isChecked() const;
+    void setCheckBoxVisible(bool visible);
+
+    void setColumnWidths(int numberWidth, int nameWidth);
+    int numberTextWidth() const;
+    int nameTextWidth() const;
+    // Characters 0..2: phone, identity, allergy; '1' shown, another
+    // character hidden, a missing one leaves its column alone.
+    void setColumnFlags(const QString &flags);
+    void setTestDeviceSN(const QString &sn);
+
+signals:
+    void signal_itemResize();
+    void signal_subjectDel(QString id);
+    void signal_subjectRecordDisp(SubjectInfo info);
+    void signal_testDel(QString id, TestInfo tInfo);
+    void signal_itemStartTest(SubjectInfo info);
+    void signal_itemClicked();
+
+private slots:
+    void on_btnStartTest_clicked();
+    void on_btnDetail_clicked(bool checked);
+    void on_checkBox_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void showTexts();
+    bool confirmTest();
+
+    Ui::NItemSubjectInfo *ui;
+    SubjectInfo subject;
+    bool mode = false;
+    QString testDeviceSN;
+};

@@ -1,0 +1,373 @@
+#include "nControls/threads/NDBCommunicate.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "transfer/OdbcConnectionString.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QString commandFailedText(const QString &statement)
+{
+    // Kept untranslated: host system administrators search their logs for it.
+    return QStringLiteral("数据库执行命令失败:") + statement;
+}
+
+bool runStatement(const QString &connection, const SqlStatement &statement, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(connection, true));
+    bool ok = query.prepare(statement.text);
+    if (ok) {
+        for (const QVariant &value : statement.values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
+} // namespace
+
+NDBCommunicate::NDBCommunicate(QString server, QString database, QString userName,
+                               QString password, QString driverName, QObject *parent)
+    : QObject(parent),
+      server(std::move(server)),
+      database(std::move(database)),
+      userName(std::move(userName)),
+      password(std::move(password)),
+      driverName(driverName.trimmed().isEmpty() ? defaultOdbcDriverName() : driverName.trimmed()),
+      localDbPath(localDatabasePath())
+{
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+    qRegisterMetaType<NItemUploadTask *>("NItemUploadTask*");
+    localDbPassword = databasePassword();
+}
+
+NDBCommunicate::~NDBCommunicate()
+{
+    releaseConnections();
+}
+
+void NDBCommunicate::setSubjectDBMap(QString table, QStringList columns, QString finishCtrl)
+{
+    subjectQuery = RemoteSubjectQuery(table, columns, finishCtrl);
+}
+
+void NDBCommunicate::onThreadStart()
+{
+    isRunning = true;
+    // The connections belong to this thread; they go when it ends, on it.
+    connect(thread(), &QThread::finished, this, &NDBCommunicate::releaseConnections,
+            Qt::DirectConnection);
+}
+
+void NDBCommunicate::onThreadStop()
+{
+    isRunning = false;
+    if (probeTimer)
+        probeTimer->stop();
+}
+
+bool NDBCommunicate::stopRequested() const
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+void NDBCommunicate::onDBConnectToServer()
+{
+    if (!probeTimer) {
+        probeTimer = new QTimer(this);
+        probeTimer->setSingleShot(true);
+        connect(probeTimer, &QTimer::timeout, this, &NDBCommunicate::checkConnection);
+    }
+    checkConnection();
+}
+
+void NDBCommunicate::restartProbe(int intervalMs)
+{
+    if (probeTimer && isRunning)
+        probeTimer->start(intervalMs);
+}
+
+void NDBCommunicate::reportState(bool connected)
+{
+    // Only changes: a "not connected" at every probe would fail the tasks
+    // the queue holds for this channel while the server is fine.
+    if (reportedState == int(connected))
+        return;
+    reportedState = int(connected);
+    emit signal_DBConnectState(connected);
+}
+
+bool NDBCommunicate::ensureClientConnection(QString *problem)
+{
+    const QString name = clientConnectionName();
+    if (QSqlDatabase::contains(name))
+        return true;
+    const QString text = OdbcConnectionString::build(
+        {driverName, server, database, userName, password}, problem);
+    if (text.isEmpty())
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(text);
+    // User and password are in the text, braced; the driver would append
+    // them unbraced.
+    db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
+    return true;
+}
+
+void NDBCommunicate::checkConnection()
+{
+    if (!isRunning || stopRequested())
+        return;
+    QString problem;
+    if (!ensureClientConnection(&problem)) {
+        // A setting that cannot be used: nothing is sent, and trying again
+        // cannot help until the settings change.
+        reportState(false);
+        return;
+    }
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(clientConnectionName(), false);
+        opened = db.open();
+        if (opened)
+            db.close();
+    }
+    reportState(opened);
+    restartProbe(opened ? kProbeIntervalMs : kRetryPauseMs);
+}
+
+void NDBCommunicate::onBatchGetClientSubject()
+{
+    if (probeTimer)
+        probeTimer->stop();
+    QString problem = subjectQuery.problem();
+    if (problem.isEmpty())
+        ensureClientConnection(&problem);
+    if (!problem.isEmpty()) {
+        emit signal_getClientSubjectErr(problem);
+        return;
+    }
+    const SqlStatement statement = subjectQuery.batchSelect();
+    QList<QStringList> rows;
+    const bool ok = selectRows(clientConnectionName(), statement.text, statement.values,
+                               subjectQuery.selectedCount(false), rows);
+    // Probing goes on either way, so that a server that went away shows.
+    restartProbe(kProbeIntervalMs);
+    if (!ok) {
+        emit signal_getClientSubjectErr(commandFailedText(statement.text));
+        return;
+    }
+    QList<QStringList> subjects;
+    subjects.reserve(rows.size());
+    for (const QStringList &row : rows)
+        subjects.append(subjectQuery.subjectRow(row, false));
+    emit signal_clientSubjectInfoReturn(subjects);
+}
+
+void NDBCommunicate::onGetAClientSubject(QString number)
+{
+    if (probeTimer)
+        probeTimer->stop();
+    QString problem = subjectQuery.problem();
+    if (problem.isEmpty())
+        ensureClientConnection(&problem);
+    if (!problem.isEmpty()) {
+        emit signal_subjectInfoReturn(false, QStringList(), problem);
+        return;
+    }
+    const SqlStatement statement = subjectQuery.oneSubjectSelect(number);
+    QList<QStringList> rows;
+    const bool ok = selectRows(clientConnectionName(), statement.text, statement.values,
+                               subjectQuery.selectedCount(true), rows);
+    restartProbe(kProbeIntervalMs);
+    if (!ok) {
+        emit signal_subjectInfoReturn(false, QStringList(), commandFailedText(statement.text));
+        return;
+    }
+    // Several matches: the host system's latest registration is the last row.
+    const QStringList subject =
+        rows.isEmpty() ? QStringList() : subjectQuery.subjectRow(rows.last(), true);
+    emit signal_subjectInfoReturn(true, subject, QString());
+}
+
+void NDBCommunicate::onSetFlagAfterSave(QString number)
+{
+    QString problem = subjectQuery.problem();
+    if (!subjectQuery.hasReadFlag() || !problem.isEmpty() || !ensureClientConnection(&problem))
+        return;
+    const SqlStatement statement = subjectQuery.readFlagUpdate(number);
+    execSql(clientConnectionName(), statement.text, statement.values);
+}
+
+bool NDBCommunicate::checkLocalDb()
+{
+    const QString name = localConnectionName();
+    if (!QSqlDatabase::contains(name))
+        addCipherDatabase(name, localDbPath, localDbPassword);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.open())
+        return true;
+    emit signal_getClientSubjectErr(tr("打开本地数据库失败") + db.lastError().text());
+    return false;
+}
+
+void NDBCommunicate::onBatchAddToDB(QList<QStringList> dataList)
+{
+    if (!checkLocalDb())
+        return;
+    if (subjectQuery.hasReadFlag()) {
+        QString problem = subjectQuery.problem();
+        if (!problem.isEmpty() || !ensureClientConnection(&problem)) {
+            emit signal_getClientSubjectErr(problem);
+            return;
+        }
+    }
+    ImportCounts counts;
+    qint64 lastProgressMs = 0;
+    const int total = dataList.size();
+    for (int start = 0; start < total && !stopRequested(); start += kImportChunkRows)
+        importChunk(dataList.mid(start, kImportChunkRows), total, counts, lastProgressMs);
+    emit signal_updateSubjectErrList(counts.insertCount, counts.writeCount, counts.errList);
+}
+
+// A chunk's rows go into the local file in one transaction (a commit per
+// row would write the enciphered journal for each), then the read flags of
+// the rows stored are set in one remote transaction. A row that fails
+// leaves the others in its chunk alone.
+void NDBCommunicate::importChunk(const QList<QStringList> &rows, int total, ImportCounts &counts,
+                                 qint64 &lastProgressMs)
+{
+    QStringList messages;
+    const QList<int> storedRows = insertLocally(rows, messages);
+    counts.insertCount += storedRows.size();
+    if (subjectQuery.hasReadFlag() && !storedRows.isEmpty()) {
+        QStringList numbers;
+        for (int i : storedRows)
+            numbers.append(rows.at(i).value(RemoteSubjectQuery::SubjectNum));
+        QStringList flagMessages;
+        setReadFlags(numbers, counts, flagMessages);
+        for (int k = 0; k < storedRows.size(); ++k)
+            messages[storedRows.at(k)] = flagMessages.at(k);
+    }
+    reportProgress(rows, messages, total, counts, lastProgressMs);
+}
+
+// The positions of the rows stored; a failure text for each row that is not.
+QList<int> NDBCommunicate::insertLocally(const QList<QStringList> &rows, QStringList &messages)
+{
+    const QString local = localConnectionName();
+    const QDate today =
+        AppGlobals::currentDate.isValid() ? AppGlobals::currentDate : QDate::currentDate();
+    QList<int> stored;
+    const bool inTransaction = QSqlDatabase::database(local).transaction();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList &row = rows.at(i);
+        const SqlStatement insert = localSubjectInsert(row, newUuidText(), today);
+        const bool ok = row.size() == RemoteSubjectQuery::FieldCount
+                        && execSql(local, insert.text, insert.values);
+        messages.append(ok ? QString() : insertFailedText(row));
+        if (ok)
+            stored.append(i);
+    }
+    if (inTransaction && !QSqlDatabase::database(local).commit()) {
+        QSqlDatabase::database(local).rollback();
+        for (int i : stored)
+            messages[i] = insertFailedText(rows.at(i));
+        stored.clear();
+    }
+    return stored;
+}
+
+QString NDBCommunicate::insertFailedText(const QStringList &row) const
+{
+    return tr("受试者ID %1 插入失败").arg(row.value(RemoteSubjectQuery::SubjectNum));
+}
+
+// Failures always, the rest at most every kProgressIntervalMs and the last
+// row: the page's waiting dialog repaints for each report.
+void NDBCommunicate::reportProgress(const QList<QStringList> &rows, const QStringList &messages,
+                                    int total, ImportCounts &counts, qint64 &lastProgressMs)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        ++counts.seq;
+        const QString &message = messages.at(i);
+        if (!message.isEmpty())
+            counts.errList.append(message);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (message.isEmpty() && counts.seq != total && now - lastProgressMs < kProgressIntervalMs)
+            continue;
+        lastProgressMs = now;
+        const QString text =
+            message.isEmpty()
+                ? tr("受试者ID %1 导入成功").arg(rows.at(i).value(RemoteSubjectQuery::SubjectNum))
+                : message;
+        emit signal_updateSubjectProcess(counts.seq, total, text);
+    }
+}
+
+void NDBCommunicate::setReadFlags(const QStringList &numbers, ImportCounts &counts,
+                                  QStringList &messages)
+{
+    const QString client = clientConnectionName();
+    if (!QSqlDatabase::database(client, true).isOpen()) {
+        // One failed login is enough: each statement would wait for its own.
+        for (const QString &number : numbers)
+            messages.append(tr("受试者ID %1 已读标记修改失败").arg(number));
+        return;
+    }
+    const bool inTransaction = QSqlDatabase::database(client, false).transaction();
+    int written = 0;
+    for (const QString &number : numbers) {
+        const SqlStatement update = subjectQuery.readFlagUpdate(number);
+        const bool ok = execSql(client, update.text, update.values);
+        written += ok ? 1 : 0;
+        messages.append(ok ? QString() : tr("受试者ID %1 已读标记修改失败").arg(number));
+    }
+    if (inTransaction && !QSqlDatabase::database(client, false).commit()) {
+        QSqlDatabase::database(client, false).rollback();
+        written = 0;
+        for (int i = 0; i < numbers.size(); ++i)
+            messages[i] = tr("受试者ID %1 已读标记修改失败").arg(numbers.at(i));
+    }
+    counts.writeCount += written;
+}
+
+void NDBCommunicate::onUploadReport(QString tableName, QStringList fildList, QStringList valueList,
+                                    NItemUploadTask *item)
+{
+    if (probeTimer)
+        probeTimer->stop();
+    QString error;
+    const SqlStatement insert = resultRowInsert(tableName, fildList, valueList, &error);
+    bool ok = !insert.text.isEmpty() && ensureClientConnection(&error);
+    if (ok)
+        ok = runStatement(clientConnectionName(), insert, &error);
+    emit signal_uploadReportFinish(ok, item, ok ? QString() : error);
+    restartProbe(kProbeIntervalMs);
+}
+
+void NDBCommunicate::releaseConnections()
+{
+    for (const QString &name : {clientConnectionName(), localConnectionName()}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}

@@ -1,0 +1,144 @@
+#include "oae/NOAETest.h"
+#include "ui_NOAETest.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFiles.h"
+#include "device/OAEDataInfo.h"
+#include "oae/OAEOutputs.h"
+#include "oae/OAEReportOutput.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+template <int K> QString resultWord(const OAESection<K> &section)
+{
+    if (section.time.isEmpty())
+        return QCoreApplication::translate("QObject", "未测试");
+    return section.pass ? QCoreApplication::translate("QObject", "通过")
+                        : QCoreApplication::translate("QObject", "转诊");
+}
+
+// Stored OAE times read "yyyy-MM-dd HH:mm"; the age is taken at that date,
+// which the age calculation reads as "yyyyMMdd".
+QString ageDate(const QString &testDateTime)
+{
+    const QString datePart = testDateTime.section(QLatin1Char(' '), 0, 0);
+    const QDate date = QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : datePart;
+}
+
+} // namespace
+
+NOAETest::NOAETest(QWidget *parent) : QFrame(parent), ui(new Ui::NOAETest)
+{
+    ui->setupUi(this);
+    ui->frameOAEChart->setScreenStyle(true, true);
+}
+
+NOAETest::~NOAETest()
+{
+    delete ui;
+}
+
+void NOAETest::reloadSettings()
+{
+    ui->frameOAEChart->reloadSettings();
+}
+
+void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
+{
+    this->subject = subject;
+    this->test = test;
+    ui->labelTitle->setText(subject.fullName() + QLatin1Char('-') +
+                            AppGlobals::categoryNames.value('C') + tr("测试记录"));
+    ui->labelNumber->setText(subject.subjectNum);
+    ui->labelName->setText(subject.fullName());
+    ui->labelSex->setText(subject.sexText);
+    ui->labelBirthday->setText(subject.birthdayText());
+    ui->labelTestAge->setText(subject.ageTextAt(ageDate(test.testDateTime)));
+    ui->labelPhone->setText(subject.phone);
+    ui->labelIdentity->setText(subject.identity);
+    ui->labelAddr->setText(subject.addr);
+    ui->labelAllergy->setText(subject.allergy);
+    ui->labelRemark->setText(subject.remark);
+
+    QStringList parts;
+    if (!test.testDevSN.isEmpty())
+        parts << tr("测试设备") + QLatin1Char(':') +
+                     AppGlobals::devices.value(test.testDevSN, test.testDevSN);
+    if (!test.testNumber.isEmpty())
+        parts << tr("测试编号") + QLatin1Char(':') + test.testNumber;
+    if (!test.testDateTime.isEmpty())
+        parts << tr("测试日期") + QLatin1Char(':') + test.testDateTime;
+    testInfoText = parts.join(QStringLiteral("    "));
+
+    const OAEDataInfo record(test.testData);
+    ui->frameOAEChart->setData(record, false);
+    ui->labelTestDoct->setText(tr("测试医师:") + test.testDoctorName);
+
+    const QString left = tr("左耳");
+    const QString right = tr("右耳");
+    const QString form = QStringLiteral("%1:[%2]");
+    ui->labelTELState->setText(form.arg(left, resultWord(record.teoaeLeft)));
+    ui->labelTELTime->setText(record.teoaeLeft.time);
+    ui->labelTERState->setText(form.arg(right, resultWord(record.teoaeRight)));
+    ui->labelTERTime->setText(record.teoaeRight.time);
+    ui->labelDPLState->setText(form.arg(left, resultWord(record.dpoaeLeft)));
+    ui->labelDPLTime->setText(record.dpoaeLeft.time);
+    ui->labelDPRState->setText(form.arg(right, resultWord(record.dpoaeRight)));
+    ui->labelDPRTime->setText(record.dpoaeRight.time);
+
+    ui->btnUpload->setVisible(oaeOutputs()->hasUploadChannel(test.testDevCategroy, test.subType));
+}
+
+void NOAETest::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    QString text = testInfoText;
+    setElidedText(ui->labelTestInfo, text);
+}
+
+void NOAETest::on_btnBack_clicked()
+{
+    emit signal_back();
+}
+
+void NOAETest::on_btnPrint_clicked()
+{
+    oaeOutputs()->addPrintTask(subject, test);
+}
+
+void NOAETest::on_btnUpload_clicked()
+{
+    oaeOutputs()->addUploadTask(subject, test);
+}
+
+void NOAETest::on_btnExport_clicked()
+{
+    QString filter = AppGlobals::lastExportType;
+    const QString proposed =
+        QDir(AppGlobals::lastExportDir).filePath(oaeOutputs()->reportFileName(subject, test));
+    const QString path = askExportFile(proposed, filter);
+    if (path.isEmpty())
+        return;
+    QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    saveLastExport(folder, filter);
+    oaeOutputs()->saveReportFile(subject, test, path);
+}
+
+QString NOAETest::askExportFile(const QString &proposedPath, QString &filter)
+{
+    return QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
+                                        AppGlobals::exportFilters.join(QStringLiteral(";;")),
+                                        &filter);
+}
+
+void NOAETest::on_btnPrintPreview_clicked()
+{
+    previewOAEReport(subject, test);
+}

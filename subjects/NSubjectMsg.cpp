@@ -1,0 +1,651 @@
+#include "subjects/NSubjectMsg.h"
+
+#include "ui_NSubjectMsg.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "nControls/NMessageBox.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SubjectListIndexes.h"
+#include "subjects/NSubjectMsgDispSelect.h"
+#include "subjects/SubjectColumnFlags.h"
+#include "subjects/SubjectDeletionText.h"
+
+#if __has_include("subjects/NEditSubjectPage.h")
+#include "subjects/NEditSubjectPage.h"
+#define TONVELA_HAS_SUBJECT_EDITOR 1
+#endif
+#if __has_include("subjects/NBatchAddSubject.h")
+#include "subjects/NBatchAddSubject.h"
+#define TONVELA_HAS_BATCH_IMPORT 1
+#endif
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+
+namespace {
+// A scanner types its whole code and Return within this time; a person
+// does not.
+constexpr int kScanWindowMs = 300;
+// Typed searches wait for this pause, so a quick word runs one search.
+constexpr int kTypingPauseMs = 250;
+constexpr int kMinNumberWidth = 14;
+constexpr int kMinNameWidth = 26;
+} // namespace
+
+NSubjectMsg::NSubjectMsg(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NSubjectMsg), query(mainConnectionName())
+{
+    ui->setupUi(this);
+    if (AppGlobals::language == QLatin1String("en"))
+        ui->btnBatchDel->setFixedWidth(100);
+    pageValidator = new QIntValidator(1, 1, this);
+    ui->editPage->setValidator(pageValidator);
+    searchTimer.setSingleShot(true);
+    searchTimer.setInterval(kTypingPauseMs);
+    connect(&searchTimer, &QTimer::timeout, this, &NSubjectMsg::runSearch);
+    scanTimer.setSingleShot(true);
+    scanTimer.setInterval(kScanWindowMs);
+    connect(&scanTimer, &QTimer::timeout, this, [this] { scanBuffer.clear(); });
+    setUpSearchField();
+    ui->labelTitleLine->setText(QString());
+    ui->labelTableLine->setText(QString());
+    ensureSubjectListIndexes(mainConnectionName());
+    updateSubjectCount();
+    loadPage();
+    loadColumnFlags();
+    ui->editSearch->installEventFilter(this);
+    ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+NSubjectMsg::~NSubjectMsg()
+{
+    if (AppGlobals::subjectMsg == this)
+        AppGlobals::subjectMsg = nullptr;
+    qDeleteAll(subjectItems);
+    subjectItems.clear();
+    delete ui;
+}
+
+void NSubjectMsg::setUpSearchField()
+{
+    ui->editSearch->setPlaceholderText(tr("请输入"));
+    auto *layout = new QHBoxLayout(ui->editSearch);
+    layout->setContentsMargins(0, 0, 2, 0);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addWidget(ui->btnSearchDel);
+    ui->editSearch->setTextMargins(0, 0, ui->btnSearchDel->width() - 1, 0);
+    ui->btnSearchDel->setCursor(Qt::PointingHandCursor);
+    ui->btnSearchDel->setEnabled(false);
+}
+
+// ---- services for other pages ----
+
+SubjectInfo NSubjectMsg::subjectInfo(const QString &subjectId)
+{
+    SubjectInfo info;
+    query.subject(subjectId, info);
+    return info;
+}
+
+void NSubjectMsg::refreshSubject(const QString &subjectId)
+{
+    loadPage();
+    if (recordPage && !recordPage->isHidden() && recordSubjectId == subjectId)
+        emit signal_openSubjectRecord(subjectInfo(subjectId));
+}
+
+void NSubjectMsg::reloadSubjects()
+{
+    updateSubjectCount();
+    loadPage();
+}
+
+void NSubjectMsg::updateSubjectItem(const SubjectInfo &info)
+{
+    if (NItemSubjectInfo *row = subjectItems.value(info.subjectId))
+        row->setSubjectInfo(info);
+}
+
+void NSubjectMsg::requestClientSubject(const QString &subjectNum, QObject *asker)
+{
+    if (AppGlobals::subjectSource != 0)
+        emit signal_getAClientSubject(subjectNum, asker);
+}
+
+void NSubjectMsg::requestSetFlagAfterSave(const QString &subjectNum)
+{
+    if (AppGlobals::subjectSource == 2)
+        emit signal_setFlgAfterSave(subjectNum);
+}
+
+// Shows what the source offers as well as hiding what it does not, so a
+// source configured later brings its buttons back without a restart.
+void NSubjectMsg::applySubjectSource()
+{
+    ui->btnSearchFromCode->setVisible(AppGlobals::subjectSource != 0);
+    ui->btnBatchAdd->setVisible(AppGlobals::subjectSource == 2);
+}
+
+void NSubjectMsg::showSubjectList()
+{
+    ui->frameMsg->show();
+    if (recordPage)
+        recordPage->hide();
+}
+
+bool NSubjectMsg::deleteSubjects(const QString &subjectId, bool keepView)
+{
+    if (!query.deleteSubject(subjectId))
+        return false;
+    if (!keepView) {
+        showSubjectList();
+        updateSubjectCount();
+        loadPage();
+    }
+    return true;
+}
+
+void NSubjectMsg::onClientSubjectReturn(const SubjectInfo &info)
+{
+#ifdef TONVELA_HAS_SUBJECT_EDITOR
+    NDialog dialog;
+    NEditSubjectPage editor(nullptr, true);
+    editor.setAddModeFromClient(info);
+    dialog.setContent(&editor, tr("添加受试者"));
+    if (dialog.exec() == 1)
+        ui->editSearch->clear();
+#else
+    Q_UNUSED(info)
+#endif
+}
+
+void NSubjectMsg::setRecordPage(QWidget *page)
+{
+    recordPage = page;
+    if (!page)
+        return;
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->hide();
+}
+
+void NSubjectMsg::setLiveTestHooks(const LiveTestProbe &probe,
+                                   const std::function<void()> &closeTest)
+{
+    liveTestProbe = probe;
+    closeLiveTest = closeTest;
+}
+
+QList<NItemSubjectInfo *> NSubjectMsg::rows() const
+{
+    QList<NItemSubjectInfo *> list;
+    const QList<QWidget *> items = ui->widgetSubject->items();
+    for (QWidget *item : items) {
+        if (auto *row = qobject_cast<NItemSubjectInfo *>(item))
+            list << row;
+    }
+    return list;
+}
+
+// ---- search ----
+
+void NSubjectMsg::on_editSearch_textChanged(const QString &text)
+{
+    if (!text.isEmpty()) {
+        if (!searchStarted)
+            pageBeforeSearch = currentPage;
+        searchStarted = true;
+        ui->btnSearchDel->setEnabled(true);
+        searchTimer.start();
+        return;
+    }
+    searchTimer.stop();
+    searchStarted = false;
+    activeSearch = SubjectSearch();
+    currentPage = pageBeforeSearch;
+    ui->editPage->setText(QString::number(currentPage));
+    updateSubjectCount();
+    loadPage();
+    ui->btnSearchDel->setEnabled(false);
+}
+
+void NSubjectMsg::flushSearch()
+{
+    searchTimer.stop();
+    if (!ui->editSearch->text().isEmpty())
+        runSearch();
+}
+
+void NSubjectMsg::runSearch()
+{
+    activeSearch.field = ui->comboIndex->currentIndex();
+    activeSearch.keyword = ui->editSearch->text();
+    activeSearch.language = AppGlobals::language;
+    currentPage = 1;
+    ui->editPage->setText(QStringLiteral("1"));
+    SubjectPage result;
+    if (!query.search(activeSearch, 0, result)) {
+        applyCountFailure();
+        return;
+    }
+    applyCount(result.total);
+    updatePageButtons();
+    showRows(result.rows);
+}
+
+void NSubjectMsg::on_btnSearchDel_clicked()
+{
+    ui->editSearch->clear();
+    ui->editSearch->setFocus(Qt::OtherFocusReason);
+}
+
+void NSubjectMsg::on_comboIndex_currentIndexChanged(int index)
+{
+    ui->editSearch->clear();
+    ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, index != SubjectSearch::Number);
+}
+
+// ---- count and paging ----
+
+void NSubjectMsg::updateSubjectCount()
+{
+    int total = 0;
+    if (query.count(activeSearch, total))
+        applyCount(total);
+    else
+        applyCountFailure();
+    updatePageButtons();
+}
+
+void NSubjectMsg::applyCount(int total)
+{
+    subjectTotal = total;
+    updateCountLabel();
+    pageCount = SubjectListQuery::pageCount(total);
+    ui->labelPageCount->setText(QLatin1Char('/') + QString::number(pageCount));
+    pageValidator->setRange(1, pageCount);
+    if (currentPage > pageCount) {
+        currentPage = pageCount;
+        ui->editPage->setText(QString::number(currentPage));
+    }
+}
+
+// The count label and the total keep their last values.
+void NSubjectMsg::applyCountFailure()
+{
+    currentPage = pageCount = 1;
+    ui->editPage->setText(QStringLiteral("1"));
+    ui->labelPageCount->setText(QStringLiteral("/1"));
+    pageValidator->setRange(1, 1);
+}
+
+void NSubjectMsg::updateCountLabel()
+{
+    QString text = activeSearch.isActive() ? tr("共 %1 条搜索信息").arg(subjectTotal)
+                                           : tr("共 %1 条受试者信息").arg(subjectTotal);
+    if (selectedCount > 0)
+        text += tr(", %1 条已选中").arg(selectedCount);
+    ui->labelSubjectCount->setText(text);
+    ui->btnBatchDel->setEnabled(selectedCount > 0);
+}
+
+void NSubjectMsg::updatePageButtons()
+{
+    ui->btnPrePage->setEnabled(currentPage > 1);
+    ui->btnFirstPage->setEnabled(currentPage > 1);
+    ui->btnNextPage->setEnabled(currentPage < pageCount);
+    ui->btnLastPage->setEnabled(currentPage < pageCount);
+}
+
+void NSubjectMsg::loadPage()
+{
+    const int pageIndex = qMax(1, ui->editPage->text().toInt()) - 1;
+    QList<SubjectInfo> subjects;
+    const int knownTotal = activeSearch.isActive() ? subjectTotal : -1;
+    if (query.page(activeSearch, pageIndex, subjects, knownTotal))
+        showRows(subjects);
+}
+
+void NSubjectMsg::goToPage(int page)
+{
+    currentPage = page;
+    updatePageButtons();
+    ui->editPage->setText(QString::number(currentPage));
+    loadPage();
+}
+
+void NSubjectMsg::on_btnPrePage_clicked()
+{
+    goToPage(qMax(1, ui->editPage->text().toInt() - 1));
+}
+
+void NSubjectMsg::on_btnNextPage_clicked()
+{
+    goToPage(qMin(pageCount, ui->editPage->text().toInt() + 1));
+}
+
+void NSubjectMsg::on_btnFirstPage_clicked()
+{
+    goToPage(1);
+}
+
+void NSubjectMsg::on_btnLastPage_clicked()
+{
+    goToPage(pageCount);
+}
+
+void NSubjectMsg::on_editPage_textEdited(const QString &text)
+{
+    const int value = text.toInt();
+    if (text.isEmpty() || value == currentPage)
+        return;
+    if (value == 0) {
+        ui->editPage->setText(QString::number(currentPage));
+        return;
+    }
+    currentPage = qBound(1, value, pageCount);
+    ui->editPage->setText(QString::number(currentPage));
+    loadPage();
+    updatePageButtons();
+}
+
+void NSubjectMsg::on_editPage_editingFinished()
+{
+    ui->editPage->setText(QString::number(currentPage));
+}
+
+// ---- rows ----
+
+void NSubjectMsg::showRows(const QList<SubjectInfo> &subjects)
+{
+    ui->widgetSubject->setAutoLayout(false);
+    ui->widgetSubject->clear();
+    // Later, not now: the row whose signal led here may still be running.
+    for (NItemSubjectInfo *row : qAsConst(subjectItems)) {
+        row->hide();
+        row->deleteLater();
+    }
+    subjectItems.clear();
+    for (const SubjectInfo &info : subjects)
+        addSubjectRow(info, false);
+    ui->widgetSubject->setAutoLayout(true);
+    adjustColumnWidths();
+    ui->checkAll->setChecked(false);
+    if (selectedCount != 0) {
+        selectedCount = 0;
+        updateCountLabel();
+    }
+}
+
+NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info, bool atFront)
+{
+    auto *row = new NItemSubjectInfo(false, info, ui->widgetSubject);
+    connect(row, &NItemSubjectInfo::signal_subjectRecordDisp, this,
+            &NSubjectMsg::showSubjectRecord);
+    connect(row, &NItemSubjectInfo::signal_itemStartTest, this, &NSubjectMsg::signal_startNewTest);
+    connect(row, &NItemSubjectInfo::signal_itemClicked, this, &NSubjectMsg::onUpdateSelectCount);
+    ui->widgetSubject->addSubjectItem(row, atFront);
+    row->setColumnFlags(columnFlags);
+    row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+    if (NItemSubjectInfo *previous = subjectItems.value(info.subjectId)) {
+        previous->hide();
+        previous->deleteLater();
+    }
+    subjectItems.insert(info.subjectId, row);
+    return row;
+}
+
+void NSubjectMsg::adjustColumnWidths()
+{
+    if (subjectItems.isEmpty())
+        return;
+    int numberWidth = kMinNumberWidth;
+    int nameWidth = kMinNameWidth;
+    for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
+        numberWidth = qMax(numberWidth, row->numberTextWidth());
+        nameWidth = qMax(nameWidth, row->nameTextWidth());
+    }
+    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
+        return;
+    numberColumnWidth = numberWidth;
+    nameColumnWidth = nameWidth;
+    for (NItemSubjectInfo *row : qAsConst(subjectItems))
+        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+    ui->labelNumber->setFixedWidth(numberColumnWidth);
+    ui->labelName->setFixedWidth(nameColumnWidth);
+}
+
+void NSubjectMsg::onUpdateSelectCount()
+{
+    int checked = 0;
+    for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
+        if (row->isChecked())
+            ++checked;
+    }
+    selectedCount = checked;
+    updateCountLabel();
+}
+
+void NSubjectMsg::on_checkAll_clicked(bool checked)
+{
+    for (NItemSubjectInfo *row : qAsConst(subjectItems))
+        row->setChecked(checked);
+    onUpdateSelectCount();
+}
+
+// ---- deletion ----
+
+void NSubjectMsg::on_btnBatchDel_clicked()
+{
+    QStringList ids;
+    int tests = 0;
+    const QList<NItemSubjectInfo *> shown = rows();
+    for (const NItemSubjectInfo *row : shown) {
+        if (!row->isChecked())
+            continue;
+        ids << row->subjectId();
+        tests += row->subjectInfo().testCount;
+    }
+    if (ids.isEmpty())
+        return;
+    bool closeTestAfter = false;
+    if (refuseLiveTest(ids, closeTestAfter))
+        return;
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Question,
+                    subjectDeletionQuestion(AppGlobals::language, ids.size(), tests));
+    box.setQuestionButtonTexts(tr("删除"), QString());
+    dialog.setContent(&box, tr("删除受试者"));
+    if (dialog.exec() == 1) {
+        // The notice names only the subjects that are really gone.
+        QStringList deleted;
+        for (const QString &id : qAsConst(ids)) {
+            if (deleteSubjects(id, true))
+                deleted << id;
+        }
+        updateSubjectCount();
+        loadPage();
+        if (!deleted.isEmpty())
+            emit signal_toGlobal_subjectDelList(deleted);
+    }
+    if (closeTestAfter && closeLiveTest)
+        closeLiveTest();
+}
+
+// An unsaved test of one of the subjects blocks the deletion; a saved one
+// only has its page closed afterwards.
+bool NSubjectMsg::refuseLiveTest(const QStringList &ids, bool &closeTestAfter)
+{
+    QString subjectId;
+    QString testNumber;
+    if (AppGlobals::deviceCategory != 'A' || !liveTestProbe ||
+        !liveTestProbe(subjectId, testNumber) || !ids.contains(subjectId))
+        return false;
+    if (!testNumber.isEmpty()) {
+        closeTestAfter = true;
+        return false;
+    }
+    const QString text = QStringLiteral("%1 %2 %3")
+                             .arg(tr("受试者"), subjectInfo(subjectId).fullName(),
+                                  tr("正在进行测试，请退出测试页面后再进行删除操作。"));
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(&box, tr("删除受试者警告"));
+    dialog.exec();
+    return true;
+}
+
+// ---- adding ----
+
+void NSubjectMsg::on_btnAdd_clicked()
+{
+#ifdef TONVELA_HAS_SUBJECT_EDITOR
+    const QString proposed = subjectItems.isEmpty() ? ui->editSearch->text() : QString();
+    NDialog dialog;
+    NEditSubjectPage editor(nullptr, false);
+    editor.setAddMode(proposed);
+    dialog.setContent(&editor, tr("添加受试者"));
+    if (dialog.exec() == 1) {
+        ui->editSearch->clear();
+        updateSubjectCount();
+        loadPage();
+    }
+#endif
+}
+
+void NSubjectMsg::on_btnBatchAdd_clicked()
+{
+#ifdef TONVELA_HAS_BATCH_IMPORT
+    NDialog dialog;
+    NBatchAddSubject page;
+    connect(this, &NSubjectMsg::signal_clientSubjectInfoReturn, &page,
+            &NBatchAddSubject::onClientSubjectInfoReturn);
+    connect(this, &NSubjectMsg::signal_batchGetClientErr, &page,
+            &NBatchAddSubject::onBatchGetClientErr);
+    connect(this, &NSubjectMsg::signal_updateSubjectErrList, &page,
+            &NBatchAddSubject::onUpdateSubjectErrList);
+    dialog.setContent(&page, tr("批量导入受试者"), true, true);
+    page.refresh();
+    dialog.exec();
+    if (page.isImported()) {
+        updateSubjectCount();
+        loadPage();
+        emit signal_toGlobal_subjectAdd();
+    }
+#endif
+}
+
+void NSubjectMsg::on_btnSearchFromCode_clicked()
+{
+    if (AppGlobals::subjectSource != 0)
+        emit signal_getAClientSubject(ui->editSearch->text(), this);
+}
+
+// ---- column choice ----
+
+void NSubjectMsg::loadColumnFlags()
+{
+    columnFlags = SubjectColumnFlags::load();
+    applyColumnFlags();
+}
+
+void NSubjectMsg::saveColumnFlags()
+{
+    SubjectColumnFlags::save(columnFlags);
+}
+
+void NSubjectMsg::applyColumnFlags()
+{
+    QFrame *const titles[] = {ui->framePhone, ui->frameIdentity, ui->frameAllergy};
+    for (int i = 0; i < SubjectColumnFlags::kColumnCount; ++i) {
+        const auto shown = SubjectColumnFlags::visibility(columnFlags, i);
+        if (shown != SubjectColumnFlags::Unchanged)
+            titles[i]->setVisible(shown == SubjectColumnFlags::Shown);
+    }
+    for (NItemSubjectInfo *row : qAsConst(subjectItems))
+        row->setColumnFlags(columnFlags);
+}
+
+void NSubjectMsg::on_btnSetDisp_clicked()
+{
+    NDialog dialog;
+    NSubjectMsgDispSelect page(columnFlags);
+    dialog.setContent(&page, tr("选择显示项"));
+    if (dialog.exec() != 1 || page.columnFlags() == columnFlags)
+        return;
+    columnFlags = page.columnFlags();
+    saveColumnFlags();
+    applyColumnFlags();
+}
+
+// ---- layers ----
+
+void NSubjectMsg::showSubjectRecord(const SubjectInfo &info)
+{
+    recordSubjectId = info.subjectId;
+    emit signal_openSubjectRecord(info);
+    if (!recordPage)
+        return;
+    ui->frameMsg->hide();
+    recordPage->show();
+}
+
+void NSubjectMsg::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ui->frameMsg->resize(size());
+    if (recordPage) {
+        recordPage->move(0, 0);
+        recordPage->resize(size());
+    }
+    ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
+}
+
+// ---- scanner ----
+
+bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->editSearch)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchFoucsDel"));
+        break;
+    case QEvent::FocusOut:
+        setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
+        break;
+    case QEvent::KeyPress:
+        return scannerKey(static_cast<QKeyEvent *>(event));
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// True swallows the key.
+bool NSubjectMsg::scannerKey(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return true;
+    if (event->key() != Qt::Key_Return) {
+        if (scanBuffer.isEmpty())
+            scanTimer.start();
+        scanBuffer += event->text();
+        return false;
+    }
+    if (scanBuffer.isEmpty())
+        return false;
+    const QString code = scanBuffer;
+    scanBuffer.clear();
+    scanTimer.stop();
+    ui->editSearch->setText(code);
+    flushSearch();
+    if (subjectItems.isEmpty() && AppGlobals::subjectSource != 0)
+        emit signal_getAClientSubject(code, this);
+    return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "common/SubjectInfo.h"
+#include "subjects/SubjectListQuery.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class NItemSubjectInfo;
+class QIntValidator;
+
+namespace Ui {
+class NSubjectMsg;
+}
+
+// The subject page of the main window, reached by every subsystem through
+// AppGlobals::subjectMsg: the list of all subjects 50 to a page, newest test
+// first, its search, the batch deletion and the column choice. Its signals
+// are the program's subject-change notices; pages that keep copies of
+// subjects listen to them, and pages that change subjects emit them here.
+class NSubjectMsg : public QFrame {
+    Q_OBJECT
+
+public:
+    // The running audiometer test, as the main window knows it: true while its
+    // page is open, with the subject under test and the saved test's number
+    // (empty while unsaved).
+    using LiveTestProbe = std::function<bool(QString &subjectId, QString &testNumber)>;
+
+    explicit NSubjectMsg(QWidget *parent = nullptr);
+    ~NSubjectMsg() override;
+
+    SubjectInfo subjectInfo(const QString &subjectId);
+    void refreshSubject(const QString &subjectId);
+    void reloadSubjects();
+    void updateSubjectItem(const SubjectInfo &info);
+    void requestClientSubject(const QString &subjectNum, QObject *asker);
+    void requestSetFlagAfterSave(const QString &subjectNum);
+    void applySubjectSource();
+    void showSubjectList();
+    // False when the database refused; the error box has been shown.
+    bool deleteSubjects(const QString &subjectId, bool keepView);
+    void onClientSubjectReturn(const SubjectInfo &info);
+
+    // The record page, once its subsystem puts one in: laid over the list
+    // when a row's record is asked for (signal_openSubjectRecord).
+    void setRecordPage(QWidget *page);
+    void setLiveTestHooks(const LiveTestProbe &probe, const std::function<void()> &closeTest);
+
+    // Read by tests and the chooser alike.
+    int currentPageNumber() const { return currentPage; }
+    int pageTotal() const { return pageCount; }
+    int subjectCount() const { return subjectTotal; }
+    int selectedSubjects() const { return selectedCount; }
+    QString columnChoice() const { return columnFlags; }
+    QList<NItemSubjectInfo *> rows() const;
+    // Runs a typed search now instead of after the typing pause.
+    void flushSearch();
+
+signals:
+    void signal_startNewTest(SubjectInfo info);
+    void signal_toGlobal_subjectDelList(QStringList idList);
+    void signal_toGlobal_subjectDelTest(char devCategroy, QString subjectId, QString testNumber);
+    void signal_toGlobal_subjectAdd();
+    void signal_toGlobal_subjectModify(SubjectInfo sInfo);
+    void signal_batchGetClientSubject();
+    void signal_getAClientSubject(QString subjectNum, QObject *sendFrame);
+    void signal_batchAddToDB(QList<QStringList> subjectInfoList);
+    void signal_batchGetClientErr(QString err);
+    void signal_clientSubjectInfoReturn(QList<QStringList> subjectList);
+    void signal_updateSubjectProcess(int seq, int count, QString str);
+    void signal_updateSubjectErrList(int insertCount, int writeCount, QStringList errList);
+    void signal_setFlgAfterSave(QString number);
+    // A row's record button: the record page shows this subject.
+    void signal_openSubjectRecord(SubjectInfo info);
+
+public slots:
+    void onUpdateSelectCount();
+
+private slots:
+    void on_comboIndex_currentIndexChanged(int index);
+    void on_btnAdd_clicked();
+    void on_btnBatchDel_clicked();
+    void on_editSearch_textChanged(const QString &text);
+    void on_btnSearchDel_clicked();
+    void on_btnSetDisp_clicked();
+    void on_checkAll_clicked(bool checked);
+    void on_btnSearchFromCode_clicked();
+    void on_btnBatchAdd_clicked();
+    void on_btnPrePage_clicked();
+    void on_btnNextPage_clicked();
+    void on_btnFirstPage_clicked();
+    void on_btnLastPage_clicked();
+    void on_editPage_textEdited(const QString &text);
+    void on_editPage_editingFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setUpSearchField();
+    void runSearch();
+    void updateSubjectCount();
+    void applyCount(int total);
+    void applyCountFailure();
+    void updateCountLabel();
+    void updatePageButtons();
+    void loadPage();
+    void goToPage(int page);
+    void showRows(const QList<SubjectInfo> &subjects);
+    NItemSubjectInfo *addSubjectRow(const SubjectInfo &info, bool atFront);
+    void adjustColumnWidths();
+    void applyColumnFlags();
+    void loadColumnFlags();
+    void saveColumnFlags();
+    void showSubjectRecord(const SubjectInfo &info);
+    bool scannerKey(QKeyEvent *event);
+    bool refuseLiveTest(const QStringList &ids, bool &closeTestAfter);
+
+    Ui::NSubjectMsg *ui;
+    SubjectListQuery query;
+    QWidget *recordPage = nullptr;
+    QString recordSubjectId;
+    QHash<QString, NItemSubjectInfo *> subjectItems;
+    SubjectSearch activeSearch;
+    bool searchStarted = false;
+    QTimer searchTimer;
+    QTimer scanTimer;
+    int currentPage = 1;
+    int pageCount = 1;
+    int pageBeforeSearch = 1;
+    int subjectTotal = 0;
+    int selectedCount = 0;
+    int numberColumnWidth = 14;
+    int nameColumnWidth = 24;
+    QString columnFlags;
+    QString scanBuffer;
+    QIntValidator *pageValidator = nullptr;
+    LiveTestProbe liveTestProbe;
+    std::function<void()> closeLiveTest;
+};

@@ -1,0 +1,390 @@
+// The audiometer test page: live test, noise-deafness evaluation and stored
+// tests, on a real enciphered database.
+
+#include "../audiometry/AudiometerStatus.h"
+#include "OnidPageSupport.h"
+#include "audiometry/NAudiometerTest.h"
+#include "audiometry/NONIDTest.h"
+#include "audiometry/NPureToneTest.h"
+#include "audiometry/NPureToneTestChart.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+#include "common/TestInfo.h"
+#include "nControls/NItemTestToONID.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+using namespace OnidPage;
+
+namespace {
+
+// Ends the next modal dialog with reject once it runs.
+void rejectNextModal(int triesLeft = 1000)
+{
+    QTimer::singleShot(10, [triesLeft] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (triesLeft > 0)
+                rejectNextModal(triesLeft - 1);
+            return;
+        }
+        QMetaObject::invokeMethod(modal, "reject");
+    });
+}
+
+TestInfo storedTest(DatabaseFixture &db, const QString &number)
+{
+    TestInfo test;
+    test.fromRow(db.rows("select SubjectId,TestNumber,TestDateTime,TestDoctor,TestDoctorName,"
+                         "TestDevSN,TestDevCategroy,SubType,TestData,DataDesc,Diagnosis,"
+                         "Additional from TTestDataInfo where TestNumber='" +
+                         number + "'")
+                     .value(0));
+    return test;
+}
+
+} // namespace
+
+class TestAudiometerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Station> station;
+    std::unique_ptr<NAudiometerTest> page;
+
+    template <class T> T *widget(const char *name) const
+    {
+        return page->findChild<T *>(QLatin1String(name));
+    }
+    QString labelText(const char *name) const { return widget<QLabel>(name)->text(); }
+    bool shown(const char *name) const { return !widget<QWidget>(name)->isHidden(); }
+    NPureToneTestChart *chart() const
+    {
+        return page->pureTonePage()->findChild<NPureToneTestChart *>(
+            QStringLiteral("framePureToneChart"));
+    }
+    QString storedValue(const QString &column, const QString &number)
+    {
+        return station->db.value("select " + column + " from TTestDataInfo where TestNumber='" +
+                                  number + "'");
+    }
+    void tickUsableRows()
+    {
+        for (NItemTestToONID *row : page->onidPage()->testRows()) {
+            if (!row->isUsable())
+                continue;
+            auto *box = row->findChild<QCheckBox *>(QStringLiteral("checkBox"));
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        }
+    }
+    void enterPoints()
+    {
+        chart()->setPoint(true, 0, 4, 35, 1);
+        chart()->setPoint(false, 0, 4, 40, 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pinChartFonts();
+        useStationLanguage(QStringLiteral("zh"));
+    }
+    void init()
+    {
+        station = std::make_unique<Station>();
+        QVERIFY(station->ok);
+        AppGlobals::loginName = QStringLiteral("doc");
+        AppGlobals::users = {{QStringLiteral("doc"), QStringLiteral("李医生")}};
+        AppGlobals::deviceSN.clear();
+        AppGlobals::deviceModelDigit = 0;
+        AppGlobals::onidEnabled = false;
+        AppGlobals::pureToneTmplTitles = QStringList{QStringLiteral("正常")};
+        AppGlobals::onidTmplTitles = QStringList{QStringLiteral("噪声聋")};
+        AppGlobals::tmplContents.clear();
+        AppGlobals::tmplContents.insert(intPairKey(0, 0), QStringLiteral("双耳听力正常。"));
+        AppGlobals::tmplContents.insert(intPairKey(1, 0), QStringLiteral("符合职业性噪声聋。"));
+        page = shownPage<NAudiometerTest>(QSize(1400, 900));
+    }
+    void cleanup()
+    {
+        page.reset();
+        station.reset();
+    }
+
+    void freshPage()
+    {
+        NAudiometerTest fresh;
+        QCOMPARE(fresh.findChild<QLabel *>("labelTitle")->text(), QStringLiteral("TextLabel"));
+        QCOMPARE(fresh.findChild<QLabel *>("labelNumber")->text(), QStringLiteral("TextLabel"));
+        QCOMPARE(fresh.findChild<QLabel *>("labelTestDoct")->text(), QStringLiteral("测试医师："));
+        QVERIFY(fresh.findChild<QPushButton *>("btnPureSpeechSwitch")->isHidden());
+        QVERIFY(fresh.findChild<QPushButton *>("btnUpload")->isHidden());
+        QVERIFY(fresh.onidPage()->isHidden());
+    }
+
+    void liveTestHeaderAndButtons()
+    {
+        page->startPureToneTest(subject());
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-纯音听力测试【测试中】"));
+        QCOMPARE(labelText("labelNumber"), QStringLiteral("N1"));
+        QCOMPARE(labelText("labelBirthday"), QStringLiteral("1962.06.15"));
+        QCOMPARE(labelText("labelTestAge"), subject().ageTextAt(QString()));
+        QCOMPARE(labelText("labelTestDoct"), QStringLiteral("李医生"));
+        QVERIFY(shown("btnFinish"));
+        QVERIFY(!shown("btnPrint"));
+        QVERIFY(!shown("btnUpdateDiagnosis"));
+        QVERIFY(page->isLive());
+        QCOMPARE(widget<QComboBox>("comboTmpl")->count(), 2);
+    }
+
+    void storingAPureToneTest_data()
+    {
+        QTest::addColumn<QString>("deviceInUse");
+        QTest::addColumn<QStringList>("storedDevices");
+        QTest::addColumn<QString>("sn");
+        QTest::newRow("device in use") << AudiometerSN << QStringList() << AudiometerSN;
+        QTest::newRow("none in use, none stored") << "" << QStringList() << "";
+        QTest::newRow("none in use, one stored") << "" << QStringList{"AB4D5678"} << "AB4D5678";
+    }
+    void storingAPureToneTest()
+    {
+        QFETCH(QString, deviceInUse);
+        QFETCH(QStringList, storedDevices);
+        QFETCH(QString, sn);
+        AppGlobals::deviceSN = deviceInUse;
+        for (const QString &serial : storedDevices)
+            QVERIFY(station->db.run("insert into TDeviceInfo (SN,Alias,Category,LastUsed) values "
+                                    "(?,?,'A','2026-01-01 08:00:00')",
+                                    {serial, serial}));
+        QSignalSpy finished(page.get(), &NAudiometerTest::signal_testFinish);
+        page->startPureToneTest(subject());
+        enterPoints();
+        widget<QTextEdit>("editResult")->setPlainText(QStringLiteral("右耳 'a' %2"));
+        widget<QPushButton>("btnFinish")->click();
+
+        const QString code = sn.isEmpty() ? QStringLiteral("000000000") : QString();
+        const QString number = page->test().testNumber;
+        QVERIFY(number.endsWith(QStringLiteral("261214103015")));
+        if (!code.isEmpty())
+            QVERIFY(number.startsWith(code));
+        QCOMPARE(storedValue("TestDevSN", number), sn);
+        QCOMPARE(storedValue("TestDateTime", number), QStringLiteral("2026-12-14 10:30"));
+        QCOMPARE(storedValue("Diagnosis", number), QStringLiteral("右耳 'a' %2"));
+        QCOMPARE(storedValue("SubType", number), QStringLiteral("0"));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toString(), SubjectId);
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-纯音听力测试【已完成】"));
+        QVERIFY(!shown("btnFinish"));
+        QVERIFY(shown("btnPrint") && shown("btnPrintPreview") && shown("btnExport"));
+        QVERIFY(!shown("btnUpload"));
+        QVERIFY(!page->isLive());
+        QCOMPARE(page->savedTestNumber(), number);
+
+        // A device value after storing changes nothing.
+        page->onAudiometerReturnInfo(audiometerStatus(1, 0, true, 2000, 50));
+        QCOMPARE(chart()->value(true, 0, 6), -100);
+    }
+
+    void deviceValuesReachALiveTest()
+    {
+        page->startPureToneTest(subject());
+        page->setConnectState(true, QString());
+        page->onAudiometerReturnInfo(audiometerStatus(0, 0, true, 2000, 50));
+        page->onAudiometerReturnInfo(audiometerStatus(1, 0, true, 2000, 50));
+        QCOMPARE(chart()->value(true, 0, 6), 50);
+        page->stopLiveTest();
+        page->onAudiometerReturnInfo(audiometerStatus(1, 0, true, 4000, 60));
+        QCOMPARE(chart()->value(true, 0, 8), -100);
+    }
+
+    void severalStoredAudiometersAsk()
+    {
+        for (const QString &serial : {QStringLiteral("AB4D5678"), QStringLiteral("AB0C1234")})
+            QVERIFY(station->db.run("insert into TDeviceInfo (SN,Alias,Category,LastUsed) values "
+                                    "(?,?,'A',?)",
+                                    {serial, serial,
+                                     serial == AudiometerSN ? "2026-02-01 08:00:00"
+                                                            : "2026-01-01 08:00:00"}));
+        page->startPureToneTest(subject());
+        enterPoints();
+        rejectNextModal();
+        widget<QPushButton>("btnFinish")->click();
+        QVERIFY(shown("btnFinish"));
+        QVERIFY(page->test().testNumber.isEmpty());
+
+        QStringList texts;
+        answerNextModal(&texts);
+        widget<QPushButton>("btnFinish")->click();
+        QVERIFY(!shown("btnFinish"));
+        // The most recently used audiometer is offered first.
+        QCOMPARE(page->test().testDevSN, AudiometerSN);
+    }
+
+    void incompleteDataIsRefusedWhileTheCheckIsOn()
+    {
+        AppGlobals::onidEnabled = true;
+        page->startPureToneTest(subject());
+        QVERIFY(shown("checkONIDRemind"));
+        auto *check = widget<QCheckBox>("checkONIDRemind");
+        if (check->isChecked())
+            check->click();
+        check->click();
+        QVERIFY(check->isChecked());
+        enterPoints();
+        QStringList texts;
+        answerNextModal(&texts);
+        widget<QPushButton>("btnFinish")->click();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.first().contains(QStringLiteral("请补全测试数据")));
+        QVERIFY(shown("btnFinish"));
+        // The switch is remembered.
+        SettingsFile ini(categoryIniPath('A'));
+        QCOMPARE(ini.value("Test/DataCheckToONID").toInt(), 1);
+
+        AppGlobals::onidEnabled = false;
+        widget<QPushButton>("btnFinish")->click();
+        QVERIFY(!shown("btnFinish"));
+    }
+
+    void backAsksOnlyWithSomethingUnsaved()
+    {
+        QSignalSpy back(page.get(), &NAudiometerTest::signal_back);
+        page->startPureToneTest(subject());
+        widget<QPushButton>("btnBack")->click();
+        QCOMPARE(back.count(), 1);
+
+        enterPoints();
+        rejectNextModal();
+        widget<QPushButton>("btnBack")->click();
+        QCOMPARE(back.count(), 1);
+        QStringList texts;
+        answerNextModal(&texts);
+        widget<QPushButton>("btnBack")->click();
+        QCOMPARE(back.count(), 2);
+        QVERIFY(texts.first().contains(QStringLiteral("该受试者数据尚未保存")));
+    }
+
+    void onidEvaluationIsStored()
+    {
+        QSignalSpy finished(page.get(), &NAudiometerTest::signal_testFinish);
+        page->startONIDTest(subject());
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-噪声聋报告【生成中】"));
+        QVERIFY(!widget<QPushButton>("btnFinish")->isEnabled());
+        QVERIFY(page->pureTonePage()->isHidden());
+        QVERIFY(!page->onidPage()->isHidden());
+        tickUsableRows();
+        QVERIFY(widget<QPushButton>("btnFinish")->isEnabled());
+        QVERIFY(widget<QTextEdit>("editAuxiliaryDiagnosis")->toPlainText().startsWith(
+            QStringLiteral("较好耳(左耳)的单耳听阈加权值为 35 dB")));
+        widget<QComboBox>("comboTmpl")->setCurrentIndex(1);
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(),
+                 QStringLiteral("符合职业性噪声聋。"));
+        saveShot(page.get(), QStringLiteral("audiometer-test-onid-building.png"));
+        widget<QPushButton>("btnFinish")->click();
+
+        const QString number = QStringLiteral("000000000261214103015");
+        QCOMPARE(page->test().testNumber, number);
+        QCOMPARE(storedValue("SubType", number), QStringLiteral("1"));
+        QCOMPARE(storedValue("DataDesc", number), QStringLiteral("噪声聋报告:统计3次"));
+        QCOMPARE(storedValue("Diagnosis", number), QStringLiteral("符合职业性噪声聋。"));
+        QCOMPARE(storedValue("TestDevCategroy", number), QStringLiteral("A"));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-噪声聋报告【已完成】"));
+        QVERIFY(shown("btnPrintPreview"));
+
+        // Viewed again: every test ticked, the same evaluation.
+        page->viewTest(subject(), storedTest(station->db, number));
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-噪声聋报告【浏览中】"));
+        QCOMPARE(page->onidPage()->testRows().size(), 3);
+        QVERIFY(widget<QTextEdit>("editAuxiliaryDiagnosis")->toPlainText().startsWith(
+            QStringLiteral("较好耳(左耳)")));
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(),
+                 QStringLiteral("符合职业性噪声聋。"));
+        QVERIFY(!shown("btnFinish"));
+        saveShot(page.get(), QStringLiteral("audiometer-test-onid-viewed.png"));
+    }
+
+    void diagnosisIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes and placeholders") << "it's \"%1\" %2 '; drop table x; --";
+        QTest::newRow("10,000 characters") << QString(10000, QChar(0x542C));
+        QTest::newRow("control characters") << QStringLiteral("a\tb\x01" "c\x1f" "d");
+    }
+    void diagnosisIsStoredAsTyped()
+    {
+        QFETCH(QString, text);
+        page->viewTest(subject(), storedTest(station->db, QStringLiteral("P1")));
+        QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-纯音听力测试【浏览中】"));
+        // The age on the day of the test.
+        QCOMPARE(labelText("labelTestAge"), subject().ageTextAt(QStringLiteral("20220301")));
+        QVERIFY(shown("btnPrint"));
+        widget<QTextEdit>("editResult")->setPlainText(text);
+        QVERIFY(shown("btnUpdateDiagnosis") && shown("btnRestoreDiagnosis"));
+        QVERIFY(!shown("btnPrint"));
+        widget<QPushButton>("btnUpdateDiagnosis")->click();
+        QCOMPARE(storedValue("Diagnosis", QStringLiteral("P1")), text);
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(), text);
+        QVERIFY(shown("btnPrint"));
+        QVERIFY(!shown("btnUpdateDiagnosis"));
+
+        // Overwriting a stored diagnosis asks first; refused, nothing changes.
+        widget<QTextEdit>("editResult")->setPlainText(QStringLiteral("新的"));
+        rejectNextModal();
+        widget<QPushButton>("btnUpdateDiagnosis")->click();
+        QCOMPARE(storedValue("Diagnosis", QStringLiteral("P1")), text);
+        widget<QPushButton>("btnRestoreDiagnosis")->click();
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(), text);
+        QVERIFY(shown("btnPrint"));
+    }
+
+    void templatesReloadKeepsTheTypedDiagnosis()
+    {
+        page->startPureToneTest(subject());
+        widget<QComboBox>("comboTmpl")->setCurrentIndex(1);
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(), QStringLiteral("双耳听力正常。"));
+        widget<QTextEdit>("editResult")->setPlainText(QStringLiteral("尚未保存的诊断"));
+        AppGlobals::pureToneTmplTitles << QStringLiteral("新模板");
+        page->reloadDiagnosticTmpl();
+        QCOMPARE(widget<QComboBox>("comboTmpl")->count(), 3);
+        QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(), QStringLiteral("尚未保存的诊断"));
+        // A template without content empties the diagnosis, as does the first item.
+        widget<QComboBox>("comboTmpl")->setCurrentIndex(2);
+        QVERIFY(widget<QTextEdit>("editResult")->toPlainText().isEmpty());
+        widget<QComboBox>("comboTmpl")->setCurrentIndex(1);
+        widget<QComboBox>("comboTmpl")->setCurrentIndex(0);
+        QVERIFY(widget<QTextEdit>("editResult")->toPlainText().isEmpty());
+    }
+
+    void damagedStoredTestIsViewed()
+    {
+        page->viewTest(subject(), storedTest(station->db, QStringLiteral("P6")));
+        QCOMPARE(chart()->value(false, 0, 2), 40);
+        QCOMPARE(chart()->value(true, 0, 2), -100);
+        saveShot(page.get(), QStringLiteral("audiometer-test-damaged-viewed.png"));
+    }
+
+    void livePageInBothLanguages()
+    {
+        page->startPureToneTest(subject());
+        page->onAudiometerReturnInfo(audiometerStatus(1, 0, true, 1000, 35));
+        chart()->setPoint(true, 0, 6, 45, 1);
+        chart()->setPoint(false, 0, 4, 30, 1);
+        saveShot(page.get(), QStringLiteral("audiometer-test-live.png"));
+        useStationLanguage(QStringLiteral("en"));
+        auto english = shownPage<NAudiometerTest>(QSize(1400, 900));
+        english->startPureToneTest(subject());
+        saveShot(english.get(), QStringLiteral("audiometer-test-live-en.png"));
+        english->startONIDTest(subject());
+        saveShot(english.get(), QStringLiteral("audiometer-test-onid-en.png"));
+        english.reset();
+        useStationLanguage(QStringLiteral("zh"));
+    }
+};
+
+QTEST_MAIN(TestAudiometerTest)
+#include "tst_audiometertest.moc"

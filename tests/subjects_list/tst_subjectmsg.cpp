@@ -1,0 +1,558 @@
+#include "subjects/NSubjectMsg.h"
+
+#include "common/AppGlobals.h"
+#include "discovery/DialogDriver.h"
+#include "discovery/PageLook.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "subjects_list/SubjectSeed.h"
+#include "users/TestStation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The subject page as the main window shows it.
+struct Page {
+    Page() : page(new NSubjectMsg)
+    {
+        page->resize(1280, 720);
+        page->show();
+    }
+    ~Page() { delete page; }
+    template <class T> T *find(const char *name)
+    {
+        return page->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString countText() { return find<QLabel>("labelSubjectCount")->text(); }
+    QString pageCountText() { return find<QLabel>("labelPageCount")->text(); }
+    QString pageText() { return find<QLineEdit>("editPage")->text(); }
+    QLineEdit *search() { return find<QLineEdit>("editSearch"); }
+    void click(const char *button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    void searchNow(const QString &text)
+    {
+        search()->setText(text);
+        page->flushSearch();
+    }
+    QStringList shownNumbers()
+    {
+        QStringList list;
+        for (NItemSubjectInfo *row : page->rows())
+            list << row->subjectInfo().subjectNum;
+        return list;
+    }
+    void checkRow(int index)
+    {
+        QTest::mouseClick(page->rows().at(index)->findChild<QCheckBox *>("checkBox"),
+                          Qt::LeftButton);
+    }
+    NSubjectMsg *page;
+};
+
+QString idOf(const QString &number)
+{
+    QString id;
+    selectValue("sqlite3", "select SubjectId from TSubjectInfo where SubjectNum=?", {number}, id);
+    return id;
+}
+
+int subjectRows()
+{
+    QString n;
+    selectValue("sqlite3", "select count(*) from TSubjectInfo", n);
+    return n.toInt();
+}
+
+} // namespace
+
+class TestSubjectMsg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        station.reset(new TestStation);
+        AppGlobals::language = "zh";
+        AppGlobals::deviceCategory = 'A';
+        AppGlobals::subjectSource = 0;
+    }
+    void cleanup()
+    {
+        QVERIFY2(station->dbErrors.isEmpty(), qPrintable(station->dbErrors.join('\n')));
+        station.reset();
+    }
+
+    void fiftySubjectsOnePageFiftyOneTwo_data()
+    {
+        QTest::addColumn<int>("subjects");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("rowsOnLastPage");
+        QTest::newRow("50") << 50 << "/1" << 50;
+        QTest::newRow("51") << 51 << "/2" << 1;
+    }
+    void fiftySubjectsOnePageFiftyOneTwo()
+    {
+        QFETCH(int, subjects);
+        QFETCH(QString, pages);
+        QFETCH(int, rowsOnLastPage);
+        addNumberedSubjects(subjects);
+        Page p;
+        QCOMPARE(p.pageCountText(), pages);
+        QCOMPARE(p.page->rows().size(), 50);
+        QCOMPARE(p.find<QPushButton>("btnPrePage")->isEnabled(), false);
+        p.click("btnLastPage");
+        QCOMPARE(p.page->rows().size(), rowsOnLastPage);
+        QCOMPARE(p.find<QPushButton>("btnNextPage")->isEnabled(), false);
+        QCOMPARE(p.find<QPushButton>("btnPrePage")->isEnabled(), subjects > 50);
+    }
+
+    void untestedSubjectsComeLast()
+    {
+        const QString never = addSubject("never");
+        addTest(addSubject("tested"), "2024-03-03 10:00:00");
+        addSubject("also never");
+        Page p;
+        QCOMPARE(p.shownNumbers().first(), QString("tested"));
+        QCOMPARE(p.page->rows().first()->findChild<QLabel *>("labelTestTimes")->text(),
+                 QString("1"));
+        Q_UNUSED(never)
+    }
+
+    void pageFieldAndButtons()
+    {
+        addNumberedSubjects(160);
+        Page p;
+        QCOMPARE(p.pageCountText(), QString("/4"));
+        p.click("btnNextPage");
+        p.click("btnNextPage");
+        QCOMPARE(p.pageText(), QString("3"));
+        QLineEdit *field = p.find<QLineEdit>("editPage");
+        field->selectAll();
+        QTest::keyClicks(field, "0");
+        QCOMPARE(p.pageText(), QString("3"));
+        field->selectAll();
+        QTest::keyClicks(field, "4");
+        QCOMPARE(p.page->currentPageNumber(), 4);
+        QCOMPARE(p.page->rows().size(), 10);
+        QCOMPARE(p.find<QPushButton>("btnLastPage")->isEnabled(), false);
+        p.click("btnFirstPage");
+        QCOMPARE(p.pageText(), QString("1"));
+    }
+
+    void countLabelAndCheckAll()
+    {
+        addNumberedSubjects(120);
+        Page p;
+        QCOMPARE(p.countText(), QString::fromUtf8("共 120 条受试者信息"));
+        QVERIFY(!p.find<QPushButton>("btnBatchDel")->isEnabled());
+        for (int i = 0; i < 3; ++i)
+            p.checkRow(i);
+        QCOMPARE(p.countText(), QString::fromUtf8("共 120 条受试者信息, 3 条已选中"));
+        QVERIFY(p.find<QPushButton>("btnBatchDel")->isEnabled());
+        QTest::mouseClick(p.find<QCheckBox>("checkAll"), Qt::LeftButton);
+        QCOMPARE(p.page->selectedSubjects(), 50);
+        p.click("btnNextPage");
+        QCOMPARE(p.page->selectedSubjects(), 0);
+        QVERIFY(!p.find<QCheckBox>("checkAll")->isChecked());
+        QCOMPARE(p.countText(), QString::fromUtf8("共 120 条受试者信息"));
+        QVERIFY(!p.find<QPushButton>("btnBatchDel")->isEnabled());
+    }
+
+    void clearingASearchRestoresThePage()
+    {
+        addNumberedSubjects(160);
+        Page p;
+        p.click("btnNextPage");
+        p.click("btnNextPage");
+        p.searchNow("N0010");
+        QCOMPARE(p.pageText(), QString("1"));
+        QCOMPARE(p.shownNumbers().size(), 10);
+        QCOMPARE(p.countText(), QString::fromUtf8("共 10 条搜索信息"));
+        QVERIFY(p.find<QPushButton>("btnSearchDel")->isEnabled());
+        p.click("btnSearchDel");
+        QCOMPARE(p.search()->text(), QString());
+        QCOMPARE(p.pageText(), QString("3"));
+        QCOMPARE(p.page->rows().size(), 50);
+        QCOMPARE(p.countText(), QString::fromUtf8("共 160 条受试者信息"));
+        QVERIFY(!p.find<QPushButton>("btnSearchDel")->isEnabled());
+    }
+
+    void searchPerFieldInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("zh number") << "zh" << 0 << "P2" << QStringList{"P2"};
+        QTest::newRow("zh name") << "zh" << 1 << "王小" << QStringList{"P1"};
+        QTest::newRow("en name") << "en" << 1 << "小明王" << QStringList{"P1"};
+        QTest::newRow("en name family first") << "en" << 1 << "王小" << QStringList{};
+        QTest::newRow("zh identity") << "zh" << 2 << "0002" << QStringList{"P2"};
+        QTest::newRow("en phone") << "en" << 3 << "139" << QStringList{"P2"};
+        QTest::newRow("50% is no wildcard") << "zh" << 0 << "50%" << QStringList{"50%"};
+    }
+    void searchPerFieldInBothLanguages()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, field);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, found);
+        AppGlobals::language = language;
+        addSubject({"P1", "王", "小明", "110000000001", "13800000001", ""});
+        addSubject({"P2", "李", "四", "110000000002", "13900000002", ""});
+        addSubject({"50%", "赵", "六", "", "", ""});
+        addSubject({"500", "钱", "七", "", "", ""});
+        Page p;
+        p.find<QComboBox>("comboIndex")->setCurrentIndex(field);
+        p.searchNow(keyword);
+        QCOMPARE(p.shownNumbers(), found);
+    }
+
+    // A typed word waits for the pause; one search runs for it.
+    void typingWaitsForThePause()
+    {
+        addNumberedSubjects(60);
+        Page p;
+        QTest::keyClicks(p.search(), "N0004");
+        QCOMPARE(p.page->rows().size(), 50);
+        QTRY_COMPARE(p.page->rows().size(), 10);
+        QCOMPARE(p.countText(), QString::fromUtf8("共 10 条搜索信息"));
+    }
+
+    void scannerBurstSearchesAtOnce()
+    {
+        addNumberedSubjects(60);
+        AppGlobals::subjectSource = 1;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        p.search()->setFocus();
+        QTest::keyClicks(p.search(), "N00042");
+        QTest::keyClick(p.search(), Qt::Key_Return);
+        QCOMPARE(p.shownNumbers(), QStringList{"N00042"});
+        QCOMPARE(lookups.count(), 0);
+        p.search()->clear();
+        QTest::keyClicks(p.search(), "X999");
+        QTest::keyClick(p.search(), Qt::Key_Return);
+        QVERIFY(p.page->rows().isEmpty());
+        QCOMPARE(lookups.count(), 1);
+        QCOMPARE(lookups.at(0).at(0).toString(), QString("X999"));
+        QCOMPARE(lookups.at(0).at(1).value<QObject *>(), static_cast<QObject *>(p.page));
+    }
+
+    void slowTypingIsNoScan()
+    {
+        AppGlobals::subjectSource = 1;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        QTest::keyClicks(p.search(), "X9", Qt::NoModifier, 350);
+        QTest::keyClick(p.search(), Qt::Key_Return, Qt::NoModifier, 350);
+        QTest::qWait(400);
+        QCOMPARE(lookups.count(), 0);
+    }
+
+    void noLookupWithoutSubjectSource()
+    {
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        QTest::keyClicks(p.search(), "X999");
+        QTest::keyClick(p.search(), Qt::Key_Return);
+        p.page->requestClientSubject("X1", p.page);
+        p.click("btnSearchFromCode");
+        QCOMPARE(lookups.count(), 0);
+    }
+
+    void subjectSourceDecidesRequestsAndButtons_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("lookup");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("none") << 0 << false << false;
+        QTest::newRow("HL7") << 1 << true << false;
+        QTest::newRow("remote database") << 2 << true << true;
+    }
+    void subjectSourceDecidesRequestsAndButtons()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, lookup);
+        QFETCH(bool, flag);
+        AppGlobals::subjectSource = source;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        QSignalSpy flags(p.page, &NSubjectMsg::signal_setFlgAfterSave);
+        p.page->requestClientSubject("N1", p.page);
+        p.page->requestSetFlagAfterSave("N1");
+        QCOMPARE(lookups.count(), lookup ? 1 : 0);
+        QCOMPARE(flags.count(), flag ? 1 : 0);
+        p.page->applySubjectSource();
+        QCOMPARE(p.find<QPushButton>("btnSearchFromCode")->isVisible(), source != 0);
+        QCOMPARE(p.find<QPushButton>("btnBatchAdd")->isVisible(), source == 2);
+    }
+
+    void batchDeletionAsksThenDeletes()
+    {
+        const QString a = addSubject("A");
+        const QString b = addSubject("B");
+        addSubject("C");
+        addTest(a, "2024-01-03 00:00:00");
+        addTest(a, "2024-01-02 00:00:00");
+        addTest(a, "2024-01-01 00:00:00");
+        Page p;
+        QSignalSpy notices(p.page, &NSubjectMsg::signal_toGlobal_subjectDelList);
+        const QStringList order = p.shownNumbers();
+        p.checkRow(order.indexOf("A"));
+        p.checkRow(order.indexOf("B"));
+        QString question;
+        whenDialogShows([&](QDialog *dialog) {
+            question = findIn<QLabel>(dialog, "labelQuestion")->text();
+            QCOMPARE(findIn<QPushButton>(dialog, "btnQuestion_confirm")->text(),
+                     QString::fromUtf8("删除"));
+            QTest::mouseClick(findIn<QPushButton>(dialog, "btnQuestion_confirm"), Qt::LeftButton);
+        });
+        p.click("btnBatchDel");
+        QCOMPARE(question, QString::fromUtf8("是否删除 2 位受试者（其中包含 3 条测试信息）?"));
+        QCOMPARE(p.shownNumbers(), QStringList{"C"});
+        QCOMPARE(p.countText(), QString::fromUtf8("共 1 条受试者信息"));
+        QCOMPARE(station->value("select count(*) from TTestDataInfo"), QString("0"));
+        QCOMPARE(station->value("select count(*) from TSubjectTestInfo where SubjectId in (?,?)",
+                                {a, b}),
+                 QString("0"));
+        QCOMPARE(notices.count(), 1);
+        QStringList ids = notices.at(0).at(0).toStringList();
+        ids.sort();
+        QStringList expected{a, b};
+        expected.sort();
+        QCOMPARE(ids, expected);
+    }
+
+    void cancelledDeletionChangesNothing()
+    {
+        addSubject("A");
+        Page p;
+        QSignalSpy notices(p.page, &NSubjectMsg::signal_toGlobal_subjectDelList);
+        p.checkRow(0);
+        whenDialogShows([](QDialog *dialog) {
+            QTest::mouseClick(findIn<QPushButton>(dialog, "btnQuestion_cancel"), Qt::LeftButton);
+        });
+        p.click("btnBatchDel");
+        QCOMPARE(subjectRows(), 1);
+        QCOMPARE(notices.count(), 0);
+    }
+
+    // A subject whose deletion fails stays, and the notice does not name it.
+    void noticeNamesOnlyCommittedDeletions()
+    {
+        addSubject("kept");
+        addSubject("gone");
+        QVERIFY(execSql("sqlite3", "CREATE TRIGGER keep BEFORE DELETE ON TSubjectInfo WHEN "
+                                   "old.SubjectNum='kept' BEGIN SELECT RAISE(ABORT,'locked'); END"));
+        const QString gone = idOf("gone");
+        Page p;
+        QSignalSpy notices(p.page, &NSubjectMsg::signal_toGlobal_subjectDelList);
+        QTest::mouseClick(p.find<QCheckBox>("checkAll"), Qt::LeftButton);
+        whenDialogShows([](QDialog *dialog) { dialog->accept(); });
+        p.click("btnBatchDel");
+        QCOMPARE(station->dbErrors.size(), 1);
+        station->dbErrors.clear();
+        QCOMPARE(p.shownNumbers(), QStringList{"kept"});
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.at(0).at(0).toStringList(), QStringList{gone});
+    }
+
+    void unsavedLiveTestRefusesDeletion()
+    {
+        const QString id = addSubject({"L1", "王", "小明", "", "", ""});
+        Page p;
+        bool closed = false;
+        p.page->setLiveTestHooks(
+            [id](QString &subjectId, QString &testNumber) {
+                subjectId = id;
+                testNumber.clear();
+                return true;
+            },
+            [&closed] { closed = true; });
+        QSignalSpy notices(p.page, &NSubjectMsg::signal_toGlobal_subjectDelList);
+        p.checkRow(0);
+        QString warning;
+        whenDialogShows([&](QDialog *dialog) {
+            // The box breaks long lines itself.
+            warning = findIn<QLabel>(dialog, "labelWarning")->text().remove(QChar('\n'));
+            dialog->accept();
+        });
+        p.click("btnBatchDel");
+        QCOMPARE(warning, QString::fromUtf8("受试者 王小明 正在进行测试，请退出测试页面后再进行删除操作。"));
+        QCOMPARE(subjectRows(), 1);
+        QCOMPARE(notices.count(), 0);
+        QVERIFY(!closed);
+    }
+
+    void savedLiveTestIsClosedAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void savedLiveTestIsClosedAfterTheQuestion()
+    {
+        QFETCH(bool, confirm);
+        const QString id = addSubject("L1");
+        Page p;
+        int closed = 0;
+        p.page->setLiveTestHooks(
+            [id](QString &subjectId, QString &testNumber) {
+                subjectId = id;
+                testNumber = "T1";
+                return true;
+            },
+            [&closed] { ++closed; });
+        p.checkRow(0);
+        whenDialogShows([confirm](QDialog *dialog) { confirm ? dialog->accept() : dialog->reject(); });
+        p.click("btnBatchDel");
+        QCOMPARE(subjectRows(), confirm ? 0 : 1);
+        QCOMPARE(closed, 1);
+    }
+
+    void recordPageDeletionShowsTheList()
+    {
+        const QString id = addSubject("R1");
+        addSubject("R2");
+        Page p;
+        auto *record = new QFrame;
+        p.page->setRecordPage(record);
+        QSignalSpy opened(p.page, &NSubjectMsg::signal_openSubjectRecord);
+        QTest::mouseClick(p.page->rows().at(p.shownNumbers().indexOf("R1"))
+                              ->findChild<QPushButton *>("btnDetail"),
+                          Qt::LeftButton);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).value<SubjectInfo>().subjectId, id);
+        QVERIFY(record->isVisible());
+        QVERIFY(!p.find<QFrame>("frameMsg")->isVisible());
+        QVERIFY(p.page->deleteSubjects(id, false));
+        QVERIFY(!record->isVisible());
+        QVERIFY(p.find<QFrame>("frameMsg")->isVisible());
+        QCOMPARE(p.shownNumbers(), QStringList{"R2"});
+    }
+
+    void servicesForOtherPages()
+    {
+        const QString id = addSubject({"S1", "王", "五", "", "", ""});
+        Page p;
+        QCOMPARE(p.page->subjectInfo(id).subjectNum, QString("S1"));
+        QCOMPARE(p.page->subjectInfo("missing").birthday, QString("00000000"));
+        SubjectInfo changed = p.page->subjectInfo(id);
+        changed.name = "六";
+        p.page->updateSubjectItem(changed);
+        QCOMPARE(p.page->rows().first()->findChild<QLabel *>("labelName")->text(),
+                 QString::fromUtf8("王六"));
+        addTest(id, "2024-01-01 00:00:00");
+        addSubject("S2");
+        p.page->refreshSubject(id);
+        QCOMPARE(p.page->rows().first()->findChild<QLabel *>("labelTestTimes")->text(),
+                 QString("1"));
+        QCOMPARE(p.countText(), QString::fromUtf8("共 1 条受试者信息"));
+        p.page->reloadSubjects();
+        QCOMPARE(p.countText(), QString::fromUtf8("共 2 条受试者信息"));
+    }
+
+    void defaultColumnsShowOnlyThePhone()
+    {
+        addSubject("C1");
+        Page p;
+        QCOMPARE(p.page->columnChoice(), QString("100"));
+        QVERIFY(!p.find<QFrame>("framePhone")->isHidden());
+        QVERIFY(p.find<QFrame>("frameIdentity")->isHidden());
+        QVERIFY(p.find<QFrame>("frameAllergy")->isHidden());
+        NItemSubjectInfo *row = p.page->rows().first();
+        QVERIFY(!row->findChild<QFrame *>("framePhone")->isHidden());
+        QVERIFY(row->findChild<QFrame *>("frameIdentity")->isHidden());
+    }
+
+    void columnChoiceIsKeptAcrossARestart()
+    {
+        addSubject("C1");
+        {
+            Page p;
+            whenDialogShows([](QDialog *dialog) {
+                QListWidget *list = findIn<QListWidget>(dialog, "listDisp");
+                QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled));
+                QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+                list->item(5)->setCheckState(Qt::Checked);
+                QTest::mouseClick(findIn<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+            });
+            p.click("btnSetDisp");
+            QCOMPARE(station->system("Display/SubjectMsg"), QString("110"));
+            QVERIFY(!p.find<QFrame>("frameIdentity")->isHidden());
+            QVERIFY(!p.page->rows().first()->findChild<QFrame *>("frameIdentity")->isHidden());
+        }
+        Page restarted;
+        QCOMPARE(restarted.page->columnChoice(), QString("110"));
+        QVERIFY(!restarted.find<QFrame>("frameIdentity")->isHidden());
+    }
+
+    void cancelledColumnChoiceWritesNothing()
+    {
+        station->setSystem("Display/SubjectMsg", "101");
+        Page p;
+        whenDialogShows([](QDialog *dialog) {
+            findIn<QListWidget>(dialog, "listDisp")->item(4)->setCheckState(Qt::Unchecked);
+            QTest::mouseClick(findIn<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+        });
+        p.click("btnSetDisp");
+        QCOMPARE(station->system("Display/SubjectMsg"), QString("101"));
+        QCOMPARE(p.page->columnChoice(), QString("101"));
+    }
+
+    void damagedColumnChoiceFallsBackToTheDefault()
+    {
+        station->setSystem("Display/SubjectMsg", "1x1");
+        Page p;
+        QCOMPARE(p.page->columnChoice(), QString("100"));
+        QVERIFY(p.find<QFrame>("frameAllergy")->isHidden());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        AppGlobals::language = language;
+        AppGlobals::currentDate = QDate(2026, 12, 14);
+        PageLook look(language);
+        QVERIFY(look.isLoaded());
+        station->setSystem("Display/SubjectMsg", "110");
+        const SeedSubject people[] = {
+            {"20261214001", "王", "小明", "110101199001011234", "13800138000", "青霉素"},
+            {"20261214002", "李", "娜", "11010119850203234X", "13912345678", ""},
+            {"20261213017", "张", "伟", "320102197012125678", "18600001111", ""},
+            {"20261210003", "Smith", "John", "", "+44 20 7946 0958", "latex"},
+            {"20261209008", "欧阳", "建国", "440301196305051111", "13700000000", ""},
+        };
+        const char *const times[] = {"2026-12-14 09:12:30", "2026-12-14 08:40:02",
+                                     "2026-12-13 16:05:47", nullptr, nullptr};
+        for (int i = 0; i < 5; ++i) {
+            const QString id = addSubject(people[i], QStringLiteral("19%1").arg(60 + i * 7) + "0101");
+            if (times[i])
+                addTest(id, times[i]);
+        }
+        Page p;
+        p.checkRow(1);
+        const QString path = PageLook::outputPath("subjectmsg_" + language + ".png");
+        QVERIFY(p.page->grab().save(path));
+    }
+
+private:
+    QScopedPointer<TestStation> station;
+};
+
+QTEST_MAIN(TestSubjectMsg)
+#include "tst_subjectmsg.moc"

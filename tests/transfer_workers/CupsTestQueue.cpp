@@ -1,0 +1,154 @@
+#include "CupsTestQueue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QThread>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+const char *const kBackend = "/usr/lib/cups/backend/cups-pdf";
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(text.toUtf8());
+    return true;
+}
+
+QString userOutputFolder()
+{
+    const passwd *user = getpwuid(geteuid());
+    return user ? QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"))
+                : QString();
+}
+
+} // namespace
+
+CupsTestQueue::CupsTestQueue()
+{
+    if (geteuid() != 0) {
+        setupProblem = QStringLiteral("cups-pdf prints only under a cupsd run as root");
+        return;
+    }
+    if (!QFileInfo::exists(QString::fromLatin1(kPpd)) || !QFileInfo::exists(QString::fromLatin1(kBackend))
+        || !QFileInfo::exists(QStringLiteral("/usr/sbin/cupsd"))) {
+        setupProblem = QStringLiteral("cups-daemon or printer-driver-cups-pdf is not installed");
+        return;
+    }
+    queue = QStringLiteral("tonvela_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    nextJobId = 100000 + int(QRandomGenerator::global()->bounded(800000000));
+    if (!writeConfiguration())
+        setupProblem = QStringLiteral("cannot write the cupsd configuration");
+    else if (!startScheduler())
+        setupProblem = QStringLiteral("the private cupsd did not start");
+    else if (!addQueue())
+        setupProblem = QStringLiteral("lpadmin could not add the cups-pdf queue");
+}
+
+CupsTestQueue::~CupsTestQueue()
+{
+    if (cupsd.state() != QProcess::NotRunning) {
+        cupsd.terminate();
+        if (!cupsd.waitForFinished(5000)) {
+            cupsd.kill();
+            cupsd.waitForFinished(5000);
+        }
+    }
+    for (const QString &file : outputs)
+        QFile::remove(file);
+    // cups-pdf keeps a log per queue; the queue's name is this run's alone.
+    if (!queue.isEmpty())
+        QFile::remove(QStringLiteral("/var/log/cups/cups-pdf-%1_log").arg(queue));
+}
+
+bool CupsTestQueue::writeConfiguration()
+{
+    const QString root = dir.path();
+    for (const char *sub : {"spool", "cache", "state", "tmp", "log", "ppd"}) {
+        if (!QDir(root).mkpath(QString::fromLatin1(sub)))
+            return false;
+    }
+    // Filters run as lp and write their temporary files here.
+    QFile::setPermissions(dir.filePath(QStringLiteral("tmp")), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(root, QFileDevice::Permissions(0x7755));
+    const QString server = QStringLiteral(
+        "Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                               .arg(dir.filePath(QStringLiteral("cups.sock")));
+    const QString files = QStringLiteral(
+        "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+        "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
+        "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+        "User lp\nGroup lp\nSystemGroup root\n")
+                              .arg(root);
+    const QString jobCache = QStringLiteral("NextJobId %1\n").arg(nextJobId);
+    return writeFile(dir.filePath(QStringLiteral("cupsd.conf")), server)
+           && writeFile(dir.filePath(QStringLiteral("cups-files.conf")), files)
+           && writeFile(dir.filePath(QStringLiteral("cache/job.cache")), jobCache);
+}
+
+bool CupsTestQueue::startScheduler()
+{
+    cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
+                {"-f", "-c", dir.filePath(QStringLiteral("cupsd.conf")), "-s",
+                 dir.filePath(QStringLiteral("cups-files.conf"))});
+    if (!cupsd.waitForStarted(5000))
+        return false;
+    const QString socket = dir.filePath(QStringLiteral("cups.sock"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000
+           && cupsd.state() == QProcess::Running)
+        QThread::msleep(50);
+    // Every CUPS client of this process, Qt's print support included.
+    qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    return QFileInfo::exists(socket);
+}
+
+bool CupsTestQueue::addQueue()
+{
+    QProcess lpadmin;
+    lpadmin.start(QStringLiteral("lpadmin"), {"-p", queue, "-v", "cups-pdf:/", "-P",
+                                              QString::fromLatin1(kPpd), "-E"});
+    return lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit
+           && lpadmin.exitCode() == 0;
+}
+
+QString CupsTestQueue::waitForNextOutput(int timeoutMs)
+{
+    const QString suffix = QStringLiteral("-job_%1.pdf").arg(nextJobId);
+    const QDir folder(userOutputFolder());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QStringList found = folder.entryList({QStringLiteral("*") + suffix}, QDir::Files);
+        if (!found.isEmpty()) {
+            const QString path = folder.filePath(found.first());
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"), {"-o", queue});
+            lpstat.waitForFinished(10000);
+            // cups-pdf has finished the file once the job has left the queue.
+            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
+                outputs.append(path);
+                ++nextJobId;
+                return path;
+            }
+        }
+        QThread::msleep(100);
+    }
+    return QString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A CUPS queue on the cups-pdf driver, served by a cupsd of the test's own
+// (its configuration, spool and socket in a temporary folder; nothing in
+// /etc changes), so that parallel runs never share a queue. cups-pdf writes
+// each job into the job owner's ~/PDF as "<title>-job_<id>.pdf"; the job
+// numbers start at a random value so that runs do not take each other's
+// files. The cups-pdf backend runs only under a cupsd started as root.
+class CupsTestQueue {
+public:
+    CupsTestQueue();
+    ~CupsTestQueue();
+
+    // Empty when the queue is ready; otherwise why it is not.
+    QString problem() const { return setupProblem; }
+    QString queueName() const { return queue; }
+
+    // The PDF cups-pdf wrote for the next job of the queue, once the job
+    // has finished (empty after the time-out).
+    QString waitForNextOutput(int timeoutMs = 60000);
+
+private:
+    bool writeConfiguration();
+    bool startScheduler();
+    bool addQueue();
+
+    QTemporaryDir dir;
+    QProcess cupsd;
+    QString queue;
+    QString setupProblem;
+    int nextJobId = 0;
+    QStringList outputs;
+};

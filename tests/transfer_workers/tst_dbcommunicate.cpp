@@ -1,0 +1,515 @@
+// The remote database channel through the real unixODBC driver manager and
+// SQLite's ODBC driver (FreeTDS for the time-outs), importing into the
+// station's enciphered database file.
+#include "DatabaseFixture.h"
+#include "OdbcTestPeer.h"
+#include "WorkerThread.h"
+
+#include "nControls/threads/NDBCommunicate.h"
+#include "storage/DatabaseSchema.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+QStringList fullNameColumns()
+{
+    return {"ID", "FullName", "FullName", "", "BDate", "", "", "", "", "", ""};
+}
+
+QStringList everyColumn()
+{
+    return {"ID", "Xing", "Ming", "Sex", "BDate", "Tel", "Addr", "Card", "Allergy", "Note",
+            "Created"};
+}
+
+// A port nothing listens on: bound once by the system, then let go.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// What the worker signalled, recorded on the test's thread.
+struct Recorder {
+    QList<bool> states;
+    QList<QList<QStringList>> batches;
+    QStringList fetchErrors;
+    QList<QVariantList> oneSubject; // ok, row, error
+    QList<QVariantList> uploads;    // ok, item, error
+    QList<int> progressSeq;
+    QStringList progressText;
+    QList<QVariantList> summaries; // insertCount, writeCount, errList
+
+    void attach(NDBCommunicate *worker, QObject *context)
+    {
+        QObject::connect(worker, &NDBCommunicate::signal_DBConnectState, context,
+                         [this](bool s) { states.append(s); });
+        QObject::connect(worker, &NDBCommunicate::signal_clientSubjectInfoReturn, context,
+                         [this](const QList<QStringList> &rows) { batches.append(rows); });
+        QObject::connect(worker, &NDBCommunicate::signal_getClientSubjectErr, context,
+                         [this](const QString &e) { fetchErrors.append(e); });
+        QObject::connect(worker, &NDBCommunicate::signal_subjectInfoReturn, context,
+                         [this](bool ok, const QStringList &row, const QString &e) {
+                             oneSubject.append({ok, row, e});
+                         });
+        QObject::connect(worker, &NDBCommunicate::signal_uploadReportFinish, context,
+                         [this](bool ok, NItemUploadTask *item, const QString &e) {
+                             uploads.append({ok, QVariant::fromValue<void *>(item), e});
+                         });
+        QObject::connect(worker, &NDBCommunicate::signal_updateSubjectProcess, context,
+                         [this](int seq, int, const QString &text) {
+                             progressSeq.append(seq);
+                             progressText.append(text);
+                         });
+        QObject::connect(worker, &NDBCommunicate::signal_updateSubjectErrList, context,
+                         [this](int inserted, int written, const QStringList &errors) {
+                             summaries.append({inserted, written, errors});
+                         });
+    }
+};
+
+} // namespace
+
+class TestDbCommunicate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void probeReportsOnlyChanges();
+    void unreachableServerIsRetriedAfterAPause();
+    void batchFetchRunsTheHostSystemsStatement();
+    void batchFetchWithoutReadFlagReturnsEverySubject();
+    void oneSubjectFetch();
+    void failedFetchCarriesTheStatement();
+    void unusableNamesAreRefusedAndNothingIsSent_data();
+    void unusableNamesAreRefusedAndNothingIsSent();
+    void unusableServerIsRefused_data();
+    void unusableServerIsRefused();
+    void readFlagAfterSave();
+    void importStoresSubjectsAndSetsReadFlags();
+    void importKeepsQuotesAndReportsExistingNumbers();
+    void importOfTenThousandSubjects();
+    void importKeepsSubjectsWhenTheReadFlagCannotBeSet();
+    void importWithoutLocalDatabaseReportsIt();
+    void resultRowWritesNamedColumnsWithBoundValues();
+    void freeTdsLoginFailsWithinItsTimeOut_data();
+    void freeTdsLoginFailsWithinItsTimeOut();
+    void stopEndsWhileTheServerDoesNotAnswer();
+
+private:
+    NDBCommunicate *newWorker(const QString &database = QString(),
+                              const QString &driver = QString::fromLatin1(OdbcTestPeer::kSqliteDriver),
+                              const QString &server = QStringLiteral("localhost"));
+    void startWorker(NDBCommunicate *worker);
+    void createPatients(bool withData = true);
+
+    std::unique_ptr<OdbcTestPeer> peer;
+    std::unique_ptr<DatabaseFixture> local;
+    std::unique_ptr<WorkerThread<NDBCommunicate>> thread;
+    Recorder seen;
+};
+
+void TestDbCommunicate::initTestCase()
+{
+    peer = std::make_unique<OdbcTestPeer>();
+    if (!peer->problem().isEmpty())
+        QSKIP(qPrintable(peer->problem()));
+}
+
+void TestDbCommunicate::init()
+{
+    seen = Recorder();
+    peer->exec(QStringLiteral("drop table if exists Patients"));
+    peer->exec(QStringLiteral("drop table if exists Results"));
+    peer->exec(QStringLiteral("drop table if exists y"));
+    local = std::make_unique<DatabaseFixture>();
+    QVERIFY(local->open());
+    QVERIFY(createTables());
+}
+
+void TestDbCommunicate::cleanup()
+{
+    thread.reset();
+    local.reset();
+}
+
+NDBCommunicate *TestDbCommunicate::newWorker(const QString &database, const QString &driver,
+                                             const QString &server)
+{
+    auto *worker = new NDBCommunicate(server, database.isEmpty() ? peer->databasePath() : database,
+                                      QStringLiteral("sa"), QStringLiteral("pw"), driver);
+    seen.attach(worker, this);
+    return worker;
+}
+
+void TestDbCommunicate::startWorker(NDBCommunicate *worker)
+{
+    thread = std::make_unique<WorkerThread<NDBCommunicate>>(worker);
+    thread->invoke("onDBConnectToServer");
+}
+
+void TestDbCommunicate::createPatients(bool withData)
+{
+    QVERIFY(peer->exec(QStringLiteral(
+        "create table Patients (ID text, FullName text, Xing text, Ming text, Sex text, "
+        "BDate datetime, Tel text, Addr text, Card text, Allergy text, Note text, "
+        "Created datetime, Done int default 0)")));
+    if (!withData)
+        return;
+    QVERIFY(peer->exec(QStringLiteral("insert into Patients (ID,FullName,Xing,Ming,Sex,BDate,Tel,"
+                                      "Addr,Card,Allergy,Note,Created,Done) values "
+                                      "('7','ABC','A','BC','M','1990-05-01 00:00:00','139','Road 1',"
+                                      "'110','none','n','2024-03-05 08:09:10',0),"
+                                      "('8','欧阳修','欧','阳修','女','1985-12-31','','','','','',"
+                                      "'2024-03-06 10:00:00',0),"
+                                      "('9','Read','R','ead','1','1970-01-01','','','','','',"
+                                      "'2024-01-01 00:00:00',1)")));
+}
+
+void TestDbCommunicate::probeReportsOnlyChanges()
+{
+    NDBCommunicate *worker = newWorker();
+    startWorker(worker);
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    // Further probes of a server that stays reachable report nothing new.
+    QTest::qWait(NDBCommunicate::kProbeIntervalMs + 1000);
+    QCOMPARE(seen.states, QList<bool>{true});
+}
+
+void TestDbCommunicate::unreachableServerIsRetriedAfterAPause()
+{
+    const QString missingFolder = peer->dir.filePath(QStringLiteral("later"));
+    NDBCommunicate *worker = newWorker(missingFolder + QStringLiteral("/remote.db"));
+    startWorker(worker);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QVERIFY(QDir().mkpath(missingFolder));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{false, true}), 10000);
+}
+
+void TestDbCommunicate::batchFetchRunsTheHostSystemsStatement()
+{
+    createPatients();
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), fullNameColumns(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 1);
+    const QList<QStringList> rows = seen.batches.first();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), QStringList({"7", "A", "BC", "", "1990-05-01", "", "", "", "", "", ""}));
+    QCOMPARE(rows.at(1).mid(0, 5), QStringList({"8", "欧", "阳修", "", "1985-12-31"}));
+}
+
+void TestDbCommunicate::batchFetchWithoutReadFlagReturnsEverySubject()
+{
+    createPatients();
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QString());
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 1);
+    const QList<QStringList> rows = seen.batches.first();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), QStringList({"7", "A", "BC", "M", "1990-05-01", "139", "Road 1", "110",
+                                      "none", "n", "2024-03-05 08:09:10"}));
+}
+
+void TestDbCommunicate::oneSubjectFetch()
+{
+    createPatients();
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("8")));
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("9")));
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("7' or '1'='1")));
+    QTRY_COMPARE(seen.oneSubject.size(), 3);
+    QCOMPARE(seen.oneSubject.at(0).at(0).toBool(), true);
+    QCOMPARE(seen.oneSubject.at(0).at(1).toStringList(),
+             QStringList({"8", "欧", "阳修", "女", "1985-12-31", "", "", "", "", "", ""}));
+    // Already taken over, and a number that only matches as SQL text: none.
+    QCOMPARE(seen.oneSubject.at(1), (QVariantList{true, QStringList(), QString()}));
+    QCOMPARE(seen.oneSubject.at(2), (QVariantList{true, QStringList(), QString()}));
+}
+
+void TestDbCommunicate::failedFetchCarriesTheStatement()
+{
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), fullNameColumns(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("7")));
+    QTRY_COMPARE(seen.fetchErrors.size(), 1);
+    QCOMPARE(seen.fetchErrors.first(),
+             QStringLiteral("数据库执行命令失败:select ID,FullName,FullName,CONVERT(varchar(100), "
+                            "BDate, 23) from Patients where Done = 0"));
+    QTRY_COMPARE(seen.oneSubject.size(), 1);
+    QCOMPARE(seen.oneSubject.first().at(0).toBool(), false);
+    QCOMPARE(seen.oneSubject.first().at(2).toString(),
+             QStringLiteral("数据库执行命令失败:select ID,FullName,FullName,CONVERT(varchar(100), "
+                            "BDate, 23) from Patients where ID=? and Done = 0"));
+}
+
+void TestDbCommunicate::unusableNamesAreRefusedAndNothingIsSent_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("statement in the table") << "x; drop table y" << "ID";
+    QTest::newRow("quote in a column") << "Patients" << "I'D";
+}
+
+void TestDbCommunicate::unusableNamesAreRefusedAndNothingIsSent()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    createPatients();
+    QVERIFY(peer->exec(QStringLiteral("create table y (a int)")));
+    QStringList columns = fullNameColumns();
+    columns[0] = column;
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(table, columns, QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("7")));
+    thread->invoke("onUploadReport", Q_ARG(QString, table), Q_ARG(QStringList, columns),
+                   Q_ARG(QStringList, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"})),
+                   Q_ARG(NItemUploadTask *, nullptr));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.fetchErrors.size(), 1);
+    QVERIFY2(seen.fetchErrors.first().contains(table == "Patients" ? column : table),
+             qPrintable(seen.fetchErrors.first()));
+    QCOMPARE(seen.oneSubject.size(), 1);
+    QCOMPARE(seen.oneSubject.first().at(0).toBool(), false);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
+    QCOMPARE(peer->rows(QStringLiteral("select count(*) from y")), QList<QStringList>{{"0"}});
+    QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
+             QList<QStringList>{{"1"}});
+}
+
+void TestDbCommunicate::unusableServerIsRefused_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("driver in the server") << "a;DRIVER=/opt/evil.so";
+    QTest::newRow("port 70000") << "localhost,70000";
+    QTest::newRow("port abc") << "localhost,abc";
+}
+
+void TestDbCommunicate::unusableServerIsRefused()
+{
+    QFETCH(QString, server);
+    createPatients();
+    NDBCommunicate *worker =
+        newWorker(QString(), QString::fromLatin1(OdbcTestPeer::kSqliteDriver), server);
+    worker->setSubjectDBMap(QStringLiteral("Patients"), fullNameColumns(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    thread->invoke("onUploadReport", Q_ARG(QString, QStringLiteral("Patients")),
+                   Q_ARG(QStringList, QStringList({"ID"})), Q_ARG(QStringList, QStringList({"99"})),
+                   Q_ARG(NItemUploadTask *, nullptr));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.states, QList<bool>{false});
+    QCOMPARE(seen.fetchErrors.size(), 1);
+    QVERIFY2(seen.fetchErrors.first().contains(server), qPrintable(seen.fetchErrors.first()));
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QVERIFY2(seen.uploads.first().at(2).toString().contains(server),
+             qPrintable(seen.uploads.first().at(2).toString()));
+    QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients")), QList<QStringList>{{"3"}});
+}
+
+void TestDbCommunicate::readFlagAfterSave()
+{
+    createPatients();
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), fullNameColumns(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onSetFlagAfterSave", Q_ARG(QString, QStringLiteral("8")));
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 1);
+    QCOMPARE(seen.batches.first().size(), 1);
+    QCOMPARE(peer->rows(QStringLiteral("select ID from Patients where Done = 1 order by ID")),
+             (QList<QStringList>{{"8"}, {"9"}}));
+}
+
+void TestDbCommunicate::importStoresSubjectsAndSetsReadFlags()
+{
+    createPatients();
+    AppGlobals::currentDate = QDate(2024, 6, 7);
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 1);
+    QList<QStringList> rows = seen.batches.first();
+    rows[1][RemoteSubjectQuery::CreateDT].clear();
+    rows[1][RemoteSubjectQuery::Birthday] = QStringLiteral("31/12/1985");
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(), (QVariantList{2, 2, QStringList()}));
+    QCOMPARE(seen.progressSeq.last(), 2);
+    QCOMPARE(seen.progressText.last(), QStringLiteral("受试者ID 8 导入成功"));
+    QCOMPARE(local->rows(QStringLiteral("select SubjectNum,LastName,Name,Sex,Birthday,Phone,Addr,"
+                                        "Identity,Allergy,Remark,CreateDT,length(SubjectId) from "
+                                        "TSubjectInfo order by SubjectNum")),
+             (QList<QStringList>{
+                 {"7", "A", "BC", "1", "19900501", "139", "Road 1", "110", "none", "n",
+                  "2024-03-05 08:09:10", "32"},
+                 {"8", "欧", "阳修", "0", "", "", "", "", "", "", "20240607", "32"}}));
+    QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
+             QList<QStringList>{{"3"}});
+}
+
+void TestDbCommunicate::importKeepsQuotesAndReportsExistingNumbers()
+{
+    createPatients(false);
+    QVERIFY(local->run(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum) values "
+                                      "('x','S2')")));
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QString());
+    startWorker(worker);
+    const QStringList blank = {"", "", "", "", "", "", "", "", "", "", ""};
+    QStringList first = blank, second = blank, third = blank;
+    first[0] = QStringLiteral("S1");
+    first[1] = QStringLiteral("O'");
+    first[2] = QStringLiteral("Brien'); drop table TSubjectInfo; --");
+    second[0] = QStringLiteral("S2");
+    third[0] = QStringLiteral("S3");
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, (QList<QStringList>{first, second, third})));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(),
+             (QVariantList{2, 0, QStringList{QStringLiteral("受试者ID S2 插入失败")}}));
+    QVERIFY(seen.progressText.contains(QStringLiteral("受试者ID S2 插入失败")));
+    QCOMPARE(local->rows(QStringLiteral("select SubjectNum,LastName,Name from TSubjectInfo "
+                                        "order by SubjectNum")),
+             (QList<QStringList>{{"S1", "O'", "Brien'); drop table TSubjectInfo; --"},
+                                 {"S2", "<NULL>", "<NULL>"},
+                                 {"S3", "", ""}}));
+}
+
+void TestDbCommunicate::importOfTenThousandSubjects()
+{
+    createPatients(false);
+    constexpr int count = 10000;
+    QVERIFY(peer->exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "insert into Patients (ID,Xing,Ming,Sex,BDate,Created) select 'P' || i, '张', '三' || i, "
+        "case i % 2 when 0 then '男' else '女' end, '1980-01-02', '2024-01-01 08:00:00' from n")
+                           .arg(count)));
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 60000);
+    QCOMPARE(seen.batches.first().size(), count);
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 120000);
+    QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
+    // Progress is throttled, but the last subject is always reported.
+    QVERIFY(seen.progressSeq.size() < count);
+    QCOMPARE(seen.progressSeq.last(), count);
+    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo")), QStringLiteral("10000"));
+    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo where Sex = 1")),
+             QStringLiteral("5000"));
+    QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
+             QList<QStringList>{{"10000"}});
+}
+
+void TestDbCommunicate::importKeepsSubjectsWhenTheReadFlagCannotBeSet()
+{
+    NDBCommunicate *worker = newWorker(peer->dir.filePath(QStringLiteral("gone/remote.db")));
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    QList<QStringList> rows;
+    for (const char *number : {"R1", "R2", "R3"})
+        rows.append({number, "", "", "", "", "", "", "", "", "", ""});
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(),
+             (QVariantList{3, 0,
+                           QStringList{QStringLiteral("受试者ID R1 已读标记修改失败"),
+                                       QStringLiteral("受试者ID R2 已读标记修改失败"),
+                                       QStringLiteral("受试者ID R3 已读标记修改失败")}}));
+    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo")), QStringLiteral("3"));
+}
+
+void TestDbCommunicate::importWithoutLocalDatabaseReportsIt()
+{
+    AppGlobals::appDir = local->dir.filePath(QStringLiteral("missing/"));
+    NDBCommunicate *worker = newWorker();
+    startWorker(worker);
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, (QList<QStringList>{{"1"}})));
+    QTRY_COMPARE(seen.fetchErrors.size(), 1);
+    QVERIFY(seen.fetchErrors.first().startsWith(QStringLiteral("打开本地数据库失败")));
+    QCOMPARE(seen.summaries.size(), 0);
+}
+
+void TestDbCommunicate::resultRowWritesNamedColumnsWithBoundValues()
+{
+    QVERIFY(peer->exec(QStringLiteral("create table Results (a text, b text, c text)")));
+    NDBCommunicate *worker = newWorker();
+    startWorker(worker);
+    auto *token = reinterpret_cast<NItemUploadTask *>(quintptr(0x1234));
+    thread->invoke("onUploadReport", Q_ARG(QString, QStringLiteral("Results")),
+                   Q_ARG(QStringList, QStringList({"a", "", "c"})),
+                   Q_ARG(QStringList, QStringList({"张'三", "skipped", "x');drop table Results;--"})),
+                   Q_ARG(NItemUploadTask *, token));
+    thread->invoke("onUploadReport", Q_ARG(QString, QStringLiteral("Missing")),
+                   Q_ARG(QStringList, QStringList({"a"})), Q_ARG(QStringList, QStringList({"1"})),
+                   Q_ARG(NItemUploadTask *, token));
+    QTRY_COMPARE(seen.uploads.size(), 2);
+    QCOMPARE(seen.uploads.at(0),
+             (QVariantList{true, QVariant::fromValue<void *>(token), QString()}));
+    QCOMPARE(seen.uploads.at(1).at(0).toBool(), false);
+    QVERIFY(seen.uploads.at(1).at(2).toString().contains(QStringLiteral("Missing")));
+    QCOMPARE(peer->rows(QStringLiteral("select a, b, c from Results")),
+             (QList<QStringList>{{"张'三", "<NULL>", "x');drop table Results;--"}}));
+}
+
+void TestDbCommunicate::freeTdsLoginFailsWithinItsTimeOut_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("closed port") << false;
+    QTest::newRow("server that never answers") << true;
+}
+
+void TestDbCommunicate::freeTdsLoginFailsWithinItsTimeOut()
+{
+    QFETCH(bool, listening);
+    QTcpServer silent;
+    quint16 port = closedPort();
+    if (listening) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        port = silent.serverPort();
+    }
+    // The default driver name finds FreeTDS registered as "SQL Server".
+    NDBCommunicate *worker = newWorker(QStringLiteral("TTonvelaData"), QString(),
+                                       QStringLiteral("127.0.0.1,%1").arg(port));
+    QElapsedTimer clock;
+    clock.start();
+    startWorker(worker);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false},
+                              (NDBCommunicate::kLoginTimeoutSeconds + 3) * 1000);
+    QVERIFY2(clock.elapsed() < (NDBCommunicate::kLoginTimeoutSeconds + 2) * 1000,
+             qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestDbCommunicate::stopEndsWhileTheServerDoesNotAnswer()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    NDBCommunicate *worker = newWorker(QStringLiteral("TTonvelaData"), QString(),
+                                       QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
+    startWorker(worker);
+    QTest::qWait(300); // the first login is under way
+    QVERIFY(thread->stop() < 2500);
+}
+
+QTEST_MAIN(TestDbCommunicate)
+#include "tst_dbcommunicate.moc"

@@ -1,0 +1,328 @@
+// The FTP channel against a real FTP server (pyftpdlib on loopback), with
+// curl as an independent client fetching back what was stored.
+#include "FtpTestServer.h"
+#include "WorkerThread.h"
+
+#include "nControls/threads/NFTPCommunicate.h"
+#include "transfer/FtpUploadTarget.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("tonvela");
+const QString kPassword = QStringLiteral("580937");
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// A PDF header followed by random bytes: every byte value, no line ends
+// that a text-mode transfer could rewrite unnoticed.
+QByteArray pdfBytes(int size)
+{
+    QByteArray data("%PDF-1.4\r\n%\xe2\xe3\xcf\xd3\r\n");
+    data.reserve(size);
+    QRandomGenerator random(20240305);
+    while (data.size() < size)
+        data.append(char(random.bounded(256)));
+    data.resize(size);
+    return data;
+}
+
+QByteArray fetchWithCurl(int port, const QString &path)
+{
+    QByteArray url = "ftp://127.0.0.1:" + QByteArray::number(port) + "/";
+    for (const QString &segment : path.split('/'))
+        url += segment.toUtf8().toPercentEncoding() + "/";
+    url.chop(1);
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {"-s", "--fail", "--user", kUser + ":" + kPassword,
+                                        QString::fromLatin1(url)});
+    curl.waitForFinished(30000);
+    return curl.exitCode() == 0 ? curl.readAllStandardOutput() : QByteArray("<curl failed>");
+}
+
+struct Recorder {
+    QList<bool> states;
+    QList<QVariantList> uploads; // ok, item, error
+
+    void attach(NFTPCommunicate *worker, QObject *context)
+    {
+        QObject::connect(worker, &NFTPCommunicate::signal_FTPConnectState, context,
+                         [this](bool s) { states.append(s); });
+        QObject::connect(worker, &NFTPCommunicate::signal_uploadReportFinish, context,
+                         [this](bool ok, NItemUploadTask *item, const QString &e) {
+                             uploads.append({ok, QVariant::fromValue<void *>(item), e});
+                         });
+    }
+};
+
+NItemUploadTask *token(quintptr value)
+{
+    return reinterpret_cast<NItemUploadTask *>(value);
+}
+
+} // namespace
+
+class TestFtpCommunicate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loginReportsConnected();
+    void wrongPasswordIsNotConnectedAndRetried();
+    void uploadStoresTheExactBytesUnderChineseNames();
+    void uploadWaitsForTheLogin();
+    void newerUploadReplacesAWaitingOne();
+    void reconnectsAfterTheServerRestarts();
+    void lineBreakInThePathIsRefused_data();
+    void lineBreakInThePathIsRefused();
+    void missingFolderFailsWithTheServersText();
+    void unusableServerSettingsSendNothing_data();
+    void unusableServerSettingsSendNothing();
+    void stalledUploadFailsAfterItsTimeOut();
+    void stopEndsDuringAStalledUpload();
+    void stopEndsWhileTheServerDoesNotGreet();
+
+private:
+    NFTPCommunicate *startWorker(int port, const QString &password = kPassword,
+                                 int stallSeconds = NFTPCommunicate::kDefaultStallSeconds);
+
+    std::unique_ptr<QTemporaryDir> root;
+    std::unique_ptr<FtpTestServer> server;
+    std::unique_ptr<WorkerThread<NFTPCommunicate>> thread;
+    Recorder seen;
+};
+
+void TestFtpCommunicate::init()
+{
+    seen = Recorder();
+    root = std::make_unique<QTemporaryDir>();
+    server = std::make_unique<FtpTestServer>();
+}
+
+void TestFtpCommunicate::cleanup()
+{
+    thread.reset();
+    server.reset();
+    root.reset();
+}
+
+NFTPCommunicate *TestFtpCommunicate::startWorker(int port, const QString &password,
+                                                 int stallSeconds)
+{
+    auto *worker = new NFTPCommunicate(QStringLiteral("127.0.0.1"), port, kUser, password);
+    worker->setStallTimeout(stallSeconds);
+    seen.attach(worker, this);
+    thread = std::make_unique<WorkerThread<NFTPCommunicate>>(worker);
+    thread->invoke("onFTPConnectToServer");
+    return worker;
+}
+
+void TestFtpCommunicate::loginReportsConnected()
+{
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    // The keep-alive of a server that stays reports nothing new.
+    QTest::qWait(NFTPCommunicate::kKeepAliveMs + 1000);
+    QCOMPARE(seen.states, QList<bool>{true});
+}
+
+void TestFtpCommunicate::wrongPasswordIsNotConnectedAndRetried()
+{
+    QVERIFY(server->start(root->path(), kUser, QStringLiteral("another")));
+    const int port = server->port();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    // The practice corrects the server's account: the next attempt logs in.
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{false, true}), 10000);
+}
+
+void TestFtpCommunicate::uploadStoresTheExactBytesUnderChineseNames()
+{
+    QVERIFY(QDir(root->path()).mkpath(QStringLiteral("听力报告/二〇二四")));
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    const QString path = QStringLiteral("听力报告/二〇二四/张三 纯音测试.pdf");
+    QByteArray data = pdfBytes(5 * 1024 * 1024);
+    const QByteArray expected = data;
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, data), Q_ARG(QString, path),
+                   Q_ARG(NItemUploadTask *, token(0x51)));
+    data.clear(); // the queue lets go of its copy; the worker's stays
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
+    QCOMPARE(seen.uploads.first(),
+             (QVariantList{true, QVariant::fromValue<void *>(token(0x51)), QString()}));
+    QFile stored(QDir(root->path()).filePath(path));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll() == expected);
+    QVERIFY(fetchWithCurl(server->port(), path) == expected);
+}
+
+void TestFtpCommunicate::uploadWaitsForTheLogin()
+{
+    const int port = freePort();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("report")),
+                   Q_ARG(QString, QStringLiteral("wait.pdf")), Q_ARG(NItemUploadTask *, token(7)));
+    QTest::qWait(500);
+    QCOMPARE(seen.uploads.size(), 0);
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 10000);
+    QCOMPARE(seen.states, (QList<bool>{false, true}));
+    QCOMPARE(seen.uploads.first().at(0).toBool(), true);
+    QCOMPARE(fetchWithCurl(port, QStringLiteral("wait.pdf")), QByteArray("report"));
+}
+
+void TestFtpCommunicate::newerUploadReplacesAWaitingOne()
+{
+    const int port = freePort();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("old")),
+                   Q_ARG(QString, QStringLiteral("old.pdf")), Q_ARG(NItemUploadTask *, token(1)));
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("new")),
+                   Q_ARG(QString, QStringLiteral("new.pdf")), Q_ARG(NItemUploadTask *, token(2)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QCOMPARE(seen.uploads.first().at(1), QVariant::fromValue<void *>(token(1)));
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 2, 10000);
+    QCOMPARE(seen.uploads.at(1),
+             (QVariantList{true, QVariant::fromValue<void *>(token(2)), QString()}));
+    QCOMPARE(QDir(root->path()).entryList(QDir::Files), QStringList{"new.pdf"});
+}
+
+void TestFtpCommunicate::reconnectsAfterTheServerRestarts()
+{
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    const int port = server->port();
+    startWorker(port);
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    server->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{true, false}),
+                              NFTPCommunicate::kKeepAliveMs + 5000);
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{true, false, true}), 10000);
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("after restart")),
+                   Q_ARG(QString, QStringLiteral("again.pdf")), Q_ARG(NItemUploadTask *, token(9)));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 10000);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), true);
+    QCOMPARE(fetchWithCurl(port, QStringLiteral("again.pdf")), QByteArray("after restart"));
+}
+
+void TestFtpCommunicate::lineBreakInThePathIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("CR LF and a command") << "a.pdf\r\nDELE keep.pdf";
+    QTest::newRow("LF") << "a\n.pdf";
+}
+
+void TestFtpCommunicate::lineBreakInThePathIsRefused()
+{
+    QFETCH(QString, path);
+    QFile keep(QDir(root->path()).filePath(QStringLiteral("keep.pdf")));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
+                   Q_ARG(NItemUploadTask *, token(3)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
+    QCOMPARE(QDir(root->path()).entryList(QDir::Files), QStringList{"keep.pdf"});
+}
+
+void TestFtpCommunicate::missingFolderFailsWithTheServersText()
+{
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")),
+                   Q_ARG(QString, QStringLiteral("no such folder/a.pdf")),
+                   Q_ARG(NItemUploadTask *, token(4)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
+    // The folder is not made, and the connection stays usable.
+    QVERIFY(!QDir(root->path()).exists(QStringLiteral("no such folder")));
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("y")),
+                   Q_ARG(QString, QStringLiteral("b.pdf")), Q_ARG(NItemUploadTask *, token(5)));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 2, 10000);
+    QCOMPARE(seen.uploads.at(1).at(0).toBool(), true);
+}
+
+void TestFtpCommunicate::unusableServerSettingsSendNothing_data()
+{
+    QTest::addColumn<QString>("portText");
+    QTest::newRow("70000") << "70000";
+    QTest::newRow("abc") << "abc";
+}
+
+void TestFtpCommunicate::unusableServerSettingsSendNothing()
+{
+    QFETCH(QString, portText);
+    QTcpServer listener; // would see a connection if one were made
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(FtpUploadTarget::portFromText(portText), 0);
+    startWorker(portText.toInt()); // 70000, or 0 for "abc"
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTest::qWait(300);
+    QVERIFY(!listener.hasPendingConnections());
+}
+
+void TestFtpCommunicate::stalledUploadFailsAfterItsTimeOut()
+{
+    QVERIFY(server->start(root->path(), kUser, kPassword, 0, true));
+    startWorker(server->port(), kPassword, 2);
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QElapsedTimer clock;
+    clock.start();
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
+                   Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
+}
+
+void TestFtpCommunicate::stopEndsDuringAStalledUpload()
+{
+    QVERIFY(server->start(root->path(), kUser, kPassword, 0, true));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
+                   Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
+    QTest::qWait(1500); // the put is under way and has stalled
+    QCOMPARE(seen.uploads.size(), 0);
+    QVERIFY(thread->stop() < 2000);
+}
+
+void TestFtpCommunicate::stopEndsWhileTheServerDoesNotGreet()
+{
+    QTcpServer silent; // accepts the connection, never sends the 220 greeting
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    startWorker(silent.serverPort());
+    QTRY_VERIFY(silent.hasPendingConnections() || !seen.states.isEmpty());
+    QVERIFY(seen.states.isEmpty()); // still waiting for the greeting
+    QVERIFY(thread->stop() < 2000);
+}
+
+QTEST_GUILESS_MAIN(TestFtpCommunicate)
+#include "tst_ftpcommunicate.moc"
