@@ -37,6 +37,11 @@ QString ReportOutputs::reportFileName(const SubjectInfo &subject, const TestInfo
                                   : QString();
 }
 
+QString ReportOutputs::testFileName(const TestInfo &test)
+{
+    return AppGlobals::mainWindow ? AppGlobals::mainWindow->testFileName(test) : QString();
+}
+
 bool ReportOutputs::hasUploadChannel(char category, int reportIndex)
 {
     return AppGlobals::mainWindow && AppGlobals::mainWindow->hasUploadChannel(category, reportIndex);

@@ -16,6 +16,8 @@ public:
     virtual bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
                                 const QString &path);
     virtual QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
+    // The file name of a record that belongs to no subject.
+    virtual QString testFileName(const TestInfo &test);
     virtual bool hasUploadChannel(char category, int reportIndex);
 };
 

@@ -103,6 +103,17 @@ public:
                      t.diagnosis, base.additional});
     }
 
+    // Two doctors, an audiometer and a screener, as most fixtures here have them.
+    static void addStaffAndDevices()
+    {
+        addDoctor(QStringLiteral("doc1"), QStringLiteral("李医生"));
+        addDoctor(QStringLiteral("doc2"), QStringLiteral("张医生"));
+        addDevice(QStringLiteral("ABQ12345"), QStringLiteral("一号听力计"),
+                  QStringLiteral("2021-06-16 08:00:00"));
+        addDevice(QStringLiteral("C11912001"), QStringLiteral("筛查仪"),
+                  QStringLiteral("2021-06-15 08:00:00"));
+    }
+
     bool opened = false;
     bool schemaMade = false;
     QStringList dbErrors;

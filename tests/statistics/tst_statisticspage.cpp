@@ -1,6 +1,7 @@
 #include "StatisticsStation.h"
 
 #include "common/SettingsFile.h"
+#include "discovery/DialogDriver.h"
 #include "nControls/NCheckBoxHeaderView.h"
 #include "reports/NReportStatisticsPage.h"
 #include "reports/ReportOutputs.h"
@@ -67,32 +68,23 @@ template <class T> T *child(QWidget *page, const char *name)
     return w;
 }
 
-// Answers the next modal dialog as the operator would. Pollers still waiting
-// when a test ends are dropped, so none answers a dialog of the next test.
+// Pollers still waiting when a test ends are dropped, so none answers a
+// dialog of the next test.
 QObject &pendingPollers()
 {
     static QObject owner;
     return owner;
 }
 
-void whenDialogShows(const std::function<void(QDialog *)> &action)
+void answerNextDialog(const std::function<void(QDialog *)> &action)
 {
-    auto *poll = new QTimer(&pendingPollers());
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start(50);
+    whenDialogShows(action, &pendingPollers());
 }
 
 // Answers the next warning box and returns its text through the pointer.
 void answerWarning(QString *text)
 {
-    whenDialogShows([text](QDialog *dialog) {
+    answerNextDialog([text](QDialog *dialog) {
         if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelWarning")))
             *text = label->text();
         if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("btnWarning_ok")))
@@ -118,9 +110,9 @@ void chooseFile(QFileDialog *files, const QString &path)
 // dialog that follows.
 void answerFileDialog(const QString &path, const std::function<void(QDialog *)> &next = {})
 {
-    whenDialogShows([path, next](QDialog *dialog) {
+    answerNextDialog([path, next](QDialog *dialog) {
         if (next)
-            whenDialogShows(next);
+            answerNextDialog(next);
         auto *files = qobject_cast<QFileDialog *>(dialog);
         if (!files) {
             dialog->reject();
@@ -218,12 +210,7 @@ void TestStatisticsPage::makeStation(const QString &language)
     QVERIFY(station->opened);
     QVERIFY(station->schemaMade);
     AppGlobals::currentDate = QDate(2021, 6, 16);
-    StatisticsStation::addDoctor(QStringLiteral("doc1"), QStringLiteral("李医生"));
-    StatisticsStation::addDoctor(QStringLiteral("doc2"), QStringLiteral("张医生"));
-    StatisticsStation::addDevice(QStringLiteral("ABQ12345"), QStringLiteral("一号听力计"),
-                                 QStringLiteral("2021-06-16 08:00:00"));
-    StatisticsStation::addDevice(QStringLiteral("C11912001"), QStringLiteral("筛查仪"),
-                                 QStringLiteral("2021-06-15 08:00:00"));
+    StatisticsStation::addStaffAndDevices();
     StatisticsStation::addSubject(1, QStringLiteral("S001"), QStringLiteral("王"),
                                   QStringLiteral("小明"), true, QStringLiteral("19800616"));
     StatisticsStation::addSubject(2, QStringLiteral("S002"), QStringLiteral("李"),

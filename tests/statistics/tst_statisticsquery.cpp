@@ -64,14 +64,9 @@ void TestStatisticsQuery::init()
     station = std::make_unique<StatisticsStation>();
     QVERIFY(station->opened);
     QVERIFY(station->schemaMade);
-    StatisticsStation::addDoctor(QStringLiteral("doc1"), QStringLiteral("李医生"));
-    StatisticsStation::addDoctor(QStringLiteral("doc2"), QStringLiteral("张医生"));
+    StatisticsStation::addStaffAndDevices();
     // A second account with the same display name as doc1.
     StatisticsStation::addDoctor(QStringLiteral("doc3"), QStringLiteral("李医生"));
-    StatisticsStation::addDevice(QStringLiteral("ABQ12345"), QStringLiteral("一号听力计"),
-                                 QStringLiteral("2021-06-16 08:00:00"));
-    StatisticsStation::addDevice(QStringLiteral("C11912001"), QStringLiteral("筛查仪"),
-                                 QStringLiteral("2021-06-15 08:00:00"));
     StatisticsStation::addSubject(1, QStringLiteral("S001"), QStringLiteral("王"),
                                   QStringLiteral("小明"), true, QStringLiteral("19800616"));
     StatisticsStation::addSubject(2, QStringLiteral("S002"), QStringLiteral("李"),
