@@ -9,6 +9,7 @@
 
 NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)
 {
+    // Every audiometer page reads these, the subject page's test page too.
     loadOnidEnabled();
     loadDiagnosticTemplates('A');
     auto *useDevice = new NUseDevice(parent);

@@ -51,9 +51,11 @@ QImage shoot(const QString &name)
 
 template <class T = QWidget> T *find(const char *name)
 {
+    // Several pages may use one object name (btnExport): the visible one.
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = top->findChild<T *>(QLatin1String(name)); w && w->isVisible())
-            return w;
+        for (T *w : top->findChildren<T *>(QLatin1String(name)))
+            if (w->isVisible())
+                return w;
     return nullptr;
 }
 
@@ -183,9 +185,7 @@ int main(int argc, char *argv[])
             // The dialog opens in the last export folder: the pictures' one.
             AppGlobals::lastExportDir = output.absolutePath();
             QFile::remove(output.filePath(QStringLiteral("Tonvela_UserManual.pdf")));
-            // Test pages have export buttons of their own: take the help page's.
-            if (QWidget *help = find("NUsingHelpPage"))
-                clickLater(help->findChild<QAbstractButton *>(QStringLiteral("btnExport")));
+            clickLater(find<QAbstractButton>("btnExport"));
         },
         [&] {
             shoot(QStringLiteral("08_export_dialog"));
