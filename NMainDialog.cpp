@@ -12,6 +12,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "reports/NReportStatisticsPage.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/ReportFiles.h"
 #include "users/NModifyESign.h"
@@ -393,7 +394,7 @@ void NMainDialog::on_btnSwitchUser_clicked()
 
 void NMainDialog::on_btnStatistics_clicked()
 {
-    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"), tr("批量操作与统计"));
+    runFramed(new NReportStatisticsPage, tr("批量操作与统计"), true, true);
 }
 
 void NMainDialog::on_btnHelp_clicked()

@@ -48,6 +48,24 @@ private slots:
         QVERIFY(AppGlobals::onidEnabled);
     }
 
+    // The test pages reach these services by name (their library does not
+    // include the shell): a renamed or re-typed service must fail here.
+    void mainWindowServicesTheTestPagesCallExist_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("upload") << "addUploadTask(SubjectInfo,TestInfo)";
+        QTest::newRow("print") << "addPrintTask(SubjectInfo,TestInfo)";
+        QTest::newRow("save") << "saveReportFile(SubjectInfo,TestInfo,QString)";
+        QTest::newRow("file name") << "reportFileName(SubjectInfo,TestInfo)";
+        QTest::newRow("channel") << "hasUploadChannel(char,int)";
+    }
+    void mainWindowServicesTheTestPagesCallExist()
+    {
+        QFETCH(QString, signature);
+        QVERIFY(NMainDialog::staticMetaObject.indexOfMethod(
+                    QMetaObject::normalizedSignature(signature.toLatin1().constData())) >= 0);
+    }
+
     void chooserAndTestPageAreWired()
     {
         TestStation station;
