@@ -2,6 +2,137 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>NAudiometerCfg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>测试配置</source>
+        <translation>Test Configuration</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>测试频率：</source>
+        <translation type="unfinished">Test frequency:</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PTA频率：</source>
+        <translation>PTA frequency:</translation>
+    </message>
+    <message>
+        <source>噪声聋：</source>
+        <translation>噪声聋：</translation>
+    </message>
+    <message>
+        <source>显示配置</source>
+        <translation>Display Configuration</translation>
+    </message>
+    <message>
+        <source>显示选择：</source>
+        <translation>Display select:</translation>
+    </message>
+    <message>
+        <source>年龄性别校正：</source>
+        <translation>年龄性别校正：</translation>
+    </message>
+    <message>
+        <source>报告打印配置</source>
+        <translation>Report Printing Configuration</translation>
+    </message>
+    <message>
+        <source>纯音听力报告</source>
+        <translation>PT Test Report</translation>
+    </message>
+    <message>
+        <source>噪声聋报告</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <source>纸&#x3000;张：</source>
+        <translation>Paper:</translation>
+    </message>
+    <message>
+        <source>数据对接</source>
+        <translation>Data Butt</translation>
+    </message>
+    <message>
+        <source>纯音报告上传：</source>
+        <translation>PT Test Rport Upload:</translation>
+    </message>
+    <message>
+        <source>纯音报告文件名：</source>
+        <translation>PT Test Report Filename:</translation>
+    </message>
+    <message>
+        <source>噪声聋报告上传：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>噪声聋报告文件名：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据对接配置需使用管理员用户修改</source>
+        <translation>The data docking configuration needs to be modified by the administrator</translation>
+    </message>
+    <message>
+        <source>诊断模板</source>
+        <translation>Diagnostic Template</translation>
+    </message>
+    <message>
+        <source>纯音听力诊断模板：</source>
+        <translation>PT Test diagnostic template:</translation>
+    </message>
+    <message>
+        <source>噪声聋诊断模板：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>诊断模板配置</source>
+        <translation>Diagnostic Template Configuration</translation>
+    </message>
+    <message>
+        <source>受损级别</source>
+        <translation type="unfinished">Damage level</translation>
+    </message>
+    <message>
+        <source>香蕉线</source>
+        <translation type="unfinished">Banana graph</translation>
+    </message>
+    <message>
+        <source>字母图</source>
+        <translation type="unfinished">Speech Grapheme</translation>
+    </message>
+    <message>
+        <source>左右耳反向</source>
+        <translation type="unfinished">Left and right ear opposite</translation>
+    </message>
+    <message>
+        <source>数据表格</source>
+        <translation type="unfinished">Data form</translation>
+    </message>
+    <message>
+        <source>表格表头</source>
+        <translation type="unfinished">Table header</translation>
+    </message>
+    <message>
+        <source>全部关闭</source>
+        <translation type="unfinished">All off</translation>
+    </message>
+</context>
+<context>
     <name>NAudiometerDispCfg</name>
     <message>
         <source>Frame</source>
@@ -233,6 +364,40 @@
     <message>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
+    </message>
+</context>
+<context>
+    <name>NConfigMsg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Return</translation>
+    </message>
+    <message>
+        <source>耳声发射听力筛查仪  配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>配置导入</source>
+        <translation>Import Configuration</translation>
+    </message>
+    <message>
+        <source>配置导出</source>
+        <translation>Export Configuration</translation>
+    </message>
+    <message>
+        <source> 配置概况</source>
+        <translation>Configuration Overview</translation>
+    </message>
+</context>
+<context>
+    <name>NDiagnosticTmplSlot</name>
+    <message>
+        <source>诊断模板配置页面由报告布局模块提供，尚未接入。</source>
+        <translation>The diagnostic template page is provided by the report layout module and is not connected yet.</translation>
     </message>
 </context>
 <context>
@@ -607,6 +772,65 @@
     </message>
 </context>
 <context>
+    <name>NOAECfg</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>显示配置</source>
+        <translation>Display Configuration</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>图表样式：</source>
+        <translation type="unfinished">Theme:</translation>
+    </message>
+    <message>
+        <source>数值显示：</source>
+        <translation type="unfinished">Numerical Display:</translation>
+    </message>
+    <message>
+        <source>通过区域显示：</source>
+        <translation type="unfinished">Display by Region:</translation>
+    </message>
+    <message>
+        <source>报告打印配置</source>
+        <translation>Report Printing Configuration</translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>纸&#x3000;张：</source>
+        <translation>Paper:</translation>
+    </message>
+    <message>
+        <source>数据对接</source>
+        <translation>Data Butt</translation>
+    </message>
+    <message>
+        <source>报告上传：</source>
+        <translation>Upload:</translation>
+    </message>
+    <message>
+        <source>报告名称：</source>
+        <translation>Report name:</translation>
+    </message>
+    <message>
+        <source>数据对接配置需使用管理员用户修改</source>
+        <translation>The data docking configuration needs to be modified by the administrator</translation>
+    </message>
+</context>
+<context>
     <name>NOAEDispCfg</name>
     <message>
         <source>Frame</source>
@@ -639,6 +863,13 @@
     <message>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
+    </message>
+</context>
+<context>
+    <name>NReportCfgSlot</name>
+    <message>
+        <source>报告打印配置页面由报告布局模块提供，尚未接入。</source>
+        <translation>The report printing page is provided by the report layout module and is not connected yet.</translation>
     </message>
 </context>
 <context>
