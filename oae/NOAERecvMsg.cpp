@@ -507,6 +507,16 @@ void NOAERecvMsg::onOAETimeUpdate(QString dt)
     }
 }
 
+void NOAERecvMsg::onOAESyncTimeFailed(QString reason)
+{
+    if (!syncTimer.isActive())
+        return;
+    syncTimer.stop();
+    pendingSyncTime.clear();
+    ui->btnSyncTime->setEnabled(true);
+    showWarning(tr("警告"), reason);
+}
+
 void NOAERecvMsg::on_btnSyncTime_clicked()
 {
     const QString device = AppGlobals::deviceSN;
@@ -516,10 +526,11 @@ void NOAERecvMsg::on_btnSyncTime_clicked()
     // The device changed while the dialog was open: nothing is sent.
     if (AppGlobals::deviceSN != device || !connected)
         return;
+    // The wait starts first: a link that refuses the setting answers at once.
     pendingSyncTime = clock;
-    emit signal_OAESyncTime(pendingSyncTime);
     syncTimer.start(syncTimeoutMs);
     ui->btnSyncTime->setEnabled(false);
+    emit signal_OAESyncTime(pendingSyncTime);
 }
 
 // --- Outputs ---------------------------------------------------------------

@@ -278,7 +278,7 @@ void UploadQueue::uploadFinished(Channel channel, NItemUploadTask *token, bool o
 {
     if (channel == LocalChannel || !token || token != pumps[channel].token)
         return; // late: its upload already timed out or its connection was lost
-    finishOutstanding(channel, ok, failureText(channel, pumps[channel].current.line, err));
+    finishOutstanding(channel, ok, failureText(channel, err));
 }
 
 void UploadQueue::finishOutstanding(Channel channel, bool ok, const QString &text)
@@ -503,7 +503,7 @@ int UploadQueue::heldFileBytes() const
     return total;
 }
 
-QString UploadQueue::failureText(Channel channel, Line, const QString &err) const
+QString UploadQueue::failureText(Channel channel, const QString &err) const
 {
     switch (channel) {
     case HL7Channel:

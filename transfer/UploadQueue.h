@@ -157,7 +157,7 @@ private:
     bool isQueuedOrSent(Channel channel, const Job &job) const;
     void armTimer();
     void emitCounts();
-    QString failureText(Channel channel, Line line, const QString &err) const;
+    QString failureText(Channel channel, const QString &err) const;
     QString notConnectedText(Channel channel) const;
     QString timeoutText(Channel channel) const;
     NItemUploadTask *newToken();

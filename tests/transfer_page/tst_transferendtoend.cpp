@@ -1,9 +1,13 @@
 #include "../transfer/Hl7Peer.h"
+#include "../transfer_workers/CupsTestQueue.h"
 #include "../transfer_workers/FtpTestServer.h"
 #include "../transfer_workers/OdbcTestPeer.h"
 #include "reports/ReportStation.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/SubjectPageLink.h"
 #include "transfer/NTransmissionMsg.h"
+#include "transfer/PrintQueue.h"
 #include "transfer/ReportFiles.h"
 #include "transfer/UploadQueue.h"
 #include "users/TestStation.h"
@@ -30,9 +34,12 @@ private slots:
     void cleanup();
     void storedTestsUploadThroughEveryChannel();
     void stoppedFtpServerFailsLinesAndRetryGoesOnce();
+    void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
     void shutdownWithEveryServerUnreachable();
+    void queuedReportsPrintOnACupsQueue();
+    void testDeletedWhileWaitingFailsItsLine();
 
 private:
     void storeTests();
@@ -161,7 +168,7 @@ void TestTransferEndToEnd::configureChannels(bool withHl7, bool withFtp, bool wi
 std::unique_ptr<NTransmissionMsg> TestTransferEndToEnd::newPage()
 {
     auto page = std::make_unique<NTransmissionMsg>();
-    page->setNoticePresenter([](const QString &) {});
+    page->setNoticePresenter([](const QString &text) { qInfo("notice: %s", qPrintable(text)); });
     return page;
 }
 
@@ -263,6 +270,38 @@ void TestTransferEndToEnd::stoppedFtpServerFailsLinesAndRetryGoesOnce()
                 .startsWith("\xFF\xD8"));
 }
 
+void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
+{
+    configureChannels(true, false, false);
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    hl7->command({{"cmd", "mode"}, {"mode", "silent"}});
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    Hl7Peer::Message first;
+    QVERIFY(hl7->waitMessage(first));
+    // The receiver drops the link while the message waits for its answer.
+    hl7->command({{"cmd", "close"}});
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::HL7Line), UploadQueue::Failed,
+                              15000);
+    QCOMPARE(queue->lineError(id, UploadQueue::HL7Line), QStringLiteral("HL7连接失败"));
+
+    hl7->command({{"cmd", "mode"}, {"mode", "auto"}});
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7);
+    queue->retryHL7(id);
+    queue->retryHL7(id);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 15000);
+    QCOMPARE(sends.count(), 1);
+    Hl7Peer::Message again;
+    QVERIFY(hl7->waitMessage(again));
+    QCOMPARE(Hl7Peer::Message::value(again.segment(QStringLiteral("PID")), 3),
+             sampleSubject().subjectNum);
+    QVERIFY(!hl7->waitMessage(again, 300));
+}
+
 void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()
 {
     QTest::addColumn<bool>("overHl7");
@@ -299,13 +338,18 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     }
     auto page = newPage();
     QCOMPARE(AppGlobals::subjectSource, overHl7 ? 1 : 2);
+    // The subject page carries the asks of the pages over it, as in the
+    // station.
+    NSubjectMsg subjectPage;
+    AppGlobals::subjectMsg = &subjectPage;
+    page->connectSubjectPage(&subjectPage);
     NEditSubjectPage edit(nullptr, true);
     AskingPage other;
     other.setObjectName(QStringLiteral("NSelectSubject"));
     if (overHl7)
         QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
-    page->getAClientSubject(QStringLiteral("7"), &edit);
-    page->getAClientSubject(QStringLiteral("7"), &other);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &edit);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
     QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 15000);
     QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
     QCOMPARE(edit.subjectInfo().birthday, QStringLiteral("19900501"));
@@ -314,8 +358,19 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     // look-up for it goes to its own page.
     QTest::qWait(200);
     QVERIFY(other.got.isEmpty());
-    page->getAClientSubject(QStringLiteral("7"), &other);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
     QTRY_COMPARE_WITH_TIMEOUT(other.got.size(), 1, 15000);
+    if (!overHl7) {
+        // The batch fetch goes to the database worker, its rows back to the
+        // subject page.
+        QSignalSpy rows(&subjectPage, &NSubjectMsg::signal_clientSubjectInfoReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::DBChannel), 15000);
+        emit subjectPage.signal_batchGetClientSubject();
+        QTRY_COMPARE_WITH_TIMEOUT(rows.count(), 1, 15000);
+        QCOMPARE(rows.first().first().value<QList<QStringList>>().value(0).value(0),
+                 QStringLiteral("7"));
+    }
+    AppGlobals::subjectMsg = nullptr;
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
@@ -334,6 +389,52 @@ void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
     clock.start();
     page.reset();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
+{
+    CupsTestQueue printer;
+    if (!printer.problem().isEmpty())
+        QSKIP(qPrintable(printer.problem()));
+    for (char category : {'A', 'C'}) {
+        setIni(categoryIniPath(category), {{"Print/Printer", printer.queueName()},
+                                           {"Print/PaperId", 0},
+                                           {"Print/Margins_Left", 10}});
+    }
+    auto page = newPage();
+    QSignalSpy range(page.get(), &NTransmissionMsg::signal_printRangeChanged);
+    QSignalSpy value(page.get(), &NTransmissionMsg::signal_printValueChanged);
+    page->addPrintTask(sampleSubject(), samplePureToneTest());
+    page->addPrintTask(sampleSubject(), sampleOaeTest());
+    page->addPrintTask(sampleSubject(), samplePureToneTest()); // still queued: once
+    // The next page goes when the page hears the last one printed.
+    QTRY_COMPARE_WITH_TIMEOUT(value.size(), 2, 30000);
+    for (int job = 0; job < 2; ++job) {
+        const QString pdf = printer.waitForNextOutput();
+        QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
+    }
+    QTRY_COMPARE(range.last().first().toInt(), 0);
+    QCOMPARE(range.first().first().toInt(), 1);
+    QCOMPARE(range.at(1).first().toInt(), 2);
+    QVERIFY(!page->printQueue()->isPrinting());
+}
+
+void TestTransferEndToEnd::testDeletedWhileWaitingFailsItsLine()
+{
+    QTemporaryDir folder;
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload",
+                                             {{"FileUpload", 1}, {"FileUploadType", 1},
+                                              {"Path", folder.path()}, {"ReportType", 3}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    // The file is written on the next turn of the event loop; the test goes first.
+    QVERIFY(samplePureToneTest().deleteFromDb());
+    QTRY_COMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("测试记录已删除"));
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(TestTransferEndToEnd)

@@ -26,6 +26,8 @@ private slots:
     void setUploadCfgKeepsPattern();
     void reportUploadGroups();
     void englishButtonWidths();
+    void reportUploadRowsScreenshot_data();
+    void reportUploadRowsScreenshot();
 };
 
 namespace {
@@ -250,6 +252,54 @@ void TestUploadRows::englishButtonWidths()
     station.setLanguage(QStringLiteral("zh"));
     NItemReportUpload zh('C', 0);
     QCOMPARE(child<QPushButton>(&zh, "btnUploadCfg")->width(), 80);
+}
+
+void TestUploadRows::reportUploadRowsScreenshot_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+// The upload tab's rows as the settings dialog lists them: the three report
+// kinds with different channels, under one common file-name width.
+void TestUploadRows::reportUploadRowsScreenshot()
+{
+    QFETCH(QString, language);
+    ReportStation station(language);
+    AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
+    ReportStation::setValue('A', QStringLiteral("Report_Upload/HL7Upload"), 1);
+    ReportStation::setValue('A', QStringLiteral("Report_Upload/FileUpload"), 1);
+    ReportStation::setValue('A', QStringLiteral("Report_Upload/FileUploadType"), 1);
+    ReportStation::setValue('A', QStringLiteral("Report_Upload/ReportType"), 0);
+    ReportStation::setValue('A', QStringLiteral("Report_Upload/AdditionReportType"), 2);
+    ReportStation::setValue('C', QStringLiteral("Report_Upload/DBUpload"), 1);
+    ReportStation::setValue('C', QStringLiteral("Report_Upload/FileName"), QStringLiteral("0_3_8"));
+    QFile sheet(QStringLiteral(":/stylesheet.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    QWidget list;
+    list.resize(900, 160);
+    QList<NItemReportUpload *> rows = {new NItemReportUpload('A', 0, &list),
+                                       new NItemReportUpload('A', 1, &list),
+                                       new NItemReportUpload('C', 0, &list)};
+    int width = 120;
+    for (NItemReportUpload *row : rows)
+        width = std::max(width, row->fileNameTextWidth());
+    int y = 0;
+    for (NItemReportUpload *row : rows) {
+        row->setFileNameWidth(width);
+        row->setGeometry(0, y, 900, 50);
+        y += 52;
+    }
+    list.show();
+    QTest::qWait(20);
+    const QString dir = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath())
+                        + QStringLiteral("/transfer_page");
+    QDir().mkpath(dir);
+    QVERIFY(list.grab().save(dir + QStringLiteral("/report_upload_rows_%1.png").arg(language)));
+    qApp->setStyleSheet(QString());
+    station.setLanguage(QStringLiteral("zh"));
 }
 
 QTEST_MAIN(TestUploadRows)
