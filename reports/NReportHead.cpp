@@ -128,12 +128,12 @@ void NReportHead::reloadSettings()
     loadSettings();
 }
 
-void NReportHead::save()
+bool NReportHead::save()
 {
-    saveSettings();
+    return saveSettings();
 }
 
-void NReportHead::saveSettings()
+bool NReportHead::saveSettings()
 {
     const bool storesPicture = m_headMode == 1 || m_headMode == 3 || m_headMode == 5
                                || m_headMode == 6;
@@ -155,6 +155,7 @@ void NReportHead::saveSettings()
     ini.setValue(QStringLiteral("Text"), text());
     ini.setValue(QStringLiteral("HeadHeightToPrint"), headHeight());
     ini.endGroup();
+    return ini.flush();
 }
 
 bool NReportHead::isOwnPictureCopy(const QString &path)

@@ -36,7 +36,8 @@ public:
     void setLogoFillMode(int mode);
     void setPictureFillMode(int mode);
 
-    void save();
+    // False when the settings file could not be written.
+    bool save();
     void reloadSettings();
     bool saveLogoPlaceholder(const QString &path) const;
     bool savePicturePlaceholder(const QString &path) const;
@@ -55,7 +56,7 @@ public:
 private:
     void setupForm();
     void loadSettings();
-    void saveSettings();
+    bool saveSettings();
     void layoutHead();
     void renderImage(QTextEdit *edit);
     QImage placeholderImage(QTextEdit *edit) const;
