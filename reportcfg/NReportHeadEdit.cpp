@@ -3,6 +3,7 @@
 #include "ui_NReportHeadEdit.h"
 
 #include "common/AppGlobals.h"
+#include "nControls/NTimedDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReportHead.h"
 
@@ -225,9 +226,23 @@ void NReportHeadEdit::applyCharFormat(const QTextCharFormat &format)
     ui->textEdit->setFocus();
 }
 
+void NReportHeadEdit::showTextCut()
+{
+    NTimedDialog(tr("表头文字过长，只保留了前%1个字").arg(NReportHead::KeptTextChars), 2, nullptr);
+}
+
 void NReportHeadEdit::on_textEdit_textChanged()
 {
-    head->setText(ui->textEdit->toHtml());
+    const QString html = ui->textEdit->toHtml();
+    if (html.size() > NReportHead::MaxTextHtmlSize) {
+        // Pasted text beyond what a head holds is cut as a stored one is.
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));
+        head->setText(ui->textEdit->toHtml());
+        QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
+    } else {
+        head->setText(html);
+    }
     refreshPreview();
 }
 

@@ -65,6 +65,7 @@ private:
     void refreshPreview();
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
+    void showTextCut();
 
     Ui::NReportHeadEdit *ui;
     NReportHead *head = nullptr;

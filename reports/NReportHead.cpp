@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextImageFormat>
 
@@ -110,7 +111,7 @@ void NReportHead::loadSettings()
     m_pictureFileName = ini.value(QStringLiteral("Pictrue_FileName")).toString();
     m_pictureFillMode = ini.value(QStringLiteral("Pictrue_FillMode")).toInt();
     m_pictureHeightOffset = ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt();
-    const QString html = ini.value(QStringLiteral("Text")).toString();
+    const QString html = boundedText(ini.value(QStringLiteral("Text")).toString());
     ini.endGroup();
 
     setText(html);
@@ -121,6 +122,17 @@ void NReportHead::loadSettings()
     m_logoImage = readDefaultOr(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
     m_pictureImage = readDefaultOr(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
     layoutHead();
+}
+
+QString NReportHead::boundedText(const QString &html)
+{
+    if (html.size() <= MaxTextHtmlSize)
+        return html;
+    // Pictures and other objects of the cut text leave only their
+    // placeholder character behind; it is dropped with them.
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return Qt::convertFromPlainText(plain.trimmed().left(KeptTextChars));
 }
 
 void NReportHead::reloadSettings()

@@ -13,6 +13,13 @@ class NReportHead : public QFrame {
     Q_OBJECT
 
 public:
+    // A head holds a name and a title; text far beyond that (a pasted page,
+    // a damaged file) is cut back to its first characters of plain text, so
+    // laying out a report stays quick.
+    static constexpr int MaxTextHtmlSize = 128 * 1024;
+    static constexpr int KeptTextChars = 2000;
+    static QString boundedText(const QString &html);
+
     NReportHead(char category, int reportIndex, QWidget *parent = nullptr);
     ~NReportHead() override;
 
