@@ -5,6 +5,7 @@
 // it, and screenshots for a person to look at.
 
 #include "audiometry/ChartTestSupport.h"
+#include "common/AppGlobals.h"
 #include "nControls/NDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
 
@@ -16,7 +17,34 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QApplication>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
+
+// The display language of a test: AppGlobals::language and, for English,
+// the shipped translation, undone at the end.
+class StationLanguage {
+public:
+    explicit StationLanguage(const QString &language)
+    {
+        AppGlobals::language = language;
+        if (language == QLatin1String("en")
+            && translator.load(QStringLiteral(":/tonvela_en.qm")))
+            installed = QCoreApplication::installTranslator(&translator);
+    }
+    ~StationLanguage()
+    {
+        if (installed)
+            QCoreApplication::removeTranslator(&translator);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+
+private:
+    QTranslator translator;
+    bool installed = false;
+};
 
 // One group of an ini file as configparser reads it (keys kept as written,
 // no interpolation), in file order.
@@ -82,6 +110,9 @@ inline void click(QWidget *parent, const char *name)
 // as <name>_<language>.png.
 inline QString screenshot(QWidget *page, const QString &name, const QString &language)
 {
+    QFile sheet(QStringLiteral(":/stylesheet.qss"));
+    if (qApp->styleSheet().isEmpty() && sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     page->show();
     waitForPreview();
     QTest::qWait(50);
