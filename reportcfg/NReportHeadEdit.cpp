@@ -86,6 +86,9 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     if (QAbstractButton *b = pictureFillModeGroup.button(head->pictureFillMode()))
         b->setChecked(true);
     ui->textEdit->installEventFilter(this);
+    // The tool row starts with the format of the text's end, where typing
+    // would go on.
+    ui->textEdit->moveCursor(QTextCursor::End);
 }
 
 NReportHeadEdit::~NReportHeadEdit()
