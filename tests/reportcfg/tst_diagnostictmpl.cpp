@@ -6,6 +6,7 @@
 #include "ReportCfgTestSupport.h"
 #include "storage_schema/DatabaseFixture.h"
 
+#include "audiometry/AudiometerTestGlobals.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "reportcfg/DiagnosticTemplates.h"
@@ -37,6 +38,7 @@ private slots:
     void editChangesOnlyWhatChanged();
     void deleteSecondOfFourRenumbersInOneTransaction();
     void failedDeleteRollsBackAndKeepsTheOrder();
+    void listsMatchWhatTheLoaderReads();
     void editorRefusesEmptyTitleThenEmptyContent();
     void screenshots_data();
     void screenshots();
@@ -206,6 +208,27 @@ void TestDiagnosticTmpl::failedDeleteRollsBackAndKeepsTheOrder()
     QCOMPARE(AppGlobals::pureToneTmplTitles, QStringList({"a", "b", "c", "d"}));
     QCOMPARE(tree(page)->topLevelItem(0)->childCount(), 4);
     QCOMPARE(db->shownTitles.size(), 1);
+}
+
+// After any change the shared lists are what a fresh load of the table
+// gives, remarks included.
+void TestDiagnosticTmpl::listsMatchWhatTheLoaderReads()
+{
+    seed(0, {"a", "b", "c"});
+    NDiagnosticTmplCfg page;
+    QVERIFY(page.addTemplate("d", "d内容", "d备注"));
+    tree(page)->setCurrentItem(tree(page)->topLevelItem(0)->child(0));
+    QVERIFY(page.deleteCurrentTemplate());
+    tree(page)->setCurrentItem(tree(page)->topLevelItem(0)->child(1));
+    QVERIFY(page.editTemplate("C", "C内容", "C备注"));
+    const QStringList titles = AppGlobals::pureToneTmplTitles;
+    const auto contents = AppGlobals::tmplContents;
+    const auto remarks = AppGlobals::tmplRemarks;
+    QVERIFY(loadDiagnosticTemplates('A'));
+    QCOMPARE(AppGlobals::pureToneTmplTitles, titles);
+    QCOMPARE(AppGlobals::tmplContents, contents);
+    QCOMPARE(AppGlobals::tmplRemarks, remarks);
+    QCOMPARE(titles, QStringList({"b", "C", "d"}));
 }
 
 void TestDiagnosticTmpl::editorRefusesEmptyTitleThenEmptyContent()
