@@ -5,15 +5,11 @@
 #include "common/AppGlobals.h"
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
-
-#if __has_include("subjects/NSelectSubject.h")
 #include "subjects/NSelectSubject.h"
-#define TONVELA_HAS_SUBJECT_CHOOSER 1
-#endif
 
 NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *subjectPage)
 {
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
+    // Every audiometer page reads these, the subject page's test page too.
     loadOnidEnabled();
     loadDiagnosticTemplates('A');
     auto *useDevice = new NUseDevice(parent);
@@ -28,10 +24,4 @@ NUseDevice *buildAudiometerUsePage(QWidget *parent, NSerialPort *link, QObject *
                          &NSerialPort::onNextFreqColSpanChange);
     }
     return useDevice;
-#else
-    Q_UNUSED(parent)
-    Q_UNUSED(link)
-    Q_UNUSED(subjectPage)
-    return nullptr;
-#endif
 }

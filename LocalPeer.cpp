@@ -93,6 +93,10 @@ bool LocalPeer::isClient()
 bool LocalPeer::isServedElsewhere(const QString &appId)
 {
     const QString path = lockPathFor(serverNameFor(appId));
+    // No lock file, no holder: asking the lock would create, sync and remove
+    // a file on every start for nothing.
+    if (!QFileInfo::exists(path))
+        return false;
     QLockFile probe(path);
     probe.setStaleLockTime(0);
     removeUnreadableLock(probe, path);

@@ -1,26 +1,40 @@
 #include "ManualDocument.h"
 
-// Poppler's Qt 5 headers still use QLinkedList, which Qt marks deprecated.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <poppler-qt5.h>
-#pragma GCC diagnostic pop
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 
 namespace {
 
-QList<ManualDocument::Bookmark> convert(const QVector<Poppler::OutlineItem> &items)
+struct ReaderModule {
+    OpenManualFunction open = nullptr;
+    QString error;
+};
+
+// Beside the program, as installed; a build also finds it in its own output
+// folder, where test programs in other folders look for it.
+const ReaderModule &readerModule()
 {
-    QList<ManualDocument::Bookmark> out;
-    for (const Poppler::OutlineItem &item : items) {
-        ManualDocument::Bookmark mark;
-        mark.title = item.name();
-        const auto destination = item.destination();
-        // Poppler counts pages from 1; a bookmark without a target points at the first page.
-        mark.page = destination ? qMax(0, destination->pageNumber() - 1) : 0;
-        mark.children = convert(item.children());
-        out.append(mark);
-    }
-    return out;
+    static const ReaderModule module = [] {
+        ReaderModule m;
+        QStringList folders{QCoreApplication::applicationDirPath()};
+#ifdef TONVELA_MANUAL_MODULE_DIR
+        folders << QStringLiteral(TONVELA_MANUAL_MODULE_DIR);
+#endif
+        for (const QString &folder : folders) {
+            QLibrary library(QDir(folder).filePath(QStringLiteral("tonvela_manual")));
+            if (!library.load()) {
+                m.error = library.errorString();
+                continue;
+            }
+            m.open = reinterpret_cast<OpenManualFunction>(library.resolve(TONVELA_MANUAL_ENTRY));
+            if (m.open)
+                break;
+            m.error = library.errorString();
+        }
+        return m;
+    }();
+    return module;
 }
 
 } // namespace
@@ -30,34 +44,32 @@ ManualDocument::~ManualDocument() = default;
 
 bool ManualDocument::load(const QByteArray &bytes)
 {
+    reader.reset();
     data = bytes;
-    document.reset(Poppler::Document::loadFromData(data));
-    if (document && document->isLocked())
-        document.reset();
-    if (!document)
-        return false;
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return true;
+    const ReaderModule &module = readerModule();
+    if (module.open)
+        reader.reset(module.open(data));
+    return reader != nullptr;
 }
 
 QList<ManualDocument::Bookmark> ManualDocument::bookmarks() const
 {
-    return document ? convert(document->outline()) : QList<Bookmark>();
+    return reader ? reader->bookmarks() : QList<Bookmark>();
 }
 
 int ManualDocument::pageCount() const
 {
-    return document ? document->numPages() : 0;
+    return reader ? reader->pageCount() : 0;
 }
 
 QImage ManualDocument::renderPage(int page, int width) const
 {
-    if (!document || width <= 0)
+    if (!reader || width <= 0)
         return QImage();
-    std::unique_ptr<Poppler::Page> p(document->page(page));
-    if (!p)
-        return QImage();
-    const qreal dpi = 72.0 * width / p->pageSizeF().width();
-    return p->renderToImage(dpi, dpi);
+    return reader->renderPage(page, width);
+}
+
+QString ManualDocument::readerError()
+{
+    return readerModule().error;
 }

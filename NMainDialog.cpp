@@ -12,11 +12,14 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "reports/NReportStatisticsPage.h"
+#include "transfer/NTransmissionMsg.h"
 #include "transfer/ReportFiles.h"
 #include "users/NModifyESign.h"
 #include "users/NModifyPassword.h"
 #include "users/NSwitchUserPage.h"
 #include "subjects/NSubjectMsg.h"
+#include "subjects/NSubjectRecord.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -78,6 +81,7 @@ NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDia
         ui->labelDBInfo,  ui->labelDBConnect,  ui->btnTaskList};
     for (QWidget *w : channelWidgets)
         w->hide();
+    showTransferChannels();
     ui->framePrintProgress->hide();
     loadUserNames();
 
@@ -108,8 +112,8 @@ NMainDialog::~NMainDialog()
     delete subjectPage;
     delete configPage;
     delete testPage;
-    if (transferPage)
-        transferPage->deleteLater();
+    // The transfer page ends its worker threads before it goes.
+    delete transferPage;
     delete ui;
     if (AppGlobals::mainWindow == this)
         AppGlobals::mainWindow = nullptr;
@@ -125,8 +129,12 @@ void NMainDialog::createPages()
         },
         [this] { backToSelectSubject(); });
     AppGlobals::subjectMsg = subjectMsg;
+    auto *subjectRecord = new NSubjectRecord;
+    subjectMsg->setRecordPage(subjectRecord);
+    connect(subjectMsg, &NSubjectMsg::signal_openSubjectRecord, subjectRecord,
+            &NSubjectRecord::setSubjectInfo);
     subjectPage = subjectMsg;
-    transferPage = new NPagePlaceholder(tr("上传任务页面由结果传输模块提供，尚未接入。"));
+    createTransferPage();
     configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
     auto *deviceMsg = new NDeviceMsg;
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
@@ -134,13 +142,62 @@ void NMainDialog::createPages()
     devicePage = deviceMsg;
     if (AppGlobals::deviceCategory == 'A')
         testPage = buildAudiometerUsePage(this, deviceMsg->serialPort(),
-                                          reinterpret_cast<QObject *>(AppGlobals::subjectMsg));
+                                          subjectMsg);
     else if (AppGlobals::deviceCategory == 'C')
         testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
     if (!testPage)
         testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
     transferPage->hide();
     devicePage->hide();
+}
+
+void NMainDialog::createTransferPage()
+{
+    auto *transfer = new NTransmissionMsg;
+    transferPage = transfer;
+    connect(transfer, &NTransmissionMsg::signal_totalTaskChanged, this,
+            &NMainDialog::onTotalTaskChanged);
+    connect(transfer, &NTransmissionMsg::signal_printRangeChanged, this,
+            &NMainDialog::onPrintRangeChanged);
+    connect(transfer, &NTransmissionMsg::signal_printValueChanged, this,
+            &NMainDialog::onPrintValueChanged);
+    connect(transfer, &NTransmissionMsg::signal_HL7ConnectState, this,
+            &NMainDialog::setHL7ConnectState);
+    connect(transfer, &NTransmissionMsg::signal_FTPConnectState, this,
+            &NMainDialog::setFTPConnectState);
+    connect(transfer, &NTransmissionMsg::signal_DBConnectState, this,
+            &NMainDialog::setDBConnectState);
+    transfer->connectSubjectPage(qobject_cast<NSubjectMsg *>(subjectPage));
+}
+
+NTransmissionMsg *NMainDialog::transmission() const
+{
+    return qobject_cast<NTransmissionMsg *>(transferPage);
+}
+
+void NMainDialog::showTransferChannels()
+{
+    NTransmissionMsg *transfer = transmission();
+    if (!transfer)
+        return;
+    const struct {
+        bool used;
+        QLabel *info;
+        QLabel *state;
+        QString tip;
+    } channels[] = {
+        {transfer->isHL7Enabled(), ui->labelHL7Info, ui->labelHL7Connect, transfer->hl7ToolTip()},
+        {transfer->isFTPEnabled(), ui->labelFTPInfo, ui->labelFTPConnect, transfer->ftpToolTip()},
+        {transfer->isDBEnabled(), ui->labelDBInfo, ui->labelDBConnect, transfer->dbToolTip()}};
+    // A channel counts as not connected until its worker says otherwise.
+    for (const auto &c : channels) {
+        c.info->setVisible(c.used);
+        c.state->setVisible(c.used);
+        c.info->setToolTip(c.tip);
+        setStyleProperty(c.state, "Icon", QStringLiteral("connectError"));
+    }
+    onTotalTaskChanged(0, 0);
+    ui->btnTaskList->show();
 }
 
 void NMainDialog::setPage(Page which, QWidget *newPage)
@@ -337,7 +394,7 @@ void NMainDialog::on_btnSwitchUser_clicked()
 
 void NMainDialog::on_btnStatistics_clicked()
 {
-    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"), tr("批量操作与统计"));
+    runFramed(new NReportStatisticsPage, tr("批量操作与统计"), true, true);
 }
 
 void NMainDialog::on_btnHelp_clicked()
@@ -422,24 +479,32 @@ void NMainDialog::showEvent(QShowEvent *event)
 
 void NMainDialog::reloadPrintCfg()
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->reloadPrintCfg(AppGlobals::deviceCategory);
 }
 
 void NMainDialog::reloadDisplaySettings()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadDisplaySettings();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadDisplaySettings();
 }
 
 void NMainDialog::reloadTestSettings()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadTestSettings();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadTestSettings();
 }
 
 void NMainDialog::reloadDiagnosticTmpl()
 {
     if (auto *useDevice = qobject_cast<NUseDevice *>(testPage))
         useDevice->reloadDiagnosticTmpl();
+    if (AppGlobals::subjectMsg)
+        AppGlobals::subjectMsg->reloadDiagnosticTmpl();
 }
 
 void NMainDialog::backToSelectSubject()
@@ -454,12 +519,16 @@ bool NMainDialog::currentAudiometerTest(QString &subjectId, QString &testNumber)
     return useDevice && useDevice->currentAudiometerTest(subjectId, testNumber);
 }
 
-void NMainDialog::addUploadTask(const SubjectInfo &, const TestInfo &)
+void NMainDialog::addUploadTask(const SubjectInfo &subject, const TestInfo &test)
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->addUploadTask(subject, test);
 }
 
-void NMainDialog::addPrintTask(const SubjectInfo &, const TestInfo &)
+void NMainDialog::addPrintTask(const SubjectInfo &subject, const TestInfo &test)
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->addPrintTask(subject, test);
 }
 
 bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
@@ -468,23 +537,29 @@ bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &tes
     return ::saveReportFile(subject, test, path);
 }
 
-QString NMainDialog::reportFileName(const SubjectInfo &, const TestInfo &)
+QString NMainDialog::reportFileName(const SubjectInfo &subject, const TestInfo &test)
 {
-    return QString();
+    NTransmissionMsg *transfer = transmission();
+    return transfer ? transfer->reportFileName(subject, test) : QString();
 }
 
-QString NMainDialog::testFileName(const TestInfo &)
+QString NMainDialog::testFileName(const TestInfo &test)
 {
-    return QString();
+    NTransmissionMsg *transfer = transmission();
+    return transfer ? transfer->testFileName(test) : QString();
 }
 
-void NMainDialog::uploadCfgText(char, int, QString &, QString &)
+void NMainDialog::uploadCfgText(char category, int reportIndex, QString &channelsText,
+                                QString &fileNameText)
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->uploadCfgText(category, reportIndex, channelsText, fileNameText);
 }
 
-bool NMainDialog::hasUploadChannel(char, int)
+bool NMainDialog::hasUploadChannel(char category, int reportIndex)
 {
-    return false;
+    NTransmissionMsg *transfer = transmission();
+    return transfer && transfer->hasUploadChannel(category, reportIndex);
 }
 
 QAbstractNativeEventFilter *NMainDialog::deviceEventFilter()
@@ -498,8 +573,10 @@ bool NMainDialog::isDeviceConnected()
     return deviceMsg && deviceMsg->isDeviceConnected();
 }
 
-void NMainDialog::setPrintRunning(bool)
+void NMainDialog::setPrintRunning(bool run)
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->setPrintRunning(run);
 }
 
 void NMainDialog::setHL7InfoToolTip(const QString &text)
@@ -601,6 +678,8 @@ void NMainDialog::on_btnPrintStop_clicked(bool checked)
 
 void NMainDialog::on_btnPrintfCancel_clicked()
 {
+    if (NTransmissionMsg *transfer = transmission())
+        transfer->cancelPrint();
 }
 
 bool NMainDialog::collectCodeKey(QKeyEvent *event)

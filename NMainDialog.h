@@ -9,6 +9,7 @@
 class QAbstractNativeEventFilter;
 class QAction;
 class NMenu;
+class NTransmissionMsg;
 
 namespace Ui {
 class NMainDialog;
@@ -53,7 +54,8 @@ public:
     bool currentAudiometerTest(QString &subjectId, QString &testNumber);
     Q_INVOKABLE void addUploadTask(const SubjectInfo &subject, const TestInfo &test);
     Q_INVOKABLE void addPrintTask(const SubjectInfo &subject, const TestInfo &test);
-    Q_INVOKABLE bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
+    Q_INVOKABLE bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                                    const QString &path);
     Q_INVOKABLE QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
     QString testFileName(const TestInfo &test);
     void uploadCfgText(char category, int reportIndex, QString &channelsText,
@@ -102,6 +104,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void createTransferPage();
+    NTransmissionMsg *transmission() const;
+    void showTransferChannels();
     void createPages();
     void showOnly(QWidget *shown);
     void placePages();

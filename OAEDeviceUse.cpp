@@ -8,13 +8,11 @@
 NUseDevice *createOAEDeviceUse(NDeviceMsg *deviceMsg, QObject *subjectPage, QWidget *parent)
 {
     auto *use = new NUseDevice(parent);
-    // Until the subject management is in place its placeholder has no
-    // notices to pass on.
-    const bool notices =
-        subjectPage && subjectPage->metaObject()->indexOfSignal(
-                           "signal_toGlobal_subjectDelList(QStringList)") >= 0;
-    use->setOAEPage(new NOAERecvMsg, notices ? subjectPage : nullptr);
+    auto *page = new NOAERecvMsg;
+    use->setOAEPage(page, subjectPage);
     NSerialPort *link = deviceMsg->serialPort();
+    QObject::connect(link, &NSerialPort::signal_oaeSyncTimeFailed, page,
+                     &NOAERecvMsg::onOAESyncTimeFailed);
     QObject::connect(use, &NUseDevice::signal_getOAETestData, link,
                      &NSerialPort::onGetOAETestData);
     QObject::connect(use, &NUseDevice::signal_OAESyncTime, link, &NSerialPort::onOAESyncTime);

@@ -115,7 +115,8 @@ void AudiogramData::clearTables()
 
 int AudiogramData::average(int row, const QString &mask, bool corrected) const
 {
-    int sum = 0;
+    // Wide enough for any eighteen levels a caller may have set.
+    qint64 sum = 0;
     int count = 0;
     const int length = qMin(mask.size(), AudiogramFreqCount);
     for (int i = 0; i < length; ++i) {
@@ -128,7 +129,7 @@ int AudiogramData::average(int row, const QString &mask, bool corrected) const
         ++count;
     }
     // A mask without any frequency has no average.
-    return count == 0 ? EmptyLevel : sum / count;
+    return count == 0 ? EmptyLevel : int(sum / count);
 }
 
 QString AudiogramData::dataText() const
@@ -162,7 +163,8 @@ int AudiogramData::readDataText(const QString &text)
         for (int k = 0; k < 4 && ok; ++k)
             numbers[k] = fields.at(k).toInt(&ok);
         const int flag = numbers[3];
-        if (!ok || numbers[2] == EmptyLevel || flag < 0 || flag > 3)
+        if (!ok || numbers[2] == EmptyLevel || !isStoredLevel(numbers[2]) || flag < 0 ||
+            flag > 3)
             continue;
         if (setCell(numbers[0], numbers[1], numbers[2], flag))
             ++read;

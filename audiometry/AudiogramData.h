@@ -54,7 +54,8 @@ public:
     // "row,index,level,flag" per point, rows 0-4 and rising index, joined by "|".
     QString dataText() const;
     // Merges the points of a point text into the grid. Entries that are not
-    // four numbers naming a cell of the grid with a flag of 0-3 are skipped.
+    // four numbers naming a cell of the grid with a flag of 0-3 and a level a
+    // device can send are skipped.
     // Returns the number of entries read.
     int readDataText(const QString &text);
 

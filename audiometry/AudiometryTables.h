@@ -14,6 +14,15 @@ constexpr int AudiogramLowFreqCount = 11; // 125 Hz to 8000 Hz
 constexpr int EmptyLevel = -100;          // a level that was not measured
 constexpr int NoPointFlag = -1;
 constexpr int NoMaskingDb = -20; // the audiometer's masking level when masking is off
+// The audiometer sends its levels as one signed byte; a stored level outside
+// that range was not measured by a device and is read as a damaged entry.
+constexpr int LowestStoredLevel = -128;
+constexpr int HighestStoredLevel = 127;
+
+constexpr bool isStoredLevel(int level)
+{
+    return level >= LowestStoredLevel && level <= HighestStoredLevel;
+}
 
 enum AudiogramRow { RowAir = 0, RowBone = 1, RowSoundField = 2, RowMcl = 3, RowUcl = 4 };
 

@@ -17,6 +17,7 @@
 #include "reports/NReport.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "subjects/NSubjectMsg.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -56,20 +57,20 @@ QString mainReportFileName(const SubjectInfo &subject, const TestInfo &test)
     return result;
 }
 
-void mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
 {
+    bool written = false;
     if (QWidget *window = mainWindowWidget())
         QMetaObject::invokeMethod(window, "saveReportFile", Qt::DirectConnection,
-                                  Q_ARG(SubjectInfo, subject), Q_ARG(TestInfo, test),
-                                  Q_ARG(QString, path));
+                                  Q_RETURN_ARG(bool, written), Q_ARG(SubjectInfo, subject),
+                                  Q_ARG(TestInfo, test), Q_ARG(QString, path));
+    return written;
 }
 
 void refreshSubjectPage(const QString &subjectId)
 {
     if (AppGlobals::subjectMsg)
-        QMetaObject::invokeMethod(reinterpret_cast<QObject *>(AppGlobals::subjectMsg),
-                                  "refreshSubject", Qt::DirectConnection,
-                                  Q_ARG(QString, subjectId));
+        AppGlobals::subjectMsg->refreshSubject(subjectId);
 }
 
 } // namespace
@@ -353,6 +354,10 @@ void NAudiometerTest::updateTestInfoText()
     if (!testInfo.testDateTime.isEmpty())
         parts << tr("测试日期") + QLatin1Char(':') + testInfo.testDateTime;
     testInfoText = parts.join(QStringLiteral("    "));
+    // Shown at once: a line left from the previous test would name another
+    // test's number and date.
+    QString text = testInfoText;
+    setElidedText(ui->labelTestInfo, text);
 }
 
 void NAudiometerTest::fillDiagnosticTmpl()
@@ -620,7 +625,9 @@ void NAudiometerTest::on_btnExport_clicked()
         return;
     QString folder = QFileInfo(path).absolutePath();
     saveLastExport(folder, filter);
-    mainSaveReportFile(subjectInfo, testInfo, path);
+    if (!mainSaveReportFile(subjectInfo, testInfo, path))
+        ask(NMessageBox::Warning, tr("导出报告"),
+            tr("报告文件未能写入：") + QDir::toNativeSeparators(path), QString());
 }
 
 // --- Events --------------------------------------------------------------

@@ -265,7 +265,7 @@ bool NONIDCalculation::applyMixedDeafness()
 double NONIDCalculation::averageOf3(const int *row, bool high) const
 {
     const int first = high ? Col3K : 0;
-    return (row[first] + row[first + 1] + row[first + 2]) / 3.0;
+    return (double(row[first]) + row[first + 1] + row[first + 2]) / 3.0;
 }
 
 // Flat: no neighbouring pair of frequencies more than 5 dB apart.

@@ -76,6 +76,8 @@ void NONIDTest::prepareList(const SubjectInfo &subject)
     subject.ageText(&years);
     detailChart->setAgeSex(years, subject.isMale());
     clearTests();
+    // A new list starts without the count of the previous one.
+    ui->labelTitle->setText(QStringLiteral("纯音听力测试记录"));
     ui->tabWidget->setCurrentWidget(ui->tabCriteria);
 }
 

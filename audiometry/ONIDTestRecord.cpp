@@ -70,7 +70,8 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
             bool readable = true;
             for (int i = 0; i < 4 && readable; ++i)
                 numbers[i] = fields.at(i).toInt(&readable);
-            if (!readable)
+            // A level no device can send is a damaged entry, not a threshold.
+            if (!readable || !isStoredLevel(numbers[2]))
                 continue;
             const int row = numbers[0];
             const int freqIndex = numbers[1];
@@ -145,7 +146,8 @@ bool isPureToneTextSound(const QString &pureToneText)
                     return false;
             }
             if (numbers[0] < 0 || numbers[0] >= AudiogramRowCount || numbers[1] < 0 ||
-                numbers[1] >= AudiogramFreqCount || numbers[3] < 0 || numbers[3] > 3)
+                numbers[1] >= AudiogramFreqCount || !isStoredLevel(numbers[2]) ||
+                numbers[3] < 0 || numbers[3] > 3)
                 return false;
         }
     }

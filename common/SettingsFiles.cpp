@@ -218,8 +218,13 @@ bool initSettings(QStringList *problems)
     if (languageChanged)
         applyLanguageReportTexts(problems);
     SettingsFile system(systemIniPath(), SettingsFile::Private);
-    system.setValue(kLastLanguageKey, AppGlobals::language == QLatin1String("en") ? 1 : 0);
-    flushFile(system, problems);
+    const int lastLanguage = AppGlobals::language == QLatin1String("en") ? 1 : 0;
+    // Written only when it changes: an unchanged file is not rewritten and
+    // synced at every start.
+    if (system.value(kLastLanguageKey).toString() != QString::number(lastLanguage)) {
+        system.setValue(kLastLanguageKey, lastLanguage);
+        flushFile(system, problems);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "device/DeviceMetaTypes.h"
 #include "device/OAEProtocol.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -91,16 +92,28 @@ void NSerialPort::onGetOAETestData()
         waitTicks = RecordRequestPauseTicks;
 }
 
-void NSerialPort::onOAESyncTime(QString dt)
+bool NSerialPort::onOAESyncTime(QString dt)
 {
     // Six BCD bytes century, year, month, day, hour, minute: anything but
-    // twelve decimal digits would set a clock the screener cannot show.
-    static const QRegularExpression clockPattern(QStringLiteral("^\\d{12}$"));
-    if (!port->isOpen() || !clockPattern.match(dt).hasMatch())
-        return;
+    // twelve decimal digits naming a real minute would set a clock the
+    // screener cannot show.
+    static const QRegularExpression clockPattern(QStringLiteral("^[0-9]{12}$"));
+    if (!clockPattern.match(dt).hasMatch() ||
+        !QDateTime::fromString(dt, QStringLiteral("yyyyMMddHHmm")).isValid()) {
+        emit signal_oaeSyncTimeFailed(tr("时钟设置无效：%1").arg(dt));
+        return false;
+    }
+    if (!port->isOpen()) {
+        emit signal_oaeSyncTimeFailed(tr("设备未连接，时钟未设置"));
+        return false;
+    }
     const QByteArray clock = QByteArray::fromHex(dt.toLatin1());
-    if (writeFrame(buildOAEFrame(OAECommand, OAESetClock, expectedSerial, clock)))
-        waitTicks = ClockSettingPauseTicks;
+    if (!writeFrame(buildOAEFrame(OAECommand, OAESetClock, expectedSerial, clock))) {
+        emit signal_oaeSyncTimeFailed(stateText);
+        return false;
+    }
+    waitTicks = ClockSettingPauseTicks;
+    return true;
 }
 
 void NSerialPort::onTick()

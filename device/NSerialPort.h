@@ -40,11 +40,16 @@ signals:
     void signal_audiometerReturnInfo(AudiometerDataInfo task);
     void signal_oaeReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
     void signal_oaeUpdateTime(QString dt);
+    // A clock setting that was not sent: malformed, not a real date and time,
+    // no open port or a failed write. The text says which.
+    void signal_oaeSyncTimeFailed(QString reason);
 
 public slots:
     void onNextFreqColSpanChange(int col);
     void onGetOAETestData();
-    void onOAESyncTime(QString dt);
+    // Sets the screener clock from twelve digits "yyyyMMddhhmm". True when
+    // the setting was sent; otherwise signal_oaeSyncTimeFailed says why.
+    bool onOAESyncTime(QString dt);
 
 private slots:
     void onTick();

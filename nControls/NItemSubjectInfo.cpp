@@ -4,13 +4,10 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
-#include "subjects/SubjectColumnFlags.h"
-
-#if __has_include("subjects/NEditSubjectPage.h")
 #include "nControls/NDialog.h"
 #include "subjects/NEditSubjectPage.h"
-#define TONVELA_HAS_SUBJECT_EDITOR 1
-#endif
+#include "subjects/SubjectColumnFlags.h"
+
 
 #include <QFontMetrics>
 
@@ -134,17 +131,12 @@ void NItemSubjectInfo::on_btnStartTest_clicked()
 
 bool NItemSubjectInfo::confirmTest()
 {
-#ifdef TONVELA_HAS_SUBJECT_EDITOR
     const QString sn = AppGlobals::deviceCategory == 'A' ? AppGlobals::deviceSN : testDeviceSN;
     NDialog dialog;
     NEditSubjectPage editor(nullptr, false);
     editor.setConfirmTestMode(subject, sn);
     dialog.setContent(&editor, tr("确认测试信息"));
     return dialog.exec() == 1;
-#else
-    // Until the subject editor is built in, the operator's click confirms.
-    return true;
-#endif
 }
 
 void NItemSubjectInfo::on_btnDetail_clicked(bool)

@@ -12,14 +12,8 @@
 #include "oae/OAERecvRules.h"
 #include "subjects/NEditSubjectPage.h"
 
-#if __has_include("subjects/NSelectSubject.h")
 #include "subjects/NSelectSubject.h"
-#define TONVELA_HAS_SUBJECT_CHOOSER 1
-#endif
-#if __has_include("subjects/NSubjectMsg.h")
 #include "subjects/NSubjectMsg.h"
-#define TONVELA_HAS_SUBJECT_PAGE 1
-#endif
 
 #include <QFileDialog>
 #include <QPointer>
@@ -353,20 +347,14 @@ bool NOAERecvMsg::matchRecord(NItemOAERecvInfo *item, const QString &subjectId)
 
 void NOAERecvMsg::refreshSubjectPages(const QString &subjectId)
 {
-#ifdef TONVELA_HAS_SUBJECT_PAGE
     if (AppGlobals::subjectMsg)
         AppGlobals::subjectMsg->refreshSubject(subjectId);
-#else
-    Q_UNUSED(subjectId)
-#endif
 }
 
 SubjectInfo NOAERecvMsg::storedSubject(const QString &subjectId) const
 {
-#ifdef TONVELA_HAS_SUBJECT_PAGE
     if (AppGlobals::subjectMsg)
         return AppGlobals::subjectMsg->subjectInfo(subjectId);
-#endif
     return OAERecordStore::loadSubject(subjectId);
 }
 
@@ -519,6 +507,16 @@ void NOAERecvMsg::onOAETimeUpdate(QString dt)
     }
 }
 
+void NOAERecvMsg::onOAESyncTimeFailed(QString reason)
+{
+    if (!syncTimer.isActive())
+        return;
+    syncTimer.stop();
+    pendingSyncTime.clear();
+    ui->btnSyncTime->setEnabled(true);
+    showWarning(tr("警告"), reason);
+}
+
 void NOAERecvMsg::on_btnSyncTime_clicked()
 {
     const QString device = AppGlobals::deviceSN;
@@ -528,10 +526,11 @@ void NOAERecvMsg::on_btnSyncTime_clicked()
     // The device changed while the dialog was open: nothing is sent.
     if (AppGlobals::deviceSN != device || !connected)
         return;
+    // The wait starts first: a link that refuses the setting answers at once.
     pendingSyncTime = clock;
-    emit signal_OAESyncTime(pendingSyncTime);
     syncTimer.start(syncTimeoutMs);
     ui->btnSyncTime->setEnabled(false);
+    emit signal_OAESyncTime(pendingSyncTime);
 }
 
 // --- Outputs ---------------------------------------------------------------
@@ -648,21 +647,14 @@ bool NOAERecvMsg::askQuestion(const QString &title, const QString &text,
 
 bool NOAERecvMsg::chooseSubject(const QString &deviceSN, SubjectInfo &chosen)
 {
-#ifdef TONVELA_HAS_SUBJECT_CHOOSER
     NDialog dialog;
     auto *chooser = new NSelectSubject(&dialog);
-    chooser->setMatchDeviceSN(deviceSN);
+    chooser->setTestDeviceSN(deviceSN);
     dialog.setContent(chooser, tr("选择受试者"), false, true);
     if (dialog.exec() != 1)
         return false;
     chosen = chooser->selectedSubject();
     return !chosen.subjectId.isEmpty();
-#else
-    Q_UNUSED(deviceSN)
-    Q_UNUSED(chosen)
-    showWarning(tr("警告"), tr("受试者选择页面尚未接入。"));
-    return false;
-#endif
 }
 
 bool NOAERecvMsg::confirmUnmatch(const SubjectInfo &subject, const QString &doctorName,

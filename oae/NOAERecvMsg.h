@@ -60,6 +60,8 @@ public slots:
     void onItemExport(NItemOAERecvInfo *item);
     void onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
     void onOAETimeUpdate(QString dt);
+    // The link refused or could not send the clock setting.
+    void onOAESyncTimeFailed(QString reason);
 
     void on_btnRecv_clicked();
     void on_btnSyncTime_clicked();

@@ -66,18 +66,18 @@ void NReportHead::setupForm()
     resize(1150, 765);
     setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
 
-    struct EditSpec {
+    struct EditPlace {
         QTextEdit **edit;
         const char *name;
         QRect geometry;
     };
-    const EditSpec specs[] = {{&m_editPicture, "editPicture", QRect(360, 20, 461, 161)},
+    const EditPlace places[] = {{&m_editPicture, "editPicture", QRect(360, 20, 461, 161)},
                               {&m_editLogo, "editLogo", QRect(110, 110, 201, 161)},
                               {&m_editText, "editText", QRect(360, 200, 461, 141)}};
-    for (const EditSpec &spec : specs) {
+    for (const EditPlace &place : places) {
         auto *edit = new QTextEdit(this);
-        edit->setObjectName(QString::fromLatin1(spec.name));
-        edit->setGeometry(spec.geometry);
+        edit->setObjectName(QString::fromLatin1(place.name));
+        edit->setGeometry(place.geometry);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setFrameShape(QFrame::NoFrame);
@@ -85,7 +85,7 @@ void NReportHead::setupForm()
         edit->viewport()->setCursor(Qt::ArrowCursor);
         edit->setStyleSheet(
             QStringLiteral("background:transparent;border-width:0;border-style:outset"));
-        *spec.edit = edit;
+        *place.edit = edit;
     }
     m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
     // The text wraps at the width its box gets, not at whatever size the

@@ -55,3 +55,9 @@ bool ensureSubjectListIndexes(const QString &connection)
         batch << QString::fromLatin1(statement);
     return execSqlBatch(connection, batch);
 }
+
+bool keepSubjectListIndexesCached(const QString &connection)
+{
+    // A negative size is in KiB.
+    return execSql(connection, QStringLiteral("PRAGMA cache_size=-32768"));
+}

@@ -10,3 +10,8 @@
 // triggers exist nothing is done. The missing summary rows of an older file
 // are filled and orphaned ones removed in the same transaction.
 bool ensureSubjectListIndexes(const QString &connection);
+
+// Gives the connection a page cache (32 MB) that holds the list and search
+// indexes of 100,000 subjects, so that a search does not decipher the same
+// pages again at every keystroke. The cache grows only as pages are read.
+bool keepSubjectListIndexesCached(const QString &connection);

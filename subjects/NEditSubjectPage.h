@@ -34,8 +34,9 @@ public:
     void setViewMode(const SubjectInfo &info, const QString &doctor, const QString &device);
 
     // The reply of a remote look-up this page asked for: the record replaces
-    // the form's and the fields from the hospital become read-only.
-    void setClientSubjectInfo(const SubjectInfo &info);
+    // the form's and the fields from the hospital become read-only. Invokable:
+    // the transfer queue finds the asking page by its object name.
+    Q_INVOKABLE void setClientSubjectInfo(const SubjectInfo &info);
 
     SubjectInfo subjectInfo() const { return editedSubject; }
     int mode() const { return editMode; }

@@ -2,25 +2,22 @@
 
 #include "ui_NSubjectMsg.h"
 
+#include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
+#include "oae/NOAETest.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SubjectListIndexes.h"
+#include "subjects/NBatchAddSubject.h"
+#include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsgDispSelect.h"
+#include "subjects/NSubjectRecord.h"
 #include "subjects/SubjectColumnFlags.h"
 #include "subjects/SubjectDeletionText.h"
 
-#if __has_include("subjects/NEditSubjectPage.h")
-#include "subjects/NEditSubjectPage.h"
-#define TONVELA_HAS_SUBJECT_EDITOR 1
-#endif
-#if __has_include("subjects/NBatchAddSubject.h")
-#include "subjects/NBatchAddSubject.h"
-#define TONVELA_HAS_BATCH_IMPORT 1
-#endif
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -54,6 +51,7 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     ui->labelTitleLine->setText(QString());
     ui->labelTableLine->setText(QString());
     ensureSubjectListIndexes(mainConnectionName());
+    keepSubjectListIndexesCached(mainConnectionName());
     updateSubjectCount();
     loadPage();
     loadColumnFlags();
@@ -152,16 +150,12 @@ bool NSubjectMsg::deleteSubjects(const QString &subjectId, bool keepView)
 
 void NSubjectMsg::onClientSubjectReturn(const SubjectInfo &info)
 {
-#ifdef TONVELA_HAS_SUBJECT_EDITOR
     NDialog dialog;
     NEditSubjectPage editor(nullptr, true);
     editor.setAddModeFromClient(info);
     dialog.setContent(&editor, tr("添加受试者"));
     if (dialog.exec() == 1)
         ui->editSearch->clear();
-#else
-    Q_UNUSED(info)
-#endif
 }
 
 void NSubjectMsg::setRecordPage(QWidget *page)
@@ -172,6 +166,35 @@ void NSubjectMsg::setRecordPage(QWidget *page)
     page->setParent(this);
     page->setGeometry(rect());
     page->hide();
+    if (auto *record = qobject_cast<NSubjectRecord *>(page)) {
+        connect(record, &NSubjectRecord::signal_viewTestData, this, &NSubjectMsg::viewStoredTest);
+        connect(record, &NSubjectRecord::signal_startNewONIDTest, this,
+                &NSubjectMsg::openONIDTest);
+    }
+}
+
+void NSubjectMsg::reloadDisplaySettings()
+{
+    if (AppGlobals::deviceCategory == 'A' && audiometerView)
+        audiometerView->reloadDisplaySettings();
+    else if (AppGlobals::deviceCategory == 'C' && oaeView)
+        oaeView->reloadSettings();
+}
+
+void NSubjectMsg::reloadTestSettings()
+{
+    if (AppGlobals::deviceCategory != 'A')
+        return;
+    if (auto *record = qobject_cast<NSubjectRecord *>(recordPage))
+        record->updateONIDButton();
+    if (audiometerView)
+        audiometerView->reloadTestSettings();
+}
+
+void NSubjectMsg::reloadDiagnosticTmpl()
+{
+    if (AppGlobals::deviceCategory == 'A' && audiometerView)
+        audiometerView->reloadDiagnosticTmpl();
 }
 
 void NSubjectMsg::setLiveTestHooks(const LiveTestProbe &probe,
@@ -504,7 +527,6 @@ bool NSubjectMsg::refuseLiveTest(const QStringList &ids, bool &closeTestAfter)
 
 void NSubjectMsg::on_btnAdd_clicked()
 {
-#ifdef TONVELA_HAS_SUBJECT_EDITOR
     const QString proposed = subjectItems.isEmpty() ? ui->editSearch->text() : QString();
     NDialog dialog;
     NEditSubjectPage editor(nullptr, false);
@@ -515,12 +537,10 @@ void NSubjectMsg::on_btnAdd_clicked()
         updateSubjectCount();
         loadPage();
     }
-#endif
 }
 
 void NSubjectMsg::on_btnBatchAdd_clicked()
 {
-#ifdef TONVELA_HAS_BATCH_IMPORT
     NDialog dialog;
     NBatchAddSubject page;
     connect(this, &NSubjectMsg::signal_clientSubjectInfoReturn, &page,
@@ -537,7 +557,6 @@ void NSubjectMsg::on_btnBatchAdd_clicked()
         loadPage();
         emit signal_toGlobal_subjectAdd();
     }
-#endif
 }
 
 void NSubjectMsg::on_btnSearchFromCode_clicked()
@@ -595,6 +614,62 @@ void NSubjectMsg::showSubjectRecord(const SubjectInfo &info)
     recordPage->show();
 }
 
+// Created on first use and kept for every later test.
+NAudiometerTest *NSubjectMsg::audiometerViewer()
+{
+    if (!audiometerView) {
+        audiometerView = new NAudiometerTest(this);
+        connect(audiometerView, &NAudiometerTest::signal_back, this, &NSubjectMsg::backFromViewer);
+        audiometerView->resize(size());
+    }
+    return audiometerView;
+}
+
+NOAETest *NSubjectMsg::oaeViewer()
+{
+    if (!oaeView) {
+        oaeView = new NOAETest(this);
+        connect(oaeView, &NOAETest::signal_back, this, &NSubjectMsg::backFromViewer);
+        oaeView->resize(size());
+    }
+    return oaeView;
+}
+
+void NSubjectMsg::viewStoredTest(const SubjectInfo &subject, const TestInfo &test)
+{
+    if (test.testDevCategroy == 'A') {
+        audiometerViewer()->viewTest(subject, test);
+        audiometerView->show();
+        audiometerView->raise();
+    } else if (test.testDevCategroy == 'C') {
+        oaeViewer()->setTestData(subject, test);
+        oaeView->show();
+        oaeView->raise();
+    } else {
+        return;
+    }
+    if (recordPage)
+        recordPage->hide();
+}
+
+// The record page stays where it is, under the viewer.
+void NSubjectMsg::openONIDTest(const SubjectInfo &subject)
+{
+    audiometerViewer()->startONIDTest(subject);
+    audiometerView->show();
+    audiometerView->raise();
+}
+
+void NSubjectMsg::backFromViewer()
+{
+    if (recordPage)
+        recordPage->show();
+    if (audiometerView && !audiometerView->isHidden())
+        audiometerView->hide();
+    else if (oaeView && !oaeView->isHidden())
+        oaeView->hide();
+}
+
 void NSubjectMsg::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
@@ -603,6 +678,10 @@ void NSubjectMsg::resizeEvent(QResizeEvent *event)
         recordPage->move(0, 0);
         recordPage->resize(size());
     }
+    if (audiometerView)
+        audiometerView->resize(size());
+    if (oaeView)
+        oaeView->resize(size());
     ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
 }
 

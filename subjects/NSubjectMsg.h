@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
 #include "subjects/SubjectListQuery.h"
 
 #include <QFrame>
@@ -12,7 +13,9 @@
 
 #include <functional>
 
+class NAudiometerTest;
 class NItemSubjectInfo;
+class NOAETest;
 class QIntValidator;
 
 namespace Ui {
@@ -47,6 +50,9 @@ public:
     // False when the database refused; the error box has been shown.
     bool deleteSubjects(const QString &subjectId, bool keepView);
     void onClientSubjectReturn(const SubjectInfo &info);
+    void reloadDisplaySettings();
+    void reloadTestSettings();
+    void reloadDiagnosticTmpl();
 
     // The record page, once its subsystem puts one in: laid over the list
     // when a row's record is asked for (signal_openSubjectRecord).
@@ -82,6 +88,10 @@ signals:
 
 public slots:
     void onUpdateSelectCount();
+    // The stored-test viewers laid over the record page.
+    void viewStoredTest(const SubjectInfo &subject, const TestInfo &test);
+    void openONIDTest(const SubjectInfo &subject);
+    void backFromViewer();
 
 private slots:
     void on_comboIndex_currentIndexChanged(int index);
@@ -126,7 +136,12 @@ private:
 
     Ui::NSubjectMsg *ui;
     SubjectListQuery query;
+    NAudiometerTest *audiometerViewer();
+    NOAETest *oaeViewer();
+
     QWidget *recordPage = nullptr;
+    NAudiometerTest *audiometerView = nullptr;
+    NOAETest *oaeView = nullptr;
     QString recordSubjectId;
     QHash<QString, NItemSubjectInfo *> subjectItems;
     SubjectSearch activeSearch;

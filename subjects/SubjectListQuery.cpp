@@ -2,12 +2,17 @@
 
 #include "storage/SqlHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnCount = 13;
 // A search that finds at most this many subjects is paged from the ids its
 // first pass returned; a larger one is counted and read in list order.
 constexpr int kProbeLimit = 2000;
+// A page of a known search with at most this many matches is sorted from
+// their ids rather than inside one statement.
+constexpr int kIdLimit = 10000;
 // SQLite refuses longer LIKE patterns (SQLITE_MAX_LIKE_PATTERN_LENGTH).
 constexpr int kMaxPatternBytes = 50000;
 
@@ -125,25 +130,27 @@ bool SubjectListQuery::page(const SubjectSearch &search, int pageIndex, QList<Su
                             int knownTotal) const
 {
     const int offset = qMax(0, pageIndex) * kPageSize;
-    if (!search.isActive())
-        return pageInListOrder(search, offset, rows);
     int matches = knownTotal;
     if (matches < 0 && !count(search, matches))
         return false;
-    if (matches == 0) {
+    if (offset >= matches) {
         rows.clear();
         return true;
     }
+    if (!search.isActive())
+        return pageInListOrder(search, offset, matches, rows);
     int all = 0;
     if (!count(SubjectSearch(), all))
         return false;
-    // Reading in list order visits about (offset + 50) * all / matches subjects,
-    // two index look-ups each; collecting the matches passes the narrow search
-    // index once and looks up each match once.
-    const double inOrder = 20.0 * (offset + kPageSize) * all / matches;
-    const double ofMatches = double(all) + 10.0 * matches;
-    return inOrder < ofMatches ? pageInListOrder(search, offset, rows)
-                               : pageOfMatches(search, offset, rows);
+    // Reading in list order visits about (rows skipped + 50) * all / matches
+    // subjects, each a few page reads; collecting the matches passes the
+    // narrow search index once and then reads each match's summary. The
+    // weights are measured on 100,000 subjects (see the subject benchmark).
+    const int skipped = qMin(offset, matches - offset - kPageSize);
+    const double inOrder = 55.0 * (qMax(0, skipped) + kPageSize) * all / matches;
+    const double ofMatches = double(all) + 33.0 * matches;
+    return inOrder < ofMatches ? pageInListOrder(search, offset, matches, rows)
+                               : pageOfMatches(search, offset, matches, rows);
 }
 
 bool SubjectListQuery::search(const SubjectSearch &search, int pageIndex,
@@ -159,10 +166,7 @@ bool SubjectListQuery::search(const SubjectSearch &search, int pageIndex,
     // One pass over the search index: a search with few matches gets its ids
     // (and so its count) at once; one with many stops early and is counted.
     QStringList ids;
-    const QString sql = QStringLiteral("select m.SubjectId from TSubjectInfo as m where ") +
-                        search.condition(QStringLiteral("m")) + QStringLiteral(" limit ?");
-    if (!selectColumn(connection, sql, {search.likeValue(), kProbeLimit + 1}, ids) &&
-        !ids.isEmpty())
+    if (!matchingIds(search, kProbeLimit + 1, ids))
         return false;
     if (ids.size() <= kProbeLimit) {
         result.total = ids.size();
@@ -197,28 +201,48 @@ bool SubjectListQuery::deleteSubject(const QString &subjectId) const
 
 // Without a search only the narrow order index is walked past the offset;
 // the 50 subject rows are read afterwards. With a search each visited
-// subject is tested, so the walk stops after the page's last match.
-bool SubjectListQuery::pageInListOrder(const SubjectSearch &search, int offset,
+// subject is tested, so the walk stops after the page's last match. Pages in
+// the second half are read from the end of the list, backwards.
+bool SubjectListQuery::pageInListOrder(const SubjectSearch &search, int offset, int matches,
                                        QList<SubjectInfo> &rows) const
 {
+    const int limit = qMin(kPageSize, matches - offset);
+    const bool backwards = offset > matches - offset - limit;
+    const int skip = backwards ? matches - offset - limit : offset;
+    const QString walk = backwards ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    const QString order = QStringLiteral(" order by stData.LastTestDT") + walk +
+                          QStringLiteral(",stData.SubjectId") + walk;
+    QString sql;
+    QVariantList values;
     if (!search.isActive()) {
-        const QString sql =
-            columnsSql() +
-            QStringLiteral("from (select SubjectId,TestCount,LastTestDT from TSubjectTestInfo "
-                           "order by LastTestDT desc,SubjectId desc limit ? offset ?)") +
-            QLatin1String(kJoinSubject) + QLatin1String(kListOrder);
-        return readRows(sql, {kPageSize, offset}, rows);
+        sql = columnsSql() +
+              QStringLiteral("from (select SubjectId,TestCount,LastTestDT from TSubjectTestInfo "
+                             "as stData") +
+              order + QStringLiteral(" limit ? offset ?)") + QLatin1String(kJoinSubject) + order;
+        values = {limit, skip};
+    } else {
+        sql = columnsSql() + QStringLiteral("from TSubjectTestInfo") +
+              QLatin1String(kJoinSubject) + QStringLiteral(" where ") +
+              search.condition(QStringLiteral("sData")) + order +
+              QStringLiteral(" limit ? offset ?");
+        values = {search.likeValue(), limit, skip};
     }
-    const QString sql = columnsSql() + QStringLiteral("from TSubjectTestInfo") +
-                        QLatin1String(kJoinSubject) + QStringLiteral(" where ") +
-                        search.condition(QStringLiteral("sData")) + QLatin1String(kListOrder) +
-                        QStringLiteral(" limit ? offset ?");
-    return readRows(sql, {search.likeValue(), kPageSize, offset}, rows);
+    if (!readRows(sql, values, rows))
+        return false;
+    if (backwards)
+        std::reverse(rows.begin(), rows.end());
+    return true;
 }
 
-bool SubjectListQuery::pageOfMatches(const SubjectSearch &search, int offset,
+// Few enough matches are collected by id from the search index alone;
+// more are sorted inside one statement.
+bool SubjectListQuery::pageOfMatches(const SubjectSearch &search, int offset, int matches,
                                      QList<SubjectInfo> &rows) const
 {
+    if (matches <= kIdLimit) {
+        QStringList ids;
+        return matchingIds(search, matches + 1, ids) && pageOfIds(ids, offset, rows);
+    }
     const QString sql =
         columnsSql() +
         QStringLiteral("from (select st.SubjectId,st.TestCount,st.LastTestDT from TSubjectInfo "
@@ -228,6 +252,19 @@ bool SubjectListQuery::pageOfMatches(const SubjectSearch &search, int offset,
         QStringLiteral(" order by st.LastTestDT desc,st.SubjectId desc limit ? offset ?)") +
         QLatin1String(kJoinSubject) + QLatin1String(kListOrder);
     return readRows(sql, {search.likeValue(), kPageSize, offset}, rows);
+}
+
+bool SubjectListQuery::matchingIds(const SubjectSearch &search, int limit, QStringList &ids) const
+{
+    ids.clear();
+    const QString sql = QStringLiteral("select m.SubjectId from TSubjectInfo as m where ") +
+                        search.condition(QStringLiteral("m")) + QStringLiteral(" limit ?");
+    // No row is no failure: the helper then reports false with an empty list.
+    if (!selectColumn(connection, sql, {search.likeValue(), limit}, ids) && !ids.isEmpty()) {
+        ids.clear();
+        return false;
+    }
+    return true;
 }
 
 bool SubjectListQuery::pageOfIds(const QStringList &ids, int offset,

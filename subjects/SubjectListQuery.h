@@ -64,8 +64,11 @@ public:
     static QString likePattern(const QString &keyword);
 
 private:
-    bool pageInListOrder(const SubjectSearch &search, int offset, QList<SubjectInfo> &rows) const;
-    bool pageOfMatches(const SubjectSearch &search, int offset, QList<SubjectInfo> &rows) const;
+    bool pageInListOrder(const SubjectSearch &search, int offset, int matches,
+                         QList<SubjectInfo> &rows) const;
+    bool pageOfMatches(const SubjectSearch &search, int offset, int matches,
+                       QList<SubjectInfo> &rows) const;
+    bool matchingIds(const SubjectSearch &search, int limit, QStringList &ids) const;
     bool pageOfIds(const QStringList &ids, int offset, QList<SubjectInfo> &rows) const;
     bool readRows(const QString &sql, const QVariantList &values, QList<SubjectInfo> &rows) const;
 

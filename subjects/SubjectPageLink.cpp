@@ -1,18 +1,25 @@
 #include "subjects/SubjectPageLink.h"
 
 #include "common/AppGlobals.h"
-
-#if __has_include("subjects/NSubjectMsg.h")
 #include "subjects/NSubjectMsg.h"
-#define TONVELA_HAS_SUBJECT_PAGE 1
-#endif
+
+#include <QPointer>
 
 namespace SubjectPageLink {
 
-#ifdef TONVELA_HAS_SUBJECT_PAGE
+namespace {
+QPointer<QObject> standInPage;
+}
+
+void setSubjectPageStandIn(QObject *standIn)
+{
+    standInPage = standIn;
+}
 
 QObject *subjectPage()
 {
+    if (standInPage)
+        return standInPage;
     return AppGlobals::subjectMsg;
 }
 
@@ -75,29 +82,5 @@ void requestSetFlagAfterSave(const QString &subjectNum)
     if (NSubjectMsg *page = AppGlobals::subjectMsg)
         page->requestSetFlagAfterSave(subjectNum);
 }
-
-#else
-
-QObject *subjectPage()
-{
-    return nullptr;
-}
-void subjectAdded() {}
-void subjectModified(const SubjectInfo &) {}
-void testDeleted(char, const QString &, const QString &) {}
-bool deleteSubject(const QString &)
-{
-    return false;
-}
-void subjectsDeleted(const QStringList &) {}
-void showSubjectList() {}
-SubjectInfo subjectInfo(const QString &)
-{
-    return SubjectInfo();
-}
-void requestClientSubject(const QString &, QObject *) {}
-void requestSetFlagAfterSave(const QString &) {}
-
-#endif
 
 } // namespace SubjectPageLink

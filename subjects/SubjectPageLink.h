@@ -14,7 +14,12 @@ class QObject;
 // the administrator's settings).
 namespace SubjectPageLink {
 
+// The subject page as the object whose signals carry the batch import's
+// requests and the database worker's replies.
 QObject *subjectPage();
+// Test seam: while set, subjectPage() answers this object (a stand-in with
+// the subject page's batch signals) instead of the subject page.
+void setSubjectPageStandIn(QObject *standIn);
 
 // After an insert: the list reloads its count and page, then the add notice.
 void subjectAdded();

@@ -4,6 +4,14 @@
 <context>
     <name>NSerialPort</name>
     <message>
+        <source>时钟设置无效：%1</source>
+        <translation>Invalid clock setting: %1</translation>
+    </message>
+    <message>
+        <source>设备未连接，时钟未设置</source>
+        <translation>The device is not connected; the clock was not set</translation>
+    </message>
+    <message>
         <source>等待设备回应</source>
         <translation>Waiting for the device to respond</translation>
     </message>

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 bool apply(AudiogramData &data, const AudiometerDataInfo &r, int contra = EmptyLevel)
@@ -93,6 +95,17 @@ private slots:
                                  << "" << 0;
         QTest::newRow("empty level") << "0,4,-100,1"
                                      << "" << 0;
+        // Devices send a level as one signed byte.
+        QTest::newRow("level 128") << "0,4,128,1|0,5,127,1"
+                                   << "0,5,127,1" << 1;
+        QTest::newRow("level -129") << "0,4,-129,1|0,5,-128,1"
+                                    << "0,5,-128,1" << 1;
+        QTest::newRow("level INT_MAX") << "0,4,2147483647,1|0,5,20,1"
+                                       << "0,5,20,1" << 1;
+        QTest::newRow("level INT_MIN") << "0,4,-2147483648,0|0,5,20,1"
+                                       << "0,5,20,1" << 1;
+        QTest::newRow("level beyond int") << "0,4,2147483648,1|0,5,20,1"
+                                          << "0,5,20,1" << 1;
         QTest::newRow("both ears unsplit") << "0,4,35,1}{0,4,40,1"
                                            << "" << 0;
         QTest::newRow("garbage") << "not a point text at all"
@@ -290,6 +303,54 @@ private slots:
         }
         QCOMPARE(data.average(RowAir, mask, false), average);
         QCOMPARE(data.average(RowBone, mask, false), average);
+    }
+
+    // Point texts made by hand with levels near the integer limits: those
+    // levels are damaged entries, so the average is over sound points only
+    // and never overflows.
+    void averagesOfHandMadeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("corrected");
+        QTest::addColumn<int>("average"); // WHO mask: 500, 1000, 2000, 4000 Hz
+        QTest::newRow("all INT_MAX")
+            << "0,2,2147483647,1|0,4,2147483647,1|0,6,2147483647,1|0,8,2147483647,1" << false
+            << -100;
+        QTest::newRow("all INT_MIN")
+            << "0,2,-2147483648,1|0,4,-2147483648,1|0,6,-2147483648,1|0,8,-2147483648,1"
+            << true << -100;
+        QTest::newRow("one INT_MAX among sound levels")
+            << "0,2,20,1|0,4,30,1|0,6,2147483647,1|0,8,50,1" << false << -100;
+        QTest::newRow("INT_MAX overwritten by a sound level")
+            << "0,2,20,1|0,4,30,1|0,6,2147483647,1|0,6,40,1|0,8,50,1" << false << 35;
+        QTest::newRow("byte limits") << "0,2,127,1|0,4,127,1|0,6,127,1|0,8,127,1" << true << 127;
+        QTest::newRow("lowest byte") << "0,2,-128,1|0,4,-128,1|0,6,-128,1|0,8,-128,1" << false
+                                     << -128;
+    }
+    void averagesOfHandMadeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, corrected);
+        QFETCH(int, average);
+        AudiogramData data;
+        data.readDataText(text);
+        QCOMPARE(data.average(RowAir, "001010101000000000", corrected), average);
+    }
+
+    // Levels set straight into the grid are summed wide enough.
+    void averageOfExtremeCellsDoesNotOverflow_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("INT_MAX") << std::numeric_limits<int>::max();
+        QTest::newRow("INT_MIN") << std::numeric_limits<int>::min();
+    }
+    void averageOfExtremeCellsDoesNotOverflow()
+    {
+        QFETCH(int, level);
+        AudiogramData data;
+        for (int i = 0; i < AudiogramFreqCount; ++i)
+            data.setCell(RowBone, i, level, 1);
+        QCOMPARE(data.average(RowBone, QString(AudiogramFreqCount, '1'), false), level);
     }
 
     void noResponsePointCountsWithItsLevelInTheAverage()

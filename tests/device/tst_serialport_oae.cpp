@@ -210,7 +210,9 @@ private slots:
         QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));
         QVERIFY(waitConnected());
         QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 5000));
-        link->onOAESyncTime(QStringLiteral("202301020304"));
+        QSignalSpy failures(link.get(), &NSerialPort::signal_oaeSyncTimeFailed);
+        QVERIFY(link->onOAESyncTime(QStringLiteral("202301020304")));
+        QVERIFY(failures.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !requests(3).isEmpty(); }, 5000));
         QCOMPARE(requests(3).first().section(' ', 3), QStringLiteral("C2ABC1234 202301020304"));
         const qint64 set = timeOf(requests(3).first());
@@ -231,11 +233,48 @@ private slots:
     {
         QVERIFY(startScreener(ScreenerSN, {}));
         QVERIFY(waitConnected());
-        link->onOAESyncTime(QStringLiteral("2023-01-02 03:04"));
-        link->onOAESyncTime(QStringLiteral("20230102030"));
+        QSignalSpy failures(link.get(), &NSerialPort::signal_oaeSyncTimeFailed);
+        const QStringList bad{"2023-01-02 03:04", "20230102030", "202302300304", "202301022400"};
+        for (const QString &dt : bad)
+            QVERIFY2(!link->onOAESyncTime(dt), qPrintable(dt));
+        QCOMPARE(failures.size(), bad.size());
         const int probes = requests(1).size();
         QVERIFY(QTest::qWaitFor([&] { return requests(1).size() >= probes + 2; }, 5000));
         QVERIFY(requests(3).isEmpty());
+    }
+
+    // A clock setting that cannot be sent is a failure the caller hears of,
+    // with its reason; nothing is written.
+    void clockSettingFailures_data()
+    {
+        QTest::addColumn<QString>("dt");
+        QTest::addColumn<QString>("reason");
+        const QString invalid = QStringLiteral("时钟设置无效：");
+        const QString closed = QStringLiteral("设备未连接，时钟未设置");
+        QTest::newRow("eleven digits") << "20230102030" << invalid + "20230102030";
+        QTest::newRow("thirteen digits") << "2023010203040" << invalid + "2023010203040";
+        QTest::newRow("empty") << "" << invalid;
+        QTest::newRow("with separators") << "2023-01-02 03:04" << invalid + "2023-01-02 03:04";
+        QTest::newRow("hex digits") << "20230A020304" << invalid + "20230A020304";
+        QTest::newRow("full-width digits")
+            << QString::fromUtf8("２０２３０１０２０３０４")
+            << invalid + QString::fromUtf8("２０２３０１０２０３０４");
+        QTest::newRow("month 13") << "202313020304" << invalid + "202313020304";
+        QTest::newRow("month 00") << "202300020304" << invalid + "202300020304";
+        QTest::newRow("30 February") << "202302300304" << invalid + "202302300304";
+        QTest::newRow("29 February of 2023") << "202302290304" << invalid + "202302290304";
+        QTest::newRow("hour 24") << "202301022400" << invalid + "202301022400";
+        QTest::newRow("minute 60") << "202301020360" << invalid + "202301020360";
+        QTest::newRow("sound, but no port open") << "202402291030" << closed;
+    }
+    void clockSettingFailures()
+    {
+        QFETCH(QString, dt);
+        QFETCH(QString, reason);
+        QSignalSpy failures(link.get(), &NSerialPort::signal_oaeSyncTimeFailed);
+        QVERIFY(!link->onOAESyncTime(dt));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().at(0).toString(), reason);
     }
 
     void shortProbeReplyIsNoAnswer()

@@ -536,6 +536,21 @@ private slots:
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnSyncTime"))->isEnabled());
     }
 
+    // A setting the link refuses ends the wait at once, with the link's reason.
+    void refusedClockSettingEndsTheWait()
+    {
+        ScriptedRecvPage page;
+        page.setWaitTimes(100, 5000);
+        useDevice(page, DeviceA);
+        page.syncClock = QStringLiteral("202002301200");
+        connect(&page, &NOAERecvMsg::signal_OAESyncTime, &page,
+                [&page] { page.onOAESyncTimeFailed(QStringLiteral("时间设置无效")); });
+        QMetaObject::invokeMethod(&page, "on_btnSyncTime_clicked");
+        QVERIFY(!page.isSyncing());
+        QCOMPARE(page.warnings.last(), QStringLiteral("时间设置无效"));
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnSyncTime"))->isEnabled());
+    }
+
     void outputs()
     {
         RecordingOutputs out;

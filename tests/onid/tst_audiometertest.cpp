@@ -11,6 +11,7 @@
 #include "common/SettingsFile.h"
 #include "common/TestInfo.h"
 #include "nControls/NItemTestToONID.h"
+#include "nControls/NPreviewDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+
+#include <functional>
 
 using namespace OnidPage;
 
@@ -271,8 +274,11 @@ private slots:
     void onidEvaluationIsStored()
     {
         QSignalSpy finished(page.get(), &NAudiometerTest::signal_testFinish);
+        page->viewTest(subject(), storedTest(station->db, QStringLiteral("P1")));
         page->startONIDTest(subject());
         QCOMPARE(labelText("labelTitle"), QStringLiteral("张三-噪声聋报告【生成中】"));
+        // Nothing left of the test viewed before.
+        QCOMPARE(labelText("labelTestInfo"), QString());
         QVERIFY(!widget<QPushButton>("btnFinish")->isEnabled());
         QVERIFY(page->pureTonePage()->isHidden());
         QVERIFY(!page->onidPage()->isHidden());
@@ -288,6 +294,8 @@ private slots:
 
         const QString number = QStringLiteral("000000000261214103015");
         QCOMPARE(page->test().testNumber, number);
+        QCOMPARE(labelText("labelTestInfo"),
+                 QStringLiteral("测试编号:000000000261214103015    测试日期:2026-12-14 10:30"));
         QCOMPARE(storedValue("SubType", number), QStringLiteral("1"));
         QCOMPARE(storedValue("DataDesc", number), QStringLiteral("噪声聋报告:统计3次"));
         QCOMPARE(storedValue("Diagnosis", number), QStringLiteral("符合职业性噪声聋。"));
@@ -306,6 +314,31 @@ private slots:
                  QStringLiteral("符合职业性噪声聋。"));
         QVERIFY(!shown("btnFinish"));
         saveShot(page.get(), QStringLiteral("audiometer-test-onid-viewed.png"));
+    }
+
+    void previewOfAStoredEvaluation()
+    {
+        StandInMainWindow window(QSize(1400, 1000));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->startONIDTest(subject());
+        tickUsableRows();
+        widget<QPushButton>("btnFinish")->click();
+        QVERIFY(shown("btnPrintPreview"));
+        QImage shownImage;
+        std::function<void(int)> closePreview = [&](int triesLeft) {
+            auto *preview = window.findChild<NPreviewDialog *>();
+            if (!preview || !preview->isVisible()) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [&, triesLeft] { closePreview(triesLeft - 1); });
+                return;
+            }
+            shownImage = saveShot(preview, QStringLiteral("audiometer-test-onid-preview.png"));
+            QTest::keyClick(preview, Qt::Key_Escape);
+        };
+        QTimer::singleShot(20, [&] { closePreview(1000); });
+        widget<QPushButton>("btnPrintPreview")->click();
+        QVERIFY(!shownImage.isNull());
     }
 
     void diagnosisIsStoredAsTyped_data()

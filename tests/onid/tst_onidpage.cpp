@@ -6,11 +6,14 @@
 #include "audiometry/ONIDRecordText.h"
 #include "common/TestInfo.h"
 #include "nControls/NItemTestToONID.h"
+#include "nControls/NPreviewDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <functional>
 #include <QTabWidget>
 
 using namespace OnidPage;
@@ -180,6 +183,9 @@ private slots:
         tickUsableRows();
         QCOMPARE(title(), QStringLiteral("纯音听力测试记录(已选 3 条)"));
         QCOMPARE(finish.count(), 3);
+        page->loadTests(subject());
+        QCOMPARE(title(), QStringLiteral("纯音听力测试记录"));
+        tickUsableRows();
         QCOMPARE(finish.last().at(0).toBool(), true);
         // Nothing in front of the diagnosis: three tests a week apart.
         QCOMPARE(text.last().at(0).toString(),
@@ -249,6 +255,30 @@ private slots:
         QCOMPARE(rowLabel(page->testRows().at(1), "labelSeq")->text(), QStringLiteral("002"));
         QVERIFY(text.last().at(0).toString().startsWith(QStringLiteral("较好耳(左耳)")));
         saveShot(page.get(), QStringLiteral("onid-page-viewed.png"));
+    }
+
+    void audiogramPreviewOfARow()
+    {
+        StandInMainWindow window(QSize(1400, 900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->loadTests(subject());
+        bool previewed = false;
+        std::function<void(int)> closePreview = [&](int triesLeft) {
+            // The preview covers the main window from inside it.
+            auto *preview = window.findChild<NPreviewDialog *>();
+            if (!preview || !preview->isVisible()) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [&, triesLeft] { closePreview(triesLeft - 1); });
+                return;
+            }
+            previewed = !preview->imageArea().isEmpty();
+            saveShot(preview, QStringLiteral("onid-page-audiogram-preview.png"));
+            QTest::keyClick(preview, Qt::Key_Escape);
+        };
+        QTimer::singleShot(20, [&] { closePreview(500); });
+        page->testRows().at(3)->findChild<QPushButton *>(QStringLiteral("btnView"))->click();
+        QVERIFY(previewed);
     }
 
     void chopTrailingNewline_data()

@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/SubjectInfo.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Reading a stored pure-tone test into the evaluation's record, and the
@@ -103,6 +104,14 @@ private slots:
             << '0' << 20 << true << "0,6,30,1|0,6,45,1}{" << 0 << 2 << 45 << '0';
         QTest::newRow("a point that is not a number is skipped")
             << '0' << 20 << true << "0,6,x,1|0,4,30,1}{" << 0 << 1 << 30 << '0';
+        QTest::newRow("level INT_MAX is a damaged entry")
+            << '0' << 62 << true << "0,8,2147483647,1}{" << 0 << 4 << -100 << '0';
+        QTest::newRow("level INT_MIN is a damaged entry")
+            << '0' << 62 << true << "0,8,-2147483648,1}{" << 0 << 4 << -100 << '0';
+        QTest::newRow("level 128 is a damaged entry")
+            << '0' << 20 << true << "}{1,4,128,3" << 3 << 1 << -100 << '0';
+        QTest::newRow("level -128 is kept")
+            << '0' << 20 << true << "}{1,4,-128,3" << 3 << 1 << -128 << '0';
     }
     void points()
     {
@@ -163,6 +172,8 @@ private slots:
         QTest::newRow("row out of range") << "7,2,20,1}{" << false;
         QTest::newRow("frequency out of range") << "0,18,20,1}{" << false;
         QTest::newRow("flag out of range") << "0,2,20,9}{" << false;
+        QTest::newRow("level beyond a byte") << "0,2,2147483647,1}{" << false;
+        QTest::newRow("lowest byte level") << "0,2,-128,1}{" << true;
         QTest::newRow("trailing bar") << "0,2,20,1|}{" << false;
     }
     void soundText()
@@ -254,6 +265,26 @@ private slots:
         subject.birthday = QStringLiteral("19620615");
         QTEST(ageDateOfTest(testTime), "date");
         QTEST(ageYearsOnTestDate(subject, testTime), "years");
+    }
+
+    // Whatever a stored text holds, reading it never fails, and a text is
+    // only called sound when every point in it is read.
+    void randomTextsAreReadSafely()
+    {
+        QRandomGenerator random(20240314);
+        const QString alphabet = QStringLiteral("0123456789,|}{)(-x ");
+        for (int i = 0; i < 2000; ++i) {
+            QString text;
+            const int length = random.bounded(80);
+            for (int k = 0; k < length; ++k)
+                text += alphabet.at(random.bounded(alphabet.size()));
+            onidRecordFromText(1, text);
+            if (isPureToneTextSound(text)) {
+                for (const QString &ear : text.split(QStringLiteral("}{")))
+                    for (const QString &point : ear.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                        QCOMPARE(point.split(QLatin1Char(',')).size(), 4);
+            }
+        }
     }
 
     void splitDataText()

@@ -151,6 +151,28 @@ private slots:
         saveShot(chart.get(), QStringLiteral("onid-report-chart-too-small.png"));
     }
 
+    void damagedDataText_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("empty: one empty record") << "" << 1;
+        QTest::newRow("separators only") << "}{}{" << 3;
+        QTest::newRow("garbage") << "%$#)(|||,,,)(" << 1;
+        QTest::newRow("head only") << "N|2024-01-01 08:00|4|70|1|d" << 1;
+        QTest::newRow("points that are no numbers")
+            << "N|t|0|40|1|d)(0,a,b,c|x)(,,,,|1,2" << 1;
+    }
+    void damagedDataText()
+    {
+        QFETCH(QString, data);
+        NONIDReportChart chart;
+        chart.resize(1000, 500);
+        chart.setData(data);
+        QTEST(chart.recordTables().size(), "tables");
+        QVERIFY(!chart.totalResultTable());
+        chart.grab();
+    }
+
     void failedEvaluationHasNoCombinedTable()
     {
         home->setKey(QStringLiteral("Report_ONID/TotalTable"), 1);

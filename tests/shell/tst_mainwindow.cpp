@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, text);
         TestStation station;
         NMainDialog window;
-        QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), QStringLiteral("已上传(0)"));
+        QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), QStringLiteral("已上传(0/0)"));
         window.onTotalTaskChanged(tasks, finished);
         QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), text);
     }

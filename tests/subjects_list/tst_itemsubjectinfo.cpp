@@ -1,6 +1,7 @@
 #include "nControls/NItemSubjectInfo.h"
 
 #include "common/AppGlobals.h"
+#include "discovery/DialogDriver.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -149,6 +150,35 @@ private slots:
         row.show();
         QTest::mouseClick(part<QPushButton>(row, "btnStartTest"), Qt::LeftButton);
         QCOMPARE(start.count(), 0);
+    }
+
+    void startAsksForConfirmation_data()
+    {
+        QTest::addColumn<char>("category");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("audiometer, confirmed") << 'A' << true;
+        QTest::newRow("audiometer, cancelled") << 'A' << false;
+        QTest::newRow("OAE, confirmed") << 'C' << true;
+    }
+    void startAsksForConfirmation()
+    {
+        QFETCH(char, category);
+        QFETCH(bool, confirm);
+        AppGlobals::deviceCategory = category;
+        AppGlobals::deviceSN = "A123456789";
+        NItemSubjectInfo row(true, someone());
+        row.setTestDeviceSN("C987654321");
+        QSignalSpy start(&row, &NItemSubjectInfo::signal_itemStartTest);
+        row.show();
+        QString title;
+        whenDialogShows([&](QDialog *dialog) {
+            QVERIFY(dialog->findChild<QWidget *>("NEditSubjectPage"));
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        QTest::mouseClick(part<QPushButton>(row, "btnStartTest"), Qt::LeftButton);
+        QCOMPARE(start.count(), confirm ? 1 : 0);
+        if (confirm)
+            QCOMPARE(start.at(0).at(0).value<SubjectInfo>().subjectId, someone().subjectId);
     }
 
     void hoverMarksTheRow()

@@ -248,6 +248,43 @@ private slots:
         QCOMPARE(seen.size(), matching);
     }
 
+    // Pages read backwards from the end of the list join up with the pages
+    // read forwards, ties in the test time included.
+    void pagesFollowOneListOrder_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::newRow("whole list") << "";
+        QTest::newRow("search") << "HIT";
+    }
+    void pagesFollowOneListOrder()
+    {
+        QFETCH(QString, keyword);
+        addNumberedSubjects(2300, "HIT");
+        addNumberedSubjects(130, "OTHER");
+        QStringList ids;
+        selectColumn(kDb, "select SubjectId from TSubjectInfo order by SubjectNum", ids);
+        for (int i = 0; i < ids.size(); i += 4)
+            addTest(ids.at(i), QStringLiteral("2024-02-0%1 08:00:00").arg(1 + i % 3));
+        const SubjectSearch search = searchFor(SubjectSearch::Number, keyword);
+        QStringList expected;
+        selectColumn(kDb,
+                     "select st.SubjectId from TSubjectTestInfo as st join TSubjectInfo as s on "
+                     "s.SubjectId=st.SubjectId where s.SubjectNum like ? order by "
+                     "st.LastTestDT desc, st.SubjectId desc",
+                     QVariantList{QString("%" + keyword + "%")}, expected);
+        int total = 0;
+        QVERIFY(query->count(search, total));
+        QCOMPARE(total, expected.size());
+        QStringList got;
+        for (int page = 0; page < SubjectListQuery::pageCount(total); ++page) {
+            QList<SubjectInfo> rows;
+            QVERIFY(query->page(search, page, rows, search.isActive() ? total : -1));
+            for (const SubjectInfo &s : rows)
+                got << s.subjectId;
+        }
+        QCOMPARE(got, expected);
+    }
+
     void subjectReadsOneRecordOrDefaults()
     {
         const QString id = addSubject({"S1", "王", "五", "ID1", "PH1", "青霉素"});

@@ -1,9 +1,13 @@
 #include "subjects/NSubjectMsg.h"
 
+#include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "discovery/DialogDriver.h"
 #include "discovery/PageLook.h"
 #include "nControls/NItemSubjectInfo.h"
+#include "oae/NOAETest.h"
+#include "subjects/NSubjectMsgDispSelect.h"
+#include "subjects/NSubjectRecord.h"
 #include "subjects_list/SubjectSeed.h"
 #include "users/TestStation.h"
 
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -295,6 +300,50 @@ private slots:
         QCOMPARE(p.find<QPushButton>("btnBatchAdd")->isVisible(), source == 2);
     }
 
+    void addProposesTheNumberASearchDidNotFind_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("nothing found") << "NEW-7" << "NEW-7";
+        QTest::newRow("found") << "N0000" << "";
+    }
+    void addProposesTheNumberASearchDidNotFind()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, proposed);
+        addNumberedSubjects(3);
+        Page p;
+        p.searchNow(keyword);
+        QString shown = "unset";
+        whenDialogShows([&](QDialog *dialog) {
+            shown = findIn<QLineEdit>(dialog, "editNumber")->text();
+            dialog->reject();
+        });
+        p.click("btnAdd");
+        QCOMPARE(shown, proposed);
+        QCOMPARE(p.search()->text(), keyword); // cancelled: the search stays
+    }
+
+    void batchImportAsksTheRemoteDatabase()
+    {
+        AppGlobals::subjectSource = 2;
+        Page p;
+        AppGlobals::subjectMsg = p.page;
+        QSignalSpy fetches(p.page, &NSubjectMsg::signal_batchGetClientSubject);
+        QSignalSpy added(p.page, &NSubjectMsg::signal_toGlobal_subjectAdd);
+        int tableRows = -1;
+        whenDialogShows([&](QDialog *dialog) {
+            emit p.page->signal_clientSubjectInfoReturn(
+                {QStringList{"R1", "王", "五", "男", "1990-01-01", "", "", "", "", "", ""}});
+            tableRows = findIn<QTableWidget>(dialog, "tableWidget")->rowCount();
+            dialog->reject();
+        });
+        p.click("btnBatchAdd");
+        QCOMPARE(fetches.count(), 1);
+        QCOMPARE(tableRows, 1);
+        QCOMPARE(added.count(), 0); // nothing imported, nobody told
+    }
+
     void batchDeletionAsksThenDeletes()
     {
         const QString a = addSubject("A");
@@ -439,6 +488,58 @@ private slots:
         QCOMPARE(p.shownNumbers(), QStringList{"R2"});
     }
 
+    // A stored test opens over the record page; back returns to the record,
+    // and a second test reuses the same viewer.
+    void storedTestsOpenInViewers_data()
+    {
+        QTest::addColumn<char>("category");
+        QTest::newRow("audiometer") << 'A';
+        QTest::newRow("OAE") << 'C';
+    }
+    void storedTestsOpenInViewers()
+    {
+        QFETCH(char, category);
+        AppGlobals::deviceCategory = category;
+        const QString id = addSubject("V1");
+        Page p;
+        auto *record = new NSubjectRecord;
+        p.page->setRecordPage(record);
+        const SubjectInfo subject = p.page->subjectInfo(id);
+        emit p.page->signal_openSubjectRecord(subject);
+        record->show();
+        TestInfo test;
+        test.subjectId = id;
+        test.testDevCategroy = category;
+        test.testNumber = "T1";
+        emit record->signal_viewTestData(subject, test);
+        QWidget *viewer = category == 'A'
+                              ? static_cast<QWidget *>(p.page->findChild<NAudiometerTest *>())
+                              : static_cast<QWidget *>(p.page->findChild<NOAETest *>());
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QVERIFY(record->isHidden());
+        QCOMPARE(viewer->size(), p.page->size());
+        QMetaObject::invokeMethod(viewer, "signal_back");
+        QVERIFY(!record->isHidden());
+        QVERIFY(viewer->isHidden());
+        emit record->signal_viewTestData(subject, test);
+        QCOMPARE(p.page->findChildren<NAudiometerTest *>().size(), category == 'A' ? 1 : 0);
+        QCOMPARE(p.page->findChildren<NOAETest *>().size(), category == 'C' ? 1 : 0);
+    }
+
+    void noiseEvaluationOpensOverTheRecordPage()
+    {
+        const QString id = addSubject("V2");
+        Page p;
+        auto *record = new NSubjectRecord;
+        p.page->setRecordPage(record);
+        record->show();
+        emit record->signal_startNewONIDTest(p.page->subjectInfo(id));
+        auto *viewer = p.page->findChild<NAudiometerTest *>();
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(!record->isHidden()); // stays beneath the viewer
+    }
+
     void servicesForOtherPages()
     {
         const QString id = addSubject({"S1", "王", "五", "", "", ""});
@@ -546,8 +647,12 @@ private slots:
         }
         Page p;
         p.checkRow(1);
+        QCoreApplication::processEvents(); // the scroll area settles its bars
         const QString path = PageLook::outputPath("subjectmsg_" + language + ".png");
         QVERIFY(p.page->grab().save(path));
+        NSubjectMsgDispSelect choice(p.page->columnChoice());
+        choice.resize(400, 419);
+        QVERIFY(choice.grab().save(PageLook::outputPath("subjectmsgdispselect_" + language + ".png")));
     }
 
 private:

@@ -5,6 +5,8 @@
 // many times, in turn, and the medians are compared. The minimal window runs
 // twice: with a Latin text, and with the station's Chinese name, since
 // loading the CJK fonts is a cost of the platform that any Chinese window pays.
+// Both platforms are measured: offscreen, and xcb on an X server (the one in
+// DISPLAY, else an Xvfb started here), which is what operators run.
 //   bench_startup [runs]
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
@@ -96,13 +98,14 @@ double median(QVector<double> v)
 
 // Milliseconds from the start of the process to its first exposed window
 // (written by the probe), or -1.
-double timeRun(TonvelaRunner &runner, const QString &program, const QStringList &args = {})
+double timeRun(TonvelaRunner &runner, const QString &platform, const QString &program,
+               const QStringList &args = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TONVELA_HOME"), runner.home());
     env.insert(QStringLiteral("TMPDIR"), runner.tmp());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), TonvelaRunner::probeFolder());
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tonvelaprobe"));
     env.insert(QStringLiteral("TONVELA_PROBE_OUT"), runner.newOutput());
@@ -141,27 +144,63 @@ int main(int argc, char *argv[])
     if (!fill(runner.home()))
         return 1;
 
-    QVector<double> station, latin, chinese;
+    // An X server for the xcb runs: the one in DISPLAY, or an Xvfb of our own
+    // that picks a free display and writes its number to us.
+    QProcess xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1920x1080x24"),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        while (xvfb.waitForReadyRead(10000)) {
+            number += xvfb.readAllStandardOutput();
+            if (number.contains('\n'))
+                break;
+        }
+        if (number.trimmed().isEmpty())
+            std::fprintf(stderr, "no X server: the xcb platform is not measured\n");
+        else
+            qputenv("DISPLAY", ":" + number.trimmed());
+    }
+    const bool haveX = !qEnvironmentVariableIsEmpty("DISPLAY");
+
+    struct Platform {
+        QString name;
+        QVector<double> station, latin, chinese;
+    };
+    QVector<Platform> platforms{{QStringLiteral("offscreen"), {}, {}, {}}};
+    if (haveX)
+        platforms.append({QStringLiteral("xcb"), {}, {}, {}});
     const QStringList chineseTitle{QStringLiteral("通维乐医疗设备管理系统")};
     for (int i = 0; i < runs; ++i) {
-        const double a = timeRun(runner, TonvelaRunner::binary());
-        const double b = timeRun(runner, minimal);
-        const double c = timeRun(runner, minimal, chineseTitle);
-        if (a < 0 || b < 0 || c < 0) {
-            std::fprintf(stderr, "a run failed\n");
-            return 1;
+        for (Platform &p : platforms) {
+            const double a = timeRun(runner, p.name, TonvelaRunner::binary());
+            const double b = timeRun(runner, p.name, minimal);
+            const double c = timeRun(runner, p.name, minimal, chineseTitle);
+            if (a < 0 || b < 0 || c < 0) {
+                std::fprintf(stderr, "a run on %s failed\n", qPrintable(p.name));
+                return 1;
+            }
+            p.station << a;
+            p.latin << b;
+            p.chinese << c;
         }
-        station << a;
-        latin << b;
-        chinese << c;
     }
-    const double s = median(station);
     std::printf("start-up to the first window, median of %d runs\n", runs);
-    std::printf("  tonvela, login window, %d subjects:   %8.1f ms\n", subjects, s);
-    std::printf("  minimal window, Latin text:             %8.1f ms  ratio %.2fx\n", median(latin),
-                s / median(latin));
-    std::printf("  minimal window, Chinese text:           %8.1f ms  ratio %.2fx\n",
-                median(chinese), s / median(chinese));
+    for (const Platform &p : platforms) {
+        const double s = median(p.station);
+        std::printf("%s:\n", qPrintable(p.name));
+        std::printf("  tonvela, login window, %d subjects:   %8.1f ms\n", subjects, s);
+        std::printf("  minimal window, Latin text:             %8.1f ms  ratio %.2fx\n",
+                    median(p.latin), s / median(p.latin));
+        std::printf("  minimal window, Chinese text:           %8.1f ms  ratio %.2fx\n",
+                    median(p.chinese), s / median(p.chinese));
+    }
     std::printf("  aim: under 2x\n");
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
     return 0;
 }

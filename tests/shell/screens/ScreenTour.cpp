@@ -51,9 +51,11 @@ QImage shoot(const QString &name)
 
 template <class T = QWidget> T *find(const char *name)
 {
+    // Several pages may use one object name (btnExport): the visible one.
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = top->findChild<T *>(QLatin1String(name)); w && w->isVisible())
-            return w;
+        for (T *w : top->findChildren<T *>(QLatin1String(name)))
+            if (w->isVisible())
+                return w;
     return nullptr;
 }
 

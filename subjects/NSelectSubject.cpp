@@ -1,0 +1,445 @@
+#include "subjects/NSelectSubject.h"
+
+#include "ui_NSelectSubject.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/SubjectPageLink.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPageSize = SubjectListQuery::kPageSize;
+constexpr int kScanWindowMs = 300;
+constexpr int kMinNumberWidth = 14;
+constexpr int kMinNameWidth = 26;
+constexpr int kSubjectColumns = 13;
+
+// Newest subjects first: the chooser is where the subject just registered
+// at the desk is picked.
+const char kPageColumns[] =
+    "select sData.SubjectId,sData.SubjectNum,sData.LastName,sData.Name,sData.Sex,"
+    "sData.Birthday,sData.Phone,sData.Addr,sData.Identity,sData.Allergy,sData.Remark,"
+    "stData.TestCount ,stData.LastTestDT from TSubjectInfo as sData left join "
+    "TSubjectTestInfo as stData on stData.SubjectId=sData.SubjectId";
+
+} // namespace
+
+NSelectSubject::NSelectSubject(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NSelectSubject), query(mainConnectionName())
+{
+    ui->setupUi(this);
+    pageValidator = new QIntValidator(1, 1, ui->editPage);
+    ui->editPage->setValidator(pageValidator);
+    search.language = AppGlobals::language;
+
+    const bool english = AppGlobals::language == QLatin1String("en");
+    if (AppGlobals::deviceCategory == 'A') {
+        ui->btnStartTest->setFixedWidth(english ? 130 : 110);
+        ui->btnStartTest->setText(tr("添加并开始测试"));
+        updateSubjectCount();
+        loadPage();
+    } else if (AppGlobals::deviceCategory == 'C') {
+        if (english)
+            ui->btnStartTest->setFixedWidth(110);
+        ui->btnStartTest->setText(tr("添加并匹配"));
+        updateSubjectCount();
+        loadPage();
+        setProperty("BG", QStringLiteral("whiteSub"));
+    }
+    setUpSearchField();
+    ui->btnSearchFromCode->setToolTip(tr("远程查询"));
+    if (AppGlobals::subjectSource == 0)
+        ui->btnSearchFromCode->hide();
+    applyColumnFlags();
+}
+
+NSelectSubject::~NSelectSubject()
+{
+    qDeleteAll(rowOrder);
+    rowOrder.clear();
+    subjectItems.clear();
+    ui->widgetSubject->clear();
+    delete ui;
+}
+
+void NSelectSubject::setUpSearchField()
+{
+    ui->editSearch->setPlaceholderText(tr("请输入"));
+    auto *inside = new QHBoxLayout(ui->editSearch);
+    inside->setContentsMargins(0, 0, 2, 0);
+    inside->setSpacing(0);
+    inside->addStretch();
+    inside->addWidget(ui->btnSearchDel);
+    ui->editSearch->setTextMargins(0, 0, ui->btnSearchDel->width() - 1, 0);
+    ui->btnSearchDel->setCursor(Qt::PointingHandCursor);
+    ui->btnSearchDel->setEnabled(false);
+    ui->editSearch->installEventFilter(this);
+    ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void NSelectSubject::setTestDeviceSN(const QString &sn)
+{
+    testDeviceSN = sn;
+    for (NItemSubjectInfo *row : qAsConst(rowOrder))
+        row->setTestDeviceSN(sn);
+}
+
+void NSelectSubject::clearSearch()
+{
+    ui->editSearch->clear();
+}
+
+QList<NItemSubjectInfo *> NSelectSubject::rows() const
+{
+    return rowOrder;
+}
+
+void NSelectSubject::on_editSearch_textChanged(const QString &text)
+{
+    if (!text.isEmpty()) {
+        if (!search.isActive())
+            pageBeforeSearch = currentPage;
+        ui->btnSearchDel->setEnabled(true);
+        buildSearchCondition(text);
+        currentPage = 1;
+        ui->editPage->setText(QStringLiteral("1"));
+        updateSubjectCount();
+        loadPage();
+        return;
+    }
+    currentPage = pageBeforeSearch;
+    search.keyword.clear();
+    updateSubjectCount();
+    ui->editPage->setText(QString::number(currentPage));
+    loadPage();
+    ui->btnSearchDel->setEnabled(false);
+}
+
+void NSelectSubject::buildSearchCondition(const QString &keyword)
+{
+    search.field = ui->comboIndex->currentIndex();
+    search.keyword = keyword;
+    search.language = AppGlobals::language;
+}
+
+void NSelectSubject::on_btnSearchDel_clicked()
+{
+    ui->editSearch->clear();
+    ui->editSearch->setFocus(Qt::OtherFocusReason);
+}
+
+void NSelectSubject::on_comboIndex_currentIndexChanged(int index)
+{
+    ui->editSearch->clear();
+    // Numbers are typed directly; names may need an input method.
+    ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, index != 0);
+}
+
+void NSelectSubject::updateSubjectCount()
+{
+    int total = 0;
+    if (query.count(search, total)) {
+        ui->labelSubjectCount->setText(
+            (search.isActive() ? tr("共 %1 条搜索信息") : tr("共 %1 条受试者信息")).arg(total));
+        pageCount = SubjectListQuery::pageCount(total);
+    } else {
+        pageCount = 1;
+    }
+    ui->labelPageCount->setText(QStringLiteral("/") + QString::number(pageCount));
+    pageValidator->setRange(1, pageCount);
+    updatePageButtons();
+}
+
+void NSelectSubject::updatePageButtons()
+{
+    ui->btnNextPage->setEnabled(currentPage < pageCount);
+    ui->btnLastPage->setEnabled(currentPage < pageCount);
+    ui->btnPrePage->setEnabled(currentPage > 1);
+    ui->btnFirstPage->setEnabled(currentPage > 1);
+}
+
+void NSelectSubject::goToPage(int page)
+{
+    currentPage = page;
+    updatePageButtons();
+    ui->editPage->setText(QString::number(currentPage));
+    loadPage();
+}
+
+void NSelectSubject::on_btnPrePage_clicked()
+{
+    const int value = ui->editPage->text().toInt();
+    goToPage(value < 2 ? 1 : value - 1);
+}
+
+void NSelectSubject::on_btnNextPage_clicked()
+{
+    goToPage(qMin(ui->editPage->text().toInt() + 1, pageCount));
+}
+
+void NSelectSubject::on_btnFirstPage_clicked()
+{
+    goToPage(1);
+}
+
+void NSelectSubject::on_btnLastPage_clicked()
+{
+    goToPage(pageCount);
+}
+
+void NSelectSubject::on_editPage_textEdited(const QString &text)
+{
+    const int value = text.toInt();
+    if (text.isEmpty() || value == currentPage)
+        return;
+    if (value == 0) {
+        ui->editPage->setText(QString::number(currentPage));
+        return;
+    }
+    currentPage = qBound(1, value, pageCount);
+    ui->editPage->setText(QString::number(currentPage));
+    loadPage();
+    updatePageButtons();
+}
+
+void NSelectSubject::on_editPage_editingFinished()
+{
+    ui->editPage->setText(QString::number(currentPage));
+}
+
+void NSelectSubject::loadPage()
+{
+    const int pageIndex = ui->editPage->text().toInt() - 1;
+    QString sql = QString::fromLatin1(kPageColumns);
+    QVariantList values;
+    if (search.isActive()) {
+        sql += QStringLiteral(" where ") + search.condition(QStringLiteral("sData"));
+        values << search.likeValue();
+    }
+    sql += QStringLiteral("  order by sData.CreateDT desc limit 50");
+    if (pageIndex > 0) {
+        sql += QStringLiteral(" offset ?");
+        values << pageIndex * kPageSize;
+    }
+    QList<QStringList> found;
+    if (!selectRows(mainConnectionName(), sql, values, kSubjectColumns, found))
+        return;
+    QList<SubjectInfo> subjects;
+    subjects.reserve(found.size());
+    for (const QStringList &row : qAsConst(found))
+        subjects << SubjectInfo::fromRow(row);
+    showRows(subjects);
+}
+
+void NSelectSubject::clearItems()
+{
+    ui->widgetSubject->clear();
+    for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
+        row->hide();
+        row->deleteLater();
+    }
+    rowOrder.clear();
+    subjectItems.clear();
+}
+
+void NSelectSubject::showRows(const QList<SubjectInfo> &subjects)
+{
+    ui->widgetSubject->setAutoLayout(false);
+    clearItems();
+    for (const SubjectInfo &info : subjects)
+        addSubjectRow(info, false);
+    ui->widgetSubject->setAutoLayout(true);
+    adjustColumnWidths();
+}
+
+void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
+{
+    auto *row = new NItemSubjectInfo(true, info, ui->widgetSubject);
+    connect(row, &NItemSubjectInfo::signal_itemStartTest, this, &NSelectSubject::onStartTest);
+    ui->widgetSubject->addSubjectItem(row, atFront);
+    row->setColumnFlags(columnFlags);
+    // Every row confirms with the device of the record being matched, also
+    // rows a later search or page brings.
+    row->setTestDeviceSN(testDeviceSN);
+    subjectItems.insert(info.subjectId, row);
+    if (atFront)
+        rowOrder.prepend(row);
+    else
+        rowOrder.append(row);
+    if (numberColumnWidth && nameColumnWidth)
+        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+}
+
+void NSelectSubject::adjustColumnWidths()
+{
+    int numberWidth = kMinNumberWidth;
+    int nameWidth = kMinNameWidth;
+    for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
+        numberWidth = qMax(numberWidth, row->numberTextWidth());
+        nameWidth = qMax(nameWidth, row->nameTextWidth());
+    }
+    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
+        return;
+    numberColumnWidth = numberWidth;
+    nameColumnWidth = nameWidth;
+    for (NItemSubjectInfo *row : qAsConst(rowOrder))
+        row->setColumnWidths(numberWidth, nameWidth);
+    ui->labelNumber->setFixedWidth(numberWidth);
+    ui->labelName->setFixedWidth(nameWidth);
+}
+
+void NSelectSubject::applyColumnFlags()
+{
+    QWidget *const frames[] = {ui->framePhone, ui->frameIdentity, ui->frameAllergy};
+    for (int i = 0; i < 3; ++i)
+        frames[i]->setVisible(columnFlags.at(i) == QLatin1Char('1'));
+}
+
+void NSelectSubject::onStartTest(const SubjectInfo &info)
+{
+    if (AppGlobals::deviceCategory == 'C') {
+        chosenSubject = info;
+        if (auto *dialog = qobject_cast<QDialog *>(parentWidget()))
+            dialog->accept();
+    }
+    emit signal_startNewTest(info);
+}
+
+QString NSelectSubject::addDialogTitle() const
+{
+    if (AppGlobals::deviceCategory == 'A')
+        return tr("添加受试者并开始测试");
+    if (AppGlobals::deviceCategory == 'C')
+        return tr("添加并匹配受试者");
+    return QString();
+}
+
+void NSelectSubject::on_btnStartTest_clicked()
+{
+    const QString proposed = subjectItems.isEmpty() ? ui->editSearch->text() : QString();
+    NDialog dialog;
+    auto *editor = new NEditSubjectPage(&dialog, false);
+    editor->setAddForTestMode(proposed, testDeviceSN);
+    dialog.setContent(editor, addDialogTitle());
+    if (dialog.exec() == QDialog::Accepted)
+        onStartTest(editor->subjectInfo());
+}
+
+void NSelectSubject::on_btnSearchFromCode_clicked()
+{
+    SubjectPageLink::requestClientSubject(ui->editSearch->text(), this);
+}
+
+void NSelectSubject::onClientSubjectReturn(const SubjectInfo &info)
+{
+    NDialog dialog;
+    auto *editor = new NEditSubjectPage(&dialog, true);
+    editor->setAddForTestFromClient(info, testDeviceSN);
+    dialog.setContent(editor, addDialogTitle());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    onStartTest(editor->subjectInfo());
+    ui->editSearch->clear();
+}
+
+void NSelectSubject::onSubjectAdd()
+{
+    updateSubjectCount();
+    loadPage();
+}
+
+void NSelectSubject::onSubjectModify(const SubjectInfo &info)
+{
+    if (NItemSubjectInfo *row = subjectItems.value(info.subjectId))
+        row->setSubjectInfo(info);
+}
+
+// Deletions shrink the list: the page count is recounted and a page that no
+// longer exists gives way to the last one, so the chooser never shows an
+// empty page behind a stale "/n".
+void NSelectSubject::reloadAfterDeletion()
+{
+    updateSubjectCount();
+    if (currentPage > pageCount) {
+        currentPage = pageCount;
+        ui->editPage->setText(QString::number(currentPage));
+        updatePageButtons();
+    }
+    loadPage();
+}
+
+void NSelectSubject::onSubjectDelList(const QStringList &)
+{
+    reloadAfterDeletion();
+}
+
+void NSelectSubject::onSubjectDelTest(char, const QString &, const QString &)
+{
+    reloadAfterDeletion();
+}
+
+void NSelectSubject::onTestFinish(const QString &)
+{
+    reloadAfterDeletion();
+}
+
+bool NSelectSubject::scanReturn()
+{
+    const QString code = scanBuffer;
+    scanBuffer.clear();
+    ui->editSearch->setText(code);
+    if (rowOrder.isEmpty())
+        SubjectPageLink::requestClientSubject(code, this);
+    else if (rowOrder.size() == 1)
+        rowOrder.first()->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
+    return true;
+}
+
+bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->editSearch)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchFoucsDel"));
+        break;
+    case QEvent::FocusOut:
+        setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
+        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return true;
+        if (key->key() == Qt::Key_Return)
+            return scanBuffer.isEmpty() ? false : scanReturn();
+        if (scanBuffer.isEmpty())
+            QTimer::singleShot(kScanWindowMs, this, [this] { scanBuffer.clear(); });
+        scanBuffer += key->text();
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// The page's layout has already given the header and the scroll area the
+// page's width; the list follows the scroll area.
+void NSelectSubject::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ui->widgetSubject->resize(ui->scrollArea->width() - 10, ui->widgetSubject->height());
+}

@@ -1,0 +1,307 @@
+#include "subjects/NSubjectRecord.h"
+
+#include "ui_NSubjectRecord.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemTestInfo.h"
+#include "nControls/NMessageBox.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "subjects/MainWindowServices.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/SubjectPageLink.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+// The report kinds the filter offers, in this order.
+const char *const kReportKinds[] = {"A_0", "A_1", "C_0"};
+const char kSpacing[] = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+constexpr int kTestColumns = 12;
+
+// Subject texts come from operators and hospital systems: shown as written,
+// never read as markup; line breaks stay line breaks.
+QString shownAsWritten(const QString &value)
+{
+    return value.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+} // namespace
+
+NSubjectRecord::NSubjectRecord(QWidget *parent) : QFrame(parent), ui(new Ui::NSubjectRecord)
+{
+    ui->setupUi(this);
+    ui->btnStartONIDTest->hide();
+    updateONIDButton();
+    reportKindNames.insert(QStringLiteral("A_0"), tr("纯音听力报告"));
+    reportKindNames.insert(QStringLiteral("A_1"), tr("职业性噪声聋报告"));
+    reportKindNames.insert(QStringLiteral("C_0"), tr("OAE耳声发射报告"));
+}
+
+NSubjectRecord::~NSubjectRecord()
+{
+    clearTests();
+    delete ui;
+}
+
+void NSubjectRecord::setSubjectInfo(const SubjectInfo &info)
+{
+    subject = info;
+    showSubjectInfo();
+    loadTests();
+}
+
+void NSubjectRecord::updateONIDButton()
+{
+    if (AppGlobals::deviceCategory != 'A')
+        return;
+    ui->btnStartONIDTest->setVisible(AppGlobals::onidEnabled);
+}
+
+QString NSubjectRecord::detailHtml(const SubjectInfo &s)
+{
+    const QString pairs[][2] = {
+        {tr("ID："), s.subjectNum},        {tr("姓氏："), s.lastName},
+        {tr("名称："), s.name},            {tr("性别："), s.sexText},
+        {tr("年龄："), s.ageText()},       {tr("出生日期："), s.birthdayText()},
+        {tr("联系方式："), s.phone},       {tr("地址："), s.addr},
+        {tr("身份证："), s.identity},      {tr("过敏史："), s.allergy},
+        {tr("备注："), s.remark},
+    };
+    QString pieces;
+    for (const auto &pair : pairs)
+        pieces += shownAsWritten(pair[0]) + shownAsWritten(pair[1]) + QLatin1String(kSpacing);
+    return QStringLiteral("<p style='line-height:150%'>") + pieces + QStringLiteral("</p>");
+}
+
+void NSubjectRecord::showSubjectInfo()
+{
+    ui->labelTitle->setText(subject.fullName() + QStringLiteral("-") + tr("档案"));
+    ui->labelDetail->setTextFormat(Qt::RichText);
+    ui->labelDetail->setText(detailHtml(subject));
+}
+
+void NSubjectRecord::clearTests()
+{
+    ui->widgetTests->clear();
+    filtered = false;
+    ui->comboTestType->clear();
+    savedItems.clear();
+    ui->labelRecordNum->setText(tr("共 0 条测试记录："));
+    // A row may be the one whose delete button led here: it goes once its
+    // click has been handled.
+    for (NItemTestInfo *row : qAsConst(testItems)) {
+        row->hide();
+        row->deleteLater();
+    }
+    testItems.clear();
+}
+
+void NSubjectRecord::loadTests()
+{
+    clearTests();
+    QList<QStringList> rows;
+    if (!selectRows(mainConnectionName(),
+                    QStringLiteral("select SubjectId,TestNumber,TestDateTime,TestDoctor,"
+                                   "TestDoctorName,TestDevSN,TestDevCategroy,SubType,TestData,"
+                                   "DataDesc,Diagnosis,Additional from TTestDataInfo where "
+                                   "SubjectId=? order by TestDateTime desc"),
+                    {subject.subjectId}, kTestColumns, rows))
+        return;
+    ui->labelRecordNum->setText(tr("共 ") + QString::number(rows.size()) + tr(" 条测试记录："));
+
+    QStringList kinds;
+    ui->widgetTests->setAutoLayout(false);
+    for (int i = 0; i < rows.size(); ++i) {
+        TestInfo t;
+        t.fromRow(rows.at(i));
+        auto *row = new NItemTestInfo(i + 1, t, ui->widgetTests);
+        connect(row, &NItemTestInfo::signal_viewTestData, this, &NSubjectRecord::onViewTestData);
+        connect(row, &NItemTestInfo::signal_testDel, this, &NSubjectRecord::onTestDel);
+        row->show();
+        ui->widgetTests->addTestItem(row);
+        testItems.append(row);
+        if (!kinds.contains(row->reportKey()))
+            kinds.append(row->reportKey());
+    }
+    ui->widgetTests->setAutoLayout(true);
+
+    ui->comboTestType->addItem(tr("全部测试"));
+    for (const char *key : kReportKinds) {
+        if (kinds.contains(QLatin1String(key)))
+            ui->comboTestType->addItem(reportKindNames.value(QLatin1String(key)));
+    }
+}
+
+void NSubjectRecord::on_comboTestType_activated(int index)
+{
+    if (index < 0)
+        return;
+    if (index == 0) {
+        if (filtered)
+            showAllTests();
+        return;
+    }
+    if (!filtered) {
+        filtered = true;
+        ui->widgetTests->setAutoLayout(false);
+        savedItems = ui->widgetTests->items();
+        ui->widgetTests->hideAndClear();
+        ui->widgetTests->setAutoLayout(true);
+    }
+    showKind(reportKindNames.key(ui->comboTestType->currentText()));
+}
+
+void NSubjectRecord::showAllTests()
+{
+    filtered = false;
+    ui->widgetTests->setAutoLayout(false);
+    ui->widgetTests->hideAndClear();
+    ui->widgetTests->addItems(savedItems);
+    savedItems.clear();
+    ui->widgetTests->setAutoLayout(true);
+}
+
+void NSubjectRecord::showKind(const QString &key)
+{
+    ui->widgetTests->setAutoLayout(false);
+    ui->widgetTests->hideAndClear();
+    for (NItemTestInfo *row : qAsConst(testItems)) {
+        if (row->reportKey() == key)
+            ui->widgetTests->addTestItem(row);
+    }
+    ui->widgetTests->setAutoLayout(true);
+}
+
+void NSubjectRecord::onViewTestData(const TestInfo &t)
+{
+    emit signal_viewTestData(subject, t);
+}
+
+bool NSubjectRecord::audiometerShows(QString &testNumber) const
+{
+    if (AppGlobals::deviceCategory != 'A')
+        return false;
+    MainWindowServices *services = MainWindowServices::current();
+    QString subjectId;
+    return services && services->currentAudiometerTest(subjectId, testNumber)
+        && subjectId == subject.subjectId;
+}
+
+int NSubjectRecord::askQuestion(const QString &text, const QString &title)
+{
+    NDialog dialog;
+    auto *box = new NMessageBox(&dialog, NMessageBox::Question, text);
+    dialog.setContent(box, title);
+    box->setQuestionButtonTexts(tr("删除"), QString());
+    return dialog.exec();
+}
+
+void NSubjectRecord::onTestDel(const TestInfo &t)
+{
+    QString shownNumber;
+    const bool testOpen = audiometerShows(shownNumber) && shownNumber == t.testNumber;
+
+    QString question;
+    if (AppGlobals::language == QLatin1String("zh"))
+        question = QStringLiteral("%1 %2 %3 %4 %5 %6 %7?")
+                       .arg(QStringLiteral("是否删除受试者"), subject.fullName(),
+                            QStringLiteral("于"), t.testDateTime, QStringLiteral("的"),
+                            t.dataDesc, QStringLiteral("测试信息"));
+    else if (AppGlobals::language == QLatin1String("en"))
+        question = QStringLiteral("%1 %2 %3 %4 %5 %6?")
+                       .arg(QStringLiteral("Whether to delete the test information"),
+                            t.dataDesc, QStringLiteral("of subject"), subject.fullName(),
+                            QStringLiteral("on"), t.testDateTime);
+
+    if (askQuestion(question, tr("删除测试")) == QDialog::Accepted) {
+        // The refresh below rebuilds the list and so deletes the row that
+        // holds t: what is needed afterwards is copied first.
+        const char category = t.testDevCategroy;
+        const QString testNumber = t.testNumber;
+        const QString id = subject.subjectId;
+        if (!t.deleteFromDb())
+            return;
+        SubjectPageLink::testDeleted(category, id, testNumber);
+        loadTests();
+    }
+    if (testOpen) {
+        if (MainWindowServices *services = MainWindowServices::current())
+            services->backToSelectSubject();
+    }
+}
+
+void NSubjectRecord::on_btnDel_clicked()
+{
+    QString shownNumber;
+    bool testOpen = false;
+    if (audiometerShows(shownNumber)) {
+        if (shownNumber.isEmpty()) {
+            NDialog dialog;
+            auto *box = new NMessageBox(
+                &dialog, NMessageBox::Warning,
+                QStringLiteral("%1 %2 %3")
+                    .arg(tr("受试者"), subject.fullName(),
+                         tr("正在进行测试，请退出测试页面后再进行删除操作。")));
+            dialog.setContent(box, tr("删除受试者警告"));
+            dialog.exec();
+            return;
+        }
+        testOpen = true;
+    }
+
+    QString question;
+    if (AppGlobals::language == QLatin1String("zh"))
+        question = QStringLiteral("%1 %2 %3 %4 %5?")
+                       .arg(QStringLiteral("是否删除受试者"), subject.fullName(),
+                            QStringLiteral("，（其中包含"), QString::number(subject.testCount),
+                            QStringLiteral("条测试信息）"));
+    else if (AppGlobals::language == QLatin1String("en"))
+        question = QStringLiteral("%1 %2 %3 %4 %5?")
+                       .arg(QStringLiteral("Whether to delete the subject"), subject.fullName(),
+                            QStringLiteral(", it include"), QString::number(subject.testCount),
+                            QStringLiteral("piece test information"));
+
+    if (askQuestion(question, tr("删除受试者")) == QDialog::Accepted) {
+        const QString id = subject.subjectId;
+        // Only a deletion that was stored is announced: the other pages
+        // would otherwise drop a subject that still exists.
+        if (SubjectPageLink::deleteSubject(id))
+            SubjectPageLink::subjectsDeleted({id});
+    }
+    if (testOpen) {
+        if (MainWindowServices *services = MainWindowServices::current())
+            services->backToSelectSubject();
+    }
+}
+
+void NSubjectRecord::on_btnEdit_clicked()
+{
+    NDialog dialog;
+    auto *editor = new NEditSubjectPage(nullptr, false);
+    editor->setModifyMode(subject);
+    dialog.setContent(editor, tr("修改受试者资料"));
+    if (dialog.exec() == QDialog::Accepted) {
+        subject = editor->subjectInfo();
+        showSubjectInfo();
+    }
+}
+
+void NSubjectRecord::on_btnBack_clicked()
+{
+    SubjectPageLink::showSubjectList();
+}
+
+void NSubjectRecord::on_btnStartONIDTest_clicked()
+{
+    emit signal_startNewONIDTest(subject);
+}
+
+void NSubjectRecord::resizeEvent(QResizeEvent *e)
+{
+    ui->widgetTests->resize(ui->scrollArea->width() - 10, ui->widgetTests->height());
+    QWidget::resizeEvent(e);
+}

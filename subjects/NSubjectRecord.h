@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class NItemTestInfo;
+class QResizeEvent;
+
+namespace Ui {
+class NSubjectRecord;
+}
+
+// One subject's record: title, subject block, the stored tests with a
+// filter by report kind, and the buttons to go back, edit or delete the
+// subject and start a noise-deafness evaluation. The subject page owns it,
+// shows it in place of its list and receives its two signals.
+class NSubjectRecord : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit NSubjectRecord(QWidget *parent = nullptr);
+    ~NSubjectRecord() override;
+
+    void setSubjectInfo(const SubjectInfo &info);
+    QString subjectId() const { return subject.subjectId; }
+    SubjectInfo subjectInfo() const { return subject; }
+    void updateONIDButton();
+    void showSubjectInfo();
+    void loadTests();
+    void clearTests();
+
+    // The subject block as shown: one paragraph, every value escaped.
+    static QString detailHtml(const SubjectInfo &subject);
+
+    void onViewTestData(const TestInfo &t);
+    void onTestDel(const TestInfo &t);
+
+signals:
+    void signal_viewTestData(SubjectInfo sInfo, TestInfo tInfo);
+    void signal_startNewONIDTest(SubjectInfo sInfo);
+
+private slots:
+    void on_btnBack_clicked();
+    void on_btnEdit_clicked();
+    void on_btnDel_clicked();
+    void on_comboTestType_activated(int index);
+    void on_btnStartONIDTest_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    bool audiometerShows(QString &testNumber) const;
+    void showAllTests();
+    void showKind(const QString &key);
+    int askQuestion(const QString &text, const QString &title);
+
+    Ui::NSubjectRecord *ui;
+    SubjectInfo subject;
+    QList<NItemTestInfo *> testItems;
+    QList<QWidget *> savedItems;
+    QHash<QString, QString> reportKindNames;
+    bool filtered = false;
+};

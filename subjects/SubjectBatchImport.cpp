@@ -1,0 +1,146 @@
+#include "subjects/SubjectBatchImport.h"
+
+#include "subjects/SubjectInputCheck.h"
+#include "subjects/SubjectStore.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+constexpr int kRowFields = 11;
+
+QString trImport(const char *text)
+{
+    return QCoreApplication::translate("SubjectBatchImport", text);
+}
+
+} // namespace
+
+SubjectBatchImport::SubjectBatchImport(const QString &connection, const QDateTime &now,
+                                       int transactionSize)
+    : connection(connection), now(now), transactionSize(qMax(1, transactionSize))
+{
+}
+
+bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &today,
+                                        SubjectInfo &subject, QString &createDT, QString &fault)
+{
+    if (row.size() < kRowFields) {
+        fault = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "缺少字段"));
+        return false;
+    }
+    subject = SubjectInfo();
+    subject.subjectNum = row.at(0).trimmed();
+    subject.lastName = row.at(1);
+    subject.name = row.at(2);
+    subject.setSex(row.at(3) == QCoreApplication::translate("QObject", "男")
+                   || row.at(3) == QLatin1String("男"));
+    const QDate birthday = QDate::fromString(row.at(4).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    subject.birthday = birthday.toString(QStringLiteral("yyyyMMdd"));
+    subject.phone = row.at(5);
+    subject.addr = row.at(6);
+    subject.identity = row.at(7);
+    subject.allergy = row.at(8);
+    subject.remark = row.at(9);
+    createDT = row.at(10).trimmed();
+
+    static const struct {
+        SubjectInputFault fault;
+        const char *text;
+    } kFaults[] = {
+        {SubjectInputFault::EmptyNumber, QT_TRANSLATE_NOOP("SubjectBatchImport", "缺少受试者ID")},
+        {SubjectInputFault::EmptyLastName, QT_TRANSLATE_NOOP("SubjectBatchImport", "缺少姓氏")},
+        {SubjectInputFault::EmptyName, QT_TRANSLATE_NOOP("SubjectBatchImport", "缺少名称")},
+        {SubjectInputFault::NoBirthday, QT_TRANSLATE_NOOP("SubjectBatchImport", "出生日期无效")},
+        {SubjectInputFault::BirthdayTooEarly,
+         QT_TRANSLATE_NOOP("SubjectBatchImport", "出生日期早于1900年")},
+        {SubjectInputFault::BirthdayInFuture,
+         QT_TRANSLATE_NOOP("SubjectBatchImport", "出生日期晚于今天")},
+    };
+    // The screener's rule: a birthday of today is a newborn, not a missing date.
+    const SubjectInputFault found = checkSubjectInput(subject, 'C', false, today);
+    for (const auto &f : kFaults) {
+        if (f.fault == found) {
+            fault = trImport(f.text);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SubjectBatchImport::storeRow(int seq, const QStringList &row, QList<RowResult> &batch)
+{
+    RowResult r;
+    r.seq = seq;
+    r.subjectNum = row.value(0).trimmed();
+    SubjectInfo subject;
+    QString createDT;
+    QString fault;
+    if (subjectFromRow(row, now.date(), subject, createDT, fault)) {
+        bool taken = false;
+        if (!subjectNumberTaken(connection, subject.subjectNum, taken))
+            fault = QSqlDatabase::database(connection, false).lastError().text();
+        else if (taken)
+            fault = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "受试者ID已存在"));
+        else if (!insertSubject(connection, subject,
+                                createDT.isEmpty()
+                                    ? now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                    : createDT))
+            fault = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "写入数据库失败"));
+    }
+    r.inserted = fault.isEmpty();
+    r.text = r.inserted
+                 ? trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "受试者ID %1 导入成功"))
+                       .arg(r.subjectNum)
+                 : trImport(QT_TRANSLATE_NOOP("SubjectBatchImport",
+                                              "第 %1 行：受试者ID %2 插入失败，%3"))
+                       .arg(QString::number(seq), r.subjectNum, fault);
+    batch.append(r);
+}
+
+void SubjectBatchImport::finishBatch(QList<RowResult> &batch, const RowReport &report)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    // Without a transaction each row was committed on its own.
+    if (inTransaction && !db.commit()) {
+        const QString reason = db.lastError().text();
+        db.rollback();
+        for (RowResult &r : batch) {
+            if (!r.inserted)
+                continue;
+            r.inserted = false;
+            r.text = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport",
+                                                "第 %1 行：受试者ID %2 插入失败，%3"))
+                         .arg(QString::number(r.seq), r.subjectNum, reason);
+        }
+    }
+    for (const RowResult &r : batch) {
+        if (r.inserted)
+            ++insertedCount;
+        else
+            errorTexts.append(r.text);
+        if (report)
+            report(r);
+    }
+    batch.clear();
+}
+
+int SubjectBatchImport::run(const QList<QStringList> &rows, const RowReport &report)
+{
+    insertedCount = 0;
+    errorTexts.clear();
+    QList<RowResult> batch;
+    QSqlDatabase db = QSqlDatabase::database(connection, true);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (batch.isEmpty())
+            inTransaction = db.transaction();
+        storeRow(i + 1, rows.at(i), batch);
+        if (batch.size() >= transactionSize)
+            finishBatch(batch, report);
+    }
+    if (!batch.isEmpty())
+        finishBatch(batch, report);
+    return insertedCount;
+}

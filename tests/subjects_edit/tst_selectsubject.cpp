@@ -1,0 +1,421 @@
+#include "EditorTestSupport.h"
+
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "storage/LocalDatabase.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/NSelectSubject.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/SubjectStore.h"
+#include "users/TestStation.h"
+
+#include <QComboBox>
+#include <QIntValidator>
+#include <QtTest>
+
+// The chooser before a test and in the OAE match dialog, on a real database.
+class TestSelectSubject : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void fiftySubjectsMakeOnePage();
+    void fiftyOneMakeTwoPages();
+    void clearingTheSearchReturnsToThePage();
+    void nameSearchFollowsLanguage_data();
+    void nameSearchFollowsLanguage();
+    void searchTextMatchesItself();
+    void scannedNumberWithOneHitOpensConfirmation();
+    void scannedNumberWithoutHitAsksRemoteSource();
+    void slowTypingIsNoScan();
+    void addProposesSearchTextOnlyWhenNothingFound_data();
+    void addProposesSearchTextOnlyWhenNothingFound();
+    void addedSubjectStartsTheTest();
+    void matchDialogClosesWithChosenSubject();
+    void closingMatchDialogGivesNothing();
+    void pageFieldTakesOnlyExistingPages();
+    void deletionsRecountAndClampThePage();
+    void modifiedSubjectUpdatesItsRow();
+    void deviceUsePageCanBindIt();
+    void pictures_data();
+    void pictures();
+
+private:
+    void storeSubjects(int count, const QString &prefix = QStringLiteral("S"))
+    {
+        for (int i = 0; i < count; ++i) {
+            SubjectInfo s = sampleSubject(QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0')));
+            s.name = QStringLiteral("名%1").arg(i);
+            // Creation times one second apart, the last one newest.
+            QVERIFY(insertSubject(mainConnectionName(), s,
+                                  QDateTime(QDate(2021, 1, 1), QTime(0, 0))
+                                      .addSecs(i)
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        }
+    }
+    static QString label(NSelectSubject &page, const char *name)
+    {
+        return part<QLabel>(&page, name)->text();
+    }
+    static QStringList numbers(NSelectSubject &page)
+    {
+        QStringList shown;
+        for (NItemSubjectInfo *row : page.rows())
+            shown << row->subjectInfo().subjectNum;
+        return shown;
+    }
+    static void typeSearch(NSelectSubject &page, const QString &text)
+    {
+        part<QLineEdit>(&page, "editSearch")->setText(text);
+    }
+    // Once the editor of a confirmation or add dialog runs, presses its OK.
+    static void confirmNextEditor(int *mode = nullptr)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, mode] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                auto *editor = qobject_cast<NEditSubjectPage *>(w);
+                if (!editor || !editor->isVisible())
+                    continue;
+                if (mode)
+                    *mode = editor->mode();
+                poll->stop();
+                poll->deleteLater();
+                click(editor, "btnOk");
+                return;
+            }
+        });
+        poll->start();
+    }
+
+    std::unique_ptr<TestStation> station;
+};
+
+void TestSelectSubject::init()
+{
+    station.reset();
+    station.reset(new TestStation);
+    useStationDay(QDate(2021, 8, 2), 'A');
+    AppGlobals::language = QStringLiteral("zh");
+    AppGlobals::subjectSource = 0;
+}
+
+void TestSelectSubject::cleanup()
+{
+    AppGlobals::subjectMsg = nullptr;
+}
+
+void TestSelectSubject::fiftySubjectsMakeOnePage()
+{
+    storeSubjects(50);
+    NSelectSubject page;
+    QCOMPARE(label(page, "labelPageCount"), QStringLiteral("/1"));
+    QCOMPARE(label(page, "labelSubjectCount"), QStringLiteral("共 50 条受试者信息"));
+    QCOMPARE(page.rows().size(), 50);
+    QCOMPARE(numbers(page).first(), QStringLiteral("S0049")); // newest first
+    QVERIFY(!part<QPushButton>(&page, "btnNextPage")->isEnabled());
+}
+
+void TestSelectSubject::fiftyOneMakeTwoPages()
+{
+    storeSubjects(51);
+    NSelectSubject page;
+    QCOMPARE(label(page, "labelPageCount"), QStringLiteral("/2"));
+    click(&page, "btnNextPage");
+    QCOMPARE(page.rows().size(), 1);
+    QCOMPARE(numbers(page), QStringList{QStringLiteral("S0000")});
+    QCOMPARE(part<QLineEdit>(&page, "editPage")->text(), QStringLiteral("2"));
+    QVERIFY(part<QPushButton>(&page, "btnPrePage")->isEnabled());
+}
+
+void TestSelectSubject::clearingTheSearchReturnsToThePage()
+{
+    storeSubjects(120);
+    NSelectSubject page;
+    click(&page, "btnLastPage");
+    QCOMPARE(part<QLineEdit>(&page, "editPage")->text(), QStringLiteral("3"));
+    typeSearch(page, QStringLiteral("S01"));
+    QCOMPARE(part<QLineEdit>(&page, "editPage")->text(), QStringLiteral("1"));
+    QCOMPARE(label(page, "labelSubjectCount"), QStringLiteral("共 20 条搜索信息"));
+    typeSearch(page, QString());
+    QCOMPARE(part<QLineEdit>(&page, "editPage")->text(), QStringLiteral("3"));
+    QCOMPARE(page.rows().size(), 20);
+}
+
+void TestSelectSubject::nameSearchFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("found");
+    QTest::newRow("zh family first") << "zh" << "王小" << 1;
+    QTest::newRow("zh given first") << "zh" << "小明王" << 0;
+    QTest::newRow("en given first") << "en" << "小明王" << 1;
+    QTest::newRow("en family first") << "en" << "王小" << 0;
+}
+
+void TestSelectSubject::nameSearchFollowsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, keyword);
+    QFETCH(int, found);
+    SubjectInfo s = sampleSubject(QStringLiteral("N1"));
+    QVERIFY(insertSubject(mainConnectionName(), s));
+    AppGlobals::language = language;
+    NSelectSubject page;
+    part<QComboBox>(&page, "comboIndex")->setCurrentIndex(1);
+    typeSearch(page, keyword);
+    QCOMPARE(page.rows().size(), found);
+}
+
+void TestSelectSubject::searchTextMatchesItself()
+{
+    SubjectInfo a = sampleSubject(QStringLiteral("A_1"));
+    SubjectInfo b = sampleSubject(QStringLiteral("AB1"));
+    QVERIFY(insertSubject(mainConnectionName(), a));
+    QVERIFY(insertSubject(mainConnectionName(), b));
+    NSelectSubject page;
+    for (const QString &text : {QStringLiteral("_"), QStringLiteral("%"), QStringLiteral("'"),
+                                QString(10000, QLatin1Char('x'))}) {
+        typeSearch(page, text);
+        QCOMPARE(page.rows().size(), text == QLatin1String("_") ? 1 : 0);
+    }
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
+{
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    int mode = -1;
+    confirmNextEditor(&mode);
+    QTest::keyClicks(search, QStringLiteral("S0001"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(mode, int(NEditSubjectPage::ConfirmTest));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
+}
+
+void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()
+{
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    NSelectSubject page;
+    page.show();
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("H123"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(asks.count(), 1);
+    QCOMPARE(asks.first().at(0).toString(), QStringLiteral("H123"));
+    QCOMPARE(asks.first().at(1).value<QObject *>(), &page);
+    QCOMPARE(page.objectName(), QStringLiteral("NSelectSubject"));
+}
+
+void TestSelectSubject::slowTypingIsNoScan()
+{
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    storeSubjects(2);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("S0001"));
+    QTest::qWait(350);
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(asks.count(), 0);
+    QCOMPARE(starts.count(), 0);
+}
+
+void TestSelectSubject::addProposesSearchTextOnlyWhenNothingFound_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("nothing found") << "NEW-7" << "NEW-7";
+    QTest::newRow("found") << "S000" << "";
+}
+
+void TestSelectSubject::addProposesSearchTextOnlyWhenNothingFound()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, proposed);
+    storeSubjects(2);
+    NSelectSubject page;
+    typeSearch(page, search);
+    QString shown = QStringLiteral("?");
+    QTimer::singleShot(50, [&shown] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *editor = qobject_cast<NEditSubjectPage *>(w)) {
+                shown = part<QLineEdit>(editor, "editNumber")->text();
+                click(editor, "btnCancel");
+                return;
+            }
+        }
+    });
+    click(&page, "btnStartTest");
+    QCOMPARE(shown, proposed);
+}
+
+void TestSelectSubject::addedSubjectStartsTheTest()
+{
+    NSelectSubject page;
+    typeSearch(page, QStringLiteral("NEW-1"));
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QTimer::singleShot(50, [] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *editor = qobject_cast<NEditSubjectPage *>(w)) {
+                for (const char *name : {"editLastName", "editName", "editAgeY"}) {
+                    QLineEdit *edit = part<QLineEdit>(editor, name);
+                    edit->setText(QStringLiteral("3"));
+                    emit edit->textEdited(edit->text());
+                    emit edit->editingFinished();
+                }
+                click(editor, "btnOk");
+                return;
+            }
+        }
+    });
+    click(&page, "btnStartTest");
+    QCOMPARE(starts.count(), 1);
+    const SubjectInfo started = starts.first().first().value<SubjectInfo>();
+    QCOMPARE(started.subjectNum, QStringLiteral("NEW-1"));
+    QCOMPARE(started.subjectId.size(), 32);
+}
+
+void TestSelectSubject::matchDialogClosesWithChosenSubject()
+{
+    AppGlobals::deviceCategory = 'C';
+    storeSubjects(2);
+    NDialog dialog;
+    auto *page = new NSelectSubject(&dialog);
+    page->setTestDeviceSN(QStringLiteral("C5123456"));
+    dialog.setContent(page, QStringLiteral("选择受试者"), false, true);
+    QTimer::singleShot(50, [page] {
+        confirmNextEditor();
+        page->rows().last()->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(page->selectedSubject().subjectNum, QStringLiteral("S0000"));
+}
+
+void TestSelectSubject::closingMatchDialogGivesNothing()
+{
+    AppGlobals::deviceCategory = 'C';
+    NDialog dialog;
+    auto *page = new NSelectSubject(&dialog);
+    dialog.setContent(page, QStringLiteral("选择受试者"), false, true);
+    QTimer::singleShot(50, &dialog, &QDialog::reject);
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(page->selectedSubject().subjectId.isEmpty());
+}
+
+void TestSelectSubject::pageFieldTakesOnlyExistingPages()
+{
+    storeSubjects(120);
+    NSelectSubject page;
+    QLineEdit *field = part<QLineEdit>(&page, "editPage");
+    auto *validator = qobject_cast<const QIntValidator *>(field->validator());
+    QVERIFY(validator);
+    QCOMPARE(validator->top(), 3);
+    click(&page, "btnNextPage");
+    field->setText(QStringLiteral("0"));
+    emit field->textEdited(QStringLiteral("0"));
+    QCOMPARE(field->text(), QStringLiteral("2"));
+    field->clear();
+    emit field->editingFinished();
+    QCOMPARE(field->text(), QStringLiteral("2"));
+}
+
+void TestSelectSubject::deletionsRecountAndClampThePage()
+{
+    storeSubjects(51);
+    NSelectSubject page;
+    click(&page, "btnLastPage");
+    QCOMPARE(page.rows().size(), 1);
+    QVERIFY(execSql(mainConnectionName(),
+                    QStringLiteral("delete from TSubjectInfo where SubjectNum='S0000'")));
+    page.onSubjectDelList({QStringLiteral("gone")});
+    QCOMPARE(label(page, "labelPageCount"), QStringLiteral("/1"));
+    QCOMPARE(part<QLineEdit>(&page, "editPage")->text(), QStringLiteral("1"));
+    QCOMPARE(page.rows().size(), 50);
+    QVERIFY(!part<QPushButton>(&page, "btnNextPage")->isEnabled());
+}
+
+void TestSelectSubject::modifiedSubjectUpdatesItsRow()
+{
+    storeSubjects(2);
+    NSelectSubject page;
+    SubjectInfo changed = page.rows().first()->subjectInfo();
+    changed.name = QStringLiteral("改名");
+    page.onSubjectModify(changed);
+    QCOMPARE(page.rows().first()->subjectInfo().name, QStringLiteral("改名"));
+}
+
+void TestSelectSubject::deviceUsePageCanBindIt()
+{
+    NSelectSubject page;
+    const QMetaObject *meta = page.metaObject();
+    for (const char *slot : {"clearSearch()", "onSubjectDelTest(char,QString,QString)",
+                             "onSubjectDelList(QStringList)", "onSubjectAdd()",
+                             "onSubjectModify(SubjectInfo)", "onTestFinish(QString)"})
+        QVERIFY2(meta->indexOfSlot(slot) >= 0, slot);
+    QVERIFY(meta->indexOfSignal("signal_startNewTest(SubjectInfo)") >= 0);
+}
+
+void TestSelectSubject::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<char>("category");
+    QTest::newRow("zh audiometer") << "zh" << 'A';
+    QTest::newRow("en audiometer") << "en" << 'A';
+    QTest::newRow("zh screener") << "zh" << 'C';
+    QTest::newRow("en screener") << "en" << 'C';
+}
+
+void TestSelectSubject::pictures()
+{
+    QFETCH(QString, language);
+    QFETCH(char, category);
+    useStationLanguage(language);
+    AppGlobals::deviceCategory = category;
+    storeSubjects(8);
+    SubjectInfo markup = sampleSubject(QStringLiteral("M-1"));
+    markup.lastName = QStringLiteral("<b>x</b>");
+    QVERIFY(insertSubject(mainConnectionName(), markup));
+    StandInMainWindow window(QSize(1100, 700));
+    window.show();
+    QImage picture;
+    if (category == 'A') {
+        NSelectSubject page(&window);
+        page.setGeometry(window.rect());
+        page.show();
+        QTest::qWait(50);
+        picture = window.grab().toImage();
+    } else {
+        NDialog dialog;
+        auto *page = new NSelectSubject(&dialog);
+        dialog.setContent(page, tr("选择受试者"), false, true);
+        dialog.show();
+        QTest::qWait(50);
+        picture = window.grab().toImage();
+    }
+    QVERIFY(!saveTestPicture(picture, QStringLiteral("selectsubject_%1_%2")
+                                          .arg(language, QString(QLatin1Char(category))))
+                 .isEmpty());
+    useStationLanguage(QStringLiteral("zh"));
+}
+
+QTEST_MAIN(TestSelectSubject)
+#include "tst_selectsubject.moc"

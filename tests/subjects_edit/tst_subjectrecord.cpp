@@ -1,0 +1,490 @@
+#include "RecordTestSupport.h"
+
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NItemTestInfo.h"
+#include "nControls/NWidgetPaceItem.h"
+#include "storage/LocalDatabase.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectRecord.h"
+#include "subjects/SubjectStore.h"
+#include "users/TestStation.h"
+
+#include "common/GlobalHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTextDocument>
+#include <QtTest>
+
+// A subject's record page and its test rows on a real database.
+class TestSubjectRecord : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void positionHasAtLeastThreeDigits_data();
+    void positionHasAtLeastThreeDigits();
+    void descriptionByKind_data();
+    void descriptionByKind();
+    void uploadButtonByKindAndDevice_data();
+    void uploadButtonByKindAndDevice();
+    void uploadQueuesTheTest();
+    void viewAndDeleteAreHandedOn();
+
+    void subjectWithoutTests();
+    void comboOffersTheKindsPresentInFixedOrder();
+    void filterByKindAndBack();
+    void allRightAfterLoadChangesNothing();
+    void deletingATestKeepsSummaryRight();
+    void refusedDeletionKeepsTheTest();
+    void deletingTheShownTestReturnsToSelection_data();
+    void deletingTheShownTestReturnsToSelection();
+    void liveTestBlocksSubjectDeletion();
+    void failedSubjectDeletionSendsNoNotice();
+    void screenerConsultsNoTestPage();
+    void onidButtonFollowsSetting();
+    void markupIsShownAsCharacters();
+    void editingUpdatesTheBlock();
+    void pictures_data();
+    void pictures();
+
+private:
+    QString storeSubject(SubjectInfo &s)
+    {
+        [&] { QVERIFY(insertSubject(mainConnectionName(), s)); }();
+        return s.subjectId;
+    }
+    void storeTest(TestInfo t, const QString &subjectId)
+    {
+        QVERIFY(t.insertToDb(subjectId));
+    }
+    QStringList comboTexts(NSubjectRecord &page)
+    {
+        QStringList texts;
+        auto *combo = part<QComboBox>(&page, "comboTestType");
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    // Position numbers of the rows the list shows, top to bottom.
+    QStringList shownRows(NSubjectRecord &page)
+    {
+        QStringList shown;
+        for (QWidget *w : part<NWidgetPaceItem>(&page, "widgetTests")->items())
+            shown << part<QLabel>(w, "labelTestBaseInfo")->text() + QLatin1Char(' ')
+                         + static_cast<NItemTestInfo *>(w)->reportKey();
+        return shown;
+    }
+    // Presses the delete button of the row that shows the test.
+    void pressDelete(NSubjectRecord &page, const QString &testNumber)
+    {
+        for (QWidget *w : part<NWidgetPaceItem>(&page, "widgetTests")->items()) {
+            auto *row = static_cast<NItemTestInfo *>(w);
+            if (row->testInfo().testNumber == testNumber) {
+                click(row, "btnDelete");
+                return;
+            }
+        }
+        QFAIL("no row shows the test");
+    }
+    void choose(NSubjectRecord &page, const QString &text)
+    {
+        auto *combo = part<QComboBox>(&page, "comboTestType");
+        const int index = combo->findText(text);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    SubjectInfo subjectWithMixedTests()
+    {
+        SubjectInfo s = sampleSubject();
+        storeSubject(s);
+        storeTest(storedTest("C1", 'C', 0, "2021-07-01 09:00", "C5123456"), s.subjectId);
+        storeTest(storedTest("A1", 'A', 0, "2021-07-03 09:00", "AB1C2345"), s.subjectId);
+        storeTest(storedTest("N1", 'A', 1, "2021-07-02 09:00"), s.subjectId);
+        storeTest(storedTest("A2", 'A', 0, "2021-07-04 09:00", "AB1C2345"), s.subjectId);
+        s.testCount = 4;
+        return s;
+    }
+
+    std::unique_ptr<TestStation> station;
+    StandInServices services;
+    std::unique_ptr<ServicesInUse> servicesInUse;
+};
+
+void TestSubjectRecord::init()
+{
+    station.reset();
+    station.reset(new TestStation);
+    useStationDay(QDate(2021, 8, 2), 'A');
+    AppGlobals::language = QStringLiteral("zh");
+    AppGlobals::onidEnabled = false;
+    AppGlobals::users.insert(QStringLiteral("doc"), QStringLiteral("李医生"));
+    AppGlobals::devices.clear();
+    AppGlobals::devices.insert(QStringLiteral("AB1C2345"), QStringLiteral("诊室一"));
+    services = StandInServices();
+    servicesInUse.reset(new ServicesInUse(&services));
+}
+
+void TestSubjectRecord::cleanup()
+{
+    servicesInUse.reset();
+}
+
+void TestSubjectRecord::positionHasAtLeastThreeDigits_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << "001";
+    QTest::newRow("7") << 7 << "007";
+    QTest::newRow("12") << 12 << "012";
+    QTest::newRow("1000") << 1000 << "1000";
+}
+
+void TestSubjectRecord::positionHasAtLeastThreeDigits()
+{
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    NItemTestInfo row(position, storedTest("X", 'A', 0, "2021-07-04 09:30"));
+    QCOMPARE(part<QLabel>(&row, "labelTestBaseInfo")->text(), text);
+    QCOMPARE(part<QLabel>(&row, "labelTestTime")->text(), QStringLiteral("2021-07-04  09:30"));
+}
+
+void TestSubjectRecord::descriptionByKind_data()
+{
+    QTest::addColumn<char>("category");
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QString>("diagnosis");
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("pure tone, alias") << 'A' << 0 << "AB1C2345" << "" << "纯音"
+                                      << "纯音 (设备:诊室一,测试:李医生,未诊断)";
+    QTest::newRow("pure tone, no alias") << 'A' << 0 << "ZZ9Z9999" << "正常" << "纯音"
+                                         << "纯音 (设备:ZZ9Z9999,测试:李医生,已诊断)";
+    QTest::newRow("pure tone, no device") << 'A' << 0 << "" << "" << "纯音"
+                                          << "纯音 (设备:无,测试:李医生,未诊断)";
+    QTest::newRow("noise deafness") << 'A' << 1 << "" << "x" << "噪声聋"
+                                    << "噪声聋 (测试:李医生,已诊断)";
+    QTest::newRow("other sub-type") << 'A' << 2 << "" << "" << "?" << "";
+    QTest::newRow("OAE with diagnosis") << 'C' << 0 << "C5123456" << "通过" << "TEOAE"
+                                        << "TEOAE (设备:C5123456,测试:李医生)";
+    QTest::newRow("other category") << 'B' << 0 << "" << "" << "?" << "";
+    QTest::newRow("placeholder in text") << 'A' << 1 << "" << "" << "50% %2 %1"
+                                         << "50% %2 %1 (测试:李医生,未诊断)";
+}
+
+void TestSubjectRecord::descriptionByKind()
+{
+    QFETCH(char, category);
+    QFETCH(int, subType);
+    QFETCH(QString, sn);
+    QFETCH(QString, diagnosis);
+    QFETCH(QString, desc);
+    QFETCH(QString, expected);
+    TestInfo t = storedTest("X", category, subType, "2021-07-04 09:30", sn);
+    t.diagnosis = diagnosis;
+    t.dataDesc = desc;
+    NItemTestInfo row(1, t);
+    QCOMPARE(part<QLabel>(&row, "labelDesc")->text(), expected);
+    QCOMPARE(part<QLabel>(&row, "labelDesc")->textFormat(), Qt::PlainText);
+}
+
+void TestSubjectRecord::uploadButtonByKindAndDevice_data()
+{
+    QTest::addColumn<char>("category");
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<bool>("shown");
+
+    const QStringList all{QStringLiteral("A_0"), QStringLiteral("A_1"), QStringLiteral("C_0")};
+    QTest::newRow("pure tone with device") << 'A' << 0 << "AB1C2345" << all << true;
+    QTest::newRow("pure tone without device") << 'A' << 0 << "" << all << false;
+    QTest::newRow("noise deafness without device") << 'A' << 1 << "" << all << true;
+    QTest::newRow("no channel for the kind")
+        << 'A' << 1 << "" << QStringList{QStringLiteral("A_0")} << false;
+    QTest::newRow("OAE with channel") << 'C' << 0 << "C5123456" << all << true;
+}
+
+void TestSubjectRecord::uploadButtonByKindAndDevice()
+{
+    QFETCH(char, category);
+    QFETCH(int, subType);
+    QFETCH(QString, sn);
+    QFETCH(QStringList, channels);
+    QFETCH(bool, shown);
+    services.channelKeys = channels;
+    NItemTestInfo row(1, storedTest("X", category, subType, "2021-07-04 09:30", sn));
+    QCOMPARE(!part<QPushButton>(&row, "btnUpload")->isHidden(), shown);
+    QVERIFY(part<QCheckBox>(&row, "checkBox")->isHidden());
+    QCOMPARE(row.height(), 40);
+}
+
+void TestSubjectRecord::uploadQueuesTheTest()
+{
+    services.channelKeys = QStringList{QStringLiteral("A_0")};
+    NItemTestInfo row(1, storedTest("UP1", 'A', 0, "2021-07-04 09:30", "AB1C2345"));
+    click(&row, "btnUpload");
+    QCOMPARE(services.uploads.size(), 1);
+    QCOMPARE(services.uploads.first().second.testNumber, QStringLiteral("UP1"));
+    QVERIFY(part<QPushButton>(&row, "btnUpload")->isEnabled());
+}
+
+void TestSubjectRecord::viewAndDeleteAreHandedOn()
+{
+    NItemTestInfo row(1, storedTest("V1", 'A', 0, "2021-07-04 09:30"));
+    QSignalSpy views(&row, &NItemTestInfo::signal_viewTestData);
+    QSignalSpy deletions(&row, &NItemTestInfo::signal_testDel);
+    click(&row, "btnView");
+    click(&row, "btnDelete");
+    QCOMPARE(views.count(), 1);
+    QCOMPARE(deletions.count(), 1);
+    QCOMPARE(deletions.first().first().value<TestInfo>().testNumber, QStringLiteral("V1"));
+}
+
+void TestSubjectRecord::subjectWithoutTests()
+{
+    SubjectInfo s = sampleSubject();
+    storeSubject(s);
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QCOMPARE(part<QLabel>(&page, "labelRecordNum")->text(), QStringLiteral("共 0 条测试记录："));
+    QCOMPARE(comboTexts(page), QStringList{QStringLiteral("全部测试")});
+    QCOMPARE(part<QLabel>(&page, "labelTitle")->text(), QStringLiteral("王小明-档案"));
+    QCOMPARE(page.subjectId(), s.subjectId);
+}
+
+void TestSubjectRecord::comboOffersTheKindsPresentInFixedOrder()
+{
+    SubjectInfo s = sampleSubject();
+    storeSubject(s);
+    storeTest(storedTest("C1", 'C', 0, "2021-07-05 09:00", "C5123456"), s.subjectId);
+    storeTest(storedTest("A1", 'A', 0, "2021-07-01 09:00", "AB1C2345"), s.subjectId);
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QCOMPARE(comboTexts(page), (QStringList{QStringLiteral("全部测试"),
+                                            QStringLiteral("纯音听力报告"),
+                                            QStringLiteral("OAE耳声发射报告")}));
+    QCOMPARE(part<QLabel>(&page, "labelRecordNum")->text(), QStringLiteral("共 2 条测试记录："));
+}
+
+void TestSubjectRecord::filterByKindAndBack()
+{
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.resize(1000, 500);
+    page.show();
+    page.setSubjectInfo(s);
+    const QStringList all{QStringLiteral("001 A_0"), QStringLiteral("002 A_0"),
+                          QStringLiteral("003 A_1"), QStringLiteral("004 C_0")};
+    QCOMPARE(shownRows(page), all);
+    choose(page, QStringLiteral("OAE耳声发射报告"));
+    QCOMPARE(shownRows(page), QStringList{QStringLiteral("004 C_0")});
+    choose(page, QStringLiteral("纯音听力报告"));
+    QCOMPARE(shownRows(page), (QStringList{QStringLiteral("001 A_0"), QStringLiteral("002 A_0")}));
+    choose(page, QStringLiteral("全部测试"));
+    QCOMPARE(shownRows(page), all);
+    for (QWidget *row : part<NWidgetPaceItem>(&page, "widgetTests")->items())
+        QVERIFY(row->isVisible());
+}
+
+void TestSubjectRecord::allRightAfterLoadChangesNothing()
+{
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    const QStringList before = shownRows(page);
+    choose(page, QStringLiteral("全部测试"));
+    QCOMPARE(shownRows(page), before);
+}
+
+void TestSubjectRecord::deletingATestKeepsSummaryRight()
+{
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QString question;
+    answerNextBox("btnQuestion_confirm", &question);
+    pressDelete(page, QStringLiteral("A2"));
+    QVERIFY2(question.contains(QStringLiteral("是否删除受试者 王小明 于 2021-07-04 09:00 的 纯音测听 "
+                                              "测试信息?")),
+             qPrintable(question));
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TTestDataInfo where TestNumber='A2'")),
+             QStringLiteral("0"));
+    QCOMPARE(station->value(QStringLiteral("select TestCount||'|'||LastTestDT from "
+                                           "TSubjectTestInfo where SubjectId=?"),
+                            {s.subjectId}),
+             QStringLiteral("3|2021-07-03 09:00"));
+    QCOMPARE(part<QLabel>(&page, "labelRecordNum")->text(), QStringLiteral("共 3 条测试记录："));
+    QCOMPARE(shownRows(page).first(), QStringLiteral("001 A_0"));
+    QCOMPARE(shownRows(page).size(), 3);
+    QCOMPARE(services.backToSelection, 0);
+}
+
+void TestSubjectRecord::refusedDeletionKeepsTheTest()
+{
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    answerNextBox("btnQuestion_cancel");
+    pressDelete(page, QStringLiteral("A2"));
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TTestDataInfo")),
+             QStringLiteral("4"));
+    QCOMPARE(shownRows(page).size(), 4);
+}
+
+void TestSubjectRecord::deletingTheShownTestReturnsToSelection_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("testsLeft");
+    QTest::newRow("deleted") << QByteArray("btnQuestion_confirm") << 3;
+    QTest::newRow("refused") << QByteArray("btnQuestion_cancel") << 4;
+}
+
+void TestSubjectRecord::deletingTheShownTestReturnsToSelection()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, testsLeft);
+    const SubjectInfo s = subjectWithMixedTests();
+    services.audiometerOpen = true;
+    services.openSubjectId = s.subjectId;
+    services.openTestNumber = QStringLiteral("A1");
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    answerNextBox(answer.constData());
+    pressDelete(page, QStringLiteral("A1"));
+    QCOMPARE(services.backToSelection, 1);
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TTestDataInfo")).toInt(),
+             testsLeft);
+}
+
+void TestSubjectRecord::liveTestBlocksSubjectDeletion()
+{
+    const SubjectInfo s = subjectWithMixedTests();
+    services.audiometerOpen = true;
+    services.openSubjectId = s.subjectId;
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QString warning;
+    answerNextBox("btnWarning_ok", &warning);
+    click(&page, "btnDel");
+    QVERIFY2(warning.contains(QStringLiteral("受试者 王小明 正在进行测试")), qPrintable(warning));
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TSubjectInfo")),
+             QStringLiteral("1"));
+}
+
+void TestSubjectRecord::failedSubjectDeletionSendsNoNotice()
+{
+    // Without a subject page nothing can delete the subject; the question is
+    // still asked and nothing is announced.
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QString question;
+    answerNextBox("btnQuestion_confirm", &question);
+    click(&page, "btnDel");
+    QVERIFY2(question.contains(QStringLiteral("是否删除受试者 王小明 ，（其中包含 4 条测试信息）?")),
+             qPrintable(question));
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TSubjectInfo")),
+             QStringLiteral("1"));
+}
+
+void TestSubjectRecord::screenerConsultsNoTestPage()
+{
+    AppGlobals::deviceCategory = 'C';
+    AppGlobals::onidEnabled = true;
+    const SubjectInfo s = subjectWithMixedTests();
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QVERIFY(part<QPushButton>(&page, "btnStartONIDTest")->isHidden());
+    answerNextBox("btnQuestion_cancel");
+    pressDelete(page, QStringLiteral("C1"));
+    QCOMPARE(services.testQuestions, 0);
+}
+
+void TestSubjectRecord::onidButtonFollowsSetting()
+{
+    AppGlobals::onidEnabled = true;
+    NSubjectRecord page;
+    QVERIFY(!part<QPushButton>(&page, "btnStartONIDTest")->isHidden());
+    AppGlobals::onidEnabled = false;
+    page.updateONIDButton();
+    QVERIFY(part<QPushButton>(&page, "btnStartONIDTest")->isHidden());
+
+    SubjectInfo s = sampleSubject();
+    page.setSubjectInfo(s);
+    QSignalSpy starts(&page, &NSubjectRecord::signal_startNewONIDTest);
+    click(&page, "btnStartONIDTest");
+    QCOMPARE(starts.count(), 1);
+}
+
+void TestSubjectRecord::markupIsShownAsCharacters()
+{
+    SubjectInfo s = sampleSubject();
+    s.lastName = QStringLiteral("<b>x</b>");
+    s.remark = QStringLiteral("a & b\n<i>c</i>");
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    const QString html = part<QLabel>(&page, "labelDetail")->text();
+    QVERIFY(html.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+    QVERIFY(!html.contains(QStringLiteral("<b>")));
+    QVERIFY(html.contains(QStringLiteral("a &amp; b<br>&lt;i&gt;c&lt;/i&gt;")));
+    QTextDocument shown;
+    shown.setHtml(html);
+    QVERIFY(shown.toPlainText().contains(QStringLiteral("姓氏：<b>x</b>")));
+    QCOMPARE(part<QLabel>(&page, "labelTitle")->text(), QStringLiteral("<b>x</b>小明-档案"));
+    QCOMPARE(part<QLabel>(&page, "labelTitle")->textFormat(), Qt::PlainText);
+}
+
+void TestSubjectRecord::editingUpdatesTheBlock()
+{
+    SubjectInfo s = sampleSubject();
+    storeSubject(s);
+    NSubjectRecord page;
+    page.setSubjectInfo(s);
+    QTimer::singleShot(50, [] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *editor = qobject_cast<NEditSubjectPage *>(w)) {
+                QLineEdit *allergy = part<QLineEdit>(editor, "editAllergy");
+                allergy->setText(QStringLiteral("尘螨"));
+                emit allergy->editingFinished();
+                click(editor, "btnOk");
+                return;
+            }
+        }
+    });
+    click(&page, "btnEdit");
+    QVERIFY(part<QLabel>(&page, "labelDetail")->text().contains(QStringLiteral("尘螨")));
+    QCOMPARE(page.subjectInfo().allergy, QStringLiteral("尘螨"));
+}
+
+void TestSubjectRecord::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+void TestSubjectRecord::pictures()
+{
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    services.channelKeys = QStringList{QStringLiteral("A_0"), QStringLiteral("C_0")};
+    // The evaluation exists only in the Chinese interface.
+    AppGlobals::onidEnabled = language != QLatin1String("en");
+    SubjectInfo s = subjectWithMixedTests();
+    s.remark = QStringLiteral("<b>x</b> 复查");
+    NSubjectRecord page;
+    page.resize(1244, 482);
+    page.show();
+    page.setSubjectInfo(s);
+    QTest::qWait(50);
+    QVERIFY(!saveTestPicture(&page, QStringLiteral("subjectrecord_") + language).isEmpty());
+    useStationLanguage(QStringLiteral("zh"));
+}
+
+QTEST_MAIN(TestSubjectRecord)
+#include "tst_subjectrecord.moc"

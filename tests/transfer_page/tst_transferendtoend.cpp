@@ -1,0 +1,441 @@
+#include "../transfer/Hl7Peer.h"
+#include "../transfer_workers/CupsTestQueue.h"
+#include "../transfer_workers/FtpTestServer.h"
+#include "../transfer_workers/OdbcTestPeer.h"
+#include "reports/ReportStation.h"
+#include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectMsg.h"
+#include "subjects/SubjectPageLink.h"
+#include "transfer/NTransmissionMsg.h"
+#include "transfer/PrintQueue.h"
+#include "transfer/ReportFiles.h"
+#include "transfer/UploadQueue.h"
+#include "users/TestStation.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+// The transfer page with its real workers against real peers: an MLLP
+// server on python3-hl7, pyftpdlib, unixODBC with SQLite's driver, and a
+// local folder. Stored tests upload through every channel; a server that
+// goes away fails its lines with a reason and a retry after it is back
+// goes once; subjects looked up over HL7 and ODBC reach the page that
+// asked; the page ends within two seconds with every server unreachable.
+class TestTransferEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storedTestsUploadThroughEveryChannel();
+    void stoppedFtpServerFailsLinesAndRetryGoesOnce();
+    void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
+    void subjectLookupsReachTheAskingPage_data();
+    void subjectLookupsReachTheAskingPage();
+    void shutdownWithEveryServerUnreachable();
+    void queuedReportsPrintOnACupsQueue();
+    void testDeletedWhileWaitingFailsItsLine();
+
+private:
+    void storeTests();
+    void configureChannels(bool hl7, bool ftp, bool db);
+    std::unique_ptr<NTransmissionMsg> newPage();
+
+    std::unique_ptr<OdbcTestPeer> odbc;
+    std::unique_ptr<TestStation> station;
+    std::unique_ptr<Hl7Peer> hl7;
+    std::unique_ptr<FtpTestServer> ftp;
+    QTemporaryDir ftpRoot;
+    QTemporaryDir localFolder;
+};
+
+// The subject chooser as the look-ups see it: named like the real one,
+// with its receiver.
+class AskingPage : public QObject {
+    Q_OBJECT
+public:
+    QList<SubjectInfo> got;
+public slots:
+    void onClientSubjectReturn(SubjectInfo subject) { got << subject; }
+};
+
+namespace {
+
+const char *ftpUser = "tonvela";
+const char *ftpPassword = "s3cret";
+
+void setIni(const QString &path, const QVariantMap &values)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(it.key(), it.value());
+}
+
+QVariantMap uploadGroup(const QString &group, const QVariantMap &values)
+{
+    QVariantMap out{{group + "/DBTableName", "Results"}};
+    const QStringList columns = {"SubjectNum", "TestNum", "TestDate", "Kind", "Dev",
+                                 "Doctor",     "Data",    "Diagnosis", "Uploaded"};
+    for (int i = 0; i < columns.size(); ++i)
+        out.insert(group + QLatin1Char('/') + reportUploadColumnKeys().at(i), columns.at(i));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        out.insert(group + QLatin1Char('/') + it.key(), it.value());
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort(); // nobody listens once it is closed
+}
+
+} // namespace
+
+void TestTransferEndToEnd::initTestCase()
+{
+    odbc = std::make_unique<OdbcTestPeer>();
+    ReportStation::pinReportFonts();
+}
+
+void TestTransferEndToEnd::init()
+{
+    station = std::make_unique<TestStation>();
+    AppGlobals::currentDate = QDate(2024, 6, 1);
+    AppGlobals::currentTime = QTime(9, 30);
+    AppGlobals::subjectSource = 0;
+    storeTests();
+    hl7 = std::make_unique<Hl7Peer>();
+    ftp = std::make_unique<FtpTestServer>();
+}
+
+void TestTransferEndToEnd::cleanup()
+{
+    ftp.reset();
+    hl7.reset();
+    station.reset();
+    AppGlobals::subjectSource = 0;
+}
+
+void TestTransferEndToEnd::storeTests()
+{
+    const SubjectInfo s = sampleSubject();
+    QVERIFY(execSql(QStringLiteral("sqlite3"),
+                    QStringLiteral("INSERT INTO TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
+                                   "Sex,Birthday) VALUES (?,?,?,?,?,?)"),
+                    {s.subjectId, s.subjectNum, s.lastName, s.name, 1, s.birthday}));
+    for (TestInfo t : {samplePureToneTest(), sampleOnidTest(), sampleOaeTest()})
+        QVERIFY(t.insertToDb(s.subjectId));
+}
+
+void TestTransferEndToEnd::configureChannels(bool withHl7, bool withFtp, bool withDb)
+{
+    const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
+    if (withHl7) {
+        QVERIFY(hl7->start());
+        setIni(system, {{"Transfer/HL7IP", "127.0.0.1"}, {"Transfer/HL7Port", hl7->port()}});
+    }
+    if (withFtp) {
+        QVERIFY(ftp->start(ftpRoot.path(), QLatin1String(ftpUser), QLatin1String(ftpPassword)));
+        setIni(system, {{"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", ftp->port()},
+                        {"Transfer/FTPUserName", ftpUser}, {"Transfer/FTPPW", ftpPassword}});
+    }
+    if (withDb) {
+        if (!odbc->problem().isEmpty())
+            QSKIP(qPrintable(odbc->problem()));
+        odbc->exec(QStringLiteral("drop table if exists Results"));
+        QVERIFY(odbc->exec(QStringLiteral(
+            "create table Results (SubjectNum text, TestNum text, TestDate text, Kind text, "
+            "Dev text, Doctor text, Data text, Diagnosis text, Uploaded text)")));
+        setIni(system, {{"Transfer/DBIP", "localhost"}, {"Transfer/DBName", odbc->databasePath()},
+                        {"Transfer/DBUserName", "sa"}, {"Transfer/DBPW", "pw"},
+                        {"Transfer/DBDriver", QString::fromLatin1(OdbcTestPeer::kSqliteDriver)}});
+    }
+}
+
+std::unique_ptr<NTransmissionMsg> TestTransferEndToEnd::newPage()
+{
+    auto page = std::make_unique<NTransmissionMsg>();
+    page->setNoticePresenter([](const QString &text) { qInfo("notice: %s", qPrintable(text)); });
+    return page;
+}
+
+void TestTransferEndToEnd::storedTestsUploadThroughEveryChannel()
+{
+    configureChannels(true, true, true);
+    const QString audiometer = categoryIniPath('A');
+    setIni(audiometer, uploadGroup("Report_Upload",
+                                   {{"HL7Upload", 1}, {"FileUpload", 1}, {"FileUploadType", 0},
+                                    {"Path", "/up"}, {"ReportType", 0}, {"AdditionReportType", 1},
+                                    {"FileName", "2_1"}, {"DBUpload", 1}}));
+    setIni(audiometer, uploadGroup("Report_Upload_1",
+                                   {{"HL7Upload", 1}, {"FileUpload", 1}, {"FileUploadType", 1},
+                                    {"Path", localFolder.path()}, {"ReportType", 3},
+                                    {"FileName", "1"}, {"DBUpload", 1}}));
+    setIni(categoryIniPath('C'), uploadGroup("Report_Upload",
+                                             {{"HL7Upload", 1}, {"FileUpload", 1},
+                                              {"FileUploadType", 0}, {"Path", "/up/oae"},
+                                              {"ReportType", 3}, {"FileName", "1"},
+                                              {"DBUpload", 1}}));
+    QDir(ftpRoot.path()).mkpath(QStringLiteral("up/oae"));
+
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel)
+                                 && queue->isConnected(UploadQueue::FTPChannel)
+                                 && queue->isConnected(UploadQueue::DBChannel),
+                             15000);
+    const SubjectInfo s = sampleSubject();
+    for (const TestInfo &t : {samplePureToneTest(), sampleOnidTest(), sampleOaeTest()})
+        page->addUploadTask(s, t);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks().size(), 3, 30000);
+    QVERIFY(queue->processingTasks().isEmpty());
+
+    // HL7: one result message per test, for this subject.
+    QStringList hl7Tests;
+    for (int i = 0; i < 3; ++i) {
+        Hl7Peer::Message m;
+        QVERIFY(hl7->waitMessage(m));
+        QCOMPARE(Hl7Peer::Message::value(m.segment(QStringLiteral("MSH")), 9),
+                 QStringLiteral("ORU"));
+        QCOMPARE(Hl7Peer::Message::value(m.segment(QStringLiteral("PID")), 3),
+                 s.subjectNum);
+        hl7Tests << m.raw();
+    }
+
+    // FTP: the bytes the server stored are the report files.
+    const QString pure = samplePureToneTest().testNumber;
+    const QByteArray pdf = fileBytes(ftpRoot.filePath("up/S0001_" + pure + ".pdf"));
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(fileBytes(ftpRoot.filePath("up/S0001_" + pure + ".jpg")).startsWith("\xFF\xD8"));
+    std::unique_ptr<QBuffer> oaeXml(reportBuffer(s, sampleOaeTest(), 3));
+    QVERIFY(oaeXml);
+    QCOMPARE(fileBytes(ftpRoot.filePath("up/oae/" + sampleOaeTest().testNumber + ".xml")),
+             oaeXml->data());
+
+    // The local folder holds the noise-deafness report XML.
+    std::unique_ptr<QBuffer> onidXml(reportBuffer(s, sampleOnidTest(), 3));
+    QCOMPARE(fileBytes(QDir(localFolder.path()).filePath(sampleOnidTest().testNumber + ".xml")),
+             onidXml->data());
+
+    // The remote database: one row per test with its kind.
+    const QList<QStringList> rows =
+        odbc->rows(QStringLiteral("select TestNum, Kind, SubjectNum, Uploaded from Results "
+                                  "order by Kind"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), (QStringList{sampleOaeTest().testNumber, "0", "S0001", "2024-06-01 09:30:00"}));
+    QCOMPARE(rows.at(1).mid(0, 2), (QStringList{pure, "1"}));
+    QCOMPARE(rows.at(2).mid(0, 2), (QStringList{sampleOnidTest().testNumber, "2"}));
+}
+
+void TestTransferEndToEnd::stoppedFtpServerFailsLinesAndRetryGoesOnce()
+{
+    configureChannels(false, true, false);
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload",
+                                             {{"FileUpload", 1}, {"FileUploadType", 0},
+                                              {"Path", "/"}, {"ReportType", 1},
+                                              {"FileName", "1"}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::FTPChannel), 15000);
+    const int port = ftp->port();
+    ftp->stop();
+    // The worker notices at its next keep-alive.
+    QTRY_VERIFY_WITH_TIMEOUT(!queue->isConnected(UploadQueue::FTPChannel), 15000);
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    QCOMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("FTP连接失败"));
+
+    QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithdFTP);
+    QVERIFY(ftp->start(ftpRoot.path(), QLatin1String(ftpUser), QLatin1String(ftpPassword), port));
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::FTPChannel), 15000);
+    queue->retryFile(id);
+    queue->retryFile(id);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 15000);
+    QCOMPARE(sends.count(), 1);
+    QVERIFY(fileBytes(ftpRoot.filePath(samplePureToneTest().testNumber + ".jpg"))
+                .startsWith("\xFF\xD8"));
+}
+
+void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
+{
+    configureChannels(true, false, false);
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    hl7->command({{"cmd", "mode"}, {"mode", "silent"}});
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    Hl7Peer::Message first;
+    QVERIFY(hl7->waitMessage(first));
+    // The receiver drops the link while the message waits for its answer.
+    hl7->command({{"cmd", "close"}});
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::HL7Line), UploadQueue::Failed,
+                              15000);
+    QCOMPARE(queue->lineError(id, UploadQueue::HL7Line), QStringLiteral("HL7连接失败"));
+
+    hl7->command({{"cmd", "mode"}, {"mode", "auto"}});
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7);
+    queue->retryHL7(id);
+    queue->retryHL7(id);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 15000);
+    QCOMPARE(sends.count(), 1);
+    Hl7Peer::Message again;
+    QVERIFY(hl7->waitMessage(again));
+    QCOMPARE(Hl7Peer::Message::value(again.segment(QStringLiteral("PID")), 3),
+             sampleSubject().subjectNum);
+    QVERIFY(!hl7->waitMessage(again, 300));
+}
+
+void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()
+{
+    QTest::addColumn<bool>("overHl7");
+    QTest::newRow("HL7") << true;
+    QTest::newRow("ODBC") << false;
+}
+
+void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
+{
+    QFETCH(bool, overHl7);
+    const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
+    if (overHl7) {
+        configureChannels(true, false, false);
+        setIni(system, {{"Transfer/HL7GetSubject", 1}});
+        hl7->command({{"cmd", "rsp"}, {"status", "OK"},
+                      {"pid", "PID|||7||王^小明||19900501|M|||路1号||139"}});
+    } else {
+        configureChannels(false, false, true);
+        odbc->exec(QStringLiteral("drop table if exists Patients"));
+        QVERIFY(odbc->exec(QStringLiteral(
+            "create table Patients (ID text, Xing text, Ming text, Sex text, BDate datetime, "
+            "Tel text, Addr text, Card text, Allergy text, Note text, Created datetime, "
+            "Done int default 0)")));
+        QVERIFY(odbc->exec(QStringLiteral(
+            "insert into Patients values ('7','王','小明','男','1990-05-01','139','路1号','110',"
+            "'无','','2024-03-05 08:09:10',0)")));
+        setIni(system, {{"Transfer/DBGetSubject", 1}, {"SubjectDB/TableName", "Patients"},
+                        {"SubjectDB/SubjectNum", "ID"}, {"SubjectDB/LastName", "Xing"},
+                        {"SubjectDB/Name", "Ming"}, {"SubjectDB/Sex", "Sex"},
+                        {"SubjectDB/Birthday", "BDate"}, {"SubjectDB/Phone", "Tel"},
+                        {"SubjectDB/Addr", "Addr"}, {"SubjectDB/Identity", "Card"},
+                        {"SubjectDB/Allergy", "Allergy"}, {"SubjectDB/Remark", "Note"},
+                        {"SubjectDB/CreateDT", "Created"}, {"SubjectDB/FinishCtrl", "Done"}});
+    }
+    auto page = newPage();
+    QCOMPARE(AppGlobals::subjectSource, overHl7 ? 1 : 2);
+    // The subject page carries the asks of the pages over it, as in the
+    // station.
+    NSubjectMsg subjectPage;
+    AppGlobals::subjectMsg = &subjectPage;
+    page->connectSubjectPage(&subjectPage);
+    NEditSubjectPage edit(nullptr, true);
+    AskingPage other;
+    other.setObjectName(QStringLiteral("NSelectSubject"));
+    if (overHl7)
+        QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &edit);
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
+    QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 15000);
+    QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
+    QCOMPARE(edit.subjectInfo().birthday, QStringLiteral("19900501"));
+    QVERIFY(edit.subjectInfo().isMale());
+    // The second asker of a number already pending gets nothing; a new
+    // look-up for it goes to its own page.
+    QTest::qWait(200);
+    QVERIFY(other.got.isEmpty());
+    SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
+    QTRY_COMPARE_WITH_TIMEOUT(other.got.size(), 1, 15000);
+    if (!overHl7) {
+        // The batch fetch goes to the database worker, its rows back to the
+        // subject page.
+        QSignalSpy rows(&subjectPage, &NSubjectMsg::signal_clientSubjectInfoReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::DBChannel), 15000);
+        emit subjectPage.signal_batchGetClientSubject();
+        QTRY_COMPARE_WITH_TIMEOUT(rows.count(), 1, 15000);
+        QCOMPARE(rows.first().first().value<QList<QStringList>>().value(0).value(0),
+                 QStringLiteral("7"));
+    }
+    AppGlobals::subjectMsg = nullptr;
+}
+
+void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
+{
+    const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
+    setIni(system, {{"Transfer/HL7IP", "127.0.0.1"}, {"Transfer/HL7Port", closedPort()},
+                    {"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", closedPort()},
+                    {"Transfer/DBIP", QStringLiteral("127.0.0.1,%1").arg(closedPort())},
+                    {"Transfer/DBDriver", QString::fromLatin1(OdbcTestPeer::kFreeTdsDriver)},
+                    {"Transfer/HL7GetSubject", 1}, {"Transfer/DBGetSubject", 1}});
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"FileUpload", 1}}));
+    auto page = newPage();
+    QVERIFY(page->isHL7Enabled() && page->isFTPEnabled() && page->isDBEnabled());
+    QTest::qWait(700); // every worker is inside its first attempt
+    QElapsedTimer clock;
+    clock.start();
+    page.reset();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
+{
+    CupsTestQueue printer;
+    if (!printer.problem().isEmpty())
+        QSKIP(qPrintable(printer.problem()));
+    for (char category : {'A', 'C'}) {
+        setIni(categoryIniPath(category), {{"Print/Printer", printer.queueName()},
+                                           {"Print/PaperId", 0},
+                                           {"Print/Margins_Left", 10}});
+    }
+    auto page = newPage();
+    QSignalSpy range(page.get(), &NTransmissionMsg::signal_printRangeChanged);
+    QSignalSpy value(page.get(), &NTransmissionMsg::signal_printValueChanged);
+    page->addPrintTask(sampleSubject(), samplePureToneTest());
+    page->addPrintTask(sampleSubject(), sampleOaeTest());
+    page->addPrintTask(sampleSubject(), samplePureToneTest()); // still queued: once
+    // The next page goes when the page hears the last one printed.
+    QTRY_COMPARE_WITH_TIMEOUT(value.size(), 2, 30000);
+    for (int job = 0; job < 2; ++job) {
+        const QString pdf = printer.waitForNextOutput();
+        QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
+    }
+    QTRY_COMPARE(range.last().first().toInt(), 0);
+    QCOMPARE(range.first().first().toInt(), 1);
+    QCOMPARE(range.at(1).first().toInt(), 2);
+    QVERIFY(!page->printQueue()->isPrinting());
+}
+
+void TestTransferEndToEnd::testDeletedWhileWaitingFailsItsLine()
+{
+    QTemporaryDir folder;
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload",
+                                             {{"FileUpload", 1}, {"FileUploadType", 1},
+                                              {"Path", folder.path()}, {"ReportType", 3}}));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    // The file is written on the next turn of the event loop; the test goes first.
+    QVERIFY(samplePureToneTest().deleteFromDb());
+    QTRY_COMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("测试记录已删除"));
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(TestTransferEndToEnd)
+#include "tst_transferendtoend.moc"
