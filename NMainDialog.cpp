@@ -3,6 +3,7 @@
 
 #include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
+#include "settings/NConfigMsg.h"
 #include "NUsingHelpPage.h"
 #include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
@@ -135,7 +136,7 @@ void NMainDialog::createPages()
             &NSubjectRecord::setSubjectInfo);
     subjectPage = subjectMsg;
     createTransferPage();
-    configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
+    configPage = new NConfigMsg(this);
     auto *deviceMsg = new NDeviceMsg;
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
