@@ -165,7 +165,7 @@ void NReportCfg::on_comboReportSelect_currentIndexChanged(int index)
     refreshPreview();
 }
 
-// A page without a printer or paper keeps the stored paper; margins that
+// A page without a printer or paper keeps the stored ones; margins that
 // leave nothing of the paper are refused before anything is written.
 bool NReportCfg::saveCfg()
 {
@@ -174,7 +174,7 @@ bool NReportCfg::saveCfg()
     setup.printer = ui->comboBoxPrinter->currentText();
     setup.paperId = paper ? int(paper->id()) : 0;
     setup.margins = margins;
-    return setup.write(AppGlobals::deviceCategory, paper != nullptr);
+    return setup.write(AppGlobals::deviceCategory, !setup.printer.isEmpty(), paper != nullptr);
 }
 
 void NReportCfg::on_btnSave_clicked()

@@ -151,6 +151,11 @@ QImage NReportHeadEdit::chooseImage(QString &path)
                                         tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
     if (path.isEmpty())
         return QImage();
+    return readImageFile(path);
+}
+
+QImage NReportHeadEdit::readImageFile(const QString &path)
+{
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();

@@ -31,6 +31,9 @@ public:
     ~NReportHeadEdit() override;
 
     NReportHead *headPart() const { return head; }
+    // A chosen file read by its content, whatever its name says; a null
+    // image when it holds no picture.
+    static QImage readImageFile(const QString &path);
     QImage previewImage() const { return m_previewImage; }
 
 protected:

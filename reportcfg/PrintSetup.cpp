@@ -19,11 +19,12 @@ PrintSetup PrintSetup::read(char category)
     return setup;
 }
 
-bool PrintSetup::write(char category, bool hasPaper) const
+bool PrintSetup::write(char category, bool hasPrinter, bool hasPaper) const
 {
     SettingsFile ini(categoryIniPath(category));
     ini.beginGroup(QStringLiteral("Print"));
-    ini.setValue(QStringLiteral("Printer"), printer);
+    if (hasPrinter)
+        ini.setValue(QStringLiteral("Printer"), printer);
     if (hasPaper)
         ini.setValue(QStringLiteral("PaperId"), paperId);
     ini.setValue(QStringLiteral("Margins_Left"), margins.left());

@@ -12,9 +12,10 @@ struct PrintSetup {
     QMarginsF margins; // millimetres
 
     static PrintSetup read(char category);
-    // Writes every key; the paper only when hasPaper (no paper offered
-    // keeps the stored one). False when the file could not be written.
-    bool write(char category, bool hasPaper) const;
+    // Writes every key, but the printer only when one was chosen and the
+    // paper only when one was offered: a station without printers keeps
+    // the stored choice. False when the file could not be written.
+    bool write(char category, bool hasPrinter, bool hasPaper) const;
 };
 
 namespace PrintPaper {

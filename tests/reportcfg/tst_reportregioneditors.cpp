@@ -52,6 +52,7 @@ private slots:
     void headSameModeDoesNothing();
     void headPictureCopyReplacesOnlyOwnCopies();
     void headLargeHtmlWithScriptsAndRemoteImages();
+    void headChosenFileThatIsNoPicture();
     void headBoldAppliesToTheWordAtTheCursor();
 
     void screenshots_data();
@@ -389,6 +390,34 @@ void TestReportRegionEditors::headLargeHtmlWithScriptsAndRemoteImages()
     NReportHead reread('A', 0);
     QVERIFY(reread.text().size() <= NReportHead::MaxTextHtmlSize);
     qInfo("opened and saved in %lld ms", timer.elapsed());
+}
+
+// A ".png" that holds text reads as no picture: the head shows its
+// placeholder and Save stores no picture file (the default applies next
+// time) and writes no copy.
+void TestReportRegionEditors::headChosenFileThatIsNoPicture()
+{
+    ReportStation::setValue('A', "Report_Head/HeadMode", 1);
+    const QString fake = QDir(station->home.path()).filePath("fake.png");
+    QFile file(fake);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no picture");
+    file.close();
+    QVERIFY(NReportHeadEdit::readImageFile(fake).isNull());
+    QImage real(20, 10, QImage::Format_RGB32);
+    real.fill(Qt::green);
+    const QString misnamed = QDir(station->home.path()).filePath("real.bmp");
+    QVERIFY(real.save(misnamed, "PNG"));
+    QCOMPARE(NReportHeadEdit::readImageFile(misnamed).size(), QSize(20, 10));
+
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    editor->headPart()->setPictureImage(NReportHeadEdit::readImageFile(fake));
+    const QStringList before = QDir(AppGlobals::configDir).entryList(QDir::Files);
+    click(editor, "btnSave");
+    QCOMPARE(iniValue(iniGroup(categoryIniPath('A'), "Report_Head"), "Pictrue_FileName"), QString());
+    QCOMPARE(QDir(AppGlobals::configDir).entryList(QDir::Files), before);
 }
 
 void TestReportRegionEditors::headBoldAppliesToTheWordAtTheCursor()
