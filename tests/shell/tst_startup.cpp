@@ -201,7 +201,9 @@ private slots:
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", runner.tmp().toLocal8Bit());
         QSharedMemory segment(QStringLiteral("SystemObject"));
-        QVERIFY(segment.create(1));
+        // The segment's key comes from a file's inode: a station another test
+        // runs at the same time may hold a colliding key for a while.
+        QTRY_VERIFY_WITH_TIMEOUT(segment.create(1), 60000);
         QCOMPARE(runner.run(), 0);
         QCOMPARE(
             unwrapped(
