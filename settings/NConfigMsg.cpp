@@ -4,8 +4,10 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "settings/NAudiometerCfg.h"
+#include "settings/NCfgImportExport.h"
 #include "settings/NOAECfg.h"
 
 #include <QAction>
@@ -81,9 +83,17 @@ void NConfigMsg::on_btnTool_clicked()
     ui->btnTool->showMenu();
 }
 
-void NConfigMsg::onMenuTriggered(QAction *)
+void NConfigMsg::onMenuTriggered(QAction *action)
 {
-    // Neither action is offered (see the constructor).
+    if (action != importAction && action != exportAction)
+        return;
+    // The list only shows the setting groups; nothing is read back from it.
+    const bool import = action == importAction;
+    NDialog dialog;
+    auto *page = new NCfgImportExport(import, &dialog);
+    dialog.setContent(page, import ? tr("配置导入") : tr("配置导出"), false, false);
+    dialog.exec();
+    delete page;
 }
 
 void NConfigMsg::resizeEvent(QResizeEvent *event)

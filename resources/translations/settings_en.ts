@@ -367,6 +367,84 @@
     </message>
 </context>
 <context>
+    <name>NAudrovaImport</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audrova 安装目录：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>开始导入</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>注册日期</source>
+        <translation>REG Date</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>目录不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>配置文件不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据库文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择“Audrova”目录</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NCfgImportExport</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择导入文件：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>模块选择：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开始导入</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+</context>
+<context>
     <name>NConfigMsg</name>
     <message>
         <source>Frame</source>
