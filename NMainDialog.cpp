@@ -2,7 +2,6 @@
 #include "ui_NMainDialog.h"
 
 #include "AudiometerUsePage.h"
-#include "NPagePlaceholder.h"
 #include "settings/NConfigMsg.h"
 #include "NUsingHelpPage.h"
 #include "OAEDeviceUse.h"
@@ -146,8 +145,9 @@ void NMainDialog::createPages()
                                           subjectMsg);
     else if (AppGlobals::deviceCategory == 'C')
         testPage = createOAEDeviceUse(deviceMsg, subjectPage, this);
+    // Every login chooses a device kind; without one the page stays empty.
     if (!testPage)
-        testPage = new NPagePlaceholder(tr("设备使用页面由设备通信模块提供，尚未接入。"), this);
+        testPage = new QFrame(this);
     transferPage->hide();
     devicePage->hide();
 }
@@ -358,13 +358,6 @@ int NMainDialog::runKeptPage(QWidget *keptPage, const QString &title)
     keptPage->hide();
     keptPage->setParent(nullptr);
     return result;
-}
-
-void NMainDialog::runPlaceholder(const QString &text, const QString &title)
-{
-    auto *placeholder = new NPagePlaceholder(text);
-    placeholder->setMinimumSize(500, 280);
-    runFramed(placeholder, title, false, false);
 }
 
 void NMainDialog::onMenuTriggered(QAction *action)

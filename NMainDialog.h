@@ -113,7 +113,6 @@ private:
     void showUserName();
     int runFramed(QWidget *content, const QString &title, bool fullWidth, bool fullHeight);
     int runKeptPage(QWidget *keptPage, const QString &title);
-    void runPlaceholder(const QString &text, const QString &title);
     void setPrintRunning(bool running);
 
     Ui::NMainDialog *ui;

@@ -8,7 +8,8 @@
 #include "settings/CfgSummaries.h"
 #include "settings/NAudiometerDispCfg.h"
 #include "settings/NAudiometerTestCfg.h"
-#include "settings/PendingCfgPages.h"
+#include "reportcfg/NDiagnosticTmplCfg.h"
+#include "reportcfg/NReportCfg.h"
 #include "storage/SqlHelpers.h"
 
 #include <QPainter>
@@ -37,10 +38,10 @@ NAudiometerCfg::NAudiometerCfg(QWidget *parent) : QFrame(parent), ui(new Ui::NAu
         ui->labelAgeShiftTitle->hide();
         ui->labelIsAgeShift->hide();
     }
-    reportPage = new NReportCfgSlot(this);
+    reportPage = new NReportCfg(this);
     reportPage->move(0, 0);
     reportPage->resize(size());
-    connect(reportPage, &NReportCfgSlot::signal_cfgBack, this, &NAudiometerCfg::signal_cfgBack);
+    connect(reportPage, &NReportCfg::signal_cfgBack, this, &NAudiometerCfg::signal_cfgBack);
     reportPage->reloadCfg();
 
     loadDisplaySummary();
@@ -221,7 +222,9 @@ void NAudiometerCfg::on_btnModifyTemplate_clicked()
 {
     ui->frameOverview->hide();
     if (!tmplPage)
-        tmplPage = new NDiagnosticTmplSlot(this);
+        tmplPage = new NDiagnosticTmplCfg(this);
+    // The noise-deafness switch may have changed since the page was built.
+    tmplPage->updateOnidBranch();
     openSubPage(tmplPage, tr("诊断模板配置"));
 }
 

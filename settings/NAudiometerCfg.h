@@ -5,8 +5,8 @@
 
 class NAudiometerDispCfg;
 class NAudiometerTestCfg;
-class NReportCfgSlot;
-class NDiagnosticTmplSlot;
+class NReportCfg;
+class NDiagnosticTmplCfg;
 
 namespace Ui {
 class NAudiometerCfg;
@@ -56,8 +56,8 @@ private:
     QImage previewImage;
     NAudiometerDispCfg *dispPage = nullptr;
     NAudiometerTestCfg *testPage = nullptr;
-    NReportCfgSlot *reportPage = nullptr;
-    NDiagnosticTmplSlot *tmplPage = nullptr;
+    NReportCfg *reportPage = nullptr;
+    NDiagnosticTmplCfg *tmplPage = nullptr;
     QString testFreqText;
     QString ptaFreqText;
 };

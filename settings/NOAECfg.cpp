@@ -7,7 +7,7 @@
 #include "common/SettingsFile.h"
 #include "settings/CfgSummaries.h"
 #include "settings/NOAEDispCfg.h"
-#include "settings/PendingCfgPages.h"
+#include "reportcfg/NReportCfg.h"
 
 #include <QPainter>
 
@@ -81,8 +81,8 @@ void NOAECfg::on_btnModifyReport_clicked()
 {
     ui->frameOverview->hide();
     if (!reportPage) {
-        reportPage = new NReportCfgSlot(this);
-        connect(reportPage, &NReportCfgSlot::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
+        reportPage = new NReportCfg(this);
+        connect(reportPage, &NReportCfg::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
     }
     reportPage->reloadCfg();
     reportPage->move(0, 0);

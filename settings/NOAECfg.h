@@ -4,7 +4,7 @@
 #include <QImage>
 
 class NOAEDispCfg;
-class NReportCfgSlot;
+class NReportCfg;
 
 namespace Ui {
 class NOAECfg;
@@ -44,5 +44,5 @@ private:
     Ui::NOAECfg *ui;
     QImage previewImage;
     NOAEDispCfg *dispPage = nullptr;
-    NReportCfgSlot *reportPage = nullptr;
+    NReportCfg *reportPage = nullptr;
 };

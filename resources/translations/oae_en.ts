@@ -233,10 +233,6 @@
         <source>以下记录未能删除：</source>
         <translation>These records could not be deleted: </translation>
     </message>
-    <message>
-        <source>受试者选择页面尚未接入。</source>
-        <translation>The subject chooser is not available yet.</translation>
-    </message>
 </context>
 <context>
     <name>NItemOAERecvInfo</name>

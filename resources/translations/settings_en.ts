@@ -473,10 +473,6 @@
 </context>
 <context>
     <name>NDiagnosticTmplSlot</name>
-    <message>
-        <source>诊断模板配置页面由报告布局模块提供，尚未接入。</source>
-        <translation>The diagnostic template page is provided by the report layout module and is not connected yet.</translation>
-    </message>
 </context>
 <context>
     <name>NNetworkCfg</name>
@@ -945,10 +941,6 @@
 </context>
 <context>
     <name>NReportCfgSlot</name>
-    <message>
-        <source>报告打印配置页面由报告布局模块提供，尚未接入。</source>
-        <translation>The report printing page is provided by the report layout module and is not connected yet.</translation>
-    </message>
 </context>
 <context>
     <name>NSystemSettingDialog</name>

@@ -20,10 +20,6 @@
         <translation>System setup</translation>
     </message>
     <message>
-        <source>系统设置对话框由设置模块提供，尚未接入。点击确认后软件将重新启动。</source>
-        <translation>The system settings dialog is supplied by the settings module and is not connected yet. Click Confirm to restart the software.</translation>
-    </message>
-    <message>
         <source>确认</source>
         <translation>Confirm</translation>
     </message>
@@ -141,26 +137,6 @@
     <message>
         <source>已上传</source>
         <translation>Uploaded</translation>
-    </message>
-    <message>
-        <source>受试者管理页面由受试者模块提供，尚未接入。</source>
-        <translation>The subject management page is supplied by the subjects module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>上传任务页面由结果传输模块提供，尚未接入。</source>
-        <translation>The upload task page is supplied by the result transfer module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>配置管理页面由设置模块提供，尚未接入。</source>
-        <translation>The configuration page is supplied by the settings module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>设备使用页面由设备通信模块提供，尚未接入。</source>
-        <translation>The device use page is supplied by the device communication module and is not connected yet.</translation>
-    </message>
-    <message>
-        <source>批量操作与统计页面由报告与统计模块提供，尚未接入。</source>
-        <translation>The batch operation and statistics page is supplied by the reports module and is not connected yet.</translation>
     </message>
 </context>
 <context>
