@@ -201,9 +201,15 @@ private slots:
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", runner.tmp().toLocal8Bit());
         QSharedMemory segment(QStringLiteral("SystemObject"));
-        // The segment's key comes from a file's inode: a station another test
-        // runs at the same time may hold a colliding key for a while.
-        QTRY_VERIFY_WITH_TIMEOUT(segment.create(1), 60000);
+        // The key comes from a file's inode: a segment left by a station that
+        // was killed may hold a colliding key. Attaching and detaching removes
+        // it, as the station's own guard does.
+        bool created = segment.create(1);
+        if (!created && segment.attach()) {
+            segment.detach();
+            created = segment.create(1);
+        }
+        QVERIFY(created);
         QCOMPARE(runner.run(), 0);
         QCOMPARE(
             unwrapped(
