@@ -48,6 +48,13 @@ private slots:
             QCOMPARE(english.contains(mark), source.contains(mark));
     }
 
+    // The OAE record's title joins the device name and this text directly
+    // ("OAE screener" + " Test Record"); Chinese needs no space between them.
+    void oaeRecordTitleKeepsWordsApart()
+    {
+        QVERIFY(QCoreApplication::translate("NOAETest", "测试记录").startsWith(QLatin1Char(' ')));
+    }
+
 private:
     QTranslator translator;
 };
