@@ -3,6 +3,7 @@
 
 #include "AudiometerUsePage.h"
 #include "NPagePlaceholder.h"
+#include "settings/NConfigMsg.h"
 #include "NUsingHelpPage.h"
 #include "OAEDeviceUse.h"
 #include "common/AppGlobals.h"
@@ -12,6 +13,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
+#include "reports/NReportStatisticsPage.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/ReportFiles.h"
 #include "users/NModifyESign.h"
@@ -134,7 +136,7 @@ void NMainDialog::createPages()
             &NSubjectRecord::setSubjectInfo);
     subjectPage = subjectMsg;
     createTransferPage();
-    configPage = new NPagePlaceholder(tr("配置管理页面由设置模块提供，尚未接入。"), this);
+    configPage = new NConfigMsg(this);
     auto *deviceMsg = new NDeviceMsg;
     connect(deviceMsg, &NDeviceMsg::signal_deviceConnectState, this,
             &NMainDialog::setDeviceConnectState);
@@ -396,7 +398,7 @@ void NMainDialog::on_btnSwitchUser_clicked()
 
 void NMainDialog::on_btnStatistics_clicked()
 {
-    runPlaceholder(tr("批量操作与统计页面由报告与统计模块提供，尚未接入。"), tr("批量操作与统计"));
+    runFramed(new NReportStatisticsPage, tr("批量操作与统计"), true, true);
 }
 
 void NMainDialog::on_btnHelp_clicked()

@@ -9,6 +9,7 @@
 #include "common/StationTranslations.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
+#include "settings/NSystemSettingDialog.h"
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
 #include "users/NLogin.h"
@@ -81,11 +82,8 @@ int refuseStart(const QString &text, int exitCode)
 bool runSystemSettings()
 {
     NDialog frame;
-    auto *box = new NMessageBox(
-        &frame, NMessageBox::Question,
-        QObject::tr("系统设置对话框由设置模块提供，尚未接入。点击确认后软件将重新启动。"));
-    box->setQuestionButtonTexts(QObject::tr("确认"), QObject::tr("取消"));
-    frame.setContent(box, QObject::tr("系统设置"), false, false);
+    auto *dialog = new NSystemSettingDialog;
+    frame.setContent(dialog, QObject::tr("系统设置"), false, false);
     return frame.exec() == QDialog::Accepted;
 }
 

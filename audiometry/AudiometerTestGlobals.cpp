@@ -19,11 +19,12 @@ bool loadDiagnosticTemplates(char category)
     AppGlobals::pureToneTmplTitles.clear();
     AppGlobals::onidTmplTitles.clear();
     AppGlobals::tmplContents.clear();
+    AppGlobals::tmplRemarks.clear();
     QList<QStringList> rows;
     if (!selectRows(mainConnectionName(),
-                    QStringLiteral("select SubType,Seq,TmplTitle,TmplContant from TDiagnosticTmpl "
+                    QStringLiteral("select SubType,Seq,TmplTitle,TmplContant,Remark from TDiagnosticTmpl "
                                    "where TestDevCategroy==? order by SubType,Seq"),
-                    {QString(QLatin1Char(category))}, 4, rows))
+                    {QString(QLatin1Char(category))}, 5, rows))
         return false;
     for (const QStringList &row : qAsConst(rows)) {
         const int subType = row.at(0).toInt();
@@ -34,6 +35,7 @@ bool loadDiagnosticTemplates(char category)
             continue;
         // The combo lists titles by position; the contents are keyed by it.
         AppGlobals::tmplContents.insert(intPairKey(subType, titles->size()), row.at(3));
+        AppGlobals::tmplRemarks.insert(intPairKey(subType, titles->size()), row.at(4));
         titles->append(row.at(2));
     }
     return true;

@@ -7,7 +7,7 @@
 // AppGlobals::onidEnabled from audiometer.ini /Test/ONIDEnable; always off
 // in the English interface.
 void loadOnidEnabled();
-// AppGlobals::pureToneTmplTitles, onidTmplTitles and tmplContents from the
+// AppGlobals::pureToneTmplTitles, onidTmplTitles, tmplContents and tmplRemarks from the
 // category's rows of TDiagnosticTmpl. False (lists left empty) when the
 // query fails.
 bool loadDiagnosticTemplates(char category);

@@ -65,7 +65,7 @@ void NAudiometerReportInfo::loadSettings()
     updateLayout();
 }
 
-void NAudiometerReportInfo::saveSettings()
+bool NAudiometerReportInfo::saveSettings()
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.beginGroup(QStringLiteral("Report_Info"));
@@ -76,6 +76,7 @@ void NAudiometerReportInfo::saveSettings()
     ini.setValue(QStringLiteral("TestResult_Rename"), m_testResultRename);
     ini.setValue(QStringLiteral("TestResult_Show"), flagText(m_testResultShow));
     ini.endGroup();
+    return ini.flush();
 }
 
 void NAudiometerReportInfo::updateLayout()

@@ -20,7 +20,7 @@ public:
 
     void setDemoData() override;
     void loadSettings() override;
-    void saveSettings() override;
+    bool saveSettings() override;
     void updateLayout() override;
 
     const QPainterPath *legendFramePath() const { return m_legendFramePath.get(); }

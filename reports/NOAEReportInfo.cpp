@@ -28,7 +28,7 @@ void NOAEReportInfo::loadSettings()
     updateLayout();
 }
 
-void NOAEReportInfo::saveSettings()
+bool NOAEReportInfo::saveSettings()
 {
     SettingsFile ini(categoryIniPath('C'));
     ini.beginGroup(QStringLiteral("Report_Info"));
@@ -36,6 +36,7 @@ void NOAEReportInfo::saveSettings()
     writeCommonShowSettings(ini);
     writeDoctorSettings(ini);
     ini.endGroup();
+    return ini.flush();
 }
 
 void NOAEReportInfo::updateLayout()

@@ -54,7 +54,7 @@ void NONIDReportInfo::loadSettings()
     updateLayout();
 }
 
-void NONIDReportInfo::saveSettings()
+bool NONIDReportInfo::saveSettings()
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.beginGroup(QStringLiteral("Report_Info_1"));
@@ -64,6 +64,7 @@ void NONIDReportInfo::saveSettings()
     ini.setValue(QStringLiteral("TestResult_Rename"), m_testResultRename);
     ini.setValue(QStringLiteral("TestResult_Show"), flagText(m_testResultShow));
     ini.endGroup();
+    return ini.flush();
 }
 
 void NONIDReportInfo::updateLayout()

@@ -17,7 +17,7 @@ public:
 
     void setDemoData() override;
     void loadSettings() override;
-    void saveSettings() override;
+    bool saveSettings() override;
     void updateLayout() override;
 
 protected:

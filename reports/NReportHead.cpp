@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextImageFormat>
 
@@ -110,7 +111,7 @@ void NReportHead::loadSettings()
     m_pictureFileName = ini.value(QStringLiteral("Pictrue_FileName")).toString();
     m_pictureFillMode = ini.value(QStringLiteral("Pictrue_FillMode")).toInt();
     m_pictureHeightOffset = ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt();
-    const QString html = ini.value(QStringLiteral("Text")).toString();
+    const QString html = boundedText(ini.value(QStringLiteral("Text")).toString());
     ini.endGroup();
 
     setText(html);
@@ -123,17 +124,28 @@ void NReportHead::loadSettings()
     layoutHead();
 }
 
+QString NReportHead::boundedText(const QString &html)
+{
+    if (html.size() <= MaxTextHtmlSize)
+        return html;
+    // Pictures and other objects of the cut text leave only their
+    // placeholder character behind; it is dropped with them.
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return Qt::convertFromPlainText(plain.trimmed().left(KeptTextChars));
+}
+
 void NReportHead::reloadSettings()
 {
     loadSettings();
 }
 
-void NReportHead::save()
+bool NReportHead::save()
 {
-    saveSettings();
+    return saveSettings();
 }
 
-void NReportHead::saveSettings()
+bool NReportHead::saveSettings()
 {
     const bool storesPicture = m_headMode == 1 || m_headMode == 3 || m_headMode == 5
                                || m_headMode == 6;
@@ -155,6 +167,7 @@ void NReportHead::saveSettings()
     ini.setValue(QStringLiteral("Text"), text());
     ini.setValue(QStringLiteral("HeadHeightToPrint"), headHeight());
     ini.endGroup();
+    return ini.flush();
 }
 
 bool NReportHead::isOwnPictureCopy(const QString &path)

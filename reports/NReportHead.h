@@ -13,6 +13,13 @@ class NReportHead : public QFrame {
     Q_OBJECT
 
 public:
+    // A head holds a name and a title; text far beyond that (a pasted page,
+    // a damaged file) is cut back to its first characters of plain text, so
+    // laying out a report stays quick.
+    static constexpr int MaxTextHtmlSize = 128 * 1024;
+    static constexpr int KeptTextChars = 2000;
+    static QString boundedText(const QString &html);
+
     NReportHead(char category, int reportIndex, QWidget *parent = nullptr);
     ~NReportHead() override;
 
@@ -36,7 +43,8 @@ public:
     void setLogoFillMode(int mode);
     void setPictureFillMode(int mode);
 
-    void save();
+    // False when the settings file could not be written.
+    bool save();
     void reloadSettings();
     bool saveLogoPlaceholder(const QString &path) const;
     bool savePicturePlaceholder(const QString &path) const;
@@ -55,7 +63,7 @@ public:
 private:
     void setupForm();
     void loadSettings();
-    void saveSettings();
+    bool saveSettings();
     void layoutHead();
     void renderImage(QTextEdit *edit);
     QImage placeholderImage(QTextEdit *edit) const;

@@ -139,9 +139,9 @@ void NReportInfoBase::setLineSpace(double factor)
     update();
 }
 
-void NReportInfoBase::save()
+bool NReportInfoBase::save()
 {
-    saveSettings();
+    return saveSettings();
 }
 
 void NReportInfoBase::reloadSettings()

@@ -27,7 +27,8 @@ public:
     // Sample data for previews; every override runs this part first.
     virtual void setDemoData() = 0;
     virtual void loadSettings() = 0;
-    virtual void saveSettings() = 0;
+    // False when the settings file could not be written.
+    virtual bool saveSettings() = 0;
     virtual void updateLayout() = 0;
 
     void setTestInfo(const QString &testNumber, const QString &testTime, const QString &deviceSN,
@@ -53,7 +54,7 @@ public:
     void setLineSpace(double factor);
     double lineSpace() const { return m_lineSpaceFactor; }
 
-    void save();
+    bool save();
     void reloadSettings();
 
     // The signature picture of a login: configDir + login + ".png" when that

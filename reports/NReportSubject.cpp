@@ -60,12 +60,12 @@ void NReportSubject::reloadSettings()
     update();
 }
 
-void NReportSubject::save()
+bool NReportSubject::save()
 {
-    saveSettings();
+    return saveSettings();
 }
 
-void NReportSubject::saveSettings()
+bool NReportSubject::saveSettings()
 {
     SettingsFile ini(categoryIniPath(m_category));
     ini.beginGroup(groupName());
@@ -82,6 +82,7 @@ void NReportSubject::saveSettings()
     ini.setValue(QStringLiteral("Margins_Top"), m_marginTop);
     ini.setValue(QStringLiteral("Margins_Bottom"), m_marginBottom);
     ini.endGroup();
+    return ini.flush();
 }
 
 void NReportSubject::setSubjectInfo(const QString &number, const QString &name,

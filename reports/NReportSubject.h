@@ -36,7 +36,8 @@ public:
     void setLineSpace(double factor);
     void setMargins(const QMargins &margins);
 
-    void save();
+    // False when the settings file could not be written.
+    bool save();
     void reloadSettings();
 
 protected:
@@ -44,7 +45,7 @@ protected:
 
 private:
     void loadSettings();
-    void saveSettings();
+    bool saveSettings();
     void updateLayout();
     void rebuild();
     QString groupName() const;

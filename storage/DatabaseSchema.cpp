@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "storage/StatisticsIndexes.h"
 #include "storage/SubjectListIndexes.h"
 
 #include <QRegularExpression>
@@ -194,6 +195,8 @@ bool createTables()
         return false;
     if (!createIfMissing(tables, QStringLiteral("TUserInfo")) ||
         !createIfMissing(tables, QStringLiteral("TDiagnosticTmpl")))
+        return false;
+    if (!ensureStatisticsIndexes(kConnection))
         return false;
     if (tables.contains(QStringLiteral("TVersion")) && AppGlobals::dbUpgrade)
         execSql(kConnection, QStringLiteral("update TVersion set Verison=?"),

@@ -13,6 +13,11 @@ class NPrinterCommunicate : public QObject {
 public:
     explicit NPrinterCommunicate(QObject *parent = nullptr);
 
+    // One page on the named printer; empty on success, otherwise the
+    // translated reason. Also the report print page's test print.
+    QString printPage(const QImage &image, const QString &name, int sizeId, double left,
+                      double top, double right, double bottm);
+
 signals:
     // errStr is empty on success, otherwise the translated reason.
     void signal_printReportFinish(bool isSucceed, QString errStr);
@@ -22,8 +27,4 @@ public slots:
     void onThreadStop();
     void onPrinterReport(QImage reportImage, QString name, int sizeId, double left, double top,
                          double right, double bottm);
-
-private:
-    QString printPage(const QImage &image, const QString &name, int sizeId, double left,
-                      double top, double right, double bottm);
 };

@@ -7,10 +7,13 @@
 #include <functional>
 
 // Answers the next modal dialog as the operator would: as soon as a dialog
-// is shown, the action runs on it (clicks a button, reads a text).
-inline void whenDialogShows(const std::function<void(QDialog *)> &action)
+// is shown, the action runs on it (clicks a button, reads a text). A poller
+// given an owner is dropped with it, so a test can drop the ones no dialog
+// answered before the next test begins.
+inline void whenDialogShows(const std::function<void(QDialog *)> &action,
+                            QObject *owner = nullptr)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(owner);
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
         QWidget *modal = QApplication::activeModalWidget();
         auto *dialog = qobject_cast<QDialog *>(modal);

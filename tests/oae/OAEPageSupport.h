@@ -91,10 +91,11 @@ public:
         uploaded << t.testNumber;
         subjects << s;
     }
-    void saveReportFile(const SubjectInfo &s, const TestInfo &, const QString &path) override
+    bool saveReportFile(const SubjectInfo &s, const TestInfo &, const QString &path) override
     {
         saved << path;
         subjects << s;
+        return true;
     }
     QString reportFileName(const SubjectInfo &s, const TestInfo &t) override
     {

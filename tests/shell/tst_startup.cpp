@@ -383,6 +383,8 @@ private slots:
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("admin"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("quvardo"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_SETTINGS"), answer);
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_NEW_PASSWORD"), QStringLiteral("neu-pass-7"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_HL7"), QStringLiteral("127.0.0.9:2575"));
         const QStringList args{QStringLiteral("x0000002"), QStringLiteral("abc-launch"),
                                QStringLiteral("with space")};
         QCOMPARE(runner.run(args), exitCode);
@@ -405,9 +407,29 @@ private slots:
         QCOMPARE(lines.size(), starts);
         for (const QString &line : lines)
             QCOMPARE(line.section(QLatin1Char('\t'), 1), args.join(QLatin1Char('\t')));
-        QVERIFY(
-            runner.readOutput(QStringLiteral("messages.txt")).contains(QStringLiteral("系统设置")));
+        QCOMPARE(runner.outputLines(QStringLiteral("settings.txt")),
+                 QStringList{QStringLiteral("系统设置")});
         QVERIFY(runner.readOutput(QStringLiteral("main.txt")).isEmpty());
+
+        // What the administrator set is in force in the restarted copy: its
+        // login window speaks English.
+        const bool accepted = answer == QLatin1String("accept");
+        QSettings ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")),
+                      QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Display/Language")).toInt(), accepted ? 1 : 0);
+        QCOMPARE(ini.value(QStringLiteral("Transfer/HL7IP")).toString() == QLatin1String("127.0.0.9"),
+                 accepted);
+        if (accepted)
+            QCOMPARE(ini.value(QStringLiteral("Transfer/HL7Port")).toString(), QStringLiteral("2575"));
+        const QStringList buttons = runner.outputLines(QStringLiteral("login_button.txt"));
+        QCOMPARE(buttons.size(), starts);
+        if (accepted)
+            QVERIFY2(buttons.first() != buttons.last(), qPrintable(buttons.join(QLatin1Char('|'))));
+        StationDatabase db(runner);
+        const QString stored =
+            db.value(QStringLiteral("select Password from TUserInfo where LoginName=?"),
+                     {QStringLiteral("doc2")});
+        QCOMPARE(PasswordHash::verify(stored, QStringLiteral("neu-pass-7")), accepted);
     }
 
     void helpPageListsBookmarksAndExports()

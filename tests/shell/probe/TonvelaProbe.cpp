@@ -104,6 +104,8 @@ void TonvelaProbe::tick()
         for (QWidget *box : boxes)
             if (box->isVisible() && handleMessageBox(box))
                 return;
+        if (handleSystemSettings(top))
+            return;
         if (QWidget *help = top->findChild<QWidget *>(QStringLiteral("NUsingHelpPage"))) {
             if (help->isVisible()) {
                 handleHelp(help);
@@ -181,6 +183,8 @@ void TonvelaProbe::handleLogin(QWidget *frame, QWidget *login)
     for (int i = 0; i < names->count(); ++i)
         listed.append(names->itemText(i));
     append(QStringLiteral("login_names.txt"), listed.join(QLatin1Char('\t')));
+    if (auto *button = login->findChild<QAbstractButton *>(QStringLiteral("btnLogin")))
+        append(QStringLiteral("login_button.txt"), button->text());
     if (env("TONVELA_PROBE_HOLD") == QLatin1String("1")) {
         loginHeld = true;
         return;
@@ -199,6 +203,86 @@ void TonvelaProbe::handleLogin(QWidget *frame, QWidget *login)
     loginTried = login;
     loginWaitTicks = 0;
     click(login, "btnLogin");
+}
+
+// The administrator's run: TONVELA_PROBE_SETTINGS=cancel closes the system
+// settings; accept switches the language to English, resets the first
+// account's password to TONVELA_PROBE_NEW_PASSWORD, sets the HL7 receiver to
+// TONVELA_PROBE_HL7 ("address:port") and confirms with "完成".
+bool TonvelaProbe::handleSystemSettings(QWidget *top)
+{
+    auto visible = [top](const char *name) -> QWidget * {
+        const auto found = top->findChildren<QWidget *>(QLatin1String(name));
+        for (QWidget *w : found)
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    if (QWidget *page = visible("NModifyPassword")) {
+        if (handled.contains(page))
+            return true;
+        handled.insert(page);
+        const QString password = env("TONVELA_PROBE_NEW_PASSWORD");
+        page->findChild<QLineEdit *>(QStringLiteral("editNewPW"))->setText(password);
+        page->findChild<QLineEdit *>(QStringLiteral("editPWConfirm"))->setText(password);
+        grab(page->window(), QStringLiteral("settings_reset.png"));
+        click(page, "btnModify");
+        return true;
+    }
+    if (QWidget *page = visible("NNetworkCfg")) {
+        if (handled.contains(page))
+            return true;
+        handled.insert(page);
+        const QString endpoint = env("TONVELA_PROBE_HL7");
+        page->findChild<QLineEdit *>(QStringLiteral("editIP"))
+            ->setText(endpoint.section(QLatin1Char(':'), 0, 0));
+        page->findChild<QLineEdit *>(QStringLiteral("editPort"))
+            ->setText(endpoint.section(QLatin1Char(':'), 1));
+        grab(page->window(), QStringLiteral("settings_hl7.png"));
+        click(page, "btnIpCfgSave");
+        return true;
+    }
+    QWidget *dialog = visible("NSystemSettingDialog");
+    if (!dialog)
+        return false;
+    // Only act while the settings frame itself is the modal window on top.
+    if (QApplication::activeModalWidget() != dialog->parentWidget())
+        return false;
+    if (++settingsTicks < 3)
+        return true;
+    settingsTicks = 0;
+    auto *frame = qobject_cast<QDialog *>(dialog->parentWidget());
+    switch (settingsStep++) {
+    case 0: {
+        auto *title = frame ? frame->findChild<QLabel *>(QStringLiteral("labelTitle"),
+                                                         Qt::FindDirectChildrenOnly)
+                            : nullptr;
+        append(QStringLiteral("settings.txt"), title ? title->text() : QString());
+        grab(dialog->window(), QStringLiteral("settings.png"));
+        if (env("TONVELA_PROBE_SETTINGS") != QLatin1String("accept")) {
+            if (frame)
+                frame->reject();
+            return true;
+        }
+        dialog->findChild<QComboBox *>(QStringLiteral("comboLanguage"))->setCurrentIndex(1);
+        return true;
+    }
+    case 1: {
+        const auto rows = dialog->findChildren<QWidget *>(QStringLiteral("NItemUserInfo"));
+        if (!rows.isEmpty())
+            click(rows.first(), "btnEditPassword");
+        return true;
+    }
+    case 2:
+        click(dialog, "btnHL7Cfg");
+        return true;
+    case 3:
+        grab(dialog->window(), QStringLiteral("settings_done.png"));
+        click(dialog, "btnFinish");
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool TonvelaProbe::isFirstStart() const

@@ -44,6 +44,7 @@ private:
     void handleLogin(QWidget *frame, QWidget *login);
     void handleMain(QWidget *main);
     void handleHelp(QWidget *help);
+    bool handleSystemSettings(QWidget *top);
     void quitFirstWindow();
     bool isFirstStart() const;
     static void click(QWidget *root, const char *name);
@@ -57,4 +58,6 @@ private:
     int mainTicks = 0;
     int helpTicks = 0;
     bool loginHeld = false;
+    int settingsStep = 0;
+    int settingsTicks = 0;
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// One connection test of the transfer settings: open the remote database
+// once, or open one TCP connection to an HL7 receiver or an FTP server. It
+// lives in a thread of its own for the length of one test and answers with
+// exactly one signal_testFinish; it never touches a widget.
+class NTestConnct : public QObject {
+    Q_OBJECT
+public:
+    // The TCP test gives up after this long against a host that never answers.
+    static constexpr int kTcpTimeoutMs = 5000;
+    // The ODBC login time-out of the database test.
+    static constexpr int kLoginTimeoutSeconds = 5;
+
+    explicit NTestConnct(QObject *parent = nullptr);
+
+    // The ODBC driver the test uses; empty means the stored setting
+    // (Transfer/DBDriver, "SQL SERVER" by default).
+    void setDriverName(const QString &name) { driverName = name; }
+
+signals:
+    void signal_testFinish(bool isConnectSucceed);
+
+public slots:
+    // ip may carry a SQL Server instance ("host\instance") or port ("host,port").
+    void DBConnectTest(QString ip, QString dbName, QString userName, QString pw);
+    void IPConnectTest(QString ip, int port);
+
+private:
+    bool openDatabase(const QString &ip, const QString &dbName, const QString &userName,
+                      const QString &pw) const;
+
+    QString driverName;
+};

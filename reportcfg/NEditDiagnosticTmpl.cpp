@@ -1,0 +1,86 @@
+#include "reportcfg/NEditDiagnosticTmpl.h"
+
+#include "ui_NEditDiagnosticTmpl.h"
+
+#include "reportcfg/ReportCfgSupport.h"
+
+using ReportCfgSupport::endParentDialog;
+
+namespace {
+
+const char *const kErrorBorder = "QLineEdit{border:1px solid red }";
+
+} // namespace
+
+NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NEditDiagnosticTmpl)
+{
+    ui->setupUi(this);
+    ui->labelErr->clear();
+}
+
+NEditDiagnosticTmpl::~NEditDiagnosticTmpl()
+{
+    delete ui;
+}
+
+void NEditDiagnosticTmpl::setTemplate(bool isAdd, const QString &title, const QString &content,
+                                      const QString &remark)
+{
+    if (isAdd) {
+        ui->editTitle->clear();
+        ui->editContant->clear();
+        return;
+    }
+    ui->editTitle->setText(title);
+    ui->editContant->setPlainText(content);
+    ui->editRemark->setPlainText(remark);
+}
+
+QString NEditDiagnosticTmpl::title() const
+{
+    return ui->editTitle->text();
+}
+
+QString NEditDiagnosticTmpl::content() const
+{
+    return ui->editContant->toPlainText();
+}
+
+QString NEditDiagnosticTmpl::remark() const
+{
+    return ui->editRemark->toPlainText();
+}
+
+void NEditDiagnosticTmpl::on_btnSave_clicked()
+{
+    ui->labelErr->clear();
+    ui->editTitle->setStyleSheet(QString());
+    ui->editContant->setStyleSheet(QString());
+    if (title().isEmpty()) {
+        ui->editTitle->setStyleSheet(QLatin1String(kErrorBorder));
+        ui->labelErr->setText(tr("模板标题不能为空"));
+        return;
+    }
+    if (content().isEmpty()) {
+        ui->editContant->setStyleSheet(QStringLiteral("QTextEdit{border:1px solid red }"));
+        ui->labelErr->setText(tr("模板内容不能为空"));
+        return;
+    }
+    endParentDialog(this, true);
+}
+
+void NEditDiagnosticTmpl::on_btnCancel_clicked()
+{
+    endParentDialog(this, false);
+}
+
+void NEditDiagnosticTmpl::on_editTitle_textEdited(const QString &)
+{
+    ui->editTitle->setStyleSheet(QString());
+}
+
+void NEditDiagnosticTmpl::on_editContant_textChanged()
+{
+    ui->editContant->setStyleSheet(QString());
+}

@@ -1,0 +1,349 @@
+#include "reportcfg/NReportHeadEdit.h"
+
+#include "ui_NReportHeadEdit.h"
+
+#include "common/AppGlobals.h"
+#include "nControls/NTimedDialog.h"
+#include "reportcfg/ReportCfgSupport.h"
+#include "reports/NReportHead.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+constexpr int ReportWidth = 1050;
+constexpr int ReportHeight = 1485;
+constexpr int BoldAbove = 57;
+
+// Which groups a head mode uses: logo, picture, text.
+struct ModeGroups {
+    bool logo, picture, text;
+};
+const ModeGroups kModeGroups[] = {{false, true, false}, {false, false, true},
+                                  {false, true, true},  {true, false, true},
+                                  {true, true, true},   {true, true, true}};
+
+} // namespace
+
+NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
+    : QFrame(parent), ui(new Ui::NReportHeadEdit)
+{
+    previewTimer = ReportCfgSupport::previewTimer(this, SLOT(rebuildPreview()));
+    ui->setupUi(this);
+    const QList<QAbstractButton *> modes = {ui->btnMode1, ui->btnMode2, ui->btnMode3,
+                                            ui->btnMode4, ui->btnMode5, ui->btnMode6};
+    for (int i = 0; i < modes.size(); ++i)
+        headModeGroup.addButton(modes.at(i), i + 1);
+    logoFillModeGroup.addButton(ui->radioLogoStretch, 0);
+    logoFillModeGroup.addButton(ui->radioLogoHeight, 1);
+    logoFillModeGroup.addButton(ui->radioLogoWidth, 2);
+    pictureFillModeGroup.addButton(ui->radioPictureStretch, 0);
+    pictureFillModeGroup.addButton(ui->radioPictureHeight, 1);
+    pictureFillModeGroup.addButton(ui->radioPictureWidth, 2);
+    textAlignGroup.addButton(ui->btnLeftAlign, 0);
+    textAlignGroup.addButton(ui->btnCenter, 1);
+    textAlignGroup.addButton(ui->btnRightAlign, 2);
+
+    if (AppGlobals::language == QLatin1String("en")) {
+        ui->btnLogoReset->setFixedWidth(120);
+        ui->btnPicReset->setFixedWidth(120);
+    }
+    ui->btnColor->hide();
+    connect(&headModeGroup, &QButtonGroup::idClicked, this, &NReportHeadEdit::onHeadModeGroupCheck);
+    connect(&logoFillModeGroup, &QButtonGroup::idClicked, this,
+            &NReportHeadEdit::onLogoFillModeGroupCheck);
+    connect(&pictureFillModeGroup, &QButtonGroup::idClicked, this,
+            &NReportHeadEdit::onPictureFillModeGroupCheck);
+    connect(&textAlignGroup, &QButtonGroup::idClicked, this, &NReportHeadEdit::onTextAlignGroupCheck);
+
+    head = new NReportHead(AppGlobals::deviceCategory, reportIndex, nullptr);
+    ui->boxLogoEdit->setTitle(QObject::tr("商标"));
+    ui->boxPictureEdit->setTitle(QObject::tr("图片"));
+    ui->editLogoPath->setReadOnly(true);
+    ui->editPicturePath->setReadOnly(true);
+    ui->editWidthOffset->setRange(MinOffset, MaxLogoWidthOffset);
+    ui->editHeightOffset->setRange(MinOffset, MaxPictureHeightOffset);
+
+    headMode = head->headMode();
+    applyHeadMode();
+    ui->textEdit->setHtml(head->text());
+    // A stored offset outside the range arrives clamped, through the
+    // change handler, and is saved so.
+    ui->editWidthOffset->setValue(head->logoWidthOffset());
+    ui->editHeightOffset->setValue(head->pictureHeightOffset());
+    if (head->logoWidthOffset() != ui->editWidthOffset->value())
+        head->setLogoWidthOffset(ui->editWidthOffset->value());
+    if (head->pictureHeightOffset() != ui->editHeightOffset->value())
+        head->setPictureHeightOffset(ui->editHeightOffset->value());
+    if (QAbstractButton *b = logoFillModeGroup.button(head->logoFillMode()))
+        b->setChecked(true);
+    if (QAbstractButton *b = pictureFillModeGroup.button(head->pictureFillMode()))
+        b->setChecked(true);
+    ui->textEdit->installEventFilter(this);
+    // The tool row starts with the format of the text's end, where typing
+    // would go on.
+    ui->textEdit->moveCursor(QTextCursor::End);
+}
+
+NReportHeadEdit::~NReportHeadEdit()
+{
+    delete head;
+    delete ui;
+}
+
+void NReportHeadEdit::applyHeadMode()
+{
+    if (QAbstractButton *b = headModeGroup.button(headMode))
+        b->setChecked(true);
+    if (headMode < 1 || headMode > 6)
+        return;
+    const ModeGroups &groups = kModeGroups[headMode - 1];
+    ui->boxLogoEdit->setEnabled(groups.logo);
+    ui->boxPictureEdit->setEnabled(groups.picture);
+    ui->boxTextEdit->setEnabled(groups.text);
+}
+
+void NReportHeadEdit::onHeadModeGroupCheck(int id)
+{
+    if (id == headMode)
+        return;
+    headMode = id;
+    head->setHeadMode(id);
+    applyHeadMode();
+    refreshPreview();
+}
+
+void NReportHeadEdit::onLogoFillModeGroupCheck(int id)
+{
+    head->setLogoFillMode(id);
+    refreshPreview();
+}
+
+void NReportHeadEdit::onPictureFillModeGroupCheck(int id)
+{
+    head->setPictureFillMode(id);
+    refreshPreview();
+}
+
+void NReportHeadEdit::onTextAlignGroupCheck(int id)
+{
+    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    if (QAbstractButton *b = textAlignGroup.button(id))
+        b->setChecked(true);
+    if (id >= 0 && id <= 2)
+        ui->textEdit->setAlignment(kAlign[id]);
+    head->setText(ui->textEdit->toHtml());
+    refreshPreview();
+    ui->textEdit->setFocus();
+}
+
+// The image is kept in memory; the head writes its own copy on Save. A file
+// that is not an image gives a null image, shown as the placeholder.
+QImage NReportHeadEdit::chooseImage(QString &path)
+{
+    path = QFileDialog::getOpenFileName(this, tr("Select an image"), QStringLiteral("."),
+                                        tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+void NReportHeadEdit::on_btnLogoBrowse_clicked()
+{
+    QString path;
+    const QImage image = chooseImage(path);
+    if (path.isEmpty())
+        return;
+    ui->editLogoPath->setText(path);
+    head->setLogoImage(image);
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_btnPictureBrowse_clicked()
+{
+    QString path;
+    const QImage image = chooseImage(path);
+    if (path.isEmpty())
+        return;
+    ui->editPicturePath->setText(path);
+    head->setPictureImage(image);
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_fontComboBox_activated(const QString &family)
+{
+    QTextCharFormat format;
+    format.setFontFamily(family);
+    applyCharFormat(format);
+}
+
+void NReportHeadEdit::on_comboBoxFontSize_activated(const QString &text)
+{
+    const double size = text.toDouble();
+    if (size <= 0)
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    applyCharFormat(format);
+}
+
+void NReportHeadEdit::on_btnBold_clicked(bool checked)
+{
+    QTextCharFormat format;
+    format.setFontWeight(checked ? QFont::Bold : QFont::Normal);
+    applyCharFormat(format);
+}
+
+void NReportHeadEdit::on_btnItalic_clicked(bool checked)
+{
+    QTextCharFormat format;
+    format.setFontItalic(checked);
+    applyCharFormat(format);
+}
+
+void NReportHeadEdit::on_btnUnderline_clicked(bool checked)
+{
+    QTextCharFormat format;
+    format.setUnderlineStyle(checked ? QTextCharFormat::SingleUnderline
+                                     : QTextCharFormat::NoUnderline);
+    applyCharFormat(format);
+}
+
+void NReportHeadEdit::applyCharFormat(const QTextCharFormat &format)
+{
+    QTextCursor cursor = ui->textEdit->textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::WordUnderCursor);
+    cursor.mergeCharFormat(format);
+    ui->textEdit->mergeCurrentCharFormat(format);
+    head->setText(ui->textEdit->toHtml());
+    refreshPreview();
+    ui->textEdit->setFocus();
+}
+
+void NReportHeadEdit::showTextCut()
+{
+    NTimedDialog(tr("表头文字过长，只保留了前%1个字").arg(NReportHead::KeptTextChars), 2, nullptr);
+}
+
+void NReportHeadEdit::on_textEdit_textChanged()
+{
+    const QString html = ui->textEdit->toHtml();
+    if (html.size() > NReportHead::MaxTextHtmlSize) {
+        // Pasted text beyond what a head holds is cut as a stored one is.
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));
+        head->setText(ui->textEdit->toHtml());
+        QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
+    } else {
+        head->setText(html);
+    }
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_textEdit_cursorPositionChanged()
+{
+    if (keyHeld)
+        return;
+    const QTextCharFormat format = ui->textEdit->currentCharFormat();
+    ui->fontComboBox->setCurrentFont(QFont(format.fontFamily()));
+    ui->comboBoxFontSize->setCurrentText(QString::number(format.fontPointSize(), 'g', 6));
+    ui->btnBold->setChecked(format.fontWeight() > BoldAbove);
+    ui->btnItalic->setChecked(format.fontItalic());
+    ui->btnUnderline->setChecked(format.fontUnderline());
+    const Qt::Alignment align = ui->textEdit->alignment();
+    if (align & Qt::AlignRight)
+        ui->btnRightAlign->setChecked(true);
+    else if (align & Qt::AlignHCenter)
+        ui->btnCenter->setChecked(true);
+    else if (align & Qt::AlignLeft)
+        ui->btnLeftAlign->setChecked(true);
+}
+
+void NReportHeadEdit::on_btnSave_clicked()
+{
+    if (ReportCfgSupport::showSaveResult(head->save(), tr("保存成功"),
+                                         tr("保存失败：设置文件无法写入")))
+        ReportCfgSupport::endParentDialog(this, true);
+}
+
+void NReportHeadEdit::on_btnCancel_clicked()
+{
+    ReportCfgSupport::endParentDialog(this, false);
+}
+
+void NReportHeadEdit::on_editWidthOffset_valueChanged(int value)
+{
+    if (!head)
+        return;
+    head->setLogoWidthOffset(value);
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_editHeightOffset_valueChanged(int value)
+{
+    if (!head)
+        return;
+    head->setPictureHeightOffset(value);
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_btnLogoReset_clicked()
+{
+    head->setLogoImage(QImage());
+    refreshPreview();
+}
+
+void NReportHeadEdit::on_btnPicReset_clicked()
+{
+    head->setPictureImage(QImage());
+    refreshPreview();
+}
+
+bool NReportHeadEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->textEdit) {
+        if (event->type() == QEvent::KeyPress)
+            keyHeld = true;
+        else if (event->type() == QEvent::KeyRelease)
+            keyHeld = false;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NReportHeadEdit::refreshPreview()
+{
+    previewTimer->start();
+}
+
+// A head never takes more than the page, whatever its text holds: the grab
+// stops at the page height.
+void NReportHeadEdit::rebuildPreview()
+{
+    m_previewImage = ReportCfgSupport::grabScaled(head, ReportWidth,
+                                                  qMin(head->headHeight(), ReportHeight),
+                                                  ui->frameHead->size());
+    update();
+}
+
+void NReportHeadEdit::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    ReportCfgSupport::paintCentred(painter, ui->frameHead->geometry(), m_previewImage);
+    painter.end();
+    QFrame::paintEvent(event);
+}
+
+void NReportHeadEdit::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    refreshPreview();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QImage>
+
+class NReportHead;
+class QTextCharFormat;
+class QTimer;
+
+namespace Ui {
+class NReportHeadEdit;
+}
+
+// The editor of a report head: head mode, logo and picture with their fill
+// modes and size offsets, and the rich-text title with its tool row. Every
+// change goes at once to a private head shown as a miniature; Save lets the
+// head write its group and its picture copies.
+class NReportHeadEdit : public QFrame {
+    Q_OBJECT
+
+public:
+    // Offsets keep the logo box and the picture box between 10 pixels and
+    // most of the page, so a stored or typed value cannot grow the head past
+    // the report page.
+    static constexpr int MinOffset = -200;
+    static constexpr int MaxLogoWidthOffset = 560;
+    static constexpr int MaxPictureHeightOffset = 590;
+
+    NReportHeadEdit(int reportIndex, QWidget *parent = nullptr);
+    ~NReportHeadEdit() override;
+
+    NReportHead *headPart() const { return head; }
+    QImage previewImage() const { return m_previewImage; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void onHeadModeGroupCheck(int id);
+    void onLogoFillModeGroupCheck(int id);
+    void onPictureFillModeGroupCheck(int id);
+    void onTextAlignGroupCheck(int id);
+    void on_btnLogoBrowse_clicked();
+    void on_btnPictureBrowse_clicked();
+    void on_fontComboBox_activated(const QString &family);
+    void on_comboBoxFontSize_activated(const QString &text);
+    void on_btnBold_clicked(bool checked);
+    void on_btnItalic_clicked(bool checked);
+    void on_btnUnderline_clicked(bool checked);
+    void on_textEdit_textChanged();
+    void on_textEdit_cursorPositionChanged();
+    void on_btnSave_clicked();
+    void on_btnCancel_clicked();
+    void on_editWidthOffset_valueChanged(int value);
+    void on_editHeightOffset_valueChanged(int value);
+    void on_btnLogoReset_clicked();
+    void on_btnPicReset_clicked();
+    void rebuildPreview();
+
+private:
+    void applyHeadMode();
+    void refreshPreview();
+    void applyCharFormat(const QTextCharFormat &format);
+    QImage chooseImage(QString &path);
+    void showTextCut();
+
+    Ui::NReportHeadEdit *ui;
+    NReportHead *head = nullptr;
+    QImage m_previewImage;
+    bool keyHeld = false;
+    int headMode = 0;
+    QButtonGroup headModeGroup;
+    QButtonGroup logoFillModeGroup;
+    QButtonGroup pictureFillModeGroup;
+    QButtonGroup textAlignGroup;
+    QTimer *previewTimer = nullptr;
+};

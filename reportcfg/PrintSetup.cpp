@@ -1,0 +1,57 @@
+#include "reportcfg/PrintSetup.h"
+
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+
+#include <QSizeF>
+
+PrintSetup PrintSetup::read(char category)
+{
+    SettingsFile ini(categoryIniPath(category));
+    ini.beginGroup(QStringLiteral("Print"));
+    PrintSetup setup;
+    setup.printer = ini.value(QStringLiteral("Printer")).toString();
+    setup.paperId = ini.value(QStringLiteral("PaperId")).toInt();
+    setup.margins = QMarginsF(ini.value(QStringLiteral("Margins_Left")).toDouble(),
+                              ini.value(QStringLiteral("Margins_Top")).toDouble(),
+                              ini.value(QStringLiteral("Margins_Right")).toDouble(),
+                              ini.value(QStringLiteral("Margins_Bottom")).toDouble());
+    return setup;
+}
+
+bool PrintSetup::write(char category, bool hasPaper) const
+{
+    SettingsFile ini(categoryIniPath(category));
+    ini.beginGroup(QStringLiteral("Print"));
+    ini.setValue(QStringLiteral("Printer"), printer);
+    if (hasPaper)
+        ini.setValue(QStringLiteral("PaperId"), paperId);
+    ini.setValue(QStringLiteral("Margins_Left"), margins.left());
+    ini.setValue(QStringLiteral("Margins_Right"), margins.right());
+    ini.setValue(QStringLiteral("Margins_Top"), margins.top());
+    ini.setValue(QStringLiteral("Margins_Bottom"), margins.bottom());
+    ini.endGroup();
+    return ini.flush();
+}
+
+namespace PrintPaper {
+
+QList<QPageSize> offered(const QList<QPageSize> &supported)
+{
+    QList<QPageSize> sizes;
+    for (const QPageSize &size : supported) {
+        if (size.id() == QPageSize::Custom || size.name().contains(QStringLiteral("自定义")))
+            continue;
+        sizes.append(size);
+    }
+    return sizes;
+}
+
+bool marginsFit(const QPageSize &paper, const QMarginsF &margins)
+{
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return margins.left() + margins.right() < mm.width()
+           && margins.top() + margins.bottom() < mm.height();
+}
+
+} // namespace PrintPaper

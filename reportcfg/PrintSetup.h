@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QString>
+
+// The printer, paper and margins of a device kind, [Print] of its ini file.
+struct PrintSetup {
+    QString printer;
+    int paperId = 0; // QPageSize::PageSizeId, 0 is A4
+    QMarginsF margins; // millimetres
+
+    static PrintSetup read(char category);
+    // Writes every key; the paper only when hasPaper (no paper offered
+    // keeps the stored one). False when the file could not be written.
+    bool write(char category, bool hasPaper) const;
+};
+
+namespace PrintPaper {
+
+// The sizes a printer offers without the custom ones, in its order.
+QList<QPageSize> offered(const QList<QPageSize> &supported);
+
+// Whether the margins leave a printable area on the paper.
+bool marginsFit(const QPageSize &paper, const QMarginsF &margins);
+
+} // namespace PrintPaper

@@ -1,0 +1,459 @@
+#include "reports/NReportStatisticsPage.h"
+#include "ui_NReportStatisticsPage.h"
+
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+#include "common/SettingsFiles.h"
+#include "nControls/NCheckBoxHeaderView.h"
+#include "nControls/NDialog.h"
+#include "nControls/NLoadingDialog.h"
+#include "nControls/NMessageBox.h"
+#include "reports/ReportOutputs.h"
+#include "reports/StatisticsBatch.h"
+#include "reports/StatisticsQuery.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "storage/StatisticsIndexes.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QSignalBlocker>
+
+namespace {
+
+// Column 0 of a row keeps the index of its result row, so that sorting the
+// table never changes which test a row stands for.
+constexpr int kResultIndexRole = Qt::UserRole;
+constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
+const QString kDispColKey = QStringLiteral("Statistics/DispCol");
+const QString kSavePathKey = QStringLiteral("Statistics/SavePath");
+
+} // namespace
+
+NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
+    : QFrame(parent), ui(new Ui::NReportStatisticsPage)
+{
+    ui->setupUi(this);
+    if (AppGlobals::language == QLatin1String("en")) {
+        for (QPushButton *button : {ui->btnPrint, ui->btnExport, ui->btnUpload})
+            button->setFixedWidth(105);
+    }
+    checkedCount = 0;
+    periodUpdating = true;
+    columnsReady = true;
+
+    checkHeader = new NCheckBoxHeaderView(0, Qt::Horizontal, this);
+    ui->tableData->setHorizontalHeader(checkHeader);
+    connect(checkHeader, &NCheckBoxHeaderView::checkStausChange, this,
+            &NReportStatisticsPage::onHeaderChecked);
+    connect(ui->tableData, &QTableWidget::itemChanged, this,
+            &NReportStatisticsPage::onTableItemChanged);
+    ui->tableData->verticalHeader()->hide();
+    ui->listDispColItem->installEventFilter(this);
+    setStyleProperty(ui->tableData->horizontalHeader(), "Header", "statistics");
+
+    columnNames = statisticsColumnNames();
+    kindNames = statisticsKindNames();
+
+    ui->dateTimeStart->setDate(AppGlobals::currentDate);
+    ui->dateTimeEnd->setDateTime(QDateTime(AppGlobals::currentDate, QTime(23, 59, 59)));
+
+    loadDoctors();
+    loadKinds();
+    // Files made before the statistics index existed get it here once.
+    ensureStatisticsIndexes(mainConnectionName());
+    loadDevices();
+    loadSettings();
+
+    ui->btnUpload->setEnabled(false);
+    ui->btnExport->setEnabled(false);
+    ui->btnPrint->setEnabled(false);
+    periodUpdating = false;
+}
+
+NReportStatisticsPage::~NReportStatisticsPage()
+{
+    ui->listDispColItem->removeEventFilter(this);
+    disconnect(ui->tableData, nullptr, this, nullptr);
+    saveSettings();
+    delete ui;
+}
+
+bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag inside the list moves an item without a change signal; the
+    // drag object leaving the list is when the new order is there.
+    if (watched == ui->listDispColItem && event->type() == QEvent::ChildRemoved
+        && checkedColumnLabels() != headerLabels)
+        applyColumns();
+    return QFrame::eventFilter(watched, event);
+}
+
+void NReportStatisticsPage::loadDoctors()
+{
+    // Display names may repeat: each entry carries its login.
+    QList<QPair<QString, QString>> doctors;
+    for (auto it = AppGlobals::users.cbegin(); it != AppGlobals::users.cend(); ++it)
+        doctors.append({it.value(), it.key()});
+    std::sort(doctors.begin(), doctors.end());
+    for (const auto &doctor : doctors)
+        ui->comboTestDoctor->addItem(doctor.first, doctor.second);
+    const int current = ui->comboTestDoctor->findData(AppGlobals::loginName);
+    if (current > 0)
+        ui->comboTestDoctor->setCurrentIndex(current);
+}
+
+void NReportStatisticsPage::loadKinds()
+{
+    ReportOutputs *outputs = reportOutputs();
+    bool canUpload = false;
+    if (AppGlobals::categoryNames.contains('A')) {
+        ui->comboDevType->addItem(kindNames.at(0), 0);
+        ui->comboDevType->addItem(kindNames.at(1), 1);
+        canUpload = outputs->hasUploadChannel('A', 0) || outputs->hasUploadChannel('A', 1);
+    }
+    if (AppGlobals::categoryNames.contains('C')) {
+        ui->comboDevType->addItem(kindNames.at(2), 2);
+        canUpload = canUpload || outputs->hasUploadChannel('C', 0);
+    }
+    if (!canUpload)
+        ui->btnUpload->hide();
+    ui->comboDevType->setCurrentIndex(0);
+}
+
+void NReportStatisticsPage::loadDevices()
+{
+    QList<QStringList> rows;
+    if (!selectRows(mainConnectionName(),
+                    QStringLiteral("select SN,Alias from TDeviceInfo order by LastUsed desc"), 2,
+                    rows))
+        return;
+    for (const QStringList &row : rows) {
+        if (!deviceAliases.contains(row.at(0)))
+            ui->comboTestDevice->addItem(row.at(1), row.at(0));
+        deviceAliases.insert(row.at(0), row.at(1));
+    }
+    const int current = ui->comboTestDevice->findData(AppGlobals::deviceSN);
+    if (current > 0 && !AppGlobals::deviceSN.isEmpty())
+        ui->comboTestDevice->setCurrentIndex(current);
+}
+
+void NReportStatisticsPage::loadSettings()
+{
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    savePath = settings.text(kSavePathKey);
+    applyDispCol(settings.text(kDispColKey));
+}
+
+void NReportStatisticsPage::saveSettings()
+{
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    settings.setValue(kDispColKey, displayColumnsText(displayedColumnCodes()));
+    settings.setValue(kSavePathKey, savePath);
+}
+
+void NReportStatisticsPage::applyDispCol(const QString &dispCol)
+{
+    const QList<int> codes = parseDisplayColumns(dispCol);
+    columnsReady = false;
+    ui->listDispColItem->clear();
+    auto addItem = [this](int code, Qt::CheckState state) {
+        auto *item = new QListWidgetItem(columnNames.at(code), ui->listDispColItem);
+        item->setCheckState(state);
+    };
+    for (int code : codes)
+        addItem(code, Qt::Checked);
+    for (int code = 0; code < StatisticsColumnCount; ++code)
+        if (!codes.contains(code))
+            addItem(code, Qt::Unchecked);
+    headerLabels = checkedColumnLabels();
+    setTableColumns();
+    QHeaderView *header = ui->tableData->horizontalHeader();
+    header->setMinimumHeight(30);
+    header->setDefaultSectionSize(23);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 30);
+    columnsReady = true;
+}
+
+void NReportStatisticsPage::applyColumns()
+{
+    if (!columnsReady)
+        return;
+    headerLabels = checkedColumnLabels();
+    setTableColumns();
+    QHeaderView *header = ui->tableData->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    fillTable();
+}
+
+void NReportStatisticsPage::setTableColumns()
+{
+    ui->tableData->setColumnCount(headerLabels.size());
+    ui->tableData->setHorizontalHeaderLabels(headerLabels);
+}
+
+QStringList NReportStatisticsPage::checkedColumnLabels() const
+{
+    QStringList labels{QString()};
+    for (int i = 0; i < ui->listDispColItem->count(); ++i) {
+        QListWidgetItem *item = ui->listDispColItem->item(i);
+        if (item->checkState() == Qt::Checked)
+            labels << item->text();
+    }
+    return labels;
+}
+
+QList<int> NReportStatisticsPage::displayedColumnCodes() const
+{
+    QList<int> codes;
+    for (const QString &label : headerLabels) {
+        const int code = columnNames.indexOf(label);
+        if (!label.isEmpty() && code >= 0)
+            codes << code;
+    }
+    return codes;
+}
+
+void NReportStatisticsPage::on_listDispColItem_itemChanged(QListWidgetItem *)
+{
+    if (columnsReady)
+        applyColumns();
+}
+
+void NReportStatisticsPage::on_comboPeriod_currentIndexChanged(int index)
+{
+    periodUpdating = true;
+    const QDate today = AppGlobals::currentDate;
+    ui->dateTimeStart->setDateTime(
+        QDateTime(periodStartDate(index, today, ui->dateTimeStart->date()), QTime(0, 0)));
+    ui->dateTimeEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    periodUpdating = false;
+}
+
+void NReportStatisticsPage::on_dateTimeStart_dateTimeChanged(const QDateTime &)
+{
+    if (!periodUpdating)
+        ui->comboPeriod->setCurrentIndex(PeriodCustom);
+}
+
+void NReportStatisticsPage::on_dateTimeEnd_dateTimeChanged(const QDateTime &)
+{
+    if (!periodUpdating)
+        ui->comboPeriod->setCurrentIndex(PeriodCustom);
+}
+
+void NReportStatisticsPage::on_btnStatistic_clicked()
+{
+    StatisticsFilter filter;
+    filter.start = ui->dateTimeStart->dateTime();
+    filter.end = ui->dateTimeEnd->dateTime();
+    if (filter.end.toString(QStringLiteral("yyyyMMddHHmm"))
+        < filter.start.toString(QStringLiteral("yyyyMMddHHmm"))) {
+        showSummary(tr("统计时间段的结束时间早于开始时间，请重新选择。"));
+        return;
+    }
+    if (ui->comboTestDoctor->currentIndex() > 0) {
+        filter.byDoctor = true;
+        filter.doctorLogin = ui->comboTestDoctor->currentData().toString();
+    }
+    if (ui->comboDevType->currentIndex() > 0)
+        filter.kind = ui->comboDevType->currentData().toInt();
+    if (ui->comboTestDevice->currentIndex() > 0) {
+        filter.byDevice = true;
+        filter.deviceSN = ui->comboTestDevice->currentData().toString();
+    }
+    const SqlStatement query = statisticsQuery(filter);
+    // A failed read leaves no rows: the table is emptied with them, so no
+    // batch action can run on the rows of an earlier query.
+    const bool read = selectRows(mainConnectionName(), query.text, query.values,
+                                 StatisticsColumnCount, resultRows);
+    if (read && !resultRows.isEmpty()) {
+        NLoadingDialog loading(tr("正在统计测试数据，请稍候……"), false, this);
+        loading.show();
+        repaint();
+    }
+    fillTable();
+}
+
+void NReportStatisticsPage::fillTable()
+{
+    QTableWidget *table = ui->tableData;
+    filling = true;
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    checkedCount = 0;
+    checkHeader->setChecked(false);
+    ui->btnUpload->setEnabled(false);
+    ui->btnExport->setEnabled(false);
+    ui->btnPrint->setEnabled(false);
+    updateTitle();
+
+    const QList<int> codes = displayedColumnCodes();
+    if (!resultRows.isEmpty()) {
+        QHash<QString, QString> aliases = deviceAliases;
+        for (auto it = AppGlobals::devices.cbegin(); it != AppGlobals::devices.cend(); ++it)
+            aliases.insert(it.key(), it.value());
+        table->setRowCount(resultRows.size());
+        for (int r = 0; r < resultRows.size(); ++r) {
+            auto *tick = new QTableWidgetItem;
+            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            tick->setCheckState(Qt::Unchecked);
+            tick->setData(kResultIndexRole, r);
+            table->setItem(r, 0, tick);
+            for (int c = 0; c < codes.size(); ++c) {
+                auto *cell = new QTableWidgetItem(
+                    statisticsCellText(codes.at(c), resultRows.at(r), aliases));
+                cell->setData(Qt::TextAlignmentRole, kCenteredText);
+                table->setItem(r, c + 1, cell);
+            }
+        }
+        for (int c = 1; c <= codes.size(); ++c)
+            table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    table->setSortingEnabled(true);
+    filling = false;
+}
+
+void NReportStatisticsPage::updateTitle()
+{
+    ui->labelTitle->setText(
+        tr("统计结果") + statisticsCountText(AppGlobals::language, resultRows.size(), checkedCount));
+}
+
+void NReportStatisticsPage::onTableItemChanged(QTableWidgetItem *item)
+{
+    if (!filling && item->column() == 0)
+        onCheckBoxChecked();
+}
+
+void NReportStatisticsPage::onHeaderChecked(bool isChecked)
+{
+    QTableWidget *table = ui->tableData;
+    if (table->rowCount() == 0) {
+        // Nothing to tick: the header box stays as the rows are.
+        checkHeader->setChecked(false);
+        return;
+    }
+    const int previous = checkedCount;
+    {
+        const QSignalBlocker blocker(table);
+        for (int r = 0; r < table->rowCount(); ++r)
+            table->item(r, 0)->setCheckState(isChecked ? Qt::Checked : Qt::Unchecked);
+    }
+    table->viewport()->update();
+    checkedCount = isChecked ? table->rowCount() : 0;
+    selectionChanged(previous);
+}
+
+void NReportStatisticsPage::onCheckBoxChecked()
+{
+    QTableWidget *table = ui->tableData;
+    const int previous = checkedCount;
+    checkedCount = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        checkedCount += table->item(r, 0)->checkState() == Qt::Checked;
+    checkHeader->setChecked(table->rowCount() > 0 && checkedCount == table->rowCount());
+    selectionChanged(previous);
+}
+
+void NReportStatisticsPage::selectionChanged(int previous)
+{
+    if (checkedCount == previous)
+        return;
+    const bool any = checkedCount > 0;
+    ui->btnUpload->setEnabled(any);
+    ui->btnExport->setEnabled(any);
+    ui->btnPrint->setEnabled(any);
+    updateTitle();
+}
+
+QStringList NReportStatisticsPage::checkedTestNumbers() const
+{
+    QStringList numbers;
+    const QTableWidget *table = ui->tableData;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem *tick = table->item(r, 0);
+        if (tick->checkState() == Qt::Checked)
+            numbers << resultRows.value(tick->data(kResultIndexRole).toInt()).value(ColTestNumber);
+    }
+    return numbers;
+}
+
+void NReportStatisticsPage::batchAction(int action)
+{
+    const QStringList numbers = checkedTestNumbers();
+    if (numbers.isEmpty())
+        return;
+    const BatchOutcome outcome = runStatisticsBatch(action, numbers, AppGlobals::lastExportDir,
+                                                    filterSuffix(AppGlobals::lastExportType));
+    showSummary(batchSummary(outcome));
+}
+
+void NReportStatisticsPage::on_btnPrint_clicked()
+{
+    batchAction(BatchPrint);
+}
+
+void NReportStatisticsPage::on_btnUpload_clicked()
+{
+    batchAction(BatchUpload);
+}
+
+void NReportStatisticsPage::on_btnExport_clicked()
+{
+    QString dir = QFileDialog::getExistingDirectory(
+        this, tr("选择导出目录"), AppGlobals::lastExportDir,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (dir.isEmpty())
+        return;
+    saveLastExport(dir, AppGlobals::lastExportType);
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::BatchExport, QString());
+    dialog.setContent(&box, tr("导出选项"), false, false);
+    if (dialog.exec() == QDialog::Accepted)
+        batchAction(BatchSave);
+}
+
+void NReportStatisticsPage::on_btnSaveAs_clicked()
+{
+    const QString file = QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"), savePath,
+                                                      tr("Excel工作簿 (*.xls)"));
+    if (file.isEmpty())
+        return;
+    savePath = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
+    exportTable(file);
+}
+
+void NReportStatisticsPage::exportTable(const QString &fileName)
+{
+    const QTableWidget *table = ui->tableData;
+    QStringList names;
+    for (int c = 1; c < table->columnCount(); ++c)
+        names << table->horizontalHeaderItem(c)->text();
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 0)->checkState() != Qt::Checked)
+            continue;
+        QStringList cells;
+        for (int c = 1; c < table->columnCount(); ++c) {
+            const QTableWidgetItem *cell = table->item(r, c);
+            cells << (cell ? cell->text() : QString());
+        }
+        rows << cells;
+    }
+    showSummary(saveStatisticsSheet(fileName, names, rows));
+}
+
+void NReportStatisticsPage::showSummary(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(&box, tr("提示"), false, false);
+    dialog.exec();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SubjectInfo;
+class TestInfo;
+
+// The batch actions of the statistics page without its widgets: each ticked
+// test is read again from the database and handed to the report outputs
+// (reportOutputs()), and the ticked rows are saved as a spreadsheet. What
+// could not be done is gathered into one summary for the operator.
+
+enum BatchAction { BatchPrint = 0, BatchSave = 1, BatchUpload = 2 };
+
+struct BatchOutcome {
+    int handed = 0;
+    QStringList missingTests;   // deleted since the query
+    QStringList unreadTests;    // the read failed (the error box was shown)
+    QStringList unwrittenFiles; // report files that could not be written
+};
+
+// The stored test of that number; false when there is none or the read
+// failed (readFailed tells which).
+bool loadStoredTest(const QString &testNumber, TestInfo &test, bool *readFailed = nullptr);
+// The stored subject with its test count; a default subject when none has
+// the id.
+SubjectInfo loadStoredSubject(const QString &subjectId);
+
+// Runs the action over the tests in the given order. Report files (BatchSave)
+// go into exportDir with the suffix (".pdf", ".jpg", ".xml"); a test whose
+// file name would repeat one written in the same batch gets its test number
+// added, so no report overwrites another.
+BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
+                                const QString &exportDir, const QString &suffix);
+// The operator's summary of what was not done; empty when everything was.
+QString batchSummary(const BatchOutcome &outcome);
+
+// Writes the ticked rows under the column names as the sheet "Sheet1" of an
+// .xls file, replacing the file only when the whole new one is written.
+// Returns what the operator should be told: empty when every text was
+// written as it was.
+QString saveStatisticsSheet(const QString &fileName, const QStringList &names,
+                            const QList<QStringList> &rows);

@@ -1,0 +1,173 @@
+#include "reports/StatisticsQuery.h"
+
+#include "common/GlobalHelpers.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const char kContext[] = "NReportStatisticsPage";
+
+QString pageText(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+const char *const kColumnNames[StatisticsColumnCount] = {
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "测试时间"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "测试编号"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "受试者ID"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "姓名"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "性别"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "年龄"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "测试设备"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "测试医师"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "测试描述"),
+    QT_TRANSLATE_NOOP("NReportStatisticsPage", "诊断结果"),
+};
+
+struct KindRow {
+    StatisticsKind kind;
+    const char *name;
+};
+
+const KindRow kKinds[kStatisticsKindCount] = {
+    {{'A', 0}, QT_TRANSLATE_NOOP("NReportStatisticsPage", "纯音听力报告")},
+    {{'A', 1}, QT_TRANSLATE_NOOP("NReportStatisticsPage", "职业性噪声聋报告")},
+    {{'C', 0}, QT_TRANSLATE_NOOP("NReportStatisticsPage", "耳声发射报告")},
+};
+
+const char kSelect[] =
+    "select tData.TestDateTime,tData.TestNumber,sData.SubjectNum,sData.LastName||sData.Name,"
+    "sData.Sex,sData.Birthday,tData.TestDevSN,uData.DispName,tData.DataDesc,tData.Diagnosis "
+    "from TTestDataInfo as tData left join TSubjectInfo as sData on tData.SubjectId = "
+    "sData.subjectId left join TUserInfo as uData on uData.LoginName=tData.TestDoctor";
+
+const QString kMinuteFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QDateTime wholeMinute(const QDateTime &dt)
+{
+    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
+}
+
+// "2021-06-16 09:30:12" gives "20210616", the form ages are measured at.
+QString testDay(const QString &testDateTime)
+{
+    QString day = testDateTime.left(10);
+    day.remove(QLatin1Char('-'));
+    return day;
+}
+
+} // namespace
+
+QStringList statisticsColumnNames()
+{
+    QStringList names;
+    for (const char *name : kColumnNames)
+        names << pageText(name);
+    return names;
+}
+
+StatisticsKind statisticsKind(int index)
+{
+    return index >= 0 && index < kStatisticsKindCount ? kKinds[index].kind : StatisticsKind{0, 0};
+}
+
+QStringList statisticsKindNames()
+{
+    QStringList names;
+    for (const KindRow &row : kKinds)
+        names << pageText(row.name);
+    return names;
+}
+
+QDate periodStartDate(int period, const QDate &today, const QDate &currentStart)
+{
+    switch (period) {
+    case PeriodToday:
+        return today;
+    case PeriodThisWeek:
+        return today.addDays(1 - today.dayOfWeek());
+    case PeriodThisMonth:
+        return today.addDays(1 - today.day());
+    default:
+        return currentStart;
+    }
+}
+
+SqlStatement statisticsQuery(const StatisticsFilter &filter)
+{
+    // Stored times are "yyyy-MM-dd HH:mm:ss" (OAE records without seconds)
+    // and compare as text; the end bound is the minute after the last one.
+    SqlStatement s;
+    s.text = QString::fromLatin1(kSelect)
+             + QStringLiteral(" where (tData.SubjectId != '00000000') and (tData.TestDateTime >= ? "
+                              "and tData.TestDateTime < ?)");
+    s.values << wholeMinute(filter.start).toString(kMinuteFormat)
+             << wholeMinute(filter.end).addSecs(60).toString(kMinuteFormat);
+    if (filter.byDoctor) {
+        s.text += QStringLiteral("and (tData.TestDoctor=?)");
+        s.values << filter.doctorLogin;
+    }
+    if (filter.kind >= 0 && filter.kind < kStatisticsKindCount) {
+        const StatisticsKind kind = statisticsKind(filter.kind);
+        s.text += QStringLiteral("and (tData.TestDevCategroy=? and tData.SubType=?)");
+        s.values << QString(QLatin1Char(kind.category)) << kind.subType;
+    }
+    if (filter.byDevice) {
+        s.text += QStringLiteral("and (tData.TestDevSN=?)");
+        s.values << filter.deviceSN;
+    }
+    return s;
+}
+
+QString statisticsCellText(int code, const QStringList &row,
+                           const QHash<QString, QString> &deviceAliases)
+{
+    const QString value = row.value(code);
+    switch (code) {
+    case ColSex:
+        return value == QLatin1String("1") ? pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "男"))
+                                           : pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "女"));
+    case ColAge:
+        return calcAgeText(value, testDay(row.value(ColTestTime)));
+    case ColDevice:
+        return deviceAliases.value(value, value);
+    default:
+        return value;
+    }
+}
+
+QList<int> parseDisplayColumns(const QString &dispCol)
+{
+    QList<int> codes;
+    const QStringList parts = dispCol.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int code = part.trimmed().toInt(&ok);
+        if (ok && code >= 0 && code < StatisticsColumnCount && !codes.contains(code))
+            codes << code;
+    }
+    return codes;
+}
+
+QString displayColumnsText(const QList<int> &codes)
+{
+    QStringList parts{QStringLiteral("-1")};
+    for (int code : codes)
+        parts << QString::number(code);
+    return parts.join(QLatin1Char('_'));
+}
+
+QString statisticsCountText(const QString &language, int rows, int checked)
+{
+    if (rows <= 0)
+        return QString();
+    if (language == QLatin1String("zh"))
+        return checked < 1 ? QStringLiteral("(共 %1 条)").arg(rows)
+                           : QStringLiteral("(共 %1 条,选中 %2 条)").arg(rows).arg(checked);
+    if (language == QLatin1String("en"))
+        return checked < 1 ? QStringLiteral("(total %1 items)").arg(rows)
+                           : QStringLiteral("(total %1 items, select %2 items)").arg(rows).arg(checked);
+    return QString();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "storage/SqlStatement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the statistics page asks of the stored tests, without any widget: the
+// period presets, the query with every filter value bound, the cell texts of
+// the result columns and the column choice kept in system.ini.
+
+// Result columns; a code is the index of a column's text in a result row.
+enum StatisticsColumn {
+    ColTestTime = 0,
+    ColTestNumber,
+    ColSubjectNum,
+    ColName,
+    ColSex,
+    ColAge,
+    ColDevice,
+    ColDoctor,
+    ColDescription,
+    ColDiagnosis,
+    StatisticsColumnCount
+};
+
+// The ten translated column names in code order.
+QStringList statisticsColumnNames();
+
+// Report kinds offered by the page: pure tone, noise deafness, OAE.
+struct StatisticsKind {
+    char category;
+    int subType;
+};
+constexpr int kStatisticsKindCount = 3;
+StatisticsKind statisticsKind(int index);
+// The three translated kind names in kind order.
+QStringList statisticsKindNames();
+
+// Periods of the period combo box.
+enum StatisticsPeriod { PeriodToday = 0, PeriodThisWeek, PeriodThisMonth, PeriodCustom };
+
+// The first day of a preset period that contains today (the week starts on
+// Monday); for the custom period the start it had.
+QDate periodStartDate(int period, const QDate &today, const QDate &currentStart);
+
+struct StatisticsFilter {
+    QDateTime start; // the minutes shown in the page's date edits
+    QDateTime end;
+    bool byDoctor = false;
+    QString doctorLogin;
+    int kind = -1; // index of statisticsKind, -1 for all kinds
+    bool byDevice = false;
+    QString deviceSN;
+};
+
+// Both bounds are whole minutes and both belong to the period: a test stored
+// at 23:59:59 of the last minute is counted, one at the next minute is not.
+// Records that belong to no subject never are.
+SqlStatement statisticsQuery(const StatisticsFilter &filter);
+
+// The text a column shows for the value in a result row (all ten texts, in
+// code order). The age is the subject's at the test's date.
+QString statisticsCellText(int code, const QStringList &row,
+                           const QHash<QString, QString> &deviceAliases);
+
+// The displayed columns of a DispCol setting ("-1_0_1_3"): codes 0 to 9 in
+// their order, each once. "-1" (the tick-box column) and whatever else a
+// hand-edited file holds are left out.
+QList<int> parseDisplayColumns(const QString &dispCol);
+// The setting's text for displayed columns: "-1", then the codes, joined by "_".
+QString displayColumnsText(const QList<int> &codes);
+
+// The count after the title: "(共 25 条,选中 3 条)"; empty for no rows or a
+// language other than "zh" and "en".
+QString statisticsCountText(const QString &language, int rows, int checked);

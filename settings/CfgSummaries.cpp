@@ -1,0 +1,95 @@
+#include "settings/CfgSummaries.h"
+
+#include "reports/NReport.h"
+#include "settings/FrequencySelection.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPageSize>
+#include <QPixmap>
+#include <QStringList>
+
+namespace CfgSummaries {
+
+namespace {
+
+const QStringList &frequencyLabels()
+{
+    static const QStringList labels = {
+        QStringLiteral("125"), QStringLiteral("250"), QStringLiteral("500"), QStringLiteral("750"),
+        QStringLiteral("1K"),  QStringLiteral("1.5K"), QStringLiteral("2K"), QStringLiteral("3K"),
+        QStringLiteral("4K"),  QStringLiteral("6K"),  QStringLiteral("8K"),  QStringLiteral("9K"),
+        QStringLiteral("10K"), QStringLiteral("11.2K"), QStringLiteral("12.5K"),
+        QStringLiteral("14K"), QStringLiteral("16K"), QStringLiteral("18K")};
+    return labels;
+}
+
+QString joined(const QString &selection, const QString &suffix)
+{
+    QString text;
+    for (int i = 0; i < selection.size() && i < frequencyLabels().size(); ++i)
+        if (selection.at(i) == QLatin1Char('1'))
+            text += frequencyLabels().at(i) + suffix;
+    text.chop(text.isEmpty() ? 0 : 1);
+    return text;
+}
+
+} // namespace
+
+QString displayModeText(bool damage, bool banana, bool letter, bool reverse, bool table,
+                        bool head)
+{
+    QStringList on;
+    if (damage)
+        on << QCoreApplication::translate("NAudiometerCfg", "受损级别");
+    if (banana)
+        on << QCoreApplication::translate("NAudiometerCfg", "香蕉线");
+    if (letter)
+        on << QCoreApplication::translate("NAudiometerCfg", "字母图");
+    if (reverse)
+        on << QCoreApplication::translate("NAudiometerCfg", "左右耳反向");
+    if (table)
+        on << QCoreApplication::translate("NAudiometerCfg", "数据表格");
+    if (head)
+        on << QCoreApplication::translate("NAudiometerCfg", "表格表头");
+    return on.isEmpty() ? QCoreApplication::translate("NAudiometerCfg", "全部关闭") : on.join(QLatin1Char(','));
+}
+
+QString ptaText(const QString &selection)
+{
+    if (selection == FrequencySelection::whoPreset())
+        return QStringLiteral("WHO-500Hz 1KHz,2KHz,4KHz");
+    if (selection == FrequencySelection::ansiPreset())
+        return QStringLiteral("ANSI-500Hz 1KHz 2KHz");
+    return joined(selection, QStringLiteral("Hz "));
+}
+
+QString testFrequencyText(const QString &selection)
+{
+    return joined(selection, QStringLiteral("Hz,"));
+}
+
+QString paperName(int pageSizeId)
+{
+    if (pageSizeId < 0 || pageSizeId > QPageSize::LastPageSize)
+        pageSizeId = QPageSize::A4;
+    return QPageSize(QPageSize::PageSizeId(pageSizeId)).name();
+}
+
+QImage reportPreview(char category, int subType, const QSize &size)
+{
+    NReport report(category, true, subType, nullptr);
+    const QImage page = report.grab(QRect(0, 0, 1050, 1485)).toImage();
+    if (size.isEmpty())
+        return QImage();
+    return page.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void showUploadText(QLabel *text, QLabel *noMark, const QString &channels)
+{
+    text->setText(channels);
+    text->setVisible(!channels.isEmpty());
+    noMark->setVisible(channels.isEmpty());
+}
+
+} // namespace CfgSummaries

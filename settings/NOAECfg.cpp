@@ -1,0 +1,141 @@
+#include "settings/NOAECfg.h"
+#include "ui_NOAECfg.h"
+
+#include "NMainDialog.h"
+#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
+#include "settings/CfgSummaries.h"
+#include "settings/NOAEDispCfg.h"
+#include "settings/PendingCfgPages.h"
+
+#include <QPainter>
+
+NOAECfg::NOAECfg(QWidget *parent) : QFrame(parent), ui(new Ui::NOAECfg)
+{
+    ui->setupUi(this);
+    loadDisplaySummary();
+    loadPrintSummary();
+    loadUploadSummary();
+}
+
+NOAECfg::~NOAECfg()
+{
+    delete dispPage;
+    delete reportPage;
+    delete ui;
+}
+
+void NOAECfg::loadDisplaySummary()
+{
+    SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
+    bool ok = false;
+    const int mode = file.text(QStringLiteral("Display/ChartMode")).trimmed().toInt(&ok);
+    // A chart mode outside the two styles reads as the bar chart, as the
+    // chart itself draws it.
+    setStyleProperty(ui->labelDispMode, "Icon",
+                     ok && mode == 1 ? QStringLiteral("lineChart") : QStringLiteral("histogram"));
+    const auto flag = [&file](const char *key) {
+        bool isNumber = false;
+        return file.text(QStringLiteral("Display/") + QLatin1String(key)).trimmed().toInt(&isNumber) == 1
+               && isNumber;
+    };
+    setStyleProperty(ui->labelNumberDisp, "Icon",
+                     flag("NumberDisp") ? QStringLiteral("yes") : QStringLiteral("no"));
+    setStyleProperty(ui->labelThroughArea, "Icon",
+                     flag("ThroughAreaDisp") ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void NOAECfg::loadPrintSummary()
+{
+    SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
+    ui->labelPrinterName->setText(file.text(QStringLiteral("Print/Printer")));
+    ui->labelPaperName->setText(
+        CfgSummaries::paperName(file.text(QStringLiteral("Print/PaperId")).toInt()));
+}
+
+void NOAECfg::loadUploadSummary()
+{
+    QString channels, fileName;
+    if (AppGlobals::mainWindow)
+        AppGlobals::mainWindow->uploadCfgText(AppGlobals::deviceCategory, 0, channels, fileName);
+    CfgSummaries::showUploadText(ui->labelUploadInfo, ui->labelNoUpload, channels);
+    ui->labelReportName->setText(fileName);
+}
+
+void NOAECfg::on_btnModifyDisp_clicked()
+{
+    ui->frameOverview->hide();
+    if (!dispPage) {
+        dispPage = new NOAEDispCfg(this);
+        connect(dispPage, &NOAEDispCfg::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
+    }
+    dispPage->reloadSettings();
+    dispPage->move(0, 0);
+    dispPage->resize(size());
+    dispPage->show();
+    emit signal_configDetailDisp(tr("显示配置"));
+}
+
+void NOAECfg::on_btnModifyReport_clicked()
+{
+    ui->frameOverview->hide();
+    if (!reportPage) {
+        reportPage = new NReportCfgSlot(this);
+        connect(reportPage, &NReportCfgSlot::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
+    }
+    reportPage->reloadCfg();
+    reportPage->move(0, 0);
+    reportPage->resize(size());
+    reportPage->show();
+    emit signal_configDetailDisp(tr("报告打印配置"));
+}
+
+void NOAECfg::backToOverview()
+{
+    if (dispPage && !dispPage->isHidden()) {
+        dispPage->hide();
+        loadDisplaySummary();
+    }
+    if (reportPage && !reportPage->isHidden()) {
+        reportPage->hide();
+        loadPrintSummary();
+    }
+    ui->frameOverview->show();
+    refreshReportPreview();
+}
+
+void NOAECfg::refreshReportPreview()
+{
+    previewImage = CfgSummaries::reportPreview(AppGlobals::deviceCategory, 0, ui->frame->size());
+    update();
+}
+
+void NOAECfg::paintEvent(QPaintEvent *event)
+{
+    if (ui->frameOverview->isVisible() && !previewImage.isNull()) {
+        QPainter painter(this);
+        const QPoint at = ui->groupReport->mapTo(this, ui->frame->geometry().topLeft());
+        painter.drawImage(at, previewImage);
+        painter.setPen(QColor(QStringLiteral("#EEF1F6")));
+        painter.drawRect(QRect(at, previewImage.size()));
+    }
+    QFrame::paintEvent(event);
+}
+
+void NOAECfg::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ui->frameOverview->resize(size());
+    if (dispPage)
+        dispPage->resize(size());
+    if (reportPage)
+        reportPage->resize(size());
+    refreshReportPreview();
+}
+
+void NOAECfg::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    refreshReportPreview();
+}

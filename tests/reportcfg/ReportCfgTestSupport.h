@@ -1,0 +1,136 @@
+#pragma once
+
+// Helpers of the report layout tests: the settings file read back by
+// Python's configparser, an editor inside the dialog the print page gives
+// it, and screenshots for a person to look at.
+
+#include "audiometry/ChartTestSupport.h"
+#include "common/AppGlobals.h"
+#include "nControls/NDialog.h"
+#include "reportcfg/ReportCfgSupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QApplication>
+#include <QTranslator>
+#include <QWidget>
+
+#include <memory>
+
+// The display language of a test: AppGlobals::language and, for English,
+// the shipped translation, undone at the end.
+class StationLanguage {
+public:
+    explicit StationLanguage(const QString &language)
+    {
+        AppGlobals::language = language;
+        if (language == QLatin1String("en")
+            && translator.load(QStringLiteral(":/tonvela_en.qm")))
+            installed = QCoreApplication::installTranslator(&translator);
+    }
+    ~StationLanguage()
+    {
+        if (installed)
+            QCoreApplication::removeTranslator(&translator);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+
+private:
+    QTranslator translator;
+    bool installed = false;
+};
+
+// One group of an ini file as configparser reads it (keys kept as written,
+// no interpolation), in file order.
+inline QJsonObject iniGroup(const QString &path, const QString &group)
+{
+    const char *script =
+        "import configparser, json, sys\n"
+        "cp = configparser.RawConfigParser()\n"
+        "cp.optionxform = str\n"
+        "cp.read(sys.argv[1], encoding='utf-8')\n"
+        "section = cp[sys.argv[2]] if cp.has_section(sys.argv[2]) else {}\n"
+        "print(json.dumps({'keys': list(section.keys()), 'values': dict(section)}))\n";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path, group});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return QJsonObject();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+inline QStringList iniKeys(const QJsonObject &group)
+{
+    QStringList keys;
+    for (const QJsonValue &v : group.value(QStringLiteral("keys")).toArray())
+        keys << v.toString();
+    return keys;
+}
+
+inline QString iniValue(const QJsonObject &group, const QString &key)
+{
+    return group.value(QStringLiteral("values")).toObject().value(key).toString();
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lets a debounced miniature be rebuilt.
+inline void waitForPreview()
+{
+    QTest::qWait(ReportCfgSupport::PreviewDelayMs + 80);
+}
+
+template <class Editor>
+QWidget *findIn(Editor *editor, const char *name)
+{
+    QWidget *w = editor->template findChild<QWidget *>(QLatin1String(name));
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+inline void click(QWidget *parent, const char *name)
+{
+    auto *button = parent->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    button->click();
+}
+
+// The editor shown on its own at its form size, its miniature built, saved
+// as <name>_<language>.png.
+inline QString screenshot(QWidget *page, const QString &name, const QString &language)
+{
+    QFile sheet(QStringLiteral(":/stylesheet.qss"));
+    if (qApp->styleSheet().isEmpty() && sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    page->show();
+    waitForPreview();
+    QTest::qWait(50);
+    const QString path =
+        QDir(testOutputDir()).filePath(name + QLatin1Char('_') + language + QStringLiteral(".png"));
+    page->grab().save(path);
+    return path;
+}
+
+// Fails the test on a slot the form could not bind by name.
+inline void failOnUnboundSlots()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                         const QString &message) {
+        if (message.contains(QLatin1String("No matching signal")))
+            qFatal("%s", qPrintable(message));
+        if (previous)
+            previous(type, context, message);
+    });
+}

@@ -1,0 +1,436 @@
+// The subject block editor, the two chart option pages and the head editor
+// over the real settings files: cancel changes nothing, save writes exactly
+// the documented keys (read back by configparser), the rules between
+// options hold, and head pictures follow the copy rules.
+
+#include "ReportCfgTestSupport.h"
+#include "reports/ReportStation.h"
+
+#include "common/GlobalHelpers.h"
+#include "reportcfg/NReportHeadEdit.h"
+#include "reportcfg/NReportONIDChartCfg.h"
+#include "reportcfg/NReportPureToneChartCfg.h"
+#include "reportcfg/NReportSubjectEdit.h"
+#include "reports/NReportHead.h"
+#include "reports/NReportSubject.h"
+
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestReportRegionEditors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { failOnUnboundSlots(); }
+    void init() { station = std::make_unique<ReportStation>(); }
+    void cleanup() { station.reset(); }
+
+    void subjectCancelLeavesTheFileUnchanged();
+    void subjectSaveWritesTheGroup();
+    void subjectLineSpaceSteps_data();
+    void subjectLineSpaceSteps();
+    void subjectFontSizeText();
+    void subjectRowsChangeTheMiniature();
+
+    void pureToneDegreeBandRule_data();
+    void pureToneDegreeBandRule();
+    void pureToneSaveWritesOnesAndZeros();
+    void pureToneEnglishWritesNoAgeShift();
+    void onidTotalTableGreysTheRemark();
+    void chartCancelLeavesTheFileUnchanged();
+
+    void headCancelLeavesTheFileUnchanged();
+    void headSaveWritesModeFillAndClampedOffsets();
+    void headSameModeDoesNothing();
+    void headPictureCopyReplacesOnlyOwnCopies();
+    void headLargeHtmlWithScriptsAndRemoteImages();
+    void headBoldAppliesToTheWordAtTheCursor();
+
+    void screenshots_data();
+    void screenshots();
+
+private:
+    std::unique_ptr<ReportStation> station;
+};
+
+void TestReportRegionEditors::subjectCancelLeavesTheFileUnchanged()
+{
+    const QByteArray before = fileBytes(categoryIniPath('A'));
+    NDialog dialog(nullptr);
+    auto *editor = new NReportSubjectEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    click(editor, "radioThreeRows");
+    click(editor, "btnBold");
+    editor->findChild<QSpinBox *>(QStringLiteral("spinLeft"))->setValue(42);
+    click(editor, "btnCancel");
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(fileBytes(categoryIniPath('A')), before);
+}
+
+void TestReportRegionEditors::subjectSaveWritesTheGroup()
+{
+    NDialog dialog(nullptr);
+    auto *editor = new NReportSubjectEdit(1, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    click(editor, "radioThreeRows");
+    editor->findChild<QComboBox *>(QStringLiteral("comboBoxFontSize"))->setCurrentText("28");
+    editor->findChild<QComboBox *>(QStringLiteral("comboBoxLineSpace"))->setCurrentIndex(2);
+    editor->findChild<QSpinBox *>(QStringLiteral("spinLeft"))->setValue(12);
+    editor->findChild<QSpinBox *>(QStringLiteral("spinBottom"))->setValue(99);
+    click(editor, "btnItalic");
+    click(editor, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QJsonObject group = iniGroup(categoryIniPath('A'), QStringLiteral("Report_Subject_1"));
+    for (const char *key : {"SubjectHeightToPrint", "RowCount", "FontFamily", "FontPointSize",
+                            "FontBold", "FontItalic", "FontUnderline", "LineSpace", "Margins_Left",
+                            "Margins_Right", "Margins_Top", "Margins_Bottom"})
+        QVERIFY2(iniKeys(group).contains(QLatin1String(key)), key);
+    QCOMPARE(iniValue(group, "RowCount"), QStringLiteral("3"));
+    QCOMPARE(iniValue(group, "FontPointSize").toDouble(), 28.0);
+    QCOMPARE(iniValue(group, "FontItalic"), QStringLiteral("1"));
+    QCOMPARE(iniValue(group, "LineSpace").toDouble(), 2.0);
+    QCOMPARE(iniValue(group, "Margins_Left"), QStringLiteral("12"));
+    QCOMPARE(iniValue(group, "Margins_Bottom"), QStringLiteral("99"));
+    // The pure-tone report's block is another group and stays as it was.
+    QCOMPARE(iniValue(iniGroup(categoryIniPath('A'), "Report_Subject"), "RowCount"),
+             QStringLiteral("2"));
+}
+
+void TestReportRegionEditors::subjectLineSpaceSteps_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("used");
+    QTest::newRow("1.75 shows 1.5") << 1.75 << 1 << 1.5;
+    QTest::newRow("3") << 3.0 << 4 << 3.0;
+    QTest::newRow("1") << 1.0 << 0 << 1.0;
+}
+
+void TestReportRegionEditors::subjectLineSpaceSteps()
+{
+    QFETCH(double, stored);
+    QFETCH(int, index);
+    QFETCH(double, used);
+    ReportStation::setValue('A', "Report_Subject/LineSpace", stored);
+    NReportSubjectEdit editor(0);
+    QCOMPARE(editor.findChild<QComboBox *>(QStringLiteral("comboBoxLineSpace"))->currentIndex(),
+             index);
+    QCOMPARE(editor.block()->lineSpace(), used);
+}
+
+void TestReportRegionEditors::subjectFontSizeText()
+{
+    ReportStation::setValue('A', "Report_Subject/FontPointSize", 15);
+    NReportSubjectEdit editor(0);
+    auto *size = editor.findChild<QComboBox *>(QStringLiteral("comboBoxFontSize"));
+    QCOMPARE(size->currentText(), QStringLiteral("15"));
+    size->setCurrentText(QStringLiteral("18"));
+    QCOMPARE(editor.block()->subjectFont().pointSizeF(), 18.0);
+    size->setCurrentText(QStringLiteral("abc"));
+    QCOMPARE(editor.block()->subjectFont().pointSizeF(), 18.0);
+    QVERIFY(editor.findChild<QWidget *>(QStringLiteral("btnEmptyUnderLine"))->isHidden());
+}
+
+void TestReportRegionEditors::subjectRowsChangeTheMiniature()
+{
+    NReportSubjectEdit editor(0);
+    editor.resize(960, 477);
+    editor.show();
+    waitForPreview();
+    const QImage two = editor.previewImage();
+    QVERIFY(!two.isNull());
+    click(&editor, "radioThreeRows");
+    waitForPreview();
+    QVERIFY(editor.previewImage() != two);
+    QCOMPARE(editor.block()->rowCount(), 3);
+}
+
+void TestReportRegionEditors::pureToneDegreeBandRule_data()
+{
+    QTest::addColumn<QString>("ptaFreq");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("WHO") << "001010101000000000" << true;
+    QTest::newRow("ANSI") << "001010100000000000" << true;
+    QTest::newRow("one frequency more") << "001010101100000000" << false;
+}
+
+void TestReportRegionEditors::pureToneDegreeBandRule()
+{
+    QFETCH(QString, ptaFreq);
+    QFETCH(bool, enabled);
+    ReportStation::setValue('A', "Test/PTAFreq", ptaFreq);
+    ReportStation::setValue('A', "Report_PureToneChart/DamageLevel", 1);
+    NDialog dialog(nullptr);
+    auto *page = new NReportPureToneChartCfg(&dialog);
+    dialog.setContent(page, QStringLiteral("x"));
+    auto *damage = page->findChild<QPushButton *>(QStringLiteral("btnDamage"));
+    QCOMPARE(damage->isEnabled(), enabled);
+    QVERIFY(damage->isChecked());
+    QCOMPARE(damage->toolTip().isEmpty(), enabled);
+    click(page, "btnSave");
+    QCOMPARE(iniValue(iniGroup(categoryIniPath('A'), "Report_PureToneChart"), "DamageLevel"),
+             QStringLiteral("1"));
+}
+
+void TestReportRegionEditors::pureToneSaveWritesOnesAndZeros()
+{
+    ReportStation::setValue('A', "Report_PureToneChart/BananaLine", QStringLiteral("true"));
+    ReportStation::setValue('A', "Report_PureToneChart/Letter", 2);
+    NDialog dialog(nullptr);
+    auto *page = new NReportPureToneChartCfg(&dialog);
+    dialog.setContent(page, QStringLiteral("x"));
+    QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("btnBanana"))->isChecked());
+    click(page, "btnTableHead");       // 1 -> 0
+    click(page, "btnChartStretching"); // 0 -> 1
+    click(page, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QJsonObject group = iniGroup(categoryIniPath('A'), "Report_PureToneChart");
+    const QStringList order = {"DamageLevel", "BananaLine", "Letter", "TableDisp",
+                               "TableHead", "AgeChartShift", "AgeTableShift", "Stretching"};
+    for (const QString &key : order)
+        QVERIFY2(iniKeys(group).contains(key), qPrintable(key));
+    QCOMPARE(iniValue(group, "BananaLine"), QStringLiteral("0"));
+    QCOMPARE(iniValue(group, "Letter"), QStringLiteral("0"));
+    QCOMPARE(iniValue(group, "TableHead"), QStringLiteral("0"));
+    QCOMPARE(iniValue(group, "Stretching"), QStringLiteral("1"));
+}
+
+void TestReportRegionEditors::pureToneEnglishWritesNoAgeShift()
+{
+    station->setLanguage(QStringLiteral("en"));
+    ReportStation::setValue('A', "Report_PureToneChart/AgeChartShift", 1);
+    ReportStation::setValue('A', "Report_PureToneChart/AgeTableShift", 1);
+    NDialog dialog(nullptr);
+    auto *page = new NReportPureToneChartCfg(&dialog);
+    dialog.setContent(page, QStringLiteral("x"));
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("btnChartShift"))->isHidden());
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("labelTableShift"))->isHidden());
+    click(page, "btnSave");
+    const QJsonObject group = iniGroup(categoryIniPath('A'), "Report_PureToneChart");
+    QCOMPARE(iniValue(group, "AgeChartShift"), QStringLiteral("0"));
+    QCOMPARE(iniValue(group, "AgeTableShift"), QStringLiteral("0"));
+}
+
+void TestReportRegionEditors::onidTotalTableGreysTheRemark()
+{
+    NDialog dialog(nullptr);
+    auto *page = new NReportONIDChartCfg(&dialog);
+    dialog.setContent(page, QStringLiteral("x"));
+    auto *remark = page->findChild<QPushButton *>(QStringLiteral("btnTotalRemark"));
+    QVERIFY(remark->isEnabled());
+    QVERIFY(remark->isChecked());
+    click(page, "btnTotalTable");
+    QVERIFY(!remark->isEnabled());
+    QVERIFY(remark->isChecked());
+    click(page, "btnSave");
+    const QJsonObject group = iniGroup(categoryIniPath('A'), "Report_ONID");
+    QCOMPARE(iniValue(group, "TotalTable"), QStringLiteral("0"));
+    QCOMPARE(iniValue(group, "TotalTableRemark"), QStringLiteral("1"));
+}
+
+void TestReportRegionEditors::chartCancelLeavesTheFileUnchanged()
+{
+    const QByteArray before = fileBytes(categoryIniPath('A'));
+    for (int kind = 0; kind < 2; ++kind) {
+        NDialog dialog(nullptr);
+        QWidget *page = kind == 0 ? static_cast<QWidget *>(new NReportPureToneChartCfg(&dialog))
+                                  : new NReportONIDChartCfg(&dialog);
+        dialog.setContent(page, QStringLiteral("x"));
+        click(page, kind == 0 ? "btnBanana" : "btnTotalTable");
+        click(page, "btnCancel");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(fileBytes(categoryIniPath('A')), before);
+}
+
+void TestReportRegionEditors::headCancelLeavesTheFileUnchanged()
+{
+    const QByteArray before = fileBytes(categoryIniPath('A'));
+    const QStringList filesBefore = QDir(AppGlobals::configDir).entryList(QDir::Files);
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(1, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    click(editor, "btnMode5");
+    click(editor, "radioLogoStretch");
+    editor->findChild<QSpinBox *>(QStringLiteral("editWidthOffset"))->setValue(30);
+    editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->setPlainText("另一家医院");
+    click(editor, "btnCancel");
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(fileBytes(categoryIniPath('A')), before);
+    QCOMPARE(QDir(AppGlobals::configDir).entryList(QDir::Files), filesBefore);
+}
+
+void TestReportRegionEditors::headSaveWritesModeFillAndClampedOffsets()
+{
+    ReportStation::setValue('A', "Report_Head/Logo_Width_Offset", 999999);
+    ReportStation::setValue('A', "Report_Head/Pictrue_Height_Offset", -999999);
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    QCOMPARE(editor->headPart()->logoWidthOffset(), NReportHeadEdit::MaxLogoWidthOffset);
+    QCOMPARE(editor->headPart()->pictureHeightOffset(), NReportHeadEdit::MinOffset);
+    click(editor, "btnMode6");
+    click(editor, "radioLogoHeight");   // labelled "保留宽度": id 1
+    click(editor, "radioPictureWidth"); // labelled "保留高度": id 2
+    editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->setHtml("<p>某某医院</p>");
+    click(editor, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QJsonObject group = iniGroup(categoryIniPath('A'), "Report_Head");
+    const QStringList keys = {"HeadMode", "Logo_FileName", "Logo_FillMode", "Logo_Width_Offset",
+                              "Pictrue_FileName", "Pictrue_FillMode", "Pictrue_Height_Offset",
+                              "Text", "HeadHeightToPrint"};
+    for (const QString &key : keys)
+        QVERIFY2(iniKeys(group).contains(key), qPrintable(key));
+    QCOMPARE(iniValue(group, "HeadMode"), QStringLiteral("6"));
+    QCOMPARE(iniValue(group, "Logo_FillMode"), QStringLiteral("1"));
+    QCOMPARE(iniValue(group, "Pictrue_FillMode"), QStringLiteral("2"));
+    QCOMPARE(iniValue(group, "Logo_Width_Offset"), QString::number(NReportHeadEdit::MaxLogoWidthOffset));
+    QCOMPARE(iniValue(group, "Pictrue_Height_Offset"), QString::number(NReportHeadEdit::MinOffset));
+    QVERIFY(iniValue(group, "HeadHeightToPrint").toInt() <= 1485);
+    NReportHead reread('A', 0);
+    QVERIFY(reread.text().contains(QStringLiteral("某某医院")));
+}
+
+void TestReportRegionEditors::headSameModeDoesNothing()
+{
+    NReportHeadEdit editor(0);
+    editor.show();
+    waitForPreview();
+    const QImage before = editor.previewImage();
+    const int mode = editor.headPart()->headMode();
+    click(&editor, QStringLiteral("btnMode%1").arg(mode).toLatin1().constData());
+    waitForPreview();
+    QCOMPARE(editor.previewImage(), before);
+    // Mode 2 shows text only: the logo and picture groups keep their values.
+    click(&editor, "btnMode2");
+    QVERIFY(!editor.findChild<QWidget *>(QStringLiteral("boxLogoEdit"))->isEnabled());
+    QVERIFY(editor.findChild<QWidget *>(QStringLiteral("boxTextEdit"))->isEnabled());
+}
+
+// A chosen picture is kept in memory and written as a fresh copy on Save;
+// the previous copy made by the program goes, the shipped default stays.
+void TestReportRegionEditors::headPictureCopyReplacesOnlyOwnCopies()
+{
+    const QString shipped = QDir(AppGlobals::configDir).filePath("picture.png");
+    QImage red(300, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(shipped));
+    const QString oldCopy =
+        QDir(AppGlobals::configDir).filePath("0123456789abcdef0123456789abcdef.png");
+    QVERIFY(red.save(oldCopy));
+    ReportStation::setValue('A', "Report_Head/Pictrue_FileName", oldCopy);
+    ReportStation::setValue('A', "Report_Head/HeadMode", 1);
+
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    QImage blue(400, 120, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    editor->headPart()->setPictureImage(blue);
+    click(editor, "btnSave");
+
+    const QString stored = iniValue(iniGroup(categoryIniPath('A'), "Report_Head"), "Pictrue_FileName");
+    QVERIFY(NReportHead::isOwnPictureCopy(stored));
+    QVERIFY(stored != oldCopy);
+    QCOMPARE(QImage(stored).pixelColor(5, 5), QColor(Qt::blue));
+    QVERIFY(!QFile::exists(oldCopy));
+    QVERIFY(QFile::exists(shipped));
+
+    // A file that is not a picture gives the placeholder; after Save the
+    // default applies again and the copy made just now goes.
+    NDialog again(nullptr);
+    auto *second = new NReportHeadEdit(0, &again);
+    again.setContent(second, QStringLiteral("x"));
+    click(second, "btnPicReset");
+    click(second, "btnSave");
+    QCOMPARE(iniValue(iniGroup(categoryIniPath('A'), "Report_Head"), "Pictrue_FileName"), QString());
+    QVERIFY(!QFile::exists(stored));
+    QVERIFY(QFile::exists(shipped));
+}
+
+// About a megabyte of head text with scripts and remote pictures: nothing
+// runs or is fetched, the head keeps its first characters as plain text,
+// the miniature stays within one page and Save stores the
+// shortened text.
+void TestReportRegionEditors::headLargeHtmlWithScriptsAndRemoteImages()
+{
+    QString html = QStringLiteral("<html><body><script>document.write('x')</script>"
+                                  "<img src=\"http://192.0.2.1/logo.png\"><p>");
+    while (html.size() < 1000000)
+        html += QStringLiteral("听力测试报告 ");
+    html += QStringLiteral("</p></body></html>");
+    ReportStation::setValue('A', "Report_Head/Text", html);
+    ReportStation::setValue('A', "Report_Head/HeadMode", 2);
+
+    QElapsedTimer timer;
+    timer.start();
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    editor->show();
+    waitForPreview();
+    QVERIFY(!editor->previewImage().isNull());
+    QVERIFY(editor->previewImage().height() <= editor->height());
+    QVERIFY(!editor->headPart()->textEdit()->toPlainText().contains(QStringLiteral("document.write")));
+    QVERIFY(editor->headPart()->text().size() <= NReportHead::MaxTextHtmlSize);
+    QVERIFY(editor->headPart()->textEdit()->toPlainText().contains(QStringLiteral("听力测试报告")));
+    click(editor, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    NReportHead reread('A', 0);
+    QVERIFY(reread.text().size() <= NReportHead::MaxTextHtmlSize);
+    qInfo("opened and saved in %lld ms", timer.elapsed());
+}
+
+void TestReportRegionEditors::headBoldAppliesToTheWordAtTheCursor()
+{
+    ReportStation::setValue('A', "Report_Head/HeadMode", 2);
+    NReportHeadEdit editor(0);
+    auto *text = editor.findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    text->setPlainText(QStringLiteral("alpha beta"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(2);
+    text->setTextCursor(cursor);
+    click(&editor, "btnBold");
+    QTextCursor probe(text->document());
+    probe.setPosition(3);
+    QVERIFY(probe.charFormat().fontWeight() > 57);
+    probe.setPosition(8);
+    QVERIFY(probe.charFormat().fontWeight() <= 57);
+    QVERIFY(editor.headPart()->text().contains(QStringLiteral("font-weight")));
+}
+
+void TestReportRegionEditors::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+void TestReportRegionEditors::screenshots()
+{
+    QFETCH(QString, language);
+    station->setLanguage(language);
+    NReportSubjectEdit subject(0);
+    QVERIFY(QFile::exists(screenshot(&subject, "reportcfg_subject", language)));
+    NReportPureToneChartCfg pureTone;
+    QVERIFY(QFile::exists(screenshot(&pureTone, "reportcfg_chart_puretone", language)));
+    NReportONIDChartCfg onid;
+    QVERIFY(QFile::exists(screenshot(&onid, "reportcfg_chart_onid", language)));
+    NReportHeadEdit head(0);
+    QVERIFY(QFile::exists(screenshot(&head, "reportcfg_head", language)));
+    NReportHeadEdit onidHead(1);
+    QVERIFY(QFile::exists(screenshot(&onidHead, "reportcfg_head_onid", language)));
+}
+
+QTEST_MAIN(TestReportRegionEditors)
+#include "tst_reportregioneditors.moc"

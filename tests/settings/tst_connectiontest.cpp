@@ -1,0 +1,210 @@
+// The connection test worker against real peers: a loopback listener, a
+// closed port, a listener whose backlog is full (it never completes a
+// connection), and a database through the ODBC driver manager.
+#include "OdbcTestPeer.h"
+
+#include "nControls/threads/NTestConnct.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket on loopback with a backlog of 0 that never accepts,
+// whose queue is filled by connections of its own: the kernel then drops
+// every further handshake, as a host that drops packets would.
+class FullBacklogListener {
+public:
+    FullBacklogListener()
+    {
+        listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&addr), len) != 0
+            || ::listen(listenFd, 0) != 0
+            || ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return;
+        port = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            fillers.append(fd);
+        }
+        QThread::msleep(200);
+    }
+    ~FullBacklogListener()
+    {
+        for (int fd : fillers)
+            ::close(fd);
+        ::close(listenFd);
+    }
+    int port = 0;
+
+private:
+    int listenFd = -1;
+    QList<int> fillers;
+};
+
+struct Outcome {
+    bool finished = false;
+    bool succeeded = false;
+    int emissions = 0;
+    qint64 elapsedMs = 0;
+};
+
+// Runs one test the way the settings page does: a new worker in a new
+// thread, asked through a queued call, the thread ended and waited for.
+template <class Call> Outcome runTest(Call call, const QString &driver = QString())
+{
+    QThread thread;
+    auto *worker = new NTestConnct;
+    worker->setDriverName(driver);
+    worker->moveToThread(&thread);
+    QSignalSpy spy(worker, &NTestConnct::signal_testFinish);
+    thread.start();
+    QElapsedTimer clock;
+    clock.start();
+    call(worker);
+    Outcome outcome;
+    outcome.finished = spy.wait(20000) || !spy.isEmpty();
+    outcome.elapsedMs = clock.elapsed();
+    thread.quit();
+    thread.wait();
+    outcome.emissions = spy.count();
+    if (!spy.isEmpty())
+        outcome.succeeded = spy.first().first().toBool();
+    delete worker;
+    return outcome;
+}
+
+Outcome tcpTest(const QString &ip, int port)
+{
+    return runTest([&](NTestConnct *w) {
+        QMetaObject::invokeMethod(w, "IPConnectTest", Qt::QueuedConnection, Q_ARG(QString, ip),
+                                  Q_ARG(int, port));
+    });
+}
+
+Outcome dbTest(const QString &ip, const QString &db, const QString &user, const QString &pw)
+{
+    return runTest(
+        [&](NTestConnct *w) {
+            QMetaObject::invokeMethod(w, "DBConnectTest", Qt::QueuedConnection,
+                                      Q_ARG(QString, ip), Q_ARG(QString, db),
+                                      Q_ARG(QString, user), Q_ARG(QString, pw));
+        },
+        QString::fromLatin1(OdbcTestPeer::kSqliteDriver));
+}
+
+} // namespace
+
+class TestConnectionTest : public QObject {
+    Q_OBJECT
+
+    OdbcTestPeer *peer = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        peer = new OdbcTestPeer;
+        if (!peer->problem().isEmpty())
+            QFAIL(qPrintable(peer->problem()));
+        QVERIFY(peer->exec(QStringLiteral("create table T(a int)")));
+    }
+    void cleanupTestCase() { delete peer; }
+
+    void tcpListenerAnswersSuccess()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), server.serverPort());
+        QVERIFY(o.finished);
+        QCOMPARE(o.emissions, 1);
+        QVERIFY(o.succeeded);
+    }
+
+    void closedPortFailsAtOnce()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            port = server.serverPort();
+        }
+        const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(o.finished);
+        QVERIFY(!o.succeeded);
+        QVERIFY2(o.elapsedMs < 2000, qPrintable(QString::number(o.elapsedMs)));
+    }
+
+    void silentListenerFailsAfterTimeout()
+    {
+        FullBacklogListener listener;
+        QVERIFY(listener.port > 0);
+        const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), listener.port);
+        QVERIFY(o.finished);
+        QCOMPARE(o.emissions, 1);
+        QVERIFY(!o.succeeded);
+        QVERIFY2(o.elapsedMs >= NTestConnct::kTcpTimeoutMs - 200,
+                 qPrintable(QString::number(o.elapsedMs)));
+    }
+
+    void portOutsideRangeFails_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -1;
+        QTest::newRow("too large") << 65536 + 21;
+    }
+    void portOutsideRangeFails()
+    {
+        QFETCH(int, port);
+        const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(o.finished);
+        QVERIFY(!o.succeeded);
+    }
+
+    // Each test makes its own connection in its own thread: a failure, then
+    // success twice, then failure again.
+    void databaseTestsInARow()
+    {
+        const QString missing = peer->dir.filePath(QStringLiteral("no/such/dir/remote.db"));
+        QVERIFY(!dbTest(QStringLiteral("127.0.0.1"), missing, QStringLiteral("sa"), QString())
+                     .succeeded);
+        for (int i = 0; i < 2; ++i) {
+            const Outcome o = dbTest(QStringLiteral("127.0.0.1"), peer->databasePath(),
+                                     QStringLiteral("sa"), QStringLiteral("pw;x=1"));
+            QVERIFY(o.finished);
+            QCOMPARE(o.emissions, 1);
+            QVERIFY2(o.succeeded, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!dbTest(QStringLiteral("127.0.0.1"), missing, QStringLiteral("sa"), QString())
+                     .succeeded);
+    }
+
+    // Names that would add attributes of their own to the connection string
+    // never reach the driver.
+    void databaseNameWithAttributeSyntaxFails()
+    {
+        const Outcome o = dbTest(QStringLiteral("127.0.0.1"),
+                                 peer->databasePath() + QStringLiteral(";DRIVER=x"),
+                                 QStringLiteral("sa"), QString());
+        QVERIFY(o.finished);
+        QVERIFY(!o.succeeded);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectionTest)
+#include "tst_connectiontest.moc"

@@ -1,0 +1,688 @@
+// The administrator's system settings dialog and the transfer settings
+// panels, on a station home with a real enciphered database.
+#include "common/GlobalHelpers.h"
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemUserInfo.h"
+#include "settings/NNetworkCfg.h"
+#include "settings/NSystemSettingDialog.h"
+#include "nControls/NItemReportUpload.h"
+#include "transfer/ReportUploadCfg.h"
+#include "users/SignatureFile.h"
+#include "users/TestStation.h"
+#include "users/UserAccounts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList capturedWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        capturedWarnings.append(text);
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+// Runs action on the first visible widget of the class once it shows (a
+// modal loop is then running); gives up after five seconds and closes any
+// modal dialog left over, so a missing page fails the test instead of
+// hanging it.
+void onPage(const char *className, std::function<void(QWidget *)> action, int triesLeft = 100)
+{
+    QTimer::singleShot(50, [className, action, triesLeft] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (w->inherits(className) && w->isVisible()) {
+                action(w);
+                return;
+            }
+        }
+        if (triesLeft > 0) {
+            onPage(className, action, triesLeft - 1);
+            return;
+        }
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+}
+
+template <class T> T *child(QWidget *root, const char *name)
+{
+    return root->findChild<T *>(QLatin1String(name));
+}
+
+struct FramedNetwork {
+    NDialog dialog;
+    NNetworkCfg *page = new NNetworkCfg(&dialog);
+    QLineEdit *edit(const char *name) { return child<QLineEdit>(page, name); }
+    QString error(const char *name = "labelIpErr") { return child<QLabel>(page, name)->text(); }
+    void click(const char *name) { child<QAbstractButton>(page, name)->click(); }
+};
+
+} // namespace
+
+class TestSystemSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestStation> station;
+
+private slots:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(captureWarnings);
+        useStationLanguage(QStringLiteral("zh"));
+    }
+    void init()
+    {
+        capturedWarnings.clear();
+        station = std::make_unique<TestStation>();
+        AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
+    }
+    void cleanup()
+    {
+        station.reset();
+        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+    }
+
+    void usersListedMostRecentFirstWithoutAdmin()
+    {
+        QVERIFY(station->addUser("doc1", "x", "张医师", "2026-01-01 10:00:00"));
+        QVERIFY(station->addUser("doc2", "x", "Dr. Li", "2026-03-01 10:00:00"));
+        QVERIFY(station->addUser("admin", "x", "admin"));
+        NSystemSettingDialog dialog;
+        const auto rows = dialog.findChildren<NItemUserInfo *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(AppGlobals::users.value("doc2"), QStringLiteral("Dr. Li"));
+        QVERIFY(!AppGlobals::users.contains("admin"));
+    }
+
+    void languageChangeIsWrittenAtOnce()
+    {
+        NSystemSettingDialog dialog;
+        auto *combo = child<QComboBox>(&dialog, "comboLanguage");
+        QCOMPARE(combo->currentIndex(), 0);
+        combo->setCurrentIndex(1);
+        QCOMPARE(station->system("Display/Language"), QStringLiteral("1"));
+        combo->setCurrentIndex(0);
+        QCOMPARE(station->system("Display/Language"), QStringLiteral("0"));
+    }
+
+    void storedLanguageOutsideRangeReadsChineseAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("two") << "2";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("word") << "english";
+        QTest::newRow("english") << "1";
+    }
+    void storedLanguageOutsideRangeReadsChineseAndWritesNothing()
+    {
+        QFETCH(QString, stored);
+        station->setSystem("Display/Language", stored);
+        const QString path = AppGlobals::configDir + "system.ini";
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        NSystemSettingDialog dialog;
+        QCOMPARE(child<QComboBox>(&dialog, "comboLanguage")->currentIndex(),
+                 stored == "1" ? 1 : 0);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+    }
+
+    // A configuration folder that cannot be written (here one inside /proc,
+    // which even root cannot write): the change is refused with a message and
+    // the combo keeps showing what is stored.
+    void unwritableSettingsSayNoAndKeepTheShownValue()
+    {
+        NSystemSettingDialog dialog;
+        dialog.show();
+        const QString saved = AppGlobals::configDir;
+        AppGlobals::configDir = QStringLiteral("/proc/tonvela-nowhere/");
+        QString shown;
+        onPage("NMessageBox", [&](QWidget *box) {
+            shown = child<QLabel>(box, "labelErrMsg")->text();
+            child<QAbstractButton>(box, "btnErrMsg_Ok")->click();
+        });
+        auto *combo = child<QComboBox>(&dialog, "comboLanguage");
+        combo->setCurrentIndex(1);
+        AppGlobals::configDir = saved;
+        QVERIFY2(!shown.isEmpty(), "no message about the failed write");
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(station->system("Display/Language"), QStringLiteral("0"));
+    }
+
+    void removingAccountBindsLoginAndRemovesSignature()
+    {
+        const QString odd = QStringLiteral("o'neil' or '1'='1");
+        QVERIFY(station->addUser(odd, "x", "Dr. O", "2026-03-01 10:00:00"));
+        QVERIFY(station->addUser("doc1", "x", "张医师", "2026-01-01 10:00:00"));
+        QImage ink(40, 20, QImage::Format_ARGB32);
+        ink.fill(Qt::black);
+        QVERIFY(SignatureFile::save("doc1", ink));
+        NSystemSettingDialog dialog;
+        dialog.resize(987, 627);
+        dialog.show();
+        QList<NItemUserInfo *> rows = dialog.findChildren<NItemUserInfo *>();
+        NItemUserInfo *target = nullptr;
+        for (NItemUserInfo *row : rows)
+            if (row->loginName() == odd)
+                target = row;
+        QVERIFY(target);
+        QString question;
+        onPage("NMessageBox", [&](QWidget *box) {
+            question = child<QLabel>(box, "labelQuestion")->text();
+            child<QAbstractButton>(box, "btnQuestion_confirm")->click();
+        });
+        emit target->signal_itemRemove(target);
+        QVERIFY(question.contains(odd));
+        QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("1"));
+        QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::Found);
+
+        // Cancelled: nothing goes.
+        NItemUserInfo *doc1 = nullptr;
+        for (NItemUserInfo *row : dialog.findChildren<NItemUserInfo *>())
+            if (row->loginName() == "doc1")
+                doc1 = row;
+        QVERIFY(doc1);
+        onPage("NMessageBox", [](QWidget *box) {
+            child<QAbstractButton>(box, "btnQuestion_cancel")->click();
+        });
+        emit doc1->signal_itemRemove(doc1);
+        QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::Found);
+        QVERIFY(QFileInfo::exists(SignatureFile::path("doc1")));
+
+        onPage("NMessageBox", [](QWidget *box) {
+            child<QAbstractButton>(box, "btnQuestion_confirm")->click();
+        });
+        emit doc1->signal_itemRemove(doc1);
+        QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::NotFound);
+        QVERIFY(!QFileInfo::exists(SignatureFile::path("doc1")));
+    }
+
+    void channelSummariesFromSettingsAreEscaped()
+    {
+        station->setSystem("Transfer/HL7IP", "<i>10.0.0.1</i>");
+        station->setSystem("Transfer/HL7Port", "2575");
+        station->setSystem("Transfer/DBGetSubject", "1");
+        station->setSystem("Transfer/HL7GetSubject", "true");
+        NSystemSettingDialog dialog;
+        const QString hl7 = child<QLabel>(&dialog, "labelHL7CfgInfo")->text();
+        QVERIFY2(hl7.contains("&lt;i&gt;10.0.0.1&lt;/i&gt;:2575"), qPrintable(hl7));
+        QVERIFY(hl7.contains("[HL7]"));
+        const QString subject = child<QLabel>(&dialog, "labelGetSubjectInfo")->text();
+        QVERIFY2(subject.contains("[获取受试者]</span>数据库"), qPrintable(subject));
+    }
+
+    void hl7PanelAcceptedWritesKeysAndSummary()
+    {
+        NSystemSettingDialog dialog;
+        dialog.show();
+        onPage("NNetworkCfg", [](QWidget *page) {
+            child<QLineEdit>(page, "editIP")->setText("192.168.1.20");
+            child<QLineEdit>(page, "editPort")->setText("2575");
+            child<QLineEdit>(page, "editRecvApp")->setText("HIS");
+            child<QCheckBox>(page, "checkSendApp")->setChecked(true);
+            child<QAbstractButton>(page, "btnIpCfgSave")->click();
+        });
+        child<QAbstractButton>(&dialog, "btnHL7Cfg")->click();
+        QCOMPARE(station->system("Transfer/HL7IP"), QStringLiteral("192.168.1.20"));
+        QCOMPARE(station->system("Transfer/HL7Port"), QStringLiteral("2575"));
+        QCOMPARE(station->system("Transfer/HL7RecvName"), QStringLiteral("HIS"));
+        QCOMPARE(station->system("Transfer/HL7Send"), QStringLiteral("1"));
+        QVERIFY(child<QLabel>(&dialog, "labelHL7CfgInfo")->text().contains("192.168.1.20:2575"));
+
+        // Cancelled: nothing written.
+        onPage("NNetworkCfg", [](QWidget *page) {
+            child<QLineEdit>(page, "editIP")->setText("10.1.1.1");
+            child<QAbstractButton>(page, "btnIpCfgCancel")->click();
+        });
+        child<QAbstractButton>(&dialog, "btnHL7Cfg")->click();
+        QCOMPARE(station->system("Transfer/HL7IP"), QStringLiteral("192.168.1.20"));
+    }
+
+    void subjectSourceWritesFlagsAndColumns()
+    {
+        NSystemSettingDialog dialog;
+        dialog.show();
+        onPage("NNetworkCfg", [](QWidget *page) {
+            child<QRadioButton>(page, "radioDBGetSubject")->click();
+            const char *names[] = {"editSubjectTableName", "editGetSubjectNum", "editLastName",
+                                   "editName", "editSex", "editBirthday", "editFinishCtrl"};
+            for (const char *n : names)
+                child<QLineEdit>(page, n)->setText(QString::fromLatin1(n).mid(4));
+            child<QAbstractButton>(page, "btnSubjectCfgSave")->click();
+        });
+        child<QAbstractButton>(&dialog, "btnGetSubjectCfg")->click();
+        QCOMPARE(station->system("Transfer/DBGetSubject"), QStringLiteral("1"));
+        QCOMPARE(station->system("Transfer/HL7GetSubject"), QStringLiteral("0"));
+        QCOMPARE(station->system("SubjectDB/TableName"), QStringLiteral("SubjectTableName"));
+        QCOMPARE(station->system("SubjectDB/Birthday"), QStringLiteral("Birthday"));
+        QCOMPARE(station->system("SubjectDB/FinishCtrl"), QStringLiteral("FinishCtrl"));
+        QCOMPARE(station->system("SubjectDB/Phone"), QString());
+    }
+
+    void endpointChecks_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("dbName");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("hl7 ok") << "hl7" << "10.0.0.1" << "2575" << "" << "" << "";
+        QTest::newRow("ipv6 ok") << "ftp" << "::1" << "21" << "" << "" << "";
+        QTest::newRow("host name") << "hl7" << "his.local" << "2575" << "" << "" << "IP地址无效";
+        QTest::newRow("empty address") << "ftp" << "" << "21" << "" << "" << "IP地址无效";
+        QTest::newRow("instance on hl7") << "hl7" << "192.168.1.20\\SQLEXPRESS" << "1" << ""
+                                         << "" << "IP地址无效";
+        QTest::newRow("port word") << "hl7" << "10.0.0.1" << "abc" << "" << ""
+                                   << "端口无效（应为 1 到 65535 的数字）";
+        QTest::newRow("port zero") << "ftp" << "10.0.0.1" << "0" << "" << ""
+                                   << "端口无效（应为 1 到 65535 的数字）";
+        QTest::newRow("port too big") << "ftp" << "10.0.0.1" << "65536" << "" << ""
+                                      << "端口无效（应为 1 到 65535 的数字）";
+        QTest::newRow("db instance ok") << "db" << "192.168.1.20\\SQLEXPRESS" << "" << "his"
+                                        << "sa" << "";
+        QTest::newRow("db bad instance") << "db" << "192.168.1.20\\SQL;DRIVER=x" << "" << "his"
+                                         << "sa" << "数据库实例名无效";
+        QTest::newRow("db empty name") << "db" << "10.0.0.1" << "" << "" << "sa"
+                                       << "数据库名称不能为空";
+        QTest::newRow("db empty user") << "db" << "10.0.0.1" << "" << "his" << ""
+                                       << "用户名不能为空";
+        QTest::newRow("db name with syntax") << "db" << "10.0.0.1" << "" << "his;UID=x" << "sa"
+                                             << "*";
+    }
+    void endpointChecks()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(QString, dbName);
+        QFETCH(QString, user);
+        QFETCH(QString, error);
+        FramedNetwork f;
+        if (variant == "hl7")
+            f.page->setHL7Cfg(ip, port, "HIS", false);
+        else if (variant == "ftp")
+            f.page->setFTPCfg(ip, port, "u", "p");
+        else
+            f.page->setDBCfg(ip, user, QString(), dbName);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnIpCfgSave");
+        if (error.isEmpty()) {
+            QCOMPARE(accepted.count(), 1);
+            QCOMPARE(f.error(), QString());
+        } else {
+            QCOMPARE(accepted.count(), 0);
+            if (error == "*")
+                QVERIFY(!f.error().isEmpty());
+            else
+                QCOMPARE(f.error(), error);
+        }
+    }
+
+    void hl7FieldsRefuseLineBreaks()
+    {
+        FramedNetwork f;
+        f.page->setHL7Cfg("10.0.0.1", "2575", "HIS\rMSH|x", true);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnIpCfgSave");
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(f.error(), QStringLiteral("HL7字段不能包含换行"));
+    }
+
+    void passwordsAreHidden()
+    {
+        FramedNetwork f;
+        f.page->setFTPCfg("10.0.0.1", "21", "u", "secret");
+        QCOMPARE(f.edit("editFtpPW")->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.edit("editDBPW")->echoMode(), QLineEdit::Password);
+    }
+
+    void subjectPanelChecks_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ok") << "dbo.Patients" << "Sex" << "" << "";
+        QTest::newRow("no table") << "" << "Sex" << "" << "表名称不能为空";
+        QTest::newRow("no sex") << "Patients" << "" << "" << "性别项不能为空";
+        QTest::newRow("table injection") << "P; drop table x" << "Sex" << "" << "*";
+        QTest::newRow("column injection") << "P" << "Sex" << "a b" << "*";
+    }
+    void subjectPanelChecks()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sex);
+        QFETCH(QString, phone);
+        QFETCH(QString, error);
+        FramedNetwork f;
+        QStringList columns = {"Num", "Last", "Name", sex, "Birth", phone,
+                               "", "", "", "", "", ""};
+        f.page->setSubjectCfg(false, true, table, columns);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnSubjectCfgSave");
+        QCOMPARE(accepted.count(), error.isEmpty() ? 1 : 0);
+        if (error == "*")
+            QVERIFY(!f.error("labelGetSubjectErr").isEmpty());
+        else
+            QCOMPARE(f.error("labelGetSubjectErr"), error);
+        bool hl7 = true, db = false;
+        QString t;
+        QStringList c;
+        f.page->getSubjectCfg(hl7, db, t, c);
+        QVERIFY(!hl7 && db);
+        QCOMPARE(c.size(), 12);
+    }
+
+    void subjectSourceBothFlagsShowsHL7()
+    {
+        FramedNetwork f;
+        f.page->setSubjectCfg(true, true, "T", {});
+        QVERIFY(child<QRadioButton>(f.page, "radioHL7GetSubject")->isChecked());
+        QVERIFY(!child<QWidget>(f.page, "frameDBSubjectCfg")->isEnabled());
+        bool hl7 = false, db = true;
+        QString t;
+        QStringList c;
+        f.page->getSubjectCfg(hl7, db, t, c);
+        QVERIFY(hl7 && !db);
+        QCOMPARE(c.size(), 12);
+    }
+
+    void fileNameList_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("3_0") << "3_0" << "姓名_测试时间" << "3_0";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("hand edited") << "x_12_2__2" << "受试者ID" << "2";
+    }
+    void fileNameList()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, preview);
+        QFETCH(QString, saved);
+        FramedNetwork f;
+        f.page->setFileNameItem(pattern, nullptr);
+        auto *list = child<QListWidget>(f.page, "listFileName");
+        QCOMPARE(list->count(), 10);
+        QCOMPARE(f.edit("editFileName")->text(), preview);
+        QCOMPARE(f.page->fileNameFromList(), saved);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnNameCfgSave");
+        QCOMPARE(accepted.count(), saved.isEmpty() ? 0 : 1);
+        if (saved.isEmpty())
+            QCOMPARE(f.error("labelNameErr"), QStringLiteral("文件名格式不能为空"));
+        if (pattern == "3_0") {
+            QCOMPARE(list->item(2)->text(), QStringLiteral("测试编号"));
+            QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
+            // Ticking one more field follows in the preview.
+            list->item(2)->setCheckState(Qt::Checked);
+            QCOMPARE(f.edit("editFileName")->text(), QStringLiteral("姓名_测试时间_测试编号"));
+            QCOMPARE(f.page->fileNameFromList(), QStringLiteral("3_0_1"));
+        }
+    }
+
+    void uploadRowsFollowTheSettingsFiles()
+    {
+        NSystemSettingDialog dialog;
+        QStringList names;
+        for (NItemReportUpload *row : dialog.findChildren<NItemReportUpload *>())
+            names << row->reportName();
+        QCOMPARE(names.size(), 3);
+        QVERIFY(names.contains(QStringLiteral("噪声聋报告")));
+        QFile::remove(AppGlobals::configDir + "oae.ini");
+        QFile::remove(AppGlobals::configDir + "audiometer.ini");
+        NSystemSettingDialog bare;
+        QCOMPARE(bare.findChildren<NItemReportUpload *>().size(), 0);
+    }
+
+    void uploadPanelLoadsAndSavesThroughTheRow_data()
+    {
+        QTest::addColumn<QString>("obx5");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("three parts") << "a&b&c" << QStringList{"a", "b", "c"};
+        QTest::newRow("one part") << "PDF" << QStringList{"PDF", "", ""};
+        QTest::newRow("two parts") << "a&b" << QStringList{"a", "b", ""};
+        QTest::newRow("empty") << "" << QStringList{"", "", ""};
+    }
+    void uploadPanelLoadsAndSavesThroughTheRow()
+    {
+        QFETCH(QString, obx5);
+        QFETCH(QStringList, parts);
+        ReportUploadCfg cfg;
+        cfg.HL7Upload = true;
+        cfg.OBX5 = obx5;
+        cfg.OBR4 = "PTA";
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', 1, cfg);
+        NItemReportUpload row('A', 1);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        QCOMPARE(f.edit("editOBX5_1")->text(), parts.at(0));
+        QCOMPARE(f.edit("editOBX5_2")->text(), parts.at(1));
+        QCOMPARE(f.edit("editOBX5_3")->text(), parts.at(2));
+        // The ONID report offers four report types.
+        QCOMPARE(child<QComboBox>(f.page, "comboReportType")->count(), 4);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(loadReportUploadCfg('A', 1).OBX5, parts.join('&'));
+        QCOMPARE(loadReportUploadCfg('A', 1).OBR4, QStringLiteral("PTA"));
+    }
+
+    void storedOldXmlStaysSelectable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("count");
+        QTest::newRow("pure tone zh") << "zh" << 0 << 3 << 5;
+        QTest::newRow("pure tone en") << "en" << 0 << 3 << 4;
+        QTest::newRow("stored 4 in en") << "en" << 0 << 4 << 5;
+        QTest::newRow("onid stored 4") << "zh" << 1 << 4 << 5;
+    }
+    void storedOldXmlStaysSelectable()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, index);
+        QFETCH(int, stored);
+        QFETCH(int, count);
+        AppGlobals::language = language;
+        ReportUploadCfg cfg;
+        cfg.FileUpload = true;
+        cfg.ReportType = stored;
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', index, cfg);
+        NItemReportUpload row('A', index);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        auto *combo = child<QComboBox>(f.page, "comboReportType");
+        QCOMPARE(combo->count(), count);
+        QCOMPARE(combo->currentIndex(), stored);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(loadReportUploadCfg('A', index).ReportType, stored);
+        AppGlobals::language = QStringLiteral("zh");
+    }
+
+    void uploadPanelInteraction()
+    {
+        ReportUploadCfg cfg;
+        cfg.HL7Upload = true;
+        cfg.FileUploadType = 0;
+        cfg.Path = "/reports";
+        cfg.DBColumns = QVector<QString>(9).toList();
+        saveReportUploadCfg('A', 0, cfg);
+        NItemReportUpload row('A', 0);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        auto *type = child<QComboBox>(f.page, "comboTransType");
+        auto *report = child<QComboBox>(f.page, "comboReportType");
+        auto *file = child<QCheckBox>(f.page, "checkFileUpload");
+        QCOMPARE(f.edit("editPath")->text(), QStringLiteral("/reports"));
+        type->setCurrentIndex(1);
+        QCOMPARE(f.edit("editPath")->text(), QString());
+        QVERIFY(f.edit("editPath")->isReadOnly());
+        type->setCurrentIndex(0);
+        QCOMPARE(f.edit("editPath")->text(), QStringLiteral("/reports"));
+
+        // The additional path switch takes file upload and the chart, and
+        // gives them back.
+        QVERIFY(!file->isChecked());
+        child<QAbstractButton>(f.page, "btnAdditionPath")->click();
+        QVERIFY(file->isChecked());
+        QCOMPARE(report->currentIndex(), 2);
+        child<QAbstractButton>(f.page, "btnAdditionPath")->click();
+        QVERIFY(!file->isChecked());
+        QCOMPARE(report->currentIndex(), 0);
+
+        // Local folder without a path is refused.
+        file->click();
+        type->setCurrentIndex(1);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(f.error("labelUploadErr"), QStringLiteral("本地目录不能为空"));
+    }
+
+    void uploadDatabaseNamesMustBeIdentifiers_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("subjectColumn");
+        QTest::addColumn<QString>("dataColumn");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ok") << "dbo.Results" << "SubjectNum" << "Data" << "";
+        QTest::newRow("no table") << "" << "SubjectNum" << "Data" << "表名称不能为空";
+        QTest::newRow("no subject column") << "T" << "" << "Data" << "受试者编号项不能为空";
+        QTest::newRow("no data column") << "T" << "S" << "" << "测试数据项不能为空";
+        QTest::newRow("table injection") << "T;drop table T" << "S" << "D" << "*";
+        QTest::newRow("column injection") << "T" << "S]) --" << "D" << "*";
+    }
+    void uploadDatabaseNamesMustBeIdentifiers()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, subjectColumn);
+        QFETCH(QString, dataColumn);
+        QFETCH(QString, error);
+        ReportUploadCfg cfg;
+        cfg.DBUpload = true;
+        cfg.DBTableName = table;
+        cfg.DBColumns = QStringList{subjectColumn, "", "", "", "", "", dataColumn, "", ""};
+        saveReportUploadCfg('C', 0, cfg);
+        NItemReportUpload row('C', 0);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        f.click("btnUploadCfgSave");
+        QCOMPARE(accepted.count(), error.isEmpty() ? 1 : 0);
+        if (error == "*")
+            QVERIFY(!f.error("labelUploadErr").isEmpty());
+        else
+            QCOMPARE(f.error("labelUploadErr"), error);
+    }
+
+    void fileNamePanelSavesThroughTheRow()
+    {
+        NItemReportUpload row('C', 0);
+        FramedNetwork f;
+        f.page->setFileNameItem("3_0", &row);
+        child<QListWidget>(f.page, "listFileName")->item(2)->setCheckState(Qt::Checked);
+        f.click("btnNameCfgSave");
+        QCOMPARE(row.fileName(), QStringLiteral("3_0_1"));
+        QCOMPARE(loadReportUploadCfg('C', 0).FileName, QStringLiteral("3_0_1"));
+    }
+
+    // The page's test button: success against a listener, with the thread
+    // waited for before the page goes on.
+    void connectionTestFromThePage()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        StandInMainWindow main;
+        main.show();
+        FramedNetwork f;
+        f.page->setHL7Cfg("127.0.0.1", QString::number(server.serverPort()), "", false);
+        f.dialog.show();
+        f.click("btnCheckConnect");
+        QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(),
+                 QStringLiteral("connectSucceed"));
+        server.close();
+        f.click("btnCheckConnect");
+        QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(),
+                 QStringLiteral("connectError"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        useStationLanguage(language);
+        QVERIFY(station->addUser("doc1", "x", "张医师", "2026-01-01 10:00:00"));
+        QVERIFY(station->addUser("doc2", "x", "Dr. Li", "2026-03-01 10:00:00"));
+        station->setSystem("Transfer/HL7IP", "192.168.1.20");
+        station->setSystem("Transfer/HL7Port", "2575");
+        StandInMainWindow main(QSize(1200, 760));
+        main.show();
+        {
+            NDialog frame;
+            auto *dialog = new NSystemSettingDialog;
+            frame.setContent(dialog, tr("系统设置"), false, false);
+            frame.show();
+            QTest::qWait(50);
+            saveTestPicture(&main, "settings-system-users-" + language);
+            child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
+            QTest::qWait(50);
+            saveTestPicture(&main, "settings-system-data-" + language);
+        }
+        const auto panel = [&](const QString &name, std::function<void(NNetworkCfg *)> setUp) {
+            FramedNetwork f;
+            setUp(f.page);
+            f.dialog.setContent(f.page, name, false, false);
+            f.dialog.show();
+            QTest::qWait(50);
+            saveTestPicture(&main, "settings-network-" + name + "-" + language);
+        };
+        panel("hl7", [](NNetworkCfg *p) { p->setHL7Cfg("192.168.1.20", "2575", "HIS", true); });
+        panel("ftp", [](NNetworkCfg *p) { p->setFTPCfg("192.168.1.21", "21", "ftp", "pw"); });
+        panel("db", [](NNetworkCfg *p) {
+            p->setDBCfg("192.168.1.22\\SQLEXPRESS", "sa", "pw", "");
+            child<QAbstractButton>(p, "btnIpCfgSave")->click();
+        });
+        panel("filename", [](NNetworkCfg *p) { p->setFileNameItem("3_0_2", nullptr); });
+        NItemReportUpload row('A', 0);
+        panel("upload", [&row](NNetworkCfg *p) { p->setUploadItem(&row); });
+        panel("subject", [](NNetworkCfg *p) {
+            p->setSubjectCfg(false, true, "Patients", {"Num", "Last", "Name", "", "Birth"});
+            child<QAbstractButton>(p, "btnSubjectCfgSave")->click();
+        });
+        useStationLanguage(QStringLiteral("zh"));
+    }
+};
+
+QTEST_MAIN(TestSystemSettings)
+#include "tst_systemsettings.moc"

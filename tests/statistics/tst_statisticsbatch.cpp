@@ -1,0 +1,122 @@
+#include "StatisticsStation.h"
+
+#include "reports/ReportOutputs.h"
+#include "reports/StatisticsBatch.h"
+
+#include <QtTest>
+
+namespace {
+
+// Report files named as the upload settings would name them, written as
+// small text files so the names and the failures are what is looked at.
+class NamingOutputs : public ReportOutputs {
+public:
+    QString reportFileName(const SubjectInfo &, const TestInfo &) override { return name; }
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                        const QString &path) override
+    {
+        saved << QFileInfo(path).fileName();
+        subjects << subject.fullName();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(test.testNumber.toUtf8());
+        return true;
+    }
+    void addPrintTask(const SubjectInfo &, const TestInfo &test) override { printed << test.testNumber; }
+
+    QString name;
+    QStringList saved;
+    QStringList subjects;
+    QStringList printed;
+};
+
+} // namespace
+
+class TestStatisticsBatch : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StatisticsStation> station;
+    NamingOutputs outputs;
+
+private slots:
+    void init();
+    void cleanup();
+    void reportFilesNeverOverwriteEachOther_data();
+    void reportFilesNeverOverwriteEachOther();
+    void unwritableFilesAndDeletedTestsMakeOneSummary();
+    void testsAreHandedInTheOrderGiven();
+};
+
+void TestStatisticsBatch::init()
+{
+    station = std::make_unique<StatisticsStation>();
+    QVERIFY(station->schemaMade);
+    outputs = NamingOutputs();
+    setReportOutputs(&outputs);
+    StatisticsStation::addSubject(1, QStringLiteral("S001"), QStringLiteral("王"),
+                                  QStringLiteral("小明"), true, QStringLiteral("19800616"));
+    using T = StatisticsStation::StoredTest;
+    for (const T &t : QList<T>{
+             {"A1", "2021-06-16 09:00:00", StatisticsStation::subjectId(1), "doc1", "ABQ12345", 'A', 0, "", ""},
+             {"A2", "2021-06-16 10:00:00", StatisticsStation::subjectId(1), "doc1", "ABQ12345", 'A', 0, "", ""},
+             {"A3", "2021-06-16 11:00:00", StatisticsStation::subjectId(7), "doc1", "ABQ12345", 'A', 0, "", ""}})
+        QVERIFY(StatisticsStation::addTest(t));
+}
+
+void TestStatisticsBatch::cleanup()
+{
+    setReportOutputs(nullptr);
+    station.reset();
+}
+
+void TestStatisticsBatch::reportFilesNeverOverwriteEachOther_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("no name pattern") << QString() << QStringList{"A1.pdf", "A2.pdf", "A3.pdf"};
+    QTest::newRow("same name for every test")
+        << QStringLiteral("报告") << QStringList{"报告.pdf", "报告_A2.pdf", "报告_A3.pdf"};
+}
+
+void TestStatisticsBatch::reportFilesNeverOverwriteEachOther()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, files);
+    outputs.name = name;
+    QTemporaryDir out;
+    const BatchOutcome outcome =
+        runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".pdf"));
+    QCOMPARE(outcome.handed, 3);
+    QCOMPARE(outputs.saved, files);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 3);
+    QCOMPARE(batchSummary(outcome), QString());
+    // The stored subject goes with its tests; a test whose subject is gone
+    // gets an empty one.
+    QCOMPARE(outputs.subjects, (QStringList{"王小明", "王小明", ""}));
+}
+
+void TestStatisticsBatch::unwritableFilesAndDeletedTestsMakeOneSummary()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("delete from TTestDataInfo where TestNumber='A2'")));
+    const QString missingDir = QDir::temp().filePath(QStringLiteral("no-such-folder-%1").arg(QCoreApplication::applicationPid()));
+    const BatchOutcome outcome =
+        runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, missingDir, QStringLiteral(".pdf"));
+    QCOMPARE(outcome.missingTests, QStringList{"A2"});
+    QCOMPARE(outcome.unwrittenFiles.size(), 2);
+    const QString summary = batchSummary(outcome);
+    QVERIFY2(summary.contains(QStringLiteral("以下测试在统计后已被删除，已跳过：\nA2")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("以下报告文件未能写入：")));
+    QVERIFY(summary.contains(QDir::toNativeSeparators(QDir(missingDir).filePath(QStringLiteral("A1.pdf")))));
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+void TestStatisticsBatch::testsAreHandedInTheOrderGiven()
+{
+    const BatchOutcome outcome = runStatisticsBatch(BatchPrint, {"A3", "A1"}, QString(), QString());
+    QCOMPARE(outputs.printed, (QStringList{"A3", "A1"}));
+    QCOMPARE(outcome.handed, 2);
+}
+
+QTEST_MAIN(TestStatisticsBatch)
+#include "tst_statisticsbatch.moc"

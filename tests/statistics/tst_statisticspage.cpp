@@ -1,0 +1,683 @@
+#include "StatisticsStation.h"
+
+#include "common/SettingsFile.h"
+#include "discovery/DialogDriver.h"
+#include "nControls/NCheckBoxHeaderView.h"
+#include "reports/NReportStatisticsPage.h"
+#include "reports/ReportOutputs.h"
+#include "transfer/ReportFileNames.h"
+#include "transfer/ReportFiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Stands in for the main window's forwarders: records what the page hands
+// over and writes report files with the station's own report writer.
+class RecordingOutputs : public ReportOutputs {
+public:
+    void addPrintTask(const SubjectInfo &, const TestInfo &test) override
+    {
+        printed << test.testNumber;
+    }
+    void addUploadTask(const SubjectInfo &, const TestInfo &test) override
+    {
+        uploaded << test.testNumber;
+    }
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                        const QString &path) override
+    {
+        return ::saveReportFile(subject, test, path);
+    }
+    QString reportFileName(const SubjectInfo &subject, const TestInfo &test) override
+    {
+        return buildReportFileName(QStringLiteral("1_3"), subject, test);
+    }
+    bool hasUploadChannel(char category, int reportIndex) override
+    {
+        return channels.contains(QStringLiteral("%1_%2").arg(category).arg(reportIndex));
+    }
+
+    QStringList printed;
+    QStringList uploaded;
+    QStringList channels;
+};
+
+template <class T> T *child(QWidget *page, const char *name)
+{
+    T *w = page->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no %s on the page", name);
+    return w;
+}
+
+// Pollers still waiting when a test ends are dropped, so none answers a
+// dialog of the next test.
+QObject &pendingPollers()
+{
+    static QObject owner;
+    return owner;
+}
+
+void answerNextDialog(const std::function<void(QDialog *)> &action)
+{
+    whenDialogShows(action, &pendingPollers());
+}
+
+// Answers the next warning box and returns its text through the pointer.
+void answerWarning(QString *text)
+{
+    answerNextDialog([text](QDialog *dialog) {
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelWarning")))
+            *text = label->text();
+        if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("btnWarning_ok")))
+            ok->click();
+        else
+            dialog->reject();
+    });
+}
+
+// Types the name into the dialog as the operator would; the dialog may
+// already hold a name taken from its start directory.
+void chooseFile(QFileDialog *files, const QString &path)
+{
+    files->setDirectory(QFileInfo(path).absolutePath());
+    auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (edit)
+        edit->setText(QFileInfo(path).fileName());
+    else
+        files->selectFile(path);
+}
+
+// Chooses the path in the next file dialog; then, when given, answers the
+// dialog that follows.
+void answerFileDialog(const QString &path, const std::function<void(QDialog *)> &next = {})
+{
+    answerNextDialog([path, next](QDialog *dialog) {
+        if (next)
+            answerNextDialog(next);
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        if (files->testOption(QFileDialog::ShowDirsOnly))
+            files->setDirectory(path);
+        else
+            chooseFile(files, path);
+        dialog->accept();
+    });
+}
+
+void useStyleSheet()
+{
+    QFile sheet(QStringLiteral(":/stylesheet.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+QStringList tableColumn(QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < table->rowCount(); ++r)
+        texts << (table->item(r, column) ? table->item(r, column)->text() : QString());
+    return texts;
+}
+
+void tick(QTableWidget *table, int row, bool on = true)
+{
+    table->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void clickHeaderBox(QTableWidget *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+}
+
+QString pdfPages(const QString &path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    info.waitForFinished(30000);
+    for (const QByteArray &line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return QString::fromLatin1(line.mid(6)).trimmed();
+    return QString();
+}
+
+} // namespace
+
+class TestStatisticsPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StatisticsStation> station;
+    RecordingOutputs outputs;
+
+    void makeStation(const QString &language = QStringLiteral("zh"));
+    void setDispCol(const QString &value);
+    QString storedSetting(const QString &key);
+
+private slots:
+    void init();
+    void cleanup();
+    void startsOnTodayWithTheAllItems();
+    void uploadButtonFollowsTheChannels_data();
+    void uploadButtonFollowsTheChannels();
+    void periodPresetsSetTheDateEdits();
+    void editingADateSwitchesToCustom();
+    void queryFillsTheShownColumnsAndCounts();
+    void columnChoiceIsReadAndWrittenBack_data();
+    void columnChoiceIsReadAndWrittenBack();
+    void untickingAColumnRefillsTheTable();
+    void ticksFollowRowsAndHeader();
+    void headerBoxOnAnEmptyTableChangesNothing();
+    void newQueryResetsTheTicks();
+    void afterSortingPrintHandsTheTickedTests();
+    void uploadHandsTheTickedTests();
+    void deletedTestIsSkippedAndTold();
+    void failedQueryLeavesNoRowsToActOn();
+    void endBeforeStartIsRefused();
+    void batchSaveWritesOnePdfPerTickedTest();
+    void cancelledExportOptionsSaveNothingButKeepTheFolder();
+    void saveAsWritesTheTickedRowsAsShown();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestStatisticsPage::makeStation(const QString &language)
+{
+    station.reset();
+    station = std::make_unique<StatisticsStation>(language);
+    QVERIFY(station->opened);
+    QVERIFY(station->schemaMade);
+    AppGlobals::currentDate = QDate(2021, 6, 16);
+    StatisticsStation::addStaffAndDevices();
+    StatisticsStation::addSubject(1, QStringLiteral("S001"), QStringLiteral("王"),
+                                  QStringLiteral("小明"), true, QStringLiteral("19800616"));
+    StatisticsStation::addSubject(2, QStringLiteral("S002"), QStringLiteral("李"),
+                                  QStringLiteral("红"), false, QStringLiteral("20000229"));
+    StatisticsStation::addSubject(3, QStringLiteral("S003"), QStringLiteral("赵"),
+                                  QStringLiteral("一"), true, QStringLiteral("19551001"));
+    using T = StatisticsStation::StoredTest;
+    const QString s1 = StatisticsStation::subjectId(1);
+    const QString s2 = StatisticsStation::subjectId(2);
+    const QString s3 = StatisticsStation::subjectId(3);
+    const QList<T> tests = {
+        {"A1Q2106160900", "2021-06-16 09:00:00", s1, "doc1", "ABQ12345", 'A', 0, "纯音测试",
+         "双耳高频听力下降。"},
+        {"A1Q2106160800", "2021-06-16 08:00:00", s2, "doc2", "ABQ12345", 'A', 1, "噪声聋评定",
+         "双耳高频听阈提高。"},
+        {"C11912001210616100012", "2021-06-16 10:00", s3, "doc2", "C11912001", 'C', 0,
+         "耳声发射测试——TEOAE", "通过"},
+        {"A1Q2106161100", "2021-06-16 11:00:00", s3, "doc1", "ABQ12345", 'A', 0, "纯音测试",
+         "正常"},
+        {"A1Q2106151100", "2021-06-15 11:00:00", s1, "doc1", "ABQ12345", 'A', 0, "纯音测试",
+         "昨天的测试"},
+    };
+    for (const T &t : tests)
+        QVERIFY(StatisticsStation::addTest(t));
+}
+
+void TestStatisticsPage::setDispCol(const QString &value)
+{
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    settings.setValue(QStringLiteral("Statistics/DispCol"), value);
+}
+
+QString TestStatisticsPage::storedSetting(const QString &key)
+{
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    return settings.text(key);
+}
+
+void TestStatisticsPage::init()
+{
+    useStyleSheet();
+    outputs = RecordingOutputs();
+    setReportOutputs(&outputs);
+    makeStation();
+}
+
+void TestStatisticsPage::cleanup()
+{
+    qDeleteAll(pendingPollers().children());
+    setReportOutputs(nullptr);
+    station.reset();
+}
+
+void TestStatisticsPage::startsOnTodayWithTheAllItems()
+{
+    NReportStatisticsPage page;
+    QCOMPARE(child<QComboBox>(&page, "comboPeriod")->currentText(), QStringLiteral("今天"));
+    QCOMPARE(child<QComboBox>(&page, "comboDevType")->currentText(), QStringLiteral("所有报告类型"));
+    QCOMPARE(child<QComboBox>(&page, "comboTestDevice")->currentText(), QStringLiteral("所有设备"));
+    QCOMPARE(child<QComboBox>(&page, "comboTestDoctor")->currentText(), QStringLiteral("全部医师"));
+    QCOMPARE(child<QComboBox>(&page, "comboDevType")->count(), 4);
+    QCOMPARE(child<QDateTimeEdit>(&page, "dateTimeStart")->dateTime(),
+             QDateTime(QDate(2021, 6, 16), QTime(0, 0)));
+    QCOMPARE(child<QDateTimeEdit>(&page, "dateTimeEnd")->dateTime(),
+             QDateTime(QDate(2021, 6, 16), QTime(23, 59, 59)));
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
+    QCOMPARE(child<QTableWidget>(&page, "tableData")->rowCount(), 0);
+    for (const char *name : {"btnPrint", "btnExport", "btnUpload"})
+        QVERIFY(!child<QPushButton>(&page, name)->isEnabled());
+    QVERIFY(child<QPushButton>(&page, "btnSaveAs")->isEnabled());
+}
+
+void TestStatisticsPage::uploadButtonFollowsTheChannels_data()
+{
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("pure tone") << QStringList{"A_0"} << true;
+    QTest::newRow("noise deafness") << QStringList{"A_1"} << true;
+    QTest::newRow("OAE") << QStringList{"C_0"} << true;
+}
+
+void TestStatisticsPage::uploadButtonFollowsTheChannels()
+{
+    QFETCH(QStringList, channels);
+    QFETCH(bool, shown);
+    outputs.channels = channels;
+    NReportStatisticsPage page;
+    QCOMPARE(!child<QPushButton>(&page, "btnUpload")->isHidden(), shown);
+}
+
+void TestStatisticsPage::periodPresetsSetTheDateEdits()
+{
+    NReportStatisticsPage page;
+    auto *period = child<QComboBox>(&page, "comboPeriod");
+    auto *start = child<QDateTimeEdit>(&page, "dateTimeStart");
+    auto *end = child<QDateTimeEdit>(&page, "dateTimeEnd");
+    period->setCurrentIndex(1);
+    QCOMPARE(start->dateTime(), QDateTime(QDate(2021, 6, 14), QTime(0, 0)));
+    QCOMPARE(end->dateTime(), QDateTime(QDate(2021, 6, 16), QTime(23, 59, 59)));
+    QCOMPARE(end->text(), QStringLiteral("2021-06-16 23:59"));
+    period->setCurrentIndex(2);
+    QCOMPARE(start->dateTime(), QDateTime(QDate(2021, 6, 1), QTime(0, 0)));
+    period->setCurrentIndex(0);
+    QCOMPARE(start->dateTime(), QDateTime(QDate(2021, 6, 16), QTime(0, 0)));
+    QCOMPARE(period->currentIndex(), 0);
+}
+
+void TestStatisticsPage::editingADateSwitchesToCustom()
+{
+    NReportStatisticsPage page;
+    auto *period = child<QComboBox>(&page, "comboPeriod");
+    auto *end = child<QDateTimeEdit>(&page, "dateTimeEnd");
+    end->setDateTime(QDateTime(QDate(2021, 6, 20), QTime(12, 0)));
+    QCOMPARE(period->currentIndex(), 3);
+    // The switch to the custom period puts the end back to today.
+    QCOMPARE(end->dateTime(), QDateTime(QDate(2021, 6, 16), QTime(23, 59, 59)));
+    end->setDateTime(QDateTime(QDate(2021, 6, 20), QTime(12, 0)));
+    QCOMPARE(end->dateTime(), QDateTime(QDate(2021, 6, 20), QTime(12, 0)));
+}
+
+void TestStatisticsPage::queryFillsTheShownColumnsAndCounts()
+{
+    setDispCol(QStringLiteral("-1_1_3_4_5_6"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->columnCount(), 6);
+    QStringList numbers = tableColumn(table, 1);
+    numbers.sort();
+    QCOMPARE(numbers, (QStringList{"A1Q2106160800", "A1Q2106160900", "A1Q2106161100",
+                                   "C11912001210616100012"}));
+    const int row = tableColumn(table, 1).indexOf(QStringLiteral("A1Q2106160900"));
+    QCOMPARE(table->item(row, 2)->text(), QStringLiteral("王小明"));
+    QCOMPARE(table->item(row, 3)->text(), QStringLiteral("男"));
+    // Born 16 June 1980, tested on his birthday in 2021.
+    QCOMPARE(table->item(row, 4)->text(), QStringLiteral("41岁"));
+    QCOMPARE(table->item(row, 5)->text(), QStringLiteral("一号听力计"));
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
+
+    auto *doctor = child<QComboBox>(&page, "comboTestDoctor");
+    doctor->setCurrentIndex(doctor->findData(QStringLiteral("doc2")));
+    auto *kind = child<QComboBox>(&page, "comboDevType");
+    kind->setCurrentText(QStringLiteral("耳声发射报告"));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QCOMPARE(tableColumn(table, 1), QStringList{"C11912001210616100012"});
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("筛查仪"));
+}
+
+void TestStatisticsPage::columnChoiceIsReadAndWrittenBack_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QString>("written");
+    const QStringList rest{"测试编号", "受试者ID", "性别", "年龄", "测试设备", "测试医师",
+                           "测试描述", "诊断结果"};
+    QTest::newRow("example") << "-1_3_0" << (QStringList{"姓名", "测试时间"} + rest)
+                             << QStringList{"", "姓名", "测试时间"} << "-1_3_0";
+    QTest::newRow("hand-edited codes outside the table")
+        << "-1_3_42_x_-7_0_3" << (QStringList{"姓名", "测试时间"} + rest)
+        << QStringList{"", "姓名", "测试时间"} << "-1_3_0";
+    QTest::newRow("missing") << "" << QStringList{"测试时间", "测试编号", "受试者ID", "姓名", "性别",
+                                                 "年龄", "测试设备", "测试医师", "测试描述", "诊断结果"}
+                             << QStringList{""} << "-1";
+}
+
+void TestStatisticsPage::columnChoiceIsReadAndWrittenBack()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, header);
+    QFETCH(QString, written);
+    setDispCol(setting);
+    {
+        NReportStatisticsPage page;
+        auto *list = child<QListWidget>(&page, "listDispColItem");
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->item(i)->text();
+            QCOMPARE(list->item(i)->checkState() == Qt::Checked, i < header.size() - 1);
+        }
+        QCOMPARE(texts, listed);
+        auto *table = child<QTableWidget>(&page, "tableData");
+        QStringList labels;
+        for (int c = 0; c < table->columnCount(); ++c)
+            labels << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(labels, header);
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
+    }
+    QCOMPARE(storedSetting(QStringLiteral("Statistics/DispCol")), written);
+}
+
+void TestStatisticsPage::untickingAColumnRefillsTheTable()
+{
+    setDispCol(QStringLiteral("-1_1_3"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *list = child<QListWidget>(&page, "listDispColItem");
+    auto *table = child<QTableWidget>(&page, "tableData");
+    list->item(0)->setCheckState(Qt::Unchecked); // 测试编号
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("姓名"));
+    QCOMPARE(table->rowCount(), 4);
+    // A move inside the list (as a drag makes it) reorders the columns.
+    list->item(5)->setCheckState(Qt::Checked); // 年龄
+    QListWidgetItem *age = list->takeItem(5);
+    list->insertItem(0, age);
+    QCoreApplication::sendEvent(list, new QChildEvent(QEvent::ChildRemoved, &page));
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("年龄"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("姓名"));
+}
+
+void TestStatisticsPage::ticksFollowRowsAndHeader()
+{
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *header = qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader());
+    QVERIFY(header);
+    auto *title = child<QLabel>(&page, "labelTitle");
+    for (int r = 0; r < table->rowCount(); ++r)
+        tick(table, r);
+    QVERIFY(header->checked());
+    QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条,选中 4 条)"));
+    tick(table, 2, false);
+    QVERIFY(!header->checked());
+    QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条,选中 3 条)"));
+    for (const char *name : {"btnPrint", "btnExport", "btnUpload"})
+        QVERIFY(child<QPushButton>(&page, name)->isEnabled());
+    clickHeaderBox(table); // ticks every row
+    QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条,选中 4 条)"));
+    clickHeaderBox(table);
+    QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条)"));
+    for (int r = 0; r < table->rowCount(); ++r)
+        QCOMPARE(table->item(r, 0)->checkState(), Qt::Unchecked);
+    QVERIFY(!child<QPushButton>(&page, "btnPrint")->isEnabled());
+}
+
+void TestStatisticsPage::headerBoxOnAnEmptyTableChangesNothing()
+{
+    NReportStatisticsPage page;
+    auto *table = child<QTableWidget>(&page, "tableData");
+    clickHeaderBox(table);
+    QVERIFY(!qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader())->checked());
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
+    QVERIFY(!child<QPushButton>(&page, "btnPrint")->isEnabled());
+}
+
+void TestStatisticsPage::newQueryResetsTheTicks()
+{
+    NReportStatisticsPage page;
+    auto *table = child<QTableWidget>(&page, "tableData");
+    child<QPushButton>(&page, "btnStatistic")->click();
+    clickHeaderBox(table);
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QVERIFY(!qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader())->checked());
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
+    QVERIFY(!child<QPushButton>(&page, "btnPrint")->isEnabled());
+}
+
+void TestStatisticsPage::afterSortingPrintHandsTheTickedTests()
+{
+    setDispCol(QStringLiteral("-1_1_0"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    const QString firstOfQuery = table->item(0, 1)->text();
+    table->sortItems(2, Qt::DescendingOrder); // newest test first
+    const QString top = table->item(0, 1)->text();
+    QCOMPARE(top, QStringLiteral("A1Q2106161100"));
+    QVERIFY(top != firstOfQuery);
+    tick(table, 0);
+    tick(table, 3);
+    const QString fourth = table->item(3, 1)->text();
+    child<QPushButton>(&page, "btnPrint")->click();
+    QCOMPARE(outputs.printed, (QStringList{top, fourth}));
+    QVERIFY(outputs.uploaded.isEmpty());
+    // The ticks stay for the next action.
+    QCOMPARE(table->item(0, 0)->checkState(), Qt::Checked);
+}
+
+void TestStatisticsPage::uploadHandsTheTickedTests()
+{
+    outputs.channels = QStringList{QStringLiteral("A_0")};
+    setDispCol(QStringLiteral("-1_1"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    tick(table, 1);
+    child<QPushButton>(&page, "btnUpload")->click();
+    QCOMPARE(outputs.uploaded, QStringList{table->item(1, 1)->text()});
+}
+
+void TestStatisticsPage::deletedTestIsSkippedAndTold()
+{
+    setDispCol(QStringLiteral("-1_1"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    clickHeaderBox(table);
+    QVERIFY(StatisticsStation::exec(QStringLiteral("delete from TTestDataInfo where TestNumber=?"),
+                                    {QStringLiteral("A1Q2106160800")}));
+    QString told;
+    answerWarning(&told);
+    child<QPushButton>(&page, "btnPrint")->click();
+    QVERIFY2(told.contains(QStringLiteral("A1Q2106160800")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("已被删除")));
+    QCOMPARE(outputs.printed.size(), 3);
+    QVERIFY(!outputs.printed.contains(QStringLiteral("A1Q2106160800")));
+}
+
+void TestStatisticsPage::failedQueryLeavesNoRowsToActOn()
+{
+    NReportStatisticsPage page;
+    auto *table = child<QTableWidget>(&page, "tableData");
+    child<QPushButton>(&page, "btnStatistic")->click();
+    clickHeaderBox(table);
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TUserInfo")));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QCOMPARE(station->dbErrors.size(), 1);
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
+    for (const char *name : {"btnPrint", "btnExport", "btnUpload"})
+        QVERIFY(!child<QPushButton>(&page, name)->isEnabled());
+}
+
+void TestStatisticsPage::endBeforeStartIsRefused()
+{
+    NReportStatisticsPage page;
+    auto *table = child<QTableWidget>(&page, "tableData");
+    child<QComboBox>(&page, "comboPeriod")->setCurrentIndex(3);
+    child<QDateTimeEdit>(&page, "dateTimeStart")->setDateTime(QDateTime(QDate(2021, 6, 17), QTime(8, 0)));
+    QString told;
+    answerWarning(&told);
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QVERIFY2(told.contains(QStringLiteral("结束时间早于开始时间")), qPrintable(told));
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+void TestStatisticsPage::batchSaveWritesOnePdfPerTickedTest()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    setDispCol(QStringLiteral("-1_1"));
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    QStringList ticked;
+    for (int r : {0, 1, 2}) {
+        tick(table, r);
+        ticked << table->item(r, 1)->text();
+    }
+    QTemporaryDir out;
+    QString told;
+    answerFileDialog(out.path(), [&told](QDialog *options) {
+        answerWarning(&told);
+        auto *type = options->findChild<QComboBox *>(QStringLiteral("comboBatchExportType"));
+        auto *ok = options->findChild<QPushButton *>(QStringLiteral("btnBatchExport_ok"));
+        if (!type || !ok) {
+            options->reject();
+            return;
+        }
+        type->setCurrentText(QStringLiteral("PDF (*.pdf)"));
+        ok->click();
+    });
+    child<QPushButton>(&page, "btnExport")->click();
+    QCOMPARE(told, QString());
+    QCOMPARE(QDir(AppGlobals::lastExportDir).canonicalPath(), QDir(out.path()).canonicalPath());
+
+    const QStringList files = QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 3);
+    for (const QString &number : ticked) {
+        const auto named = std::find_if(files.cbegin(), files.cend(), [&](const QString &f) {
+            return f.startsWith(number + QLatin1Char('_'));
+        });
+        QVERIFY2(named != files.cend(), qPrintable(files.join(QLatin1Char(' '))));
+        QCOMPARE(pdfPages(QDir(out.path()).filePath(*named)), QStringLiteral("1"));
+    }
+}
+
+void TestStatisticsPage::cancelledExportOptionsSaveNothingButKeepTheFolder()
+{
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    tick(child<QTableWidget>(&page, "tableData"), 0);
+    QTemporaryDir out;
+    answerFileDialog(out.path(), [](QDialog *options) { options->reject(); });
+    child<QPushButton>(&page, "btnExport")->click();
+    QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(AppGlobals::lastExportDir).canonicalPath(), QDir(out.path()).canonicalPath());
+}
+
+void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
+{
+    setDispCol(QStringLiteral("-1_3_1_4_5"));
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("统计.xls"));
+    {
+        NReportStatisticsPage page;
+        child<QPushButton>(&page, "btnStatistic")->click();
+        auto *table = child<QTableWidget>(&page, "tableData");
+        table->sortItems(2, Qt::AscendingOrder);
+        tick(table, 0);
+        tick(table, 2);
+        QList<QStringList> shown;
+        for (int r : {0, 2})
+            shown << QStringList{table->item(r, 1)->text(), table->item(r, 2)->text(),
+                                 table->item(r, 3)->text(), table->item(r, 4)->text()};
+        answerFileDialog(file);
+        child<QPushButton>(&page, "btnSaveAs")->click();
+
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
+                          .filePath(QStringLiteral("tests/statistics/read_xls.py")),
+                      file});
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QJsonObject o = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+        QList<QStringList> rows;
+        for (const QJsonValue &row : o.value(QStringLiteral("rows")).toArray()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toString();
+            rows << cells;
+        }
+        QCOMPARE(rows.value(0), (QStringList{"姓名", "测试编号", "性别", "年龄"}));
+        QCOMPARE(rows.mid(1), shown);
+    }
+    QCOMPARE(storedSetting(QStringLiteral("Statistics/SavePath")), out.path() + QLatin1Char('/'));
+}
+
+void TestStatisticsPage::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+void TestStatisticsPage::screenshots()
+{
+    QFETCH(QString, language);
+    makeStation(language);
+    outputs.channels = QStringList{QStringLiteral("A_0")};
+    NReportStatisticsPage page;
+    page.resize(1160, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    child<QComboBox>(&page, "comboPeriod")->setCurrentIndex(1);
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    tick(table, 0);
+    tick(table, 2);
+    QTest::qWait(50);
+    if (language == QLatin1String("en")) {
+        QCOMPARE(child<QPushButton>(&page, "btnPrint")->width(), 105);
+        QCOMPARE(child<QLabel>(&page, "labelTitle")->text(),
+                 QStringLiteral("Statistical Result(total 5 items, select 2 items)"));
+    }
+    const QString path = QDir(testOutputDir()).filePath(QStringLiteral("statistics-page-%1.png").arg(language));
+    QVERIFY(page.grab().save(path));
+}
+
+QTEST_MAIN(TestStatisticsPage)
+#include "tst_statisticspage.moc"

@@ -1,0 +1,294 @@
+#include "StatisticsStation.h"
+
+#include "reports/StatisticsQuery.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr)
+{
+    const SqlStatement s = statisticsQuery(filter);
+    QList<QStringList> rows;
+    const bool read = selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
+    if (ok)
+        *ok = read;
+    return rows;
+}
+
+QStringList numbersOf(const QList<QStringList> &rows)
+{
+    QStringList numbers;
+    for (const QStringList &row : rows)
+        numbers << row.at(ColTestNumber);
+    numbers.sort();
+    return numbers;
+}
+
+StatisticsFilter june14to16()
+{
+    StatisticsFilter f;
+    f.start = QDateTime(QDate(2021, 6, 14), QTime(0, 0));
+    f.end = QDateTime(QDate(2021, 6, 16), QTime(23, 59, 59));
+    return f;
+}
+
+} // namespace
+
+class TestStatisticsQuery : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StatisticsStation> station;
+
+private slots:
+    void init();
+    void cleanup();
+    void presetPeriodsStartOnTheRightDay_data();
+    void presetPeriodsStartOnTheRightDay();
+    void queryReturnsTheRowsOfEachFilter_data();
+    void queryReturnsTheRowsOfEachFilter();
+    void boundsHoldTheFirstAndLastMinuteOfThePeriod();
+    void filterValuesAreBoundNeverPartOfTheStatement();
+    void rowOfATestWithoutStoredSubjectShowsEmptyFields();
+    void cellTextsFollowTheColumn();
+    void ageIsTakenAtTheTestDate();
+    void displayColumnsKeepOnlyKnownCodes_data();
+    void displayColumnsKeepOnlyKnownCodes();
+    void countTextFollowsTheLanguage_data();
+    void countTextFollowsTheLanguage();
+    void monthQueryUsesTheTimeIndex();
+};
+
+void TestStatisticsQuery::init()
+{
+    station = std::make_unique<StatisticsStation>();
+    QVERIFY(station->opened);
+    QVERIFY(station->schemaMade);
+    StatisticsStation::addStaffAndDevices();
+    // A second account with the same display name as doc1.
+    StatisticsStation::addDoctor(QStringLiteral("doc3"), QStringLiteral("李医生"));
+    StatisticsStation::addSubject(1, QStringLiteral("S001"), QStringLiteral("王"),
+                                  QStringLiteral("小明"), true, QStringLiteral("19800616"));
+    StatisticsStation::addSubject(2, QStringLiteral("S002"), QStringLiteral("李"),
+                                  QStringLiteral("红"), false, QStringLiteral("20000229"));
+    using T = StatisticsStation::StoredTest;
+    const QString s1 = StatisticsStation::subjectId(1);
+    const QString s2 = StatisticsStation::subjectId(2);
+    const QList<T> tests = {
+        {"T1", "2021-06-14 00:00:30", s1, "doc1", "ABQ12345", 'A', 0, "纯音测试", "正常"},
+        {"T2", "2021-06-16 23:59:59", s2, "doc3", "ABQ12345", 'A', 1, "噪声聋", "双耳"},
+        {"T3", "2021-06-17 00:00:00", s1, "doc2", "C11912001", 'C', 0, "耳声发射", ""},
+        {"T4", "2021-06-13 23:59:59", s1, "doc1", "ABQ12345", 'A', 0, "纯音测试", ""},
+        {"T5", "2021-06-15 10:00", "00000000", "doc2", "C11912001", 'C', 0, "未匹配", ""},
+        {"T6", "2021-06-15 12:00:00", StatisticsStation::subjectId(99), "doc2", "ZZQ00001", 'A', 0,
+         "纯音测试", ""},
+        {"T7", "2021-06-15 09:00", s2, "doc2", "C11912001", 'C', 0, "耳声发射", "通过"},
+    };
+    for (const T &t : tests)
+        QVERIFY(StatisticsStation::addTest(t));
+}
+
+void TestStatisticsQuery::cleanup()
+{
+    station.reset();
+}
+
+void TestStatisticsQuery::presetPeriodsStartOnTheRightDay_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QDate>("start");
+    const QDate wed(2021, 6, 16);
+    QTest::newRow("Wednesday today") << wed << int(PeriodToday) << wed;
+    QTest::newRow("Wednesday this week") << wed << int(PeriodThisWeek) << QDate(2021, 6, 14);
+    QTest::newRow("Wednesday this month") << wed << int(PeriodThisMonth) << QDate(2021, 6, 1);
+    QTest::newRow("Sunday this week") << QDate(2021, 6, 20) << int(PeriodThisWeek) << QDate(2021, 6, 14);
+    QTest::newRow("Monday this week") << QDate(2021, 6, 14) << int(PeriodThisWeek) << QDate(2021, 6, 14);
+    QTest::newRow("1 January this week") << QDate(2021, 1, 1) << int(PeriodThisWeek) << QDate(2020, 12, 28);
+    QTest::newRow("1 January this month") << QDate(2021, 1, 1) << int(PeriodThisMonth) << QDate(2021, 1, 1);
+    QTest::newRow("29 February this week") << QDate(2024, 2, 29) << int(PeriodThisWeek) << QDate(2024, 2, 26);
+    QTest::newRow("29 February this month") << QDate(2024, 2, 29) << int(PeriodThisMonth) << QDate(2024, 2, 1);
+    QTest::newRow("custom keeps its start") << wed << int(PeriodCustom) << QDate(2020, 3, 3);
+}
+
+void TestStatisticsQuery::presetPeriodsStartOnTheRightDay()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, period);
+    QFETCH(QDate, start);
+    QCOMPARE(periodStartDate(period, today, QDate(2020, 3, 3)), start);
+}
+
+void TestStatisticsQuery::queryReturnsTheRowsOfEachFilter_data()
+{
+    QTest::addColumn<QString>("doctor");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("all") << QString() << -1 << QString() << QStringList{"T1", "T2", "T6", "T7"};
+    QTest::newRow("doctor doc1") << "doc1" << -1 << QString() << QStringList{"T1"};
+    QTest::newRow("doctor doc3, same name as doc1") << "doc3" << -1 << QString() << QStringList{"T2"};
+    QTest::newRow("pure tone") << QString() << 0 << QString() << QStringList{"T1", "T6"};
+    QTest::newRow("noise deafness") << QString() << 1 << QString() << QStringList{"T2"};
+    QTest::newRow("OAE") << QString() << 2 << QString() << QStringList{"T7"};
+    QTest::newRow("device") << QString() << -1 << "ABQ12345" << QStringList{"T1", "T2"};
+    QTest::newRow("all three") << "doc2" << 2 << "C11912001" << QStringList{"T7"};
+    QTest::newRow("nothing matches") << "doc1" << 2 << QString() << QStringList{};
+}
+
+void TestStatisticsQuery::queryReturnsTheRowsOfEachFilter()
+{
+    QFETCH(QString, doctor);
+    QFETCH(int, kind);
+    QFETCH(QString, device);
+    QFETCH(QStringList, numbers);
+    StatisticsFilter f = june14to16();
+    f.byDoctor = !doctor.isEmpty();
+    f.doctorLogin = doctor;
+    f.kind = kind;
+    f.byDevice = !device.isEmpty();
+    f.deviceSN = device;
+    bool ok = false;
+    QCOMPARE(numbersOf(runQuery(f, &ok)), numbers);
+    QVERIFY(ok);
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+void TestStatisticsQuery::boundsHoldTheFirstAndLastMinuteOfThePeriod()
+{
+    // One day: the test at 00:00:30 of the 14th is in, 23:59:59 of the 13th out.
+    StatisticsFilter f;
+    f.start = QDateTime(QDate(2021, 6, 14), QTime(0, 0));
+    f.end = QDateTime(QDate(2021, 6, 14), QTime(23, 59, 59));
+    QCOMPARE(numbersOf(runQuery(f)), QStringList{"T1"});
+    // The last minute of the 16th holds T2 at 23:59:59; the 17th's midnight is out.
+    f.start = QDateTime(QDate(2021, 6, 16), QTime(23, 59));
+    f.end = QDateTime(QDate(2021, 6, 16), QTime(23, 59));
+    QCOMPARE(numbersOf(runQuery(f)), QStringList{"T2"});
+    // A period of one minute without seconds stored (OAE records).
+    f.start = QDateTime(QDate(2021, 6, 15), QTime(9, 0));
+    f.end = f.start;
+    QCOMPARE(numbersOf(runQuery(f)), QStringList{"T7"});
+}
+
+void TestStatisticsQuery::filterValuesAreBoundNeverPartOfTheStatement()
+{
+    StatisticsFilter f = june14to16();
+    f.byDoctor = true;
+    f.doctorLogin = QStringLiteral("x') or ('1'='1");
+    f.byDevice = true;
+    f.deviceSN = QStringLiteral("O'Brien");
+    const SqlStatement s = statisticsQuery(f);
+    QVERIFY(!s.text.contains(QLatin1String("O'Brien")));
+    QVERIFY(!s.text.contains(QLatin1String("1'='1")));
+    bool ok = false;
+    QVERIFY(runQuery(f, &ok).isEmpty());
+    QVERIFY(ok);
+}
+
+void TestStatisticsQuery::rowOfATestWithoutStoredSubjectShowsEmptyFields()
+{
+    QList<QStringList> rows = runQuery(june14to16());
+    QStringList t6;
+    for (const QStringList &row : rows)
+        if (row.at(ColTestNumber) == QLatin1String("T6"))
+            t6 = row;
+    QCOMPARE(t6.size(), int(StatisticsColumnCount));
+    const QHash<QString, QString> aliases{{"ABQ12345", "一号听力计"}};
+    QCOMPARE(statisticsCellText(ColSubjectNum, t6, aliases), QString());
+    QCOMPARE(statisticsCellText(ColName, t6, aliases), QString());
+    QCOMPARE(statisticsCellText(ColAge, t6, aliases), QString());
+    QCOMPARE(statisticsCellText(ColSex, t6, aliases), QStringLiteral("女"));
+    QCOMPARE(statisticsCellText(ColDevice, t6, aliases), QStringLiteral("ZZQ00001"));
+    QCOMPARE(statisticsCellText(ColDoctor, t6, aliases), QStringLiteral("张医生"));
+}
+
+void TestStatisticsQuery::cellTextsFollowTheColumn()
+{
+    QList<QStringList> rows = runQuery(june14to16());
+    QStringList t1;
+    for (const QStringList &row : rows)
+        if (row.at(ColTestNumber) == QLatin1String("T1"))
+            t1 = row;
+    const QHash<QString, QString> aliases{{"ABQ12345", "一号听力计"}};
+    const QStringList expected{"2021-06-14 00:00:30", "T1", "S001", "王小明", "男", "40岁",
+                               "一号听力计", "李医生", "纯音测试", "正常"};
+    for (int code = 0; code < StatisticsColumnCount; ++code)
+        QCOMPARE(statisticsCellText(code, t1, aliases), expected.at(code));
+}
+
+void TestStatisticsQuery::ageIsTakenAtTheTestDate()
+{
+    // Born 16 June 1980: 40 on the 14th of June 2021, 41 two days later.
+    QStringList row;
+    for (int i = 0; i < StatisticsColumnCount; ++i)
+        row << QString();
+    row[ColAge] = QStringLiteral("19800616");
+    row[ColTestTime] = QStringLiteral("2021-06-14 09:00:00");
+    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("40岁"));
+    row[ColTestTime] = QStringLiteral("2021-06-16 09:00");
+    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("41岁"));
+    // A leap-day birthday and a test 14 months later.
+    row[ColAge] = QStringLiteral("20200229");
+    row[ColTestTime] = QStringLiteral("2021-04-30 09:00:00");
+    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("1岁2月"));
+}
+
+void TestStatisticsQuery::displayColumnsKeepOnlyKnownCodes_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("example") << "-1_3_0" << QList<int>{3, 0} << "-1_3_0";
+    QTest::newRow("empty") << "" << QList<int>{} << "-1";
+    QTest::newRow("all") << "0_1_2_3_4_5_6_7_8_9" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+                         << "-1_0_1_2_3_4_5_6_7_8_9";
+    QTest::newRow("hand-edited") << "-1_12_3_x_3_-5_9__10" << QList<int>{3, 9} << "-1_3_9";
+}
+
+void TestStatisticsQuery::displayColumnsKeepOnlyKnownCodes()
+{
+    QFETCH(QString, setting);
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, written);
+    QCOMPARE(parseDisplayColumns(setting), codes);
+    QCOMPARE(displayColumnsText(codes), written);
+}
+
+void TestStatisticsQuery::countTextFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zh") << "zh" << 25 << 0 << "(共 25 条)";
+    QTest::newRow("zh ticked") << "zh" << 25 << 3 << "(共 25 条,选中 3 条)";
+    QTest::newRow("en") << "en" << 25 << 0 << "(total 25 items)";
+    QTest::newRow("en ticked") << "en" << 25 << 3 << "(total 25 items, select 3 items)";
+    QTest::newRow("no rows") << "zh" << 0 << 0 << "";
+    QTest::newRow("other language") << "fr" << 25 << 3 << "";
+}
+
+void TestStatisticsQuery::countTextFollowsTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, rows);
+    QFETCH(int, checked);
+    QFETCH(QString, text);
+    QCOMPARE(statisticsCountText(language, rows, checked), text);
+}
+
+void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
+{
+    const SqlStatement s = statisticsQuery(june14to16());
+    QList<QStringList> plan;
+    QVERIFY(selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text,
+                       s.values, 4, plan));
+    QString details;
+    for (const QStringList &row : plan)
+        details += row.at(3) + QLatin1Char('\n');
+    QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
+}
+
+QTEST_MAIN(TestStatisticsQuery)
+#include "tst_statisticsquery.moc"

@@ -1,0 +1,286 @@
+#include "reports/StatisticsBatch.h"
+#include "reports/XlsWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct ReadSheet {
+    bool ok = false;
+    QString error;
+    QStringList sheets;
+    int nrows = 0;
+    int ncols = 0;
+    QList<QStringList> rows;
+};
+
+// What python3-xlrd finds in the file.
+ReadSheet readWithXlrd(const QString &path)
+{
+    ReadSheet result;
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
+                      .filePath(QStringLiteral("tests/statistics/read_xls.py")),
+                  path});
+    if (!reader.waitForFinished(120000) || reader.exitCode() != 0) {
+        result.error = QString::fromUtf8(reader.readAllStandardError());
+        return result;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    for (const QJsonValue &v : o.value(QStringLiteral("sheets")).toArray())
+        result.sheets << v.toString();
+    result.nrows = o.value(QStringLiteral("nrows")).toInt();
+    result.ncols = o.value(QStringLiteral("ncols")).toInt();
+    for (const QJsonValue &row : o.value(QStringLiteral("rows")).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        result.rows << cells;
+    }
+    result.ok = true;
+    return result;
+}
+
+const QStringList kNames{QStringLiteral("测试时间"), QStringLiteral("测试编号"),
+                         QStringLiteral("姓名"), QStringLiteral("诊断结果")};
+
+// xlrd pads short rows with empty cells up to the sheet's width.
+QList<QStringList> padded(QList<QStringList> rows, int width)
+{
+    for (QStringList &row : rows)
+        while (row.size() < width)
+            row << QString();
+    return rows;
+}
+
+} // namespace
+
+class TestXlsWorkbook : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    void initTestCase();
+    void sheetHoldsTheHeaderRowAndChineseCells();
+    void noTickedRowGivesTheColumnNamesOnly();
+    void noDataColumnWritesNothing();
+    void controlCharactersAreDroppedAndTold();
+    void overlongCellsAreCutAtTheCellLimitAndTold();
+    void manyAndLongStringsSurviveTheRecordSplits();
+    void rowLimitIsTheFormats_data();
+    void rowLimitIsTheFormats();
+    void largeFileNeedsTheExtraSectorTable();
+    void unwritableFileIsToldAndLeavesTheOldOne();
+    void libreOfficeReadsTheSheet();
+};
+
+void TestXlsWorkbook::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+    probe.waitForFinished();
+    if (probe.exitCode() != 0)
+        QSKIP("python3-xlrd is not installed");
+}
+
+void TestXlsWorkbook::sheetHoldsTheHeaderRowAndChineseCells()
+{
+    const QList<QStringList> rows{
+        {"2021-06-14 00:00:30", "T1", "王小明", "双耳高频听力下降。"},
+        {"2021-06-16 23:59:59", "T2", "李红", ""},
+        {"2021-06-15 12:00:00", "T6", "", "复查 Ünïcødé ✓ 𝄞"},
+    };
+    const QString file = path(QStringLiteral("统计表.xls"));
+    QCOMPARE(saveStatisticsSheet(file, kNames, rows), QString());
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.sheets, QStringList{QStringLiteral("Sheet1")});
+    QCOMPARE(sheet.nrows, 4);
+    QCOMPARE(sheet.ncols, 4);
+    QCOMPARE(sheet.rows.first(), kNames);
+    QCOMPARE(sheet.rows.mid(1), rows);
+}
+
+void TestXlsWorkbook::noTickedRowGivesTheColumnNamesOnly()
+{
+    const QString file = path(QStringLiteral("names.xls"));
+    QCOMPARE(saveStatisticsSheet(file, kNames, {}), QString());
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.nrows, 1);
+    QCOMPARE(sheet.rows.first(), kNames);
+}
+
+void TestXlsWorkbook::noDataColumnWritesNothing()
+{
+    const QString file = path(QStringLiteral("nocolumn.xls"));
+    const QString told = saveStatisticsSheet(file, {}, {{}, {}});
+    QVERIFY(told.contains(QStringLiteral("没有显示任何数据列")));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestXlsWorkbook::controlCharactersAreDroppedAndTold()
+{
+    QString dirty = QStringLiteral("a\x01" "b\x1F" "c\td\ne\r\x7F" "f");
+    dirty.append(QChar(0x85));
+    dirty.append(QChar(0xD800)); // half of a pair
+    dirty.append(QLatin1Char('g'));
+    bool cut = true;
+    bool cleaned = false;
+    QCOMPARE(xlsCellText(dirty, &cut, &cleaned), QStringLiteral("abc\td\nefg"));
+    QVERIFY(cleaned);
+    QVERIFY(!cut);
+
+    const QString file = path(QStringLiteral("controls.xls"));
+    const QString told = saveStatisticsSheet(file, {QStringLiteral("诊断\x02结果")}, {{dirty}, {"ok"}});
+    QVERIFY2(told.contains(QStringLiteral("2 个单元格中的控制字符未保存")), qPrintable(told));
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows, (QList<QStringList>{{"诊断结果"}, {"abc\td\nefg"}, {"ok"}}));
+}
+
+void TestXlsWorkbook::overlongCellsAreCutAtTheCellLimitAndTold()
+{
+    const QString longText = QString(kXlsMaxCellChars + 100, QChar(u'听'));
+    // A pair that would straddle the limit is left out whole.
+    const QString pairAtLimit = QString(kXlsMaxCellChars - 1, QLatin1Char('x'))
+                                + QString::fromUtf8("𝄞") + QStringLiteral("tail");
+    const QString exact = QString(kXlsMaxCellChars, QLatin1Char('y'));
+    const QString file = path(QStringLiteral("long.xls"));
+    const QString told = saveStatisticsSheet(file, {QStringLiteral("诊断结果")},
+                                             {{longText}, {pairAtLimit}, {exact}});
+    QVERIFY2(told.contains(QStringLiteral("2 个单元格的文字超过 32767 个字符")), qPrintable(told));
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows.at(1).first(), longText.left(kXlsMaxCellChars));
+    QCOMPARE(sheet.rows.at(2).first(), pairAtLimit.left(kXlsMaxCellChars - 1));
+    QCOMPARE(sheet.rows.at(3).first(), exact);
+}
+
+void TestXlsWorkbook::manyAndLongStringsSurviveTheRecordSplits()
+{
+    // Thousands of distinct texts and texts longer than a record run the
+    // string table over many continuation records, some splitting a text.
+    QList<QStringList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << QStringList{QStringLiteral("2021-06-%1").arg(i),
+                            QStringLiteral("编号%1").arg(i, 6, 10, QLatin1Char('0')),
+                            i % 7 == 0 ? QString(4000 + i, QChar(u'a' + i % 26)) : QStringLiteral("同"),
+                            i % 500 == 0 ? QString(20000, QChar(u'声')) : QString()};
+    const QString file = path(QStringLiteral("many.xls"));
+    QCOMPARE(saveStatisticsSheet(file, kNames, rows), QString());
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.nrows, 3001);
+    QCOMPARE(sheet.rows.mid(1), padded(rows, 4));
+}
+
+void TestXlsWorkbook::rowLimitIsTheFormats_data()
+{
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("65,535 rows and the names fill the sheet") << kXlsMaxRows - 1 << true;
+    QTest::newRow("65,536 rows are refused") << kXlsMaxRows << false;
+}
+
+void TestXlsWorkbook::rowLimitIsTheFormats()
+{
+    QFETCH(int, ticked);
+    QFETCH(bool, written);
+    QList<QStringList> rows;
+    rows.reserve(ticked);
+    for (int i = 0; i < ticked; ++i)
+        rows << QStringList{QString::number(i), QStringLiteral("男")};
+    const QString file = path(QStringLiteral("limit-%1.xls").arg(ticked));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    const QString told = saveStatisticsSheet(file, {QStringLiteral("测试编号"), QStringLiteral("性别")}, rows);
+    if (!written) {
+        QVERIFY2(told.contains(QStringLiteral("65535")), qPrintable(told));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
+        rows << QStringList{QStringLiteral("测试编号")};
+        QVERIFY(xlsWorkbookBytes(QStringLiteral("Sheet1"), rows).isEmpty());
+        return;
+    }
+    QCOMPARE(told, QString());
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.nrows, kXlsMaxRows);
+    QCOMPARE(sheet.rows.last(), (QStringList{QString::number(ticked - 1), QStringLiteral("男")}));
+}
+
+void TestXlsWorkbook::largeFileNeedsTheExtraSectorTable()
+{
+    // Over 109 allocation sectors (about 7 MB) the compound document lists
+    // the rest in extra sectors; 12 MB of distinct texts need them.
+    QList<QStringList> rows;
+    for (int i = 0; i < 300; ++i) {
+        QStringList row;
+        for (int c = 0; c < 10; ++c)
+            row << QString(2000, QChar(u'一' + (i * 10 + c) % 2000)) + QString::number(i * 10 + c);
+        rows << row;
+    }
+    QStringList names;
+    for (int c = 0; c < 10; ++c)
+        names << QStringLiteral("列%1").arg(c);
+    const QString file = path(QStringLiteral("large.xls"));
+    QCOMPARE(saveStatisticsSheet(file, names, rows), QString());
+    QVERIFY(QFileInfo(file).size() > 12 * 1000 * 1000);
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows.mid(1), rows);
+}
+
+void TestXlsWorkbook::unwritableFileIsToldAndLeavesTheOldOne()
+{
+    const QString file = path(QStringLiteral("missing-folder/stat.xls"));
+    const QString told = saveStatisticsSheet(file, kNames, {{"a", "b", "c", "d"}});
+    QVERIFY2(told.contains(QStringLiteral("统计表未能写入")), qPrintable(told));
+    QVERIFY(told.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestXlsWorkbook::libreOfficeReadsTheSheet()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed (optional: apt-get install libreoffice-calc-nogui)");
+    const QList<QStringList> rows{{"2021-06-14 00:00:30", "T1", "王小明", "双耳高频听力下降。"},
+                                  {"2021-06-16 23:59:59", "T2", "李红", "正常"}};
+    const QString file = path(QStringLiteral("lo.xls"));
+    QCOMPARE(saveStatisticsSheet(file, kNames, rows), QString());
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                            QStringLiteral("--outdir"), dir.path(), file});
+    QVERIFY(convert.waitForFinished(180000));
+    QFile csv(path(QStringLiteral("lo.csv")));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), convert.readAllStandardError().constData());
+    const QString text = QString::fromUtf8(csv.readAll());
+    QCOMPARE(text.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"测试时间,测试编号,姓名,诊断结果",
+                          "2021-06-14 00:00:30,T1,王小明,双耳高频听力下降。",
+                          "2021-06-16 23:59:59,T2,李红,正常"}));
+}
+
+QTEST_MAIN(TestXlsWorkbook)
+#include "tst_xlsworkbook.moc"
