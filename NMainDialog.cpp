@@ -191,14 +191,17 @@ void NMainDialog::showTransferChannels()
         {transfer->isFTPEnabled(), ui->labelFTPInfo, ui->labelFTPConnect, transfer->ftpToolTip()},
         {transfer->isDBEnabled(), ui->labelDBInfo, ui->labelDBConnect, transfer->dbToolTip()}};
     // A channel counts as not connected until its worker says otherwise.
+    bool anyUsed = false;
     for (const auto &c : channels) {
         c.info->setVisible(c.used);
         c.state->setVisible(c.used);
         c.info->setToolTip(c.tip);
         setStyleProperty(c.state, "Icon", QStringLiteral("connectError"));
+        anyUsed = anyUsed || c.used;
     }
     onTotalTaskChanged(0, 0);
-    ui->btnTaskList->show();
+    // Without a channel there is nothing to upload and no task list to open.
+    ui->btnTaskList->setVisible(anyUsed);
 }
 
 void NMainDialog::setPage(Page which, QWidget *newPage)

@@ -35,6 +35,18 @@ const char kPageColumns[] =
     "stData.TestCount ,stData.LastTestDT from TSubjectInfo as sData left join "
     "TSubjectTestInfo as stData on stData.SubjectId=sData.SubjectId";
 
+// The start button keeps its layout width unless the style sheet's font
+// needs more for its text.
+const int startButtonPadding = 12;
+
+void fitStartButton(QPushButton *button, int width)
+{
+    button->ensurePolished();
+    const int needed =
+        button->fontMetrics().horizontalAdvance(button->text()) + 2 * startButtonPadding;
+    button->setFixedWidth(qMax(width, needed));
+}
+
 } // namespace
 
 NSelectSubject::NSelectSubject(QWidget *parent)
@@ -47,14 +59,13 @@ NSelectSubject::NSelectSubject(QWidget *parent)
 
     const bool english = AppGlobals::language == QLatin1String("en");
     if (AppGlobals::deviceCategory == 'A') {
-        ui->btnStartTest->setFixedWidth(english ? 130 : 110);
         ui->btnStartTest->setText(tr("添加并开始测试"));
+        fitStartButton(ui->btnStartTest, english ? 130 : 110);
         updateSubjectCount();
         loadPage();
     } else if (AppGlobals::deviceCategory == 'C') {
-        if (english)
-            ui->btnStartTest->setFixedWidth(110);
         ui->btnStartTest->setText(tr("添加并匹配"));
+        fitStartButton(ui->btnStartTest, english ? 110 : 0);
         updateSubjectCount();
         loadPage();
         setProperty("BG", QStringLiteral("whiteSub"));

@@ -21,6 +21,17 @@ void warn(const QString &text)
     dialog.exec();
 }
 
+// The form gives the two buttons room for their Chinese texts; a longer
+// translation widens them (the style sheet pads 12 pixels and a 1 pixel
+// border on each side).
+void fitToText(QPushButton *button)
+{
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * (12 + 1);
+    if (button->width() < needed || button->minimumWidth() < needed)
+        button->setFixedWidth(qMax(needed, button->minimumWidth()));
+}
+
 } // namespace
 
 SignatureBox::SignatureBox(QWidget *page, QFrame *frame, QPushButton *fromPicture,
@@ -32,6 +43,8 @@ SignatureBox::SignatureBox(QWidget *page, QFrame *frame, QPushButton *fromPictur
     previewLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     previewLabel->lower();
     frame->installEventFilter(this);
+    fitToText(btnFromPic);
+    fitToText(btnDesign);
     setFilled(false);
 }
 

@@ -4,6 +4,18 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>设置文件 %1 是符号链接，已替换为本软件自己的文件。</source>
+        <translation>The settings file %1 was a symbolic link; it has been replaced by a file of this software.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 不是普通文件，未作修改。</source>
+        <translation>The settings file %1 is not a regular file; it has not been changed.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 无法读取，已写入默认设置。</source>
+        <translation>The settings file %1 could not be read; the default settings have been written.</translation>
+    </message>
+    <message>
         <source>男</source>
         <translation>Male</translation>
     </message>

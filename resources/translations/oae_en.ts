@@ -345,7 +345,7 @@
     </message>
     <message>
         <source>测试记录</source>
-        <translation>Test Record</translation>
+        <translation> Test Record</translation>
     </message>
     <message>
         <source>测试设备</source>

@@ -4,6 +4,14 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>system.ini 中的数据库密码（[Database] Password）为空。本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。</source>
+        <translation>The database password in system.ini ([Database] Password) is empty. This software only uses an encrypted database: enter a password, or delete the entry to use the default password.</translation>
+    </message>
+    <message>
+        <source>无法打开数据库文件 %1：%2</source>
+        <translation>Cannot open the database file %1: %2</translation>
+    </message>
+    <message>
         <source>软件打开错误</source>
         <translation>Software opening error</translation>
     </message>

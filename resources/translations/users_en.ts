@@ -4,6 +4,10 @@
 <context>
     <name>NLogin</name>
     <message>
+        <source>数据库升级失败，请关闭软件后重新打开。</source>
+        <translation>The database upgrade failed. Please close the software and open it again.</translation>
+    </message>
+    <message>
         <source>管理员验证</source>
         <translation>Administrator Verification</translation>
     </message>

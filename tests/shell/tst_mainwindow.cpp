@@ -124,6 +124,32 @@ private slots:
         QCOMPARE(child<QPushButton>(&window, "btnTaskList")->text(), text);
     }
 
+    void taskListFollowsTheChannels_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no channel") << QString() << QString() << false;
+        QTest::newRow("pure-tone reports over HL7")
+            << "audiometer.ini" << "Report_Upload/HL7Upload" << true;
+        QTest::newRow("OAE reports into the remote database")
+            << "oae.ini" << "Report_Upload/DBUpload" << true;
+    }
+    void taskListFollowsTheChannels()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        QFETCH(bool, shown);
+        TestStation station;
+        if (!file.isEmpty()) {
+            QSettings ini(AppGlobals::configDir + file, QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
+            ini.setValue(key, 1);
+        }
+        NMainDialog window;
+        QCOMPARE(!child(&window, "btnTaskList")->isHidden(), shown);
+    }
+
     void linkStates_data()
     {
         QTest::addColumn<bool>("inUse");

@@ -39,6 +39,8 @@ private slots:
     void deletionsRecountAndClampThePage();
     void modifiedSubjectUpdatesItsRow();
     void deviceUsePageCanBindIt();
+    void startButtonHoldsItsText_data();
+    void startButtonHoldsItsText();
     void pictures_data();
     void pictures();
 
@@ -372,6 +374,34 @@ void TestSelectSubject::deviceUsePageCanBindIt()
                              "onSubjectModify(SubjectInfo)", "onTestFinish(QString)"})
         QVERIFY2(meta->indexOfSlot(slot) >= 0, slot);
     QVERIFY(meta->indexOfSignal("signal_startNewTest(SubjectInfo)") >= 0);
+}
+
+void TestSelectSubject::startButtonHoldsItsText_data()
+{
+    pictures_data();
+}
+
+void TestSelectSubject::startButtonHoldsItsText()
+{
+    QFETCH(QString, language);
+    QFETCH(char, category);
+    useStationLanguage(language);
+    AppGlobals::deviceCategory = category;
+    StandInMainWindow window(QSize(1100, 700));
+    NSelectSubject page(&window);
+    page.setGeometry(window.rect());
+    window.show();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *button = part<QPushButton>(&page, "btnStartTest");
+    // The style sheet pads the text by 12 pixels on each side.
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 12;
+    useStationLanguage(QStringLiteral("zh"));
+    QVERIFY2(button->width() >= needed,
+             qPrintable(QStringLiteral("\"%1\": %2 < %3")
+                            .arg(button->text())
+                            .arg(button->width())
+                            .arg(needed)));
 }
 
 void TestSelectSubject::pictures_data()

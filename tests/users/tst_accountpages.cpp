@@ -414,6 +414,36 @@ private slots:
         QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("nurse"));
     }
 
+    void signatureButtonsHoldTheirTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("addPage");
+        QTest::newRow("zh add") << "zh" << true;
+        QTest::newRow("en add") << "en" << true;
+        QTest::newRow("zh modify") << "zh" << false;
+        QTest::newRow("en modify") << "en" << false;
+    }
+    void signatureButtonsHoldTheirTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, addPage);
+        useStationLanguage(language);
+        QScopedPointer<QWidget> page(addPage ? static_cast<QWidget *>(new NAddUserPage)
+                                             : new NModifyESign(QStringLiteral("doc")));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+        for (const char *name : {"btnFromPic", "btnDesign"}) {
+            auto *button = page->findChild<QPushButton *>(name);
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 12;
+            QVERIFY2(button->width() >= needed,
+                     qPrintable(QStringLiteral("\"%1\": %2 < %3")
+                                    .arg(button->text())
+                                    .arg(button->width())
+                                    .arg(needed)));
+        }
+        useStationLanguage(QStringLiteral("zh"));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,0 +1,63 @@
+// Messages an operator meets on the English station that were written after
+// the pages' own texts (start-up refusals, settings repairs, a failed
+// database upgrade): each has its English text in the shipped translation.
+
+#include <QTranslator>
+#include <QtTest>
+
+class TestEnglishTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(translator.load(QStringLiteral(":/tonvela_en.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+
+    void messageIsEnglish_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        const struct {
+            const char *context;
+            const char *source;
+        } rows[] = {
+            {"NLogin", "数据库升级失败，请关闭软件后重新打开。"},
+            {"QObject", "设置文件 %1 是符号链接，已替换为本软件自己的文件。"},
+            {"QObject", "设置文件 %1 不是普通文件，未作修改。"},
+            {"QObject", "设置文件 %1 无法读取，已写入默认设置。"},
+            {"QObject", "system.ini 中的数据库密码（[Database] Password）为空。"
+                        "本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。"},
+            {"QObject", "无法打开数据库文件 %1：%2"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);
+    }
+    void messageIsEnglish()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        const QString english = QCoreApplication::translate(
+            context.toLatin1().constData(), source.toUtf8().constData());
+        QVERIFY2(english != source, qPrintable(source));
+        for (const QChar c : english)
+            QVERIFY2(c.unicode() < 0x2E80, qPrintable(english));
+        // Placeholders survive the translation.
+        for (const QString &mark : {QStringLiteral("%1"), QStringLiteral("%2")})
+            QCOMPARE(english.contains(mark), source.contains(mark));
+    }
+
+    // The OAE record's title joins the device name and this text directly
+    // ("OAE screener" + " Test Record"); Chinese needs no space between them.
+    void oaeRecordTitleKeepsWordsApart()
+    {
+        QVERIFY(QCoreApplication::translate("NOAETest", "测试记录").startsWith(QLatin1Char(' ')));
+    }
+
+private:
+    QTranslator translator;
+};
+
+QTEST_MAIN(TestEnglishTexts)
+#include "tst_englishtexts.moc"
