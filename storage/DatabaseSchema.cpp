@@ -55,7 +55,7 @@ const char *const kIndexStatements[] = {
 const char kFillSummary[] =
     "INSERT OR IGNORE INTO TSubjectTestInfo select sData.SubjectId,count(tData.SubjectId),"
     "max(tData.TestDateTime) ,datetime('now','localtime') from TSubjectInfo as sData left join "
-    "TTestDataInfo as tData on tData.SubjectId = sData.SubjectId  group by sData.SubjectId";
+    "TTestDataInfo as tData on tData.SubjectId = +sData.SubjectId  group by sData.SubjectId";
 
 const char kInsertUnknownVersion[] = "insert into TVersion (Verison)values('0.0')";
 

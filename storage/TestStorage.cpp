@@ -34,12 +34,15 @@ SqlStatement testDeleteStatement(const QString &testNumber)
     return {QStringLiteral("delete from TTestDataInfo where TestNumber=?;"), {testNumber}};
 }
 
+// TSubjectInfo.SubjectId is declared STRING (numeric affinity), the tests'
+// column CHAR (text): the "+" drops the subject side's affinity so the join
+// searches the tests' SubjectId index instead of scanning every test.
 SqlStatement subjectSummaryRefreshStatement(const QString &subjectId)
 {
     return {QStringLiteral(
                 "REPLACE INTO TSubjectTestInfo select sData.SubjectId,count(tData.SubjectId),"
                 "max(tData.TestDateTime) ,datetime('now','localtime') from TSubjectInfo as sData "
-                "left join TTestDataInfo as tData on tData.SubjectId = sData.SubjectId where "
+                "left join TTestDataInfo as tData on tData.SubjectId = +sData.SubjectId where "
                 "sData.SubjectId=? group by sData.SubjectId"),
             {subjectId}};
 }
