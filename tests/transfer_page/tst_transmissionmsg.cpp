@@ -1,4 +1,6 @@
 #include "nControls/NItemUploadTask.h"
+#include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
 #include "reports/ReportStation.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/PrintQueue.h"
@@ -28,6 +30,8 @@ private slots:
     void rowsFollowTheQueue();
     void localFolderFailuresNameTheirReason_data();
     void localFolderFailuresNameTheirReason();
+    void localFolderFileIsWholeOrTheTaskFails_data();
+    void localFolderFileIsWholeOrTheTaskFails();
     void reportKindWithoutChannelGetsNoTask();
     void lookupRoutedByObjectName();
     void batchFetchWithoutDatabase();
@@ -240,6 +244,60 @@ void TestTransmissionMsg::localFolderFailuresNameTheirReason()
     QVERIFY2(page.taskRow(id)->errorText().startsWith(reason), qPrintable(page.taskRow(id)->errorText()));
     QCOMPARE(page.uploadQueue()->lineState(id, UploadQueue::AdditionalFileLine), UploadQueue::Waiting);
     QVERIFY(page.uploadQueue()->isProcessing(id));
+}
+
+void TestTransmissionMsg::localFolderFileIsWholeOrTheTaskFails_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("nearly full disk") << "old file";
+    QTest::newRow("link to a file") << "link";
+    QTest::newRow("dangling link") << "dangling link";
+}
+
+// The hospital's folder gets the whole report XML or nothing, and a file
+// that could not be written leaves the task unfinished with the reason.
+void TestTransmissionMsg::localFolderFileIsWholeOrTheTaskFails()
+{
+    QFETCH(QString, planted);
+    ReportStation station;
+    QTemporaryDir out, elsewhere;
+    setUpload('A', 0, {{"FileUpload", 1}, {"FileUploadType", 1}, {"Path", out.path()},
+                       {"ReportType", 3}});
+    NTransmissionMsg page(nullptr, NTransmissionMsg::NoWorkers);
+    page.addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = page.uploadQueue()->processingTasks().value(0);
+    // The file is written on a later turn of the event loop: what an
+    // attacker or a full disk left there is in place by then.
+    const QString path = page.uploadQueue()->mainFilePath(id);
+    QVERIFY(path.endsWith(QLatin1String(".xml")));
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QByteArray old(900, 'o');
+    QFile file(planted == QLatin1String("old file") ? path : victim);
+    if (planted != QLatin1String("dangling link")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+    }
+    if (planted != QLatin1String("old file"))
+        QVERIFY(QFile::link(victim, path));
+    {
+        FileSizeLimit limit(planted == QLatin1String("old file") ? 1024 : RLIM_INFINITY);
+        QTRY_COMPARE(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine),
+                     UploadQueue::Failed);
+    }
+    const QString told = page.taskRow(id)->errorText();
+    QVERIFY2(told.startsWith(QStringLiteral("文件保存失败：")), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+    QVERIFY(page.uploadQueue()->isProcessing(id));
+    if (planted == QLatin1String("dangling link")) {
+        QVERIFY(!QFileInfo::exists(victim));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 void TestTransmissionMsg::reportKindWithoutChannelGetsNoTask()
