@@ -26,7 +26,7 @@ QString testDateKey(const QString &testDateTime);
 // (2147483647, nan, 1e300); the blocks are laid out in pixels of a
 // 1050 x 1485 page, so each value is taken within what a page can show.
 namespace ReportLayout {
-constexpr double MinLineSpace = 0.5;
+constexpr double MinLineSpace = 0; // lines drawn over each other, still on the page
 constexpr double MaxLineSpace = 5;
 constexpr double MaxFontPointSize = 72; // the largest size the editors offer
 constexpr int MaxMargin = 400;
