@@ -260,7 +260,7 @@ private slots:
         const QString linked = dir.filePath(QStringLiteral("linked.pdf"));
         QVERIFY(QFile::link(victim, linked));
         QString told = exportThroughDialog(help, linked);
-        QVERIFY2(told.contains(WholeFile::linkRefusal(linked)), qPrintable(told));
+        QVERIFY2(told.contains(withoutSpaces(WholeFile::linkRefusal(linked))), qPrintable(told));
         QVERIFY(precious.open(QIODevice::ReadOnly));
         QCOMPARE(precious.readAll(), QByteArray("precious"));
     }
@@ -295,6 +295,12 @@ private slots:
     }
 
 private:
+    // The box breaks its text into lines where it had spaces.
+    static QString withoutSpaces(QString text)
+    {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+
     // Exports through the page's dialog to the path, confirming the
     // replacement of a file there; returns the text of the box that follows.
     static QString exportThroughDialog(HelpPage &help, const QString &path)
@@ -326,7 +332,7 @@ private:
         poll.start(50);
         QTest::mouseClick(help.child<QPushButton>("btnExport"), Qt::LeftButton);
         poll.stop();
-        return shown.remove(QLatin1Char('\n'));
+        return withoutSpaces(shown);
     }
 };
 

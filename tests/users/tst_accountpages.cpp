@@ -84,7 +84,14 @@ QStringList configEntries()
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Answers the warning box a page opens while it acts: returns its text.
+// The box breaks its text into lines where it had spaces.
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Answers the warning box a page opens while it acts: returns its text,
+// without the spaces and line breaks.
 class WarningReader {
 public:
     WarningReader()
@@ -94,7 +101,7 @@ public:
             if (!modal)
                 return;
             if (auto *label = modal->findChild<QLabel *>(QStringLiteral("labelWarning")))
-                text = label->text().remove(QLatin1Char('\n'));
+                text = withoutSpaces(label->text());
             if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnWarning_ok")))
                 QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
         });
@@ -322,7 +329,8 @@ private slots:
         page.page->signatureBox()->setPicture(inkPicture());
         WarningReader warning;
         page.click("btnModify");
-        QVERIFY2(warning.text.contains(WholeFile::linkRefusal(file)), qPrintable(warning.text));
+        QVERIFY2(warning.text.contains(withoutSpaces(WholeFile::linkRefusal(file))),
+                 qPrintable(warning.text));
         QCOMPARE(page.dialog.result(), 0);
         if (dangling)
             QVERIFY(!QFileInfo::exists(victim));
