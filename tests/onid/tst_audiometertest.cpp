@@ -411,6 +411,7 @@ private slots:
         const QStringList folded{QStringLiteral("frameMore")};
         saveShot(page.get(), QStringLiteral("audiometer-test-live.png"));
         QCOMPARE(PictureChecks::lookProblems(page.get(), folded), QString());
+        QCOMPARE(earMarksDrawn(page.get()), (QList<bool>{true, true}));
         useStationLanguage(QStringLiteral("en"));
         auto english = shownPage<NAudiometerTest>(QSize(1400, 900));
         english->startPureToneTest(subject());

@@ -249,6 +249,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!saveTestPicture(page.get(), QStringLiteral("formentry_page")).isEmpty());
         QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
+        QCOMPARE(earMarksDrawn(page.get()), (QList<bool>{true, true}));
     }
 };
 

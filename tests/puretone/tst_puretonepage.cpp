@@ -322,9 +322,11 @@ private slots:
         QTest::qWait(50);
         const QString path = saveTestPicture(page.get(), "puretone_page_" + language);
         const QString problems = PictureChecks::lookProblems(page.get());
+        const QList<bool> marks = earMarksDrawn(page.get());
         useStationLanguage(QStringLiteral("zh"));
         QVERIFY(!path.isEmpty());
         QCOMPARE(problems, QString());
+        QCOMPARE(marks, (QList<bool>{true, true}));
     }
 };
 
