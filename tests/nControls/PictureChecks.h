@@ -12,12 +12,12 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QWidget>
 
 // What a drawing regression breaks on a page a person looks at: a text cut
 // off by its label or button, a widget that sticks out of the one holding
-// it, a region left unpainted. Each returns what it found, for QVERIFY2.
+// it, a region left unpainted. Each returns what it found, empty when the
+// page looks whole, so a test compares it with QString().
 
 namespace PictureChecks {
 
@@ -30,8 +30,8 @@ inline QString describe(const QWidget *w)
            + QLatin1Char('x') + QString::number(w->height());
 }
 
-// Widgets a person sees: shown, of some size, and not in a part of a scroll
-// area that is scrolled out of view.
+// Widgets a person sees: shown, of some size, and at least partly inside
+// the page.
 inline QList<QWidget *> seenWidgets(const QWidget *top)
 {
     QList<QWidget *> seen;
