@@ -200,8 +200,10 @@ void NMainDialog::showTransferChannels()
         anyUsed = anyUsed || c.used;
     }
     onTotalTaskChanged(0, 0);
-    // Without a channel there is nothing to upload and no task list to open.
-    ui->btnTaskList->setVisible(anyUsed);
+    // Without a channel there is nothing to upload and no task list to open;
+    // a local folder has no connection to show, but its rows (a folder that
+    // is missing or cannot be written) are seen in the task list.
+    ui->btnTaskList->setVisible(anyUsed || transfer->isLocalFolderUsed());
 }
 
 void NMainDialog::setPage(Page which, QWidget *newPage)

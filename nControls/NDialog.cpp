@@ -78,6 +78,11 @@ NDialog::NDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NDialog)
     ui->labelTitle->installEventFilter(this);
     ui->labelName->installEventFilter(this);
     ui->labelLogo->installEventFilter(this);
+    // The close button is for the mouse: with the keyboard focus on it, the
+    // Return or Space meant for the page would close the dialog (and the
+    // station, over the login page). Escape closes it from the keyboard.
+    ui->btnColse->setFocusPolicy(Qt::NoFocus);
+    ui->btnColse->setAutoDefault(false);
 }
 
 NDialog::~NDialog()
@@ -87,6 +92,11 @@ NDialog::~NDialog()
 
 void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bool fullHeight)
 {
+    // The field the page chose for the operator's first key; taking the page
+    // in (a new parent) forgets it.
+    QWidget *pageFocus = page->focusWidget();
+    if (pageFocus == page || !page->isAncestorOf(pageFocus))
+        pageFocus = nullptr;
     content = page;
     content->setParent(this);
     content->lower();
@@ -120,7 +130,10 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
     }
     placeAroundTitle();
     content->show();
-    content->setFocus(Qt::OtherFocusReason);
+    if (pageFocus)
+        pageFocus->setFocus(Qt::OtherFocusReason);
+    else
+        content->setFocus(Qt::OtherFocusReason);
 }
 
 void NDialog::leaveCover()

@@ -5,6 +5,8 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAEReportOutput.h"
 
@@ -128,14 +130,24 @@ void NOAETest::on_btnExport_clicked()
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     saveLastExport(folder, filter);
-    oaeOutputs()->saveReportFile(subject, test, path);
+    if (!oaeOutputs()->saveReportFile(subject, test, path))
+        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
+}
+
+void NOAETest::showWarning(const QString &title, const QString &text)
+{
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(&box, title, false, false);
+    dialog.exec();
 }
 
 QString NOAETest::askExportFile(const QString &proposedPath, QString &filter)
 {
-    return QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
-                                        AppGlobals::exportFilters.join(QStringLiteral(";;")),
-                                        &filter);
+    return withFilterSuffix(
+        QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
+                                     AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
+        filter, AppGlobals::exportFilters);
 }
 
 void NOAETest::on_btnPrintPreview_clicked()
