@@ -7,6 +7,7 @@
 #include "nControls/DialogGeometry.h"
 #include "nControls/WindowTranslucency.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,7 +61,8 @@ QImage panelShadow(const QSize &panel)
 
 } // namespace
 
-NDialog::NDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NDialog)
+NDialog::NDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui::NDialog), focusBefore(QApplication::focusWidget())
 {
     ui->setupUi(this);
     if (objectName().isEmpty())
@@ -226,6 +228,13 @@ void NDialog::paintEvent(QPaintEvent *event)
         for (const Span &y : spans(shadow.height(), shadowRect.top(), shadowRect.height()))
             p.drawImage(QRect(x.to, y.to, x.length, y.length), shadow,
                         QRect(x.from, y.from, x.size, y.size));
+}
+
+void NDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (focusBefore && !isAncestorOf(focusBefore) && focusBefore->isVisible())
+        focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void NDialog::on_btnColse_clicked()

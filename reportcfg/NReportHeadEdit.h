@@ -69,6 +69,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
+    void fitTextBox();
 
     Ui::NReportHeadEdit *ui;
     NReportHead *head = nullptr;
