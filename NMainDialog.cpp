@@ -345,8 +345,9 @@ void NMainDialog::showUserName()
 
 int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth, bool fullHeight)
 {
+    // setContent takes the page in; a parent given before would make it
+    // forget the field it chose for the first key.
     NDialog dialog;
-    content->setParent(&dialog);
     dialog.setContent(content, title, fullWidth, fullHeight);
     const int result = dialog.exec();
     delete content;
@@ -356,7 +357,6 @@ int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidt
 int NMainDialog::runKeptPage(QWidget *keptPage, const QString &title)
 {
     NDialog dialog;
-    keptPage->setParent(&dialog);
     dialog.setContent(keptPage, title, false, false);
     keptPage->show();
     const int result = dialog.exec();

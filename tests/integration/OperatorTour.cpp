@@ -132,22 +132,31 @@ void typeKeys(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// The operator clicks into the field (the one left takes what was typed in
+// it) and types.
 void typeInto(const char *name, const QString &text)
 {
-    if (auto *edit = find<QLineEdit>(name))
+    if (auto *edit = find<QLineEdit>(name)) {
+        edit->setFocus(Qt::MouseFocusReason);
         typeKeys(edit, text);
+    }
     else
         faults << QStringLiteral("no field %1").arg(QLatin1String(name));
 }
 
 // A subject added the operator's way: number typed at once, the names and
-// the age typed into their fields, Return to store it.
+// the age typed into their fields; Return (storeByReturn) comes a step later,
+// as a person's would: a number and Return within a blink are a scanner's.
 void addSubjectByKeys(const QString &number, const QString &family, const QString &given)
 {
     typeAtOnce("editNumber", QStringLiteral("add subject"), number);
     typeInto("editLastName", family);
     typeInto("editName", given);
     typeInto("editAgeY", QStringLiteral("30"));
+}
+
+void storeByReturn()
+{
     if (QWidget *focused = QApplication::focusWidget())
         QTest::keyClick(focused, Qt::Key_Return);
 }
@@ -300,6 +309,9 @@ int main(int argc, char *argv[])
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     };
     auto checkExport = [&](int format) {
+        // The file dialog was a window of its own; a window manager gives
+        // the activation back to the main window.
+        mainWindow->activateWindow();
         const QString suffix = filterSuffix(AppGlobals::exportFilters.value(format));
         closeUnexpectedDialog(QStringLiteral("export %1").arg(suffix));
         const QStringList files = exports.entryList({QLatin1Char('*') + suffix}, QDir::Files);
@@ -325,7 +337,10 @@ int main(int argc, char *argv[])
             addSubjectByKeys(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
                              en ? QStringLiteral("Si") : QStringLiteral("四"));
         },
+        [&] { storeByReturn(); },
         [&] {
+            if (find("NEditSubjectPage"))
+                shoot(QStringLiteral("03_add_subject_not_stored"));
             closeUnexpectedDialog(QStringLiteral("first added subject"));
             clickLater("btnAdd");
         },
@@ -333,6 +348,7 @@ int main(int argc, char *argv[])
             addSubjectByKeys(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
                              en ? QStringLiteral("Wu") : QStringLiteral("五"));
         },
+        [&] { storeByReturn(); },
         [&] {
             closeUnexpectedDialog(QStringLiteral("second added subject"));
             shoot(QStringLiteral("03a_two_subjects_added"));
