@@ -620,7 +620,8 @@ void NOAERecvMsg::onItemExport(NItemOAERecvInfo *item)
     const SubjectInfo subject = outputSubject(item);
     const TestInfo test = outputTest(item);
     QString filter = AppGlobals::lastExportType;
-    const QString path = askExportFile(reportFilePath(item), filter);
+    const QString path = withFilterSuffix(askExportFile(reportFilePath(item), filter), filter,
+                                          AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
@@ -704,8 +705,7 @@ bool NOAERecvMsg::askBatchExportOptions()
 
 QString NOAERecvMsg::askExportFile(const QString &proposedPath, QString &filter)
 {
-    return withFilterSuffix(
-        QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
-                                     AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
-        filter, AppGlobals::exportFilters);
+    return QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
+                                        AppGlobals::exportFilters.join(QStringLiteral(";;")),
+                                        &filter);
 }

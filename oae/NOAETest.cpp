@@ -125,7 +125,8 @@ void NOAETest::on_btnExport_clicked()
     QString filter = AppGlobals::lastExportType;
     const QString proposed =
         QDir(AppGlobals::lastExportDir).filePath(oaeOutputs()->reportFileName(subject, test));
-    const QString path = askExportFile(proposed, filter);
+    const QString path =
+        withFilterSuffix(askExportFile(proposed, filter), filter, AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -144,10 +145,9 @@ void NOAETest::showWarning(const QString &title, const QString &text)
 
 QString NOAETest::askExportFile(const QString &proposedPath, QString &filter)
 {
-    return withFilterSuffix(
-        QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
-                                     AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
-        filter, AppGlobals::exportFilters);
+    return QFileDialog::getSaveFileName(this, tr("导出报告"), proposedPath,
+                                        AppGlobals::exportFilters.join(QStringLiteral(";;")),
+                                        &filter);
 }
 
 void NOAETest::on_btnPrintPreview_clicked()

@@ -240,6 +240,19 @@ QDir freshFolder(const QString &name)
     return dir;
 }
 
+// A step whose window is not there yet (a loaded machine) asks to run again
+// at the next tick, for a while; then it goes on and its checks speak.
+bool stepAgain = false;
+int tries = 0;
+
+bool ready(bool condition)
+{
+    if (condition || ++tries > 40)
+        return true;
+    stepAgain = true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -299,6 +312,8 @@ int main(int argc, char *argv[])
     };
     auto acceptExport = [&](int format) {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!ready(dialog && dialog->isVisible()))
+            return;
         if (!dialog) {
             faults << QStringLiteral("Export opened no file dialog");
             return;
@@ -313,6 +328,8 @@ int main(int argc, char *argv[])
         // the activation back to the main window.
         mainWindow->activateWindow();
         const QString suffix = filterSuffix(AppGlobals::exportFilters.value(format));
+        if (!ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty()))
+            return;
         closeUnexpectedDialog(QStringLiteral("export %1").arg(suffix));
         const QStringList files = exports.entryList({QLatin1Char('*') + suffix}, QDir::Files);
         if (files.size() != 1)
@@ -333,6 +350,8 @@ int main(int argc, char *argv[])
         [&] { shoot(QStringLiteral("02_subject_page")); },
         [&] { clickLater("btnAdd"); },
         [&] {
+            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+                return;
             shoot(QStringLiteral("03_add_subject"));
             addSubjectByKeys(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
                              en ? QStringLiteral("Si") : QStringLiteral("四"));
@@ -345,6 +364,8 @@ int main(int argc, char *argv[])
             clickLater("btnAdd");
         },
         [&] {
+            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+                return;
             addSubjectByKeys(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
                              en ? QStringLiteral("Wu") : QStringLiteral("五"));
         },
@@ -391,12 +412,16 @@ int main(int argc, char *argv[])
         [&] { shootModal(QStringLiteral("07_task_list")); },
         [&] { clickLater("btnSwitchUser"); },
         [&] {
+            if (!ready(find("NSwitchUserPage")))
+                return;
             typeAtOnce("editPassword", QStringLiteral("switch user"), QStringLiteral("pw"));
             shootModal(QStringLiteral("08_switch_user"));
         },
         [&] { menuAction(0); },
         [&] {},
         [&] {
+            if (!ready(find("NModifyPassword")))
+                return;
             typeAtOnce("editOrgPW", QStringLiteral("password"), QStringLiteral("pw"));
             shootModal(QStringLiteral("09_password"));
         },
@@ -410,6 +435,8 @@ int main(int argc, char *argv[])
         [&] { clickLater("btnMsg"); },
         [&] { clickLater("btnModifyReport"); },
         [&] {
+            if (!ready(find("NReportCfg")))
+                return;
             shoot(QStringLiteral("12_report_print_page"));
             auto *printer = find<QComboBox>("comboBoxPrinter");
             auto *paper = find<QComboBox>("comboBoxPaper");
@@ -431,11 +458,17 @@ int main(int argc, char *argv[])
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         // A step that runs a dialog of its own (a notice) keeps the next
-        // one waiting until it has returned.
+        // one waiting until it has returned; a step that waits for a window
+        // runs again at the next tick.
         if (inStep || next >= steps.size())
             return;
         inStep = true;
-        steps.at(next++)();
+        stepAgain = false;
+        steps.at(next)();
+        if (!stepAgain) {
+            ++next;
+            tries = 0;
+        }
         inStep = false;
     });
     ticker.start(700);

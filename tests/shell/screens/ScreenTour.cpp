@@ -143,6 +143,19 @@ int visibleDialogs()
     return count;
 }
 
+// A step whose window is not there yet (a loaded machine) asks to run again
+// at the next tick, for a while; then it goes on and its checks speak.
+bool stepAgain = false;
+int tries = 0;
+
+bool ready(bool condition)
+{
+    if (condition || ++tries > 40)
+        return true;
+    stepAgain = true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -185,6 +198,8 @@ int main(int argc, char *argv[])
         [&] { clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser"))); },
         [&] {
             // The first account: the name is typed at once, Return adds it.
+            if (!ready(find("NAddUserPage") && QApplication::focusWidget()))
+                return;
             shoot(QStringLiteral("02_first_account"));
             if (QWidget *name = focusedOr("editUserName", QStringLiteral("adding the first account")))
                 QTest::keyClicks(name, QStringLiteral("doc"));
@@ -198,6 +213,8 @@ int main(int argc, char *argv[])
         [&] {
             // Back on the login: the password is next, Return logs in (and
             // never closes the station).
+            if (!ready(!find("NAddUserPage") && QApplication::focusWidget()))
+                return;
             shoot(QStringLiteral("04_login_after_account"));
             if (login->findChild<QComboBox *>(QStringLiteral("comboName"))->currentText() !=
                 QLatin1String("doc"))
@@ -220,11 +237,16 @@ int main(int argc, char *argv[])
             clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")));
         },
         [&] {
+            if (!ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
+                       find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
+                return;
             shoot(QStringLiteral("05_admin_prompt"));
             if (QWidget *focused = focusedOr("editPassword", QStringLiteral("the administrator's prompt")))
                 QTest::keyClick(focused, Qt::Key_Escape);
         },
         [&] {
+            if (!ready(visibleDialogs() == 1))
+                return;
             if (visibleDialogs() != 1)
                 faults << QStringLiteral("Escape did not close the administrator's prompt");
             QWidget *focused = focusedOr("editPassword", QStringLiteral("after the administrator's prompt"));
@@ -320,6 +342,8 @@ int main(int argc, char *argv[])
         },
         [&] {},
         [&] {
+            if (!ready(find("NDeviceMsg") && QApplication::focusWidget()))
+                return;
             shoot(QStringLiteral("11_device_selection"));
             dialogsOpen = visibleDialogs();
             if (!QApplication::focusWidget())
@@ -337,6 +361,8 @@ int main(int argc, char *argv[])
                 QTest::keyClick(focused, Qt::Key_Escape);
         },
         [&] {
+            if (!ready(visibleDialogs() == dialogsOpen))
+                return;
             if (visibleDialogs() != dialogsOpen)
                 faults << QStringLiteral("Escape did not close the serial ports");
             if (QWidget *focused = QApplication::focusWidget())
@@ -345,6 +371,8 @@ int main(int argc, char *argv[])
                 faults << QStringLiteral("nothing has the keyboard focus in the device selection");
         },
         [&] {
+            if (!ready(visibleDialogs() == 0 && !find("NDeviceMsg")))
+                return;
             if (visibleDialogs() != 0 || find("NDeviceMsg"))
                 faults << QStringLiteral("Escape did not close the device selection");
             shoot(QStringLiteral("13_device_selection_closed"));
@@ -356,11 +384,17 @@ int main(int argc, char *argv[])
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         // A step that runs a dialog of its own (a notice) keeps the next
-        // one waiting until it has returned.
+        // one waiting until it has returned; a step that waits for a window
+        // runs again at the next tick.
         if (inStep || next >= steps.size())
             return;
         inStep = true;
-        steps.at(next++)();
+        stepAgain = false;
+        steps.at(next)();
+        if (!stepAgain) {
+            ++next;
+            tries = 0;
+        }
         inStep = false;
     });
     ticker.start(500);
