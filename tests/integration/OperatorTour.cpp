@@ -201,9 +201,15 @@ void seed(TestStation &station)
                     en ? QStringLiteral("Nurse Wang") : QStringLiteral("王护士"));
     execSql(QStringLiteral("sqlite3"),
             QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,"
-                           "Birthday,Phone) values (?,'N0001',?,?,1,'19700304','13800000000')"),
+                           "Birthday,Phone,Addr,Allergy) values (?,'N0001',?,?,1,'19700304',"
+                           "'13800000000',?,?)"),
             {SubjectId, en ? QStringLiteral("Zhang") : QStringLiteral("张"),
-             en ? QStringLiteral("San") : QStringLiteral("三")});
+             en ? QStringLiteral("San") : QStringLiteral("三"),
+             // Long enough to wrap the record page's subject line.
+             en ? QStringLiteral("Room 1201, Building 7, 88 Zhongshan North Road, Gulou District, "
+                                 "Nanjing, Jiangsu Province")
+                : QStringLiteral("江苏省南京市鼓楼区中山北路八十八号七号楼一二零一室（近地铁站出口）"),
+             en ? QStringLiteral("Penicillin, sulfonamides") : QStringLiteral("青霉素、磺胺类药物")});
     const QString data = category == 'A'
                              ? QStringLiteral("0,2,40,1|0,4,45,1|0,6,50,1}{0,2,30,1|0,4,35,1|0,6,40,1")
                              : QString();

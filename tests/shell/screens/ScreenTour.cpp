@@ -198,6 +198,8 @@ int main(int argc, char *argv[])
         [&] { clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser"))); },
         [&] {
             // The first account: the name is typed at once, Return adds it.
+            if (!QApplication::activeWindow())
+                loginFrame->activateWindow();
             if (!ready(find("NAddUserPage") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("02_first_account"));
@@ -237,6 +239,9 @@ int main(int argc, char *argv[])
             clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")));
         },
         [&] {
+            // A window shown again is activated once it is mapped.
+            if (!QApplication::activeWindow())
+                loginFrame->activateWindow();
             if (!ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
                        find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
                 return;
@@ -342,6 +347,8 @@ int main(int argc, char *argv[])
         },
         [&] {},
         [&] {
+            if (!QApplication::activeWindow())
+                mainWindow->activateWindow();
             if (!ready(find("NDeviceMsg") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("11_device_selection"));
