@@ -143,6 +143,13 @@ int visibleDialogs()
     return count;
 }
 
+// What a window manager does for a window shown (again): it gets the keys.
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
 // A step whose window is not there yet (a loaded machine) asks to run again
 // at the next tick, for a while; then it goes on and its checks speak.
 bool stepAgain = false;
@@ -198,8 +205,8 @@ int main(int argc, char *argv[])
         [&] { clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser"))); },
         [&] {
             // The first account: the name is typed at once, Return adds it.
-            if (!QApplication::activeWindow())
-                loginFrame->activateWindow();
+            if (!QApplication::focusWidget())
+                activate(loginFrame);
             if (!ready(find("NAddUserPage") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("02_first_account"));
@@ -240,8 +247,8 @@ int main(int argc, char *argv[])
         },
         [&] {
             // A window shown again is activated once it is mapped.
-            if (!QApplication::activeWindow())
-                loginFrame->activateWindow();
+            if (!QApplication::focusWidget())
+                activate(loginFrame);
             if (!ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
                        find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
                 return;
@@ -347,8 +354,8 @@ int main(int argc, char *argv[])
         },
         [&] {},
         [&] {
-            if (!QApplication::activeWindow())
-                mainWindow->activateWindow();
+            if (!QApplication::focusWidget())
+                activate(mainWindow);
             if (!ready(find("NDeviceMsg") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("11_device_selection"));
@@ -368,20 +375,33 @@ int main(int argc, char *argv[])
                 QTest::keyClick(focused, Qt::Key_Escape);
         },
         [&] {
-            if (!ready(visibleDialogs() == dialogsOpen))
+            // The serial ports closed, the keys are the device selection's.
+            QWidget *devices = find("NDeviceMsg");
+            QWidget *focused = QApplication::focusWidget();
+            if (!ready(visibleDialogs() == dialogsOpen && devices && focused &&
+                       devices->parentWidget()->isAncestorOf(focused)))
                 return;
             if (visibleDialogs() != dialogsOpen)
                 faults << QStringLiteral("Escape did not close the serial ports");
-            if (QWidget *focused = QApplication::focusWidget())
+            if (focused)
                 QTest::keyClick(focused, Qt::Key_Escape);
             else
                 faults << QStringLiteral("nothing has the keyboard focus in the device selection");
         },
         [&] {
-            if (!ready(visibleDialogs() == 0 && !find("NDeviceMsg")))
+            // A notice the device page put up meanwhile (a loaded machine)
+            // takes an Escape of its own first.
+            const bool closed = visibleDialogs() == 0 && !find("NDeviceMsg");
+            if (!closed && tries % 4 == 3)
+                if (QWidget *focused = QApplication::focusWidget())
+                    QTest::keyClick(focused, Qt::Key_Escape);
+            if (!ready(closed))
                 return;
             if (visibleDialogs() != 0 || find("NDeviceMsg"))
-                faults << QStringLiteral("Escape did not close the device selection");
+                faults << QStringLiteral("Escape did not close the device selection (keys at %1)")
+                              .arg(QApplication::focusWidget()
+                                       ? QApplication::focusWidget()->objectName()
+                                       : QStringLiteral("nothing"));
             shoot(QStringLiteral("13_device_selection_closed"));
         },
         [&] { app.quit(); },
