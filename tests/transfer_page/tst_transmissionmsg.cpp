@@ -1,3 +1,4 @@
+#include "../shell/ReadOnlyFolder.h"
 #include "nControls/NItemUploadTask.h"
 #include "reports/ReportStation.h"
 #include "transfer/NTransmissionMsg.h"
@@ -15,8 +16,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
-
-#include <unistd.h>
 
 // The transfer page without its workers: channels from the settings, rows
 // mirroring the queue, settings answers for other pages, look-up routing,
@@ -226,14 +225,14 @@ void TestTransmissionMsg::localFolderFailuresNameTheirReason()
 {
     QFETCH(QString, folder);
     QFETCH(QString, reason);
-    if (folder == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("root writes into read-only folders");
     ReportStation station;
     QTemporaryDir out;
     const QString path = out.filePath(folder);
+    QScopedPointer<ReadOnlyFolder> readOnly;
     if (folder == QLatin1String("readonly")) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        readOnly.reset(new ReadOnlyFolder(path));
+        if (!readOnly->unavailable().isEmpty())
+            QSKIP(qPrintable(readOnly->unavailable()));
     }
     setUpload('A', 0, {{"FileUpload", 1}, {"FileUploadType", 1}, {"Path", path},
                        {"AdditionReportType", 1}});
