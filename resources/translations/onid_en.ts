@@ -218,11 +218,11 @@
     </message>
     <message>
         <source>设备未知</source>
-        <translation>Device unknown</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>(手动录入)</source>
-        <translation>(entered by hand)</translation>
+        <translation>(manual)</translation>
     </message>
     <message>
         <source>该测试为手动录入，没有测试设备，无法确定设备型号，不能用于噪声聋评估。</source>
