@@ -200,8 +200,10 @@ void NMainDialog::showTransferChannels()
         anyUsed = anyUsed || c.used;
     }
     onTotalTaskChanged(0, 0);
-    // Without a channel there is nothing to upload and no task list to open.
-    ui->btnTaskList->setVisible(anyUsed);
+    // Without a channel there is nothing to upload and no task list to open;
+    // a local folder has no connection to show, but its rows (a folder that
+    // is missing or cannot be written) are seen in the task list.
+    ui->btnTaskList->setVisible(anyUsed || transfer->isLocalFolderUsed());
 }
 
 void NMainDialog::setPage(Page which, QWidget *newPage)
@@ -343,8 +345,9 @@ void NMainDialog::showUserName()
 
 int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth, bool fullHeight)
 {
+    // setContent takes the page in; a parent given before would make it
+    // forget the field it chose for the first key.
     NDialog dialog;
-    content->setParent(&dialog);
     dialog.setContent(content, title, fullWidth, fullHeight);
     const int result = dialog.exec();
     delete content;
@@ -354,7 +357,6 @@ int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidt
 int NMainDialog::runKeptPage(QWidget *keptPage, const QString &title)
 {
     NDialog dialog;
-    keptPage->setParent(&dialog);
     dialog.setContent(keptPage, title, false, false);
     keptPage->show();
     const int result = dialog.exec();

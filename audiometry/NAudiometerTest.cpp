@@ -309,7 +309,7 @@ void NAudiometerTest::setButtonsState(bool saved, bool diagnosisEdited)
     ui->btnPrintPreview->setVisible(outputs);
     ui->btnUpload->setVisible(outputs &&
                               mainHasUploadChannel(testInfo.testDevCategroy, testInfo.subType) &&
-                              (!testInfo.testDevSN.isEmpty() || testInfo.subType != 0));
+                              !testInfo.isHandEntered());
     updateONIDEntries();
 }
 
@@ -619,8 +619,10 @@ void NAudiometerTest::on_btnExport_clicked()
     QString filter = AppGlobals::lastExportType;
     const QString start =
         QDir(AppGlobals::lastExportDir).filePath(mainReportFileName(subjectInfo, testInfo));
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("导出报告"), start, AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter);
+    const QString path = withFilterSuffix(
+        QFileDialog::getSaveFileName(this, tr("导出报告"), start,
+                                     AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
+        filter, AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = QFileInfo(path).absolutePath();

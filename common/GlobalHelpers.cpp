@@ -154,6 +154,21 @@ QString filterSuffix(const QString &filter)
     return (star < 0 ? filter.left(4) : filter.mid(star + 1, 4)).toLower();
 }
 
+QString withFilterSuffix(const QString &path, const QString &filter,
+                         const QStringList &offeredFilters)
+{
+    const QString suffix = filterSuffix(filter);
+    if (path.isEmpty() || !suffix.startsWith(QLatin1Char('.')))
+        return path;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString &offered : offeredFilters + QStringList{filter}) {
+        const QString known = filterSuffix(offered);
+        if (known.startsWith(QLatin1Char('.')) && name.endsWith(known, Qt::CaseInsensitive))
+            return path;
+    }
+    return path + suffix;
+}
+
 QString reportFileSuffix(int fileType)
 {
     switch (fileType) {

@@ -27,6 +27,11 @@ QString productionDateFromSN(const QString &sn);
 // Files, paths and lists
 QString categoryIniPath(char category);
 QString filterSuffix(const QString &filter);
+// The file name the operator gave, with the chosen filter's suffix added when
+// it ends in none of the offered ones: file dialogs add none, and the writers
+// choose what to write by the suffix.
+QString withFilterSuffix(const QString &path, const QString &filter,
+                         const QStringList &offeredFilters);
 QString reportFileSuffix(int fileType);
 QString sanitizeFileName(const QString &name);
 QStringList exportFilterList();

@@ -24,6 +24,10 @@ public:
     // transaction. Defined with the test storage (storage/).
     bool deleteFromDb() const;
 
+    // A pure-tone test typed in by hand: no device measured it, so it has no
+    // report to upload (every page that uploads asks this).
+    bool isHandEntered() const { return testDevSN.isEmpty() && subType == 0; }
+
     QString testNumber;
     QString testDateTime;
     QString testDevSN;

@@ -7,6 +7,7 @@
 #include "nControls/DialogGeometry.h"
 #include "nControls/WindowTranslucency.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,7 +61,8 @@ QImage panelShadow(const QSize &panel)
 
 } // namespace
 
-NDialog::NDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NDialog)
+NDialog::NDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui::NDialog), focusBefore(QApplication::focusWidget())
 {
     ui->setupUi(this);
     if (objectName().isEmpty())
@@ -78,6 +80,11 @@ NDialog::NDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NDialog)
     ui->labelTitle->installEventFilter(this);
     ui->labelName->installEventFilter(this);
     ui->labelLogo->installEventFilter(this);
+    // The close button is for the mouse: with the keyboard focus on it, the
+    // Return or Space meant for the page would close the dialog (and the
+    // station, over the login page). Escape closes it from the keyboard.
+    ui->btnColse->setFocusPolicy(Qt::NoFocus);
+    ui->btnColse->setAutoDefault(false);
 }
 
 NDialog::~NDialog()
@@ -87,6 +94,11 @@ NDialog::~NDialog()
 
 void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bool fullHeight)
 {
+    // The field the page chose for the operator's first key; taking the page
+    // in (a new parent) forgets it.
+    QWidget *pageFocus = page->focusWidget();
+    if (pageFocus == page || !page->isAncestorOf(pageFocus))
+        pageFocus = nullptr;
     content = page;
     content->setParent(this);
     content->lower();
@@ -120,7 +132,10 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
     }
     placeAroundTitle();
     content->show();
-    content->setFocus(Qt::OtherFocusReason);
+    if (pageFocus)
+        pageFocus->setFocus(Qt::OtherFocusReason);
+    else
+        content->setFocus(Qt::OtherFocusReason);
 }
 
 void NDialog::leaveCover()
@@ -213,6 +228,13 @@ void NDialog::paintEvent(QPaintEvent *event)
         for (const Span &y : spans(shadow.height(), shadowRect.top(), shadowRect.height()))
             p.drawImage(QRect(x.to, y.to, x.length, y.length), shadow,
                         QRect(x.from, y.from, x.size, y.size));
+}
+
+void NDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (focusBefore && !isAncestorOf(focusBefore) && focusBefore->isVisible())
+        focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void NDialog::on_btnColse_clicked()

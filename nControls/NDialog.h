@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class QScreen;
@@ -33,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void on_btnColse_clicked();
@@ -46,6 +48,9 @@ private:
 
     Ui::NDialog *ui;
     QWidget *content = nullptr;
+    // Where the keys went before the dialog opened; they go there again when
+    // it closes (a dialog over another dialog gives the keys back to it).
+    QPointer<QWidget> focusBefore;
     QPoint dragOffset;
     bool topLevel = false;
     // The panel's drop shadow, blurred once; painted under the panel.

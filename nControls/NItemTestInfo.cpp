@@ -30,9 +30,7 @@ NItemTestInfo::NItemTestInfo(int position, const TestInfo &t, QWidget *parent)
     MainWindowServices *services = MainWindowServices::current();
     const bool channel =
         services && services->hasUploadChannel(test.testDevCategroy, test.subType);
-    // A pure-tone test without a device has no report to upload.
-    const bool measuredWithoutDevice = test.testDevSN.isEmpty() && test.subType == 0;
-    ui->btnUpload->setVisible(channel && !measuredWithoutDevice);
+    ui->btnUpload->setVisible(channel && !test.isHandEntered());
 }
 
 NItemTestInfo::~NItemTestInfo()

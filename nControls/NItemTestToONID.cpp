@@ -34,12 +34,18 @@ void NItemTestToONID::setTestInfo(const ONIDTestRecord &record, const QString &d
     ui->frameDetail->setRecord(record);
     ui->frameDetail->setHeaderMode(0);
     ui->labelDesc->setText(dataDesc);
-    ui->labelModelName->setText(devSN.isEmpty() ? QStringLiteral("设备未知")
+    ui->labelModelName->setText(devSN.isEmpty() ? tr("设备未知")
                                                 : deviceModelName(devSN));
     if (!devSN.isEmpty() && ui->frameDetail->isDataComplete())
         return;
-    if (!ui->frameDetail->isDataComplete())
+    if (!ui->frameDetail->isDataComplete()) {
         ui->labelDesc->setText(dataDesc + QStringLiteral("(数据不全)"));
+    } else {
+        // Without a device its model, and so its output limits, are unknown.
+        ui->labelDesc->setText(dataDesc + tr("(手动录入)"));
+        ui->labelDesc->setToolTip(
+            tr("该测试为手动录入，没有测试设备，无法确定设备型号，不能用于噪声聋评估。"));
+    }
     markUnusable();
 }
 

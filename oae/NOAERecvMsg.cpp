@@ -15,6 +15,7 @@
 #include "subjects/NSelectSubject.h"
 #include "subjects/NSubjectMsg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QResizeEvent>
@@ -564,16 +565,23 @@ QString NOAERecvMsg::reportFilePath(const NItemOAERecvInfo *item) const
 
 void NOAERecvMsg::outputRecords(bool print, const QList<NItemOAERecvInfo *> &items)
 {
+    QStringList unwritten;
     for (NItemOAERecvInfo *item : items) {
         if (!item->hasTestedSection())
             continue;
         const SubjectInfo subject = outputSubject(item);
         const TestInfo test = outputTest(item);
-        if (print)
+        if (print) {
             oaeOutputs()->addPrintTask(subject, test);
-        else
-            oaeOutputs()->saveReportFile(subject, test, reportFilePath(item));
+            continue;
+        }
+        const QString path = reportFilePath(item);
+        if (!oaeOutputs()->saveReportFile(subject, test, path))
+            unwritten << QDir::toNativeSeparators(path);
     }
+    if (!unwritten.isEmpty())
+        showWarning(tr("导出报告"),
+                    tr("以下报告文件未能写入：") + QLatin1Char('\n') + unwritten.join(QLatin1Char('\n')));
 }
 
 void NOAERecvMsg::outputCheckedRecords(bool print)
@@ -612,12 +620,14 @@ void NOAERecvMsg::onItemExport(NItemOAERecvInfo *item)
     const SubjectInfo subject = outputSubject(item);
     const TestInfo test = outputTest(item);
     QString filter = AppGlobals::lastExportType;
-    const QString path = askExportFile(reportFilePath(item), filter);
+    const QString path = withFilterSuffix(askExportFile(reportFilePath(item), filter), filter,
+                                          AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
     saveLastExport(folder, filter);
-    oaeOutputs()->saveReportFile(subject, test, path);
+    if (!oaeOutputs()->saveReportFile(subject, test, path))
+        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
 }
 
 // --- The operator's side -----------------------------------------------------

@@ -5,6 +5,8 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAEReportOutput.h"
 
@@ -123,12 +125,22 @@ void NOAETest::on_btnExport_clicked()
     QString filter = AppGlobals::lastExportType;
     const QString proposed =
         QDir(AppGlobals::lastExportDir).filePath(oaeOutputs()->reportFileName(subject, test));
-    const QString path = askExportFile(proposed, filter);
+    const QString path =
+        withFilterSuffix(askExportFile(proposed, filter), filter, AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     saveLastExport(folder, filter);
-    oaeOutputs()->saveReportFile(subject, test, path);
+    if (!oaeOutputs()->saveReportFile(subject, test, path))
+        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
+}
+
+void NOAETest::showWarning(const QString &title, const QString &text)
+{
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(&box, title, false, false);
+    dialog.exec();
 }
 
 QString NOAETest::askExportFile(const QString &proposedPath, QString &filter)

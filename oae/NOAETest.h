@@ -38,6 +38,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     // The save-file dialog; filter in: the last export type, out: the chosen.
     virtual QString askExportFile(const QString &proposedPath, QString &filter);
+    virtual void showWarning(const QString &title, const QString &text);
 
 private:
     Ui::NOAETest *ui;

@@ -105,6 +105,11 @@ void NReportCfg::loadCfg()
         selected = QPrinterInfo::defaultPrinter();
     }
     ui->comboBoxPrinter->setCurrentText(name);
+    // With no default printer the list still shows one: its papers are the
+    // ones offered, as when it is picked by hand.
+    const int shown = ui->comboBoxPrinter->currentIndex();
+    if (selected.isNull() && shown >= 0 && shown < printers.size())
+        selected = printers.at(shown);
     fillPaperSizes(selected);
 }
 

@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -262,6 +263,7 @@ void NReportHeadEdit::on_textEdit_textChanged()
     } else {
         head->setText(html);
     }
+    fitTextBox();
     refreshPreview();
 }
 
@@ -364,5 +366,17 @@ void NReportHeadEdit::paintEvent(QPaintEvent *event)
 void NReportHeadEdit::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    fitTextBox();
     refreshPreview();
+}
+
+// The box shows the whole head text, two lines of a large font included, up
+// to a third of the editor's height; beyond that it scrolls.
+void NReportHeadEdit::fitTextBox()
+{
+    QTextEdit *box = ui->textEdit;
+    box->document()->setTextWidth(box->viewport()->width());
+    const int needed = qCeil(box->document()->size().height()) + 2 * box->frameWidth() + 4;
+    const int least = 80;
+    box->setFixedHeight(qBound(least, needed, qMax(least, height() / 3)));
 }

@@ -420,8 +420,10 @@ void NReportStatisticsPage::on_btnExport_clicked()
 
 void NReportStatisticsPage::on_btnSaveAs_clicked()
 {
-    const QString file = QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"), savePath,
-                                                      tr("Excel工作簿 (*.xls)"));
+    const QString filter = tr("Excel工作簿 (*.xls)");
+    const QString file = withFilterSuffix(
+        QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"), savePath, filter), filter,
+        {filter});
     if (file.isEmpty())
         return;
     savePath = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);

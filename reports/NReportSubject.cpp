@@ -13,6 +13,30 @@
 namespace {
 
 constexpr double PageWidth = 1050;
+// The space kept free at the end of a field, before the next one begins.
+constexpr double FieldGap = 8;
+constexpr double SmallestScale = 0.7;
+
+// A field's text inside its own width: a long one is drawn smaller, down to
+// 70 %, and what still does not fit is cut with "…"; it never runs into the
+// next field.
+void addFieldText(QPainterPath &path, const QRectF &rect, const QFont &font, const QString &text)
+{
+    const double room = rect.width() - FieldGap;
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (rect.width() <= 0 || advance <= room) {
+        addPathTextLeft(path, rect, font, text);
+        return;
+    }
+    QFont smaller = font;
+    const double scale = qMax(SmallestScale, room / advance);
+    if (font.pixelSize() > 0)
+        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale)));
+    else
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+    const QString shown = QFontMetricsF(smaller).elidedText(text, Qt::ElideRight, room);
+    addPathTextLeft(path, rect, smaller, shown);
+}
 
 } // namespace
 
@@ -167,7 +191,7 @@ void NReportSubject::updateLayout()
             r = QRectF(x0, y0, 0, h);
     }
     for (int i = 0; i < 4; ++i)
-        addPathTextLeft(*m_textPath, rects[i], m_font, texts[i]);
+        addFieldText(*m_textPath, rects[i], m_font, texts[i]);
     const double remarkTop = m_rowCount == 3 ? y0 + 2 * h : y0 + h;
     addPathTextLeft(*m_textPath, QRectF(x0, remarkTop, width(), h), m_font,
                     tr("备注:") + m_remark);

@@ -91,6 +91,10 @@ BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
             if (!outputs->saveReportFile(subject, test, path))
                 outcome.unwrittenFiles << QDir::toNativeSeparators(path);
         } else if (action == BatchUpload) {
+            if (test.isHandEntered()) {
+                outcome.handEnteredTests << number;
+                continue;
+            }
             outputs->addUploadTask(subject, test);
         } else {
             outputs->addPrintTask(subject, test);
@@ -110,6 +114,10 @@ QString batchSummary(const BatchOutcome &outcome)
     if (!outcome.unreadTests.isEmpty())
         parts << pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "以下测试未能读取，已跳过："))
                      + QLatin1Char('\n') + listed(outcome.unreadTests);
+    if (!outcome.handEnteredTests.isEmpty())
+        parts << pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage",
+                                            "以下测试为手动录入，没有测试设备，不上传："))
+                     + QLatin1Char('\n') + listed(outcome.handEnteredTests);
     if (!outcome.unwrittenFiles.isEmpty())
         parts << pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "以下报告文件未能写入："))
                      + QLatin1Char('\n') + listed(outcome.unwrittenFiles);

@@ -19,6 +19,7 @@ struct BatchOutcome {
     QStringList missingTests;   // deleted since the query
     QStringList unreadTests;    // the read failed (the error box was shown)
     QStringList unwrittenFiles; // report files that could not be written
+    QStringList handEnteredTests; // not uploaded: no device measured them
 };
 
 // The stored test of that number; false when there is none or the read

@@ -217,13 +217,15 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
     // have been closed (Escape) before the worker answers.
     bool finished = false;
     bool succeeded = false;
+    QString reason;
     connect(worker, &NTestConnct::signal_testFinish, &waiting,
             &NLoadingDialog::onConnectTestFinish);
     connect(
         worker, &NTestConnct::signal_testFinish, worker,
-        [&finished, &succeeded](bool ok) {
+        [&finished, &succeeded, &reason](bool ok, const QString &why) {
             finished = true;
             succeeded = ok;
+            reason = why;
         },
         Qt::DirectConnection);
     worker->moveToThread(thread);
@@ -240,7 +242,7 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
         thread->start();
         emit signal_IPConnectTest(ui->editIP->text(), ui->editPort->text().toInt());
     }
-    const bool accepted = waiting.exec() == QDialog::Accepted;
+    waiting.exec();
     disconnect(request);
 
     // A test the operator walked away from still runs to its end (at most
@@ -257,9 +259,14 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
     delete worker;
     delete thread;
 
-    const bool ok = accepted && finished && succeeded;
+    // The thread has been waited for: the worker has answered, also when the
+    // operator closed the waiting dialog first.
+    const bool ok = finished && succeeded;
+    QString failure = tr("连接失败");
+    if (!reason.isEmpty())
+        failure += tr("：") + reason;
     {
-        NTimedDialog notice(ok ? tr("连接成功") : tr("连接失败"), 2, this);
+        NTimedDialog notice(ok ? tr("连接成功") : failure, ok ? 2 : 4, this);
     }
     setStyleProperty(ui->labelConnectIcon, "Icon",
                      ok ? QStringLiteral("connectSucceed") : QStringLiteral("connectError"));

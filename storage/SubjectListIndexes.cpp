@@ -8,14 +8,19 @@ namespace {
 
 const char kAddTrigger[] = "TSubjectInfoSummaryAdd";
 const char kDeleteTrigger[] = "TSubjectInfoSummaryDel";
+const char kOrderIndex[] = "TSubjectTestInfoOrder";
 
-// The list reads summary rows in (LastTestDT desc, SubjectId desc) order;
-// NULL sorts first ascending, so walking the index backwards puts subjects
-// without a test last. Each search index ends with SubjectId so that a search
-// never has to read the wide subject row to join its summary.
+// The list reads summary rows in (LastTestDT desc, ModiftDT desc, SubjectId
+// desc) order; NULL sorts first ascending, so walking the index backwards
+// puts subjects without a test last, the one added (or changed) last first
+// among them. Each search index ends with SubjectId so that a search never
+// has to read the wide subject row to join its summary.
 const char *const kStatements[] = {
+    // Files from before the ModiftDT order: index and add trigger anew.
+    "DROP INDEX IF EXISTS \"TSubjectTestInfoOrder\";",
+    "DROP TRIGGER IF EXISTS \"TSubjectInfoSummaryAdd\";",
     "CREATE INDEX IF NOT EXISTS \"TSubjectTestInfoOrder\" ON TSubjectTestInfo "
-    "(LastTestDT, SubjectId, TestCount);",
+    "(LastTestDT, ModiftDT, SubjectId, TestCount);",
     "CREATE INDEX IF NOT EXISTS \"TSubjectInfoNumSearch\" ON TSubjectInfo (SubjectNum, SubjectId);",
     "CREATE INDEX IF NOT EXISTS \"TSubjectInfoNameSearch\" ON TSubjectInfo "
     "(LastName, Name, SubjectId);",
@@ -23,9 +28,10 @@ const char *const kStatements[] = {
     "(Identity, SubjectId);",
     "CREATE INDEX IF NOT EXISTS \"TSubjectInfoPhoneSearch\" ON TSubjectInfo (Phone, SubjectId);",
     // Summary writers replace the row, so a row made here never conflicts.
+    // Milliseconds: two subjects added within one second keep their order.
     "CREATE TRIGGER IF NOT EXISTS \"TSubjectInfoSummaryAdd\" AFTER INSERT ON TSubjectInfo BEGIN "
     "INSERT OR IGNORE INTO TSubjectTestInfo (SubjectId,TestCount,LastTestDT,ModiftDT) VALUES "
-    "(new.SubjectId,0,NULL,datetime('now','localtime')); END;",
+    "(new.SubjectId,0,NULL,strftime('%Y-%m-%d %H:%M:%f','now','localtime')); END;",
     "CREATE TRIGGER IF NOT EXISTS \"TSubjectInfoSummaryDel\" AFTER DELETE ON TSubjectInfo BEGIN "
     "DELETE FROM TSubjectTestInfo WHERE SubjectId=old.SubjectId; END;",
     // "+s.SubjectId" drops the column's numeric affinity, so the comparison
@@ -44,11 +50,14 @@ bool ensureSubjectListIndexes(const QString &connection)
 {
     QString found;
     const QString check = QStringLiteral(
-        "select count(*) from sqlite_master where type='trigger' and name in (?,?)");
+        "select count(*) from sqlite_master where (type='trigger' and name in (?,?)) or "
+        "(type='index' and name=? and sql like '%ModiftDT%')");
     if (!selectValue(connection, check,
-                     {QLatin1String(kAddTrigger), QLatin1String(kDeleteTrigger)}, found))
+                     {QLatin1String(kAddTrigger), QLatin1String(kDeleteTrigger),
+                      QLatin1String(kOrderIndex)},
+                     found))
         return false;
-    if (found == QLatin1String("2"))
+    if (found == QLatin1String("3"))
         return true;
     QStringList batch;
     for (const char *statement : kStatements)

@@ -49,6 +49,7 @@ NEditSubjectPage::NEditSubjectPage(QWidget *parent, bool fromRemote)
     for (QLineEdit *age : {ui->editAgeY, ui->editAgeM, ui->editAgeD})
         connect(age, &QLineEdit::textEdited, this, &NEditSubjectPage::onAgeEdited);
 
+    ui->btnOk->setDefault(true);
     ui->editNumber->installEventFilter(this);
     ui->editNumber->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->labelErrorText->clear();

@@ -71,9 +71,16 @@ QString NSubjectRecord::detailHtml(const SubjectInfo &s)
         {tr("身份证："), s.identity},      {tr("过敏史："), s.allergy},
         {tr("备注："), s.remark},
     };
+    // A line may break inside a long value, never inside a caption or
+    // between a caption and its value: word joiners hold them together.
+    const QChar joiner(0x2060);
     QString pieces;
-    for (const auto &pair : pairs)
-        pieces += shownAsWritten(pair[0]) + shownAsWritten(pair[1]) + QLatin1String(kSpacing);
+    for (const auto &pair : pairs) {
+        QString caption;
+        for (const QChar c : pair[0])
+            caption += c + QString(joiner);
+        pieces += shownAsWritten(caption) + shownAsWritten(pair[1]) + QLatin1String(kSpacing);
+    }
     return QStringLiteral("<p style='line-height:150%'>") + pieces + QStringLiteral("</p>");
 }
 

@@ -20,7 +20,10 @@ const char kColumns[] =
     "select sData.SubjectId,sData.SubjectNum,sData.LastName,sData.Name,sData.Sex,"
     "sData.Birthday,sData.Phone,sData.Addr,sData.Identity,sData.Allergy,sData.Remark,"
     "stData.TestCount,stData.LastTestDT ";
-const char kListOrder[] = " order by stData.LastTestDT desc,stData.SubjectId desc";
+// Among subjects with the same last test (none at all, above all) the one
+// added or changed last comes first.
+const char kListOrder[] =
+    " order by stData.LastTestDT desc,stData.ModiftDT desc,stData.SubjectId desc";
 const char kJoinSubject[] =
     " as stData cross join TSubjectInfo as sData on sData.SubjectId=stData.SubjectId";
 
@@ -211,13 +214,14 @@ bool SubjectListQuery::pageInListOrder(const SubjectSearch &search, int offset, 
     const int skip = backwards ? matches - offset - limit : offset;
     const QString walk = backwards ? QStringLiteral(" asc") : QStringLiteral(" desc");
     const QString order = QStringLiteral(" order by stData.LastTestDT") + walk +
+                          QStringLiteral(",stData.ModiftDT") + walk +
                           QStringLiteral(",stData.SubjectId") + walk;
     QString sql;
     QVariantList values;
     if (!search.isActive()) {
         sql = columnsSql() +
-              QStringLiteral("from (select SubjectId,TestCount,LastTestDT from TSubjectTestInfo "
-                             "as stData") +
+              QStringLiteral("from (select SubjectId,TestCount,LastTestDT,ModiftDT from "
+                             "TSubjectTestInfo as stData") +
               order + QStringLiteral(" limit ? offset ?)") + QLatin1String(kJoinSubject) + order;
         values = {limit, skip};
     } else {
@@ -245,11 +249,12 @@ bool SubjectListQuery::pageOfMatches(const SubjectSearch &search, int offset, in
     }
     const QString sql =
         columnsSql() +
-        QStringLiteral("from (select st.SubjectId,st.TestCount,st.LastTestDT from TSubjectInfo "
-                       "as m cross join TSubjectTestInfo as st on st.SubjectId=m.SubjectId "
-                       "where ") +
+        QStringLiteral("from (select st.SubjectId,st.TestCount,st.LastTestDT,st.ModiftDT from "
+                       "TSubjectInfo as m cross join TSubjectTestInfo as st on "
+                       "st.SubjectId=m.SubjectId where ") +
         search.condition(QStringLiteral("m")) +
-        QStringLiteral(" order by st.LastTestDT desc,st.SubjectId desc limit ? offset ?)") +
+        QStringLiteral(" order by st.LastTestDT desc,st.ModiftDT desc,st.SubjectId desc limit ? "
+                       "offset ?)") +
         QLatin1String(kJoinSubject) + QLatin1String(kListOrder);
     return readRows(sql, {search.likeValue(), kPageSize, offset}, rows);
 }
@@ -280,9 +285,9 @@ bool SubjectListQuery::pageOfIds(const QStringList &ids, int offset,
     values << kPageSize << offset;
     const QString sql =
         columnsSql() +
-        QStringLiteral("from (select SubjectId,TestCount,LastTestDT from TSubjectTestInfo where "
-                       "SubjectId in (%1) order by LastTestDT desc,SubjectId desc limit ? "
-                       "offset ?)")
+        QStringLiteral("from (select SubjectId,TestCount,LastTestDT,ModiftDT from "
+                       "TSubjectTestInfo where SubjectId in (%1) order by LastTestDT desc,"
+                       "ModiftDT desc,SubjectId desc limit ? offset ?)")
             .arg(placeholders(ids.size())) +
         QLatin1String(kJoinSubject) + QLatin1String(kListOrder);
     return readRows(sql, values, rows);

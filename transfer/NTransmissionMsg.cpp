@@ -194,7 +194,8 @@ void NTransmissionMsg::loadUploadCfgs(char category)
         uploadCfgs.insert(uploadCfgKey(category, index), cfg);
         dbEnabled = dbEnabled || cfg.DBUpload;
         hl7Enabled = hl7Enabled || cfg.HL7Upload;
-        ftpEnabled = ftpEnabled || (cfg.FileUpload && cfg.FileUploadType == 0);
+        ftpEnabled = ftpEnabled || (cfg.FileUpload && cfg.isFtp());
+        localFolderUsed = localFolderUsed || (cfg.FileUpload && !cfg.isFtp());
     }
 }
 
@@ -590,10 +591,17 @@ void NTransmissionMsg::setNoticePresenter(const std::function<void(const QString
     noticePresenter = presenter;
 }
 
+// A failure names its cause and what to do: the notice stays long enough to
+// read it, about two seconds and one more per fifteen characters.
+int NTransmissionMsg::noticeSeconds(const QString &text)
+{
+    return qBound(2, 2 + text.size() / 15, 8);
+}
+
 void NTransmissionMsg::showNotice(const QString &text)
 {
     if (noticePresenter)
         noticePresenter(text);
     else
-        NTimedDialog(text, 1); // over the main window
+        NTimedDialog(text, noticeSeconds(text)); // over the main window
 }

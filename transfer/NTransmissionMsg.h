@@ -50,6 +50,9 @@ public:
     bool isHL7Enabled() const { return hl7Enabled; }
     bool isFTPEnabled() const { return ftpEnabled; }
     bool isDBEnabled() const { return dbEnabled; }
+    // A report kind writes its files into a local folder: no worker, but
+    // rows in the task list all the same.
+    bool isLocalFolderUsed() const { return localFolderUsed; }
     // Server addresses for the main window's channel labels.
     QString hl7ToolTip() const { return hl7Tip; }
     QString ftpToolTip() const { return ftpTip; }
@@ -78,8 +81,9 @@ public:
     // buttons of the subject source.
     void connectSubjectPage(NSubjectMsg *subjectPage);
 
-    // Where notices go; a modal notice of one second by default.
+    // Where notices go; by default a modal notice shown for noticeSeconds.
     void setNoticePresenter(const std::function<void(const QString &)> &presenter);
+    static int noticeSeconds(const QString &text);
 
     UploadQueue *uploadQueue() const { return uploads; }
     PrintQueue *printQueue() const { return prints; }
@@ -162,6 +166,7 @@ private:
 
     bool hl7Enabled = false;
     bool ftpEnabled = false;
+    bool localFolderUsed = false;
     bool dbEnabled = false;
     bool dbConnected = false;
     QString hl7Tip;

@@ -29,6 +29,8 @@ NAddUserPage::NAddUserPage(QWidget *parent) : QFrame(parent), ui(new Ui::NAddUse
     ui->editUserName->setMaxLength(maxLoginNameLength);
     box = new SignatureBox(this, ui->frameESign, ui->btnFromPic, ui->btnDesign, ui->btnEdit,
                            ui->btnDel);
+    ui->btnAdd->setDefault(true);
+    ui->editUserName->setFocus(Qt::OtherFocusReason);
 }
 
 NAddUserPage::~NAddUserPage()
@@ -39,7 +41,18 @@ NAddUserPage::~NAddUserPage()
 void NAddUserPage::refuse(QWidget *field, const QString &text)
 {
     markField(field);
+    refusedField = field;
     ui->labelErr->setText(text);
+}
+
+// Editing the refused field takes its mark and its reason away.
+void NAddUserPage::fieldEdited(QWidget *field)
+{
+    clearFieldMark(field);
+    if (field != refusedField)
+        return;
+    refusedField = nullptr;
+    ui->labelErr->clear();
 }
 
 bool NAddUserPage::checkFields(const QString &loginName)
@@ -76,6 +89,7 @@ bool NAddUserPage::checkFields(const QString &loginName)
 void NAddUserPage::on_btnAdd_clicked()
 {
     ui->labelErr->clear();
+    refusedField = nullptr;
     for (QWidget *field : {ui->editUserName, ui->editPasswordConfirm, ui->editDoctorName})
         clearFieldMark(field);
     const QString loginName = ui->editUserName->text();
@@ -128,20 +142,20 @@ void NAddUserPage::on_btnDel_clicked()
 
 void NAddUserPage::on_editUserName_textEdited(const QString &)
 {
-    clearFieldMark(ui->editUserName);
+    fieldEdited(ui->editUserName);
 }
 
 void NAddUserPage::on_editPassword_textEdited(const QString &)
 {
-    clearFieldMark(ui->editPasswordConfirm);
+    fieldEdited(ui->editPasswordConfirm);
 }
 
 void NAddUserPage::on_editPasswordConfirm_textEdited(const QString &)
 {
-    clearFieldMark(ui->editPasswordConfirm);
+    fieldEdited(ui->editPasswordConfirm);
 }
 
 void NAddUserPage::on_editDoctorName_textEdited(const QString &)
 {
-    clearFieldMark(ui->editDoctorName);
+    fieldEdited(ui->editDoctorName);
 }

@@ -61,9 +61,17 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     AppGlobals::currentDate = QDate::currentDate();
     if (ui->comboName->count() == 0)
         ui->comboName->lineEdit()->setPlaceholderText(tr("请点击右侧[+]新增账号"));
-    // The last account is listed first: the operator types its password.
-    setFocusProxy(ui->comboName->count() == 0 ? static_cast<QWidget *>(ui->comboName)
-                                              : ui->editPassword);
+    focusNextField();
+}
+
+// The last account is listed first: the operator types its password; with
+// no account yet, the name comes first.
+void NLogin::focusNextField()
+{
+    QWidget *next = ui->comboName->currentText().isEmpty() ? static_cast<QWidget *>(ui->comboName)
+                                                           : ui->editPassword;
+    setFocusProxy(next);
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 NLogin::~NLogin()
@@ -150,15 +158,20 @@ void NLogin::on_btnAddUser_clicked()
     if (ui->comboName->count() > 0) {
         NDialog prompt(owner);
         prompt.setContent(new NAdminPasswordPage, tr("管理员验证"), false, false);
-        if (prompt.exec() != QDialog::Accepted)
+        if (prompt.exec() != QDialog::Accepted) {
+            focusNextField();
             return;
+        }
     }
     NDialog dialog(owner);
     dialog.setContent(new NAddUserPage, tr("添加账号"), false, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    clearMarks();
-    fillLoginNames();
+    if (dialog.exec() == QDialog::Accepted) {
+        clearMarks();
+        fillLoginNames();
+    }
+    // The closed dialog's focus fell to whatever came next in the window;
+    // the operator's next key belongs to the login.
+    focusNextField();
 }
 
 void NLogin::on_btnLogin_clicked()

@@ -37,6 +37,7 @@ private:
     void clearMarks();
     void showError(const QString &text, QWidget *marked = nullptr);
     void acceptLogin();
+    void focusNextField();
 
     Ui::NLogin *ui;
     ImageViewLabel *modelPictures;

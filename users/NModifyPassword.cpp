@@ -16,6 +16,7 @@ NModifyPassword::NModifyPassword(const QString &loginName, QWidget *parent)
         field->setEchoMode(QLineEdit::Password);
         field->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
+    ui->btnModify->setDefault(true);
     ui->editOrgPW->setFocus();
 }
 

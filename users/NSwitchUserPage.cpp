@@ -20,6 +20,7 @@ NSwitchUserPage::NSwitchUserPage(QWidget *parent) : QFrame(parent), ui(new Ui::N
             ui->comboName->setCurrentIndex(current);
     }
     ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui->btnSwitch->setDefault(true);
     ui->editPassword->setFocus();
 }
 

@@ -29,7 +29,9 @@ QString NPrinterCommunicate::printPage(const QImage &image, const QString &name,
         return tr("报告图像为空，无法打印");
     // QPrinter silently falls back to the default printer (or to a PDF
     // file) for a name it does not know: a page would come out elsewhere.
-    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())
+    if (name.isEmpty())
+        return tr("没有选择打印机：请在“配置管理 > 报告打印配置”中选择打印机");
+    if (QPrinterInfo::printerInfo(name).isNull())
         return tr("打印机 \"%1\" 不存在").arg(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(name);

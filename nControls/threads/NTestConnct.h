@@ -21,8 +21,14 @@ public:
     // (Transfer/DBDriver, "SQL SERVER" by default).
     void setDriverName(const QString &name) { driverName = name; }
 
+    // What the operator is told when a test fails: refused, no answer within
+    // the time-out, login refused, driver missing, or the peer's own words.
+    static QString tcpFailureReason(int socketError, const QString &errorText);
+    static QString databaseFailureReason(const QString &driverText);
+
 signals:
-    void signal_testFinish(bool isConnectSucceed);
+    // reason is empty on success.
+    void signal_testFinish(bool isConnectSucceed, QString reason);
 
 public slots:
     // ip may carry a SQL Server instance ("host\instance") or port ("host,port").
@@ -31,7 +37,7 @@ public slots:
 
 private:
     bool openDatabase(const QString &ip, const QString &dbName, const QString &userName,
-                      const QString &pw) const;
+                      const QString &pw, QString *reason) const;
 
     QString driverName;
 };

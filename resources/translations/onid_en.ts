@@ -216,5 +216,17 @@
         <source>该测试的数据已损坏，只显示可读取的部分，不能用于噪声聋评估。</source>
         <translation>The data of this test is damaged: only what can be read is shown, and the test cannot be used for a noise-induced deafness evaluation.</translation>
     </message>
+    <message>
+        <source>设备未知</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>(手动录入)</source>
+        <translation>(manual)</translation>
+    </message>
+    <message>
+        <source>该测试为手动录入，没有测试设备，无法确定设备型号，不能用于噪声聋评估。</source>
+        <translation>This test was entered by hand: it has no test device, so the device model is unknown, and it cannot be used for a noise-induced deafness evaluation.</translation>
+    </message>
 </context>
 </TS>

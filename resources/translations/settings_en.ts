@@ -477,6 +477,10 @@
 <context>
     <name>NNetworkCfg</name>
     <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
         <source>Frame</source>
         <translation type="unfinished"></translation>
     </message>
@@ -633,16 +637,16 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>IP:</source>
-        <translation type="unfinished"></translation>
+        <source>IP地址：</source>
+        <translation>IP:</translation>
     </message>
     <message>
         <source>127.0.0.1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <source>端口：</source>
+        <translation>Port:</translation>
     </message>
     <message>
         <source>21110</source>

@@ -172,6 +172,10 @@
         <translation>These tests could not be read and were skipped:</translation>
     </message>
     <message>
+        <source>以下测试为手动录入，没有测试设备，不上传：</source>
+        <translation>These tests were entered by hand and have no test device; they are not uploaded:</translation>
+    </message>
+    <message>
         <source>以下报告文件未能写入：</source>
         <translation>These report files could not be written:</translation>
     </message>

@@ -158,6 +158,10 @@
 <context>
     <name>NPrinterCommunicate</name>
     <message>
+        <source>没有选择打印机：请在“配置管理 > 报告打印配置”中选择打印机</source>
+        <translation>No printer is chosen: choose one under Configuration Management &gt; Report Printing Configuration</translation>
+    </message>
+    <message>
         <source>报告图像为空，无法打印</source>
         <translation>The report image is empty and cannot be printed</translation>
     </message>
@@ -184,6 +188,57 @@
     <message>
         <source>打印机 &quot;%1&quot; 打印失败</source>
         <translation>Printing on printer &quot;%1&quot; failed</translation>
+    </message>
+</context>
+<context>
+    <name>NTestConnct</name>
+    <message>
+        <source>连接被拒绝：该地址的端口上没有服务在监听</source>
+        <translation>Connection refused: nothing listens on that port at that address</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有应答：请检查地址、网络和防火墙</source>
+        <translation>No answer within %1 seconds: check the address, the network and the firewall</translation>
+    </message>
+    <message>
+        <source>找不到该地址的主机</source>
+        <translation>No host found at that address</translation>
+    </message>
+    <message>
+        <source>网络不可达</source>
+        <translation>Network unreachable</translation>
+    </message>
+    <message>
+        <source>ODBC 驱动未安装或名称不符</source>
+        <translation>The ODBC driver is not installed or its name does not match</translation>
+    </message>
+    <message>
+        <source>登录被拒绝：用户名或密码错误</source>
+        <translation>Login refused: wrong user name or password</translation>
+    </message>
+    <message>
+        <source>服务器在登录时限内没有应答</source>
+        <translation>The server did not answer within the login time-out</translation>
+    </message>
+    <message>
+        <source>无法连接服务器：地址或实例名不对，或服务器未运行</source>
+        <translation>Cannot reach the server: wrong address or instance name, or the server is not running</translation>
+    </message>
+    <message>
+        <source>服务器上没有这个数据库，或该用户无权打开</source>
+        <translation>The server has no such database, or the user may not open it</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>本机缺少 Qt 的 ODBC 数据库驱动</source>
+        <translation>Qt's ODBC database driver is missing on this computer</translation>
+    </message>
+    <message>
+        <source>端口 %1 无效：应在 1 到 65535 之间</source>
+        <translation>Port %1 is not valid: it must be between 1 and 65535</translation>
     </message>
 </context>
 </TS>

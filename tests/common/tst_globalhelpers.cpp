@@ -150,6 +150,30 @@ private slots:
                  QStringList({"PDF (*.pdf)", "JPEG (*.jpg)", "XML (*.xml)"}));
     }
 
+    // A name typed without a suffix gets the chosen filter's; one that ends
+    // in any offered suffix keeps it as typed.
+    void exportNameSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("proposed name, PDF") << "/e/张三_2026" << "PDF (*.pdf)" << "/e/张三_2026.pdf";
+        QTest::newRow("proposed name, JPEG") << "/e/张三_2026" << "JPEG (*.jpg)" << "/e/张三_2026.jpg";
+        QTest::newRow("proposed name, XML") << "/e/张三_2026" << "XML (*.xml)" << "/e/张三_2026.xml";
+        QTest::newRow("dot in the name") << "/e/Zhang.San" << "PDF (*.pdf)" << "/e/Zhang.San.pdf";
+        QTest::newRow("own suffix kept") << "/e/a.pdf" << "PDF (*.pdf)" << "/e/a.pdf";
+        QTest::newRow("another offered suffix kept") << "/e/a.XML" << "JPEG (*.jpg)" << "/e/a.XML";
+        QTest::newRow("dot in the folder") << "/e.pdf/a" << "XML (*.xml)" << "/e.pdf/a.xml";
+        QTest::newRow("spreadsheet") << "/e/table" << "Excel工作簿 (*.xls)" << "/e/table.xls";
+        QTest::newRow("nothing chosen") << "" << "PDF (*.pdf)" << "";
+    }
+    void exportNameSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QTEST(withFilterSuffix(typed, filter, exportFilterList()), "written");
+    }
+
     void sanitizeFileName_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,27 +1,38 @@
 // The operator's tour of the whole station: logged in as an audiometer or an
 // OAE operator, it opens every page and dialog the main window leads to, one
 // after the other, and saves a picture of the screen for each: the test page,
-// the subject page with its add dialog and a subject's record with a stored
-// test, the report of that test with its preview and export, its upload (a
-// task on the transfer page), switching user, password, signature, help and
-// about. It exits non-zero when
-// a button leads nowhere or a step finds no window.
+// the subject page where two subjects are added (typed at once, stored with
+// Return) and the newest is found first, a subject's record with a stored
+// test, the report of that test with its preview and its export with the
+// proposed name in each format, its upload into a local folder (the row
+// finished in the task list), the report print page on a station whose CUPS
+// has no default printer, switching user, password, signature, help and
+// about. Keys go to the widget that has the keyboard focus, as an operator's
+// would. It exits non-zero when a button leads nowhere, a step finds no
+// window or a check fails.
 //
 //   tonvela_operatortour <zh|en> <A|C> <output folder>
 
 #include "NMainDialog.h"
+#include "common/GlobalHelpers.h"
 #include "common/StationTranslations.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "transfer_workers/CupsTestQueue.h"
 #include "storage/SqlHelpers.h"
 #include "users/TestStation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -34,6 +45,8 @@ QStringList faults;
 
 QImage shoot(const QString &name)
 {
+    // What the last keys changed is painted before the picture is taken.
+    QApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     image.save(output.filePath(QStringLiteral("%1_%2_%3.png")
                                    .arg(QLatin1Char(category))
@@ -84,6 +97,98 @@ void shootModal(const QString &name)
 }
 
 const QString SubjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
+QDir exports;
+QDir uploads;
+
+// The widget the operator's keys go to; a fault when it is not the field the
+// page should have offered first.
+QWidget *focusedOr(const char *expected, const QString &where)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->objectName() != QLatin1String(expected))
+        faults << QStringLiteral("%1: the keyboard focus is on %2, not on %3")
+                      .arg(where, focused ? focused->objectName() : QStringLiteral("nothing"),
+                           QLatin1String(expected));
+    return focused;
+}
+
+// Types at once, as an operator does when a dialog opens, and checks that
+// the text arrived.
+void typeAtOnce(const char *expected, const QString &where, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(focusedOr(expected, where));
+    if (!edit)
+        return;
+    QTest::keyClicks(edit, text);
+    if (!edit->text().endsWith(text))
+        faults << QStringLiteral("%1: typed text did not arrive").arg(where);
+}
+
+// Key presses that carry the characters, also those (Chinese) that have no
+// key code of their own.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The operator clicks into the field (the one left takes what was typed in
+// it) and types.
+void typeInto(const char *name, const QString &text)
+{
+    if (auto *edit = find<QLineEdit>(name)) {
+        edit->setFocus(Qt::MouseFocusReason);
+        typeKeys(edit, text);
+    }
+    else
+        faults << QStringLiteral("no field %1").arg(QLatin1String(name));
+}
+
+// A subject added the operator's way: number typed at once, the names and
+// the age typed into their fields; Return (storeByReturn) comes a step later,
+// as a person's would: a number and Return within a blink are a scanner's.
+void addSubjectByKeys(const QString &number, const QString &family, const QString &given)
+{
+    typeAtOnce("editNumber", QStringLiteral("add subject"), number);
+    typeInto("editLastName", family);
+    typeInto("editName", given);
+    typeInto("editAgeY", QStringLiteral("30"));
+}
+
+void storeByReturn()
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        QTest::keyClick(focused, Qt::Key_Return);
+}
+
+QStringList listedSubjects()
+{
+    QList<NItemSubjectInfo *> rows;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (NItemSubjectInfo *row : top->findChildren<NItemSubjectInfo *>())
+            if (row->isVisible())
+                rows << row;
+    std::sort(rows.begin(), rows.end(), [](NItemSubjectInfo *a, NItemSubjectInfo *b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    QStringList numbers;
+    for (NItemSubjectInfo *row : rows)
+        numbers << row->subjectInfo().subjectNum;
+    return numbers;
+}
+
+// A dialog opened by a button that should not have opened one (a failure
+// message) is named and closed.
+void closeUnexpectedDialog(const QString &where)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->isVisible() && qobject_cast<QDialog *>(w) && !qobject_cast<NMainDialog *>(w)) {
+            faults << QStringLiteral("%1: a dialog is open (%2)")
+                          .arg(where, QLatin1String(w->metaObject()->className()));
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+            return;
+        }
+}
 
 void seed(TestStation &station)
 {
@@ -96,9 +201,15 @@ void seed(TestStation &station)
                     en ? QStringLiteral("Nurse Wang") : QStringLiteral("王护士"));
     execSql(QStringLiteral("sqlite3"),
             QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,"
-                           "Birthday,Phone) values (?,'N0001',?,?,1,'19700304','13800000000')"),
+                           "Birthday,Phone,Addr,Allergy) values (?,'N0001',?,?,1,'19700304',"
+                           "'13800000000',?,?)"),
             {SubjectId, en ? QStringLiteral("Zhang") : QStringLiteral("张"),
-             en ? QStringLiteral("San") : QStringLiteral("三")});
+             en ? QStringLiteral("San") : QStringLiteral("三"),
+             // Long enough to wrap the record page's subject line.
+             en ? QStringLiteral("Room 1201, Building 7, 88 Zhongshan North Road, Gulou District, "
+                                 "Nanjing, Jiangsu Province")
+                : QStringLiteral("江苏省南京市鼓楼区中山北路八十八号七号楼一二零一室（近地铁站出口）"),
+             en ? QStringLiteral("Penicillin, sulfonamides") : QStringLiteral("青霉素、磺胺类药物")});
     const QString data = category == 'A'
                              ? QStringLiteral("0,2,40,1|0,4,45,1|0,6,50,1}{0,2,30,1|0,4,35,1|0,6,40,1")
                              : QString();
@@ -114,12 +225,38 @@ void seed(TestStation &station)
             QStringLiteral("update TSubjectTestInfo set TestCount=1,"
                            "LastTestDT='2026-12-01 09:30:00' where SubjectId=?"),
             {SubjectId});
-    // An upload channel in use, so that the task list has a road.
+    // The simplest channel: report files into a local folder.
     QSettings ini(AppGlobals::configDir +
                       (category == 'A' ? QStringLiteral("audiometer.ini") : QStringLiteral("oae.ini")),
                   QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
-    ini.setValue(QStringLiteral("Report_Upload/HL7Upload"), 1);
+    ini.setValue(QStringLiteral("Report_Upload/FileUpload"), 1);
+    ini.setValue(QStringLiteral("Report_Upload/FileUploadType"), 1);
+    ini.setValue(QStringLiteral("Report_Upload/Path"), uploads.absolutePath());
+    ini.setValue(QStringLiteral("Report_Upload/ReportType"), 0);
+    ini.setValue(QStringLiteral("Report_Upload/FileName"), QStringLiteral("2_3_1"));
+}
+
+// Fresh folders for this run's exports and uploads.
+QDir freshFolder(const QString &name)
+{
+    QDir dir(output.filePath(QStringLiteral("%1_%2_%3").arg(QLatin1Char(category)).arg(language, name)));
+    dir.removeRecursively();
+    dir.mkpath(QStringLiteral("."));
+    return dir;
+}
+
+// A step whose window is not there yet (a loaded machine) asks to run again
+// at the next tick, for a while; then it goes on and its checks speak.
+bool stepAgain = false;
+int tries = 0;
+
+bool ready(bool condition)
+{
+    if (condition || ++tries > 40)
+        return true;
+    stepAgain = true;
+    return false;
 }
 
 } // namespace
@@ -141,6 +278,11 @@ int main(int argc, char *argv[])
     sheet.open(QIODevice::ReadOnly);
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
+    // A CUPS of the tour's own with one queue and no default printer: the
+    // report print page must still offer that queue's papers.
+    CupsTestQueue cups;
+    exports = freshFolder(QStringLiteral("exports"));
+    uploads = freshFolder(QStringLiteral("uploads"));
     TestStation station;
     seed(station);
     AppGlobals::deviceCategory = category;
@@ -166,16 +308,83 @@ int main(int argc, char *argv[])
         });
     };
 
+    const bool en = language == QLatin1String("en");
+    // Export with the proposed name in one format: the file dialog's filter
+    // is chosen, the name left as proposed (without a suffix).
+    auto exportAs = [&](int format) {
+        AppGlobals::lastExportDir = exports.absolutePath();
+        clickLater("btnExport");
+        Q_UNUSED(format)
+    };
+    auto acceptExport = [&](int format) {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!ready(dialog && dialog->isVisible()))
+            return;
+        if (!dialog) {
+            faults << QStringLiteral("Export opened no file dialog");
+            return;
+        }
+        dialog->selectNameFilter(AppGlobals::exportFilters.value(format));
+        if (format == 0)
+            shoot(QStringLiteral("06b_report_export"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    };
+    auto checkExport = [&](int format) {
+        // The file dialog was a window of its own; a window manager gives
+        // the activation back to the main window.
+        mainWindow->activateWindow();
+        const QString suffix = filterSuffix(AppGlobals::exportFilters.value(format));
+        if (!ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty()))
+            return;
+        closeUnexpectedDialog(QStringLiteral("export %1").arg(suffix));
+        const QStringList files = exports.entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        if (files.size() != 1)
+            faults << QStringLiteral("export %1 wrote: %2")
+                          .arg(suffix, exports.entryList(QDir::Files).join(QLatin1Char(',')));
+    };
+
     const QList<std::function<void()>> steps = {
         [&] {
             mainWindow = new NMainDialog;
             mainWindow->show();
+            // No window manager here: the tour activates the window as one
+            // would, so that keys have a window to go to.
+            mainWindow->activateWindow();
         },
         [&] { shoot(QStringLiteral("01_test_page")); },
         [&] { clickLater("btnSubject"); },
         [&] { shoot(QStringLiteral("02_subject_page")); },
         [&] { clickLater("btnAdd"); },
-        [&] { shootModal(QStringLiteral("03_add_subject")); },
+        [&] {
+            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+                return;
+            shoot(QStringLiteral("03_add_subject"));
+            addSubjectByKeys(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
+                             en ? QStringLiteral("Si") : QStringLiteral("四"));
+        },
+        [&] { storeByReturn(); },
+        [&] {
+            if (find("NEditSubjectPage"))
+                shoot(QStringLiteral("03_add_subject_not_stored"));
+            closeUnexpectedDialog(QStringLiteral("first added subject"));
+            clickLater("btnAdd");
+        },
+        [&] {
+            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+                return;
+            addSubjectByKeys(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
+                             en ? QStringLiteral("Wu") : QStringLiteral("五"));
+        },
+        [&] { storeByReturn(); },
+        [&] {
+            closeUnexpectedDialog(QStringLiteral("second added subject"));
+            shoot(QStringLiteral("03a_two_subjects_added"));
+            // The tested subject first, then the untested ones, newest first.
+            const QStringList listed = listedSubjects().mid(0, 3);
+            if (listed != QStringList({QStringLiteral("N0001"), QStringLiteral("N0003"),
+                                       QStringLiteral("N0002")}))
+                faults << QStringLiteral("subject list order: %1").arg(listed.join(QLatin1Char(',')));
+        },
         [&] { clickLater("btnDetail"); },
         [&] { shoot(QStringLiteral("04_subject_record")); },
         [&] { clickLater("btnView"); },
@@ -185,15 +394,43 @@ int main(int argc, char *argv[])
         [&] { clickLater("btnPrintPreview"); },
         [&] {},
         [&] { shootModal(QStringLiteral("06a_report_preview")); },
-        [&] { clickLater("btnExport"); },
-        [&] { shootModal(QStringLiteral("06b_report_export")); },
-        [&] { clickLater("btnTaskList"); },
+        [&] { exportAs(0); },
+        [&] { acceptExport(0); },
+        [&] { checkExport(0); },
+        [&] { exportAs(1); },
+        [&] { acceptExport(1); },
+        [&] { checkExport(1); },
+        [&] { exportAs(2); },
+        [&] { acceptExport(2); },
+        [&] { checkExport(2); },
+        [&] {
+            // The local folder's upload: the task list and its counter are
+            // there, the row has finished and the file is in the folder.
+            if (!find<QAbstractButton>("btnTaskList"))
+                faults << QStringLiteral("no task list for the local folder upload");
+            else if (!find<QAbstractButton>("btnTaskList")->text().endsWith(QLatin1String("(1/1)")))
+                faults << QStringLiteral("task counter: %1").arg(find<QAbstractButton>("btnTaskList")->text());
+            if (uploads.entryList(QDir::Files).size() != 1)
+                faults << QStringLiteral("local folder holds: %1")
+                              .arg(uploads.entryList(QDir::Files).join(QLatin1Char(',')));
+            clickLater("btnTaskList");
+        },
         [&] { shootModal(QStringLiteral("07_task_list")); },
         [&] { clickLater("btnSwitchUser"); },
-        [&] { shootModal(QStringLiteral("08_switch_user")); },
+        [&] {
+            if (!ready(find("NSwitchUserPage")))
+                return;
+            typeAtOnce("editPassword", QStringLiteral("switch user"), QStringLiteral("pw"));
+            shootModal(QStringLiteral("08_switch_user"));
+        },
         [&] { menuAction(0); },
         [&] {},
-        [&] { shootModal(QStringLiteral("09_password")); },
+        [&] {
+            if (!ready(find("NModifyPassword")))
+                return;
+            typeAtOnce("editOrgPW", QStringLiteral("password"), QStringLiteral("pw"));
+            shootModal(QStringLiteral("09_password"));
+        },
         [&] { menuAction(1); },
         [&] {},
         [&] { shootModal(QStringLiteral("10_signature")); },
@@ -201,15 +438,44 @@ int main(int argc, char *argv[])
         [&] { shootModal(QStringLiteral("11_help")); },
         [&] { clickLater("btnAbout"); },
         [&] { shootModal(QStringLiteral("11a_about")); },
+        [&] { clickLater("btnMsg"); },
+        [&] { clickLater("btnModifyReport"); },
+        [&] {
+            if (!ready(find("NReportCfg")))
+                return;
+            shoot(QStringLiteral("12_report_print_page"));
+            auto *printer = find<QComboBox>("comboBoxPrinter");
+            auto *paper = find<QComboBox>("comboBoxPaper");
+            if (!cups.problem().isEmpty())
+                qWarning("no CUPS for the print page: %s", qPrintable(cups.problem()));
+            else if (!printer || !paper)
+                faults << QStringLiteral("the report print page did not open");
+            else if (printer->currentText() != cups.queueName() || paper->count() == 0)
+                faults << QStringLiteral("print page shows printer \"%1\" with %2 papers")
+                              .arg(printer->currentText())
+                              .arg(paper->count());
+        },
         [&] { clickLater("btnTest"); },
-        [&] { shoot(QStringLiteral("12_back_to_test")); },
+        [&] { shoot(QStringLiteral("13_back_to_test")); },
         [&] { app.quit(); },
     };
     int next = 0;
+    bool inStep = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (next < steps.size())
-            steps.at(next++)();
+        // A step that runs a dialog of its own (a notice) keeps the next
+        // one waiting until it has returned; a step that waits for a window
+        // runs again at the next tick.
+        if (inStep || next >= steps.size())
+            return;
+        inStep = true;
+        stepAgain = false;
+        steps.at(next)();
+        if (!stepAgain) {
+            ++next;
+            tries = 0;
+        }
+        inStep = false;
     });
     ticker.start(700);
     app.exec();

@@ -6,9 +6,13 @@
 #include "nControls/NMessageBox.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +49,8 @@ private slots:
     void englishNameUsesSmallerClass();
     void execResult_data();
     void execResult();
+    void keyboard_data();
+    void keyboard();
     void dragTitleInOverlay();
     void dragTitleInWindowMode();
     void pictures_data();
@@ -208,6 +214,90 @@ void TestNDialog::execResult()
             QTest::keyClick(content, Qt::Key_Escape);
     });
     QTEST(dialog.exec(), "result");
+}
+
+namespace {
+
+// A page as the add and password pages are: two fields, the second chosen
+// by the page for the first key, and an OK and a cancel button.
+class FormPage : public QWidget {
+public:
+    explicit FormPage(bool choosesField)
+    {
+        resize(320, 200);
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        second->move(0, 40);
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->move(0, 80);
+        ok->setDefault(true);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->move(100, 80);
+        QObject::connect(ok, &QPushButton::clicked, [this] { ++okClicks; });
+        if (choosesField)
+            second->setFocus();
+    }
+    QLineEdit *first;
+    QLineEdit *second;
+    QPushButton *ok;
+    int okClicks = 0;
+};
+
+} // namespace
+
+// The operator types at once into the field the page chose; Return is the
+// page's default button, Escape closes, and the frame's close button never
+// holds the focus (its Space or Return would close the dialog), in both
+// modes.
+void TestNDialog::keyboard_data()
+{
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<bool>("choosesField");
+    QTest::newRow("over the main window, page chooses") << true << true;
+    QTest::newRow("window of its own, page chooses") << false << true;
+    QTest::newRow("over the main window, page chooses none") << true << false;
+}
+
+void TestNDialog::keyboard()
+{
+    QFETCH(bool, overlay);
+    QFETCH(bool, choosesField);
+    std::unique_ptr<StandInMainWindow> window;
+    if (overlay) {
+        window = std::make_unique<StandInMainWindow>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    NDialog dialog;
+    auto *page = new FormPage(choosesField);
+    dialog.setContent(page, QStringLiteral("测试"));
+    int result = -1;
+    whenRunning([&] {
+        // A failed check below returns at once: the dialog still ends.
+        const auto end = qScopeGuard([&] { dialog.reject(); });
+        if (!overlay) {
+            QApplication::setActiveWindow(&dialog);
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        }
+        QWidget *focused = QApplication::focusWidget();
+        if (choosesField) {
+            QCOMPARE(focused, page->second);
+            QTest::keyClicks(focused, QStringLiteral("abc"));
+            QCOMPARE(page->second->text(), QStringLiteral("abc"));
+        } else {
+            QVERIFY(focused && dialog.isAncestorOf(focused));
+        }
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(page->okClicks, 1);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    result = dialog.exec();
+    QCOMPARE(result, 0);
+    QCOMPARE(page->okClicks, 1);
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnColse"))->focusPolicy(),
+             Qt::NoFocus);
 }
 
 void TestNDialog::dragTitleInOverlay()

@@ -95,12 +95,13 @@ public:
     {
         saved << path;
         subjects << s;
-        return true;
+        return saveSucceeds;
     }
     QString reportFileName(const SubjectInfo &s, const TestInfo &t) override
     {
         return s.subjectNum + QLatin1Char('_') + t.testNumber;
     }
+    bool saveSucceeds = true;
     QString testFileName(const TestInfo &t) override { return t.testNumber; }
     bool hasUploadChannel(char, int) override { return uploadChannel; }
 };

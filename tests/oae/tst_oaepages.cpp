@@ -55,6 +55,10 @@ protected:
             chosenFilter = filter;
         return answer;
     }
+    void showWarning(const QString &, const QString &text) override { warnings << text; }
+
+public:
+    QStringList warnings;
 };
 
 } // namespace
@@ -273,6 +277,29 @@ private slots:
         QCOMPARE(out.saved, QStringList{page.answer});
         QCOMPARE(AppGlobals::lastExportType, QStringLiteral("JPEG (*.jpg)"));
         QCOMPARE(AppGlobals::lastExportDir, QDir(station->home.path()).filePath("out"));
+    }
+
+    // The proposed name has no suffix: the chosen filter's is added; a file
+    // that could not be written is reported, naming it.
+    void resultPageExportSuffixAndFailure()
+    {
+        RecordingOutputs out;
+        ExportingTestPage page;
+        TestInfo test;
+        test.testNumber = QStringLiteral("N0001");
+        test.testDevCategroy = 'C';
+        test.testData = NOAEViewChart::sampleRecordText();
+        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        page.answer = QDir(station->home.path()).filePath("N1_N0001");
+        page.filter = QStringLiteral("XML (*.xml)");
+        child<QPushButton>(&page, "btnExport")->click();
+        QCOMPARE(out.saved, QStringList{page.answer + ".xml"});
+        QVERIFY(page.warnings.isEmpty());
+        out.saveSucceeds = false;
+        child<QPushButton>(&page, "btnExport")->click();
+        QCOMPARE(page.warnings.size(), 1);
+        QVERIFY2(page.warnings.first().contains(QDir::toNativeSeparators(page.answer + ".xml")),
+                 qPrintable(page.warnings.first()));
     }
 
     // The preview shows the test's report page.

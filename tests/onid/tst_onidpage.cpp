@@ -138,7 +138,8 @@ private slots:
         QTest::newRow("damaged data")
             << 0 << "纯音听力测试:气导,骨导(数据损坏)" << "ZR770";
         QTest::newRow("incomplete data") << 1 << "纯音听力测试:气导(数据不全)" << "ZR770";
-        QTest::newRow("no serial number") << 2 << "纯音听力测试:气导,骨导" << "设备未知";
+        QTest::newRow("no serial number")
+            << 2 << "纯音听力测试:气导,骨导(手动录入)" << "设备未知";
     }
     void unusableRowsCannotBeTicked()
     {
@@ -153,6 +154,17 @@ private slots:
         QVERIFY(!row->isChecked());
         QVERIFY(title().contains(QStringLiteral("(已选 0 条)")) ||
                 title() == QStringLiteral("纯音听力测试记录"));
+    }
+
+    // A test typed in by hand has no device: the row says so and why.
+    void handEnteredRowSaysWhy()
+    {
+        page->loadTests(subject());
+        NItemTestToONID *row = page->testRows().at(2);
+        QVERIFY(!row->isUsable());
+        const QString why = rowLabel(row, "labelDesc")->toolTip();
+        QVERIFY2(why.contains(QStringLiteral("手动录入")) && why.contains(QStringLiteral("噪声聋评估")),
+                 qPrintable(why));
     }
 
     void damagedRowSaysWhy()

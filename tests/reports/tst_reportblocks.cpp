@@ -55,6 +55,8 @@ private slots:
     void subjectRows_data();
     void subjectRows();
     void subjectKeepsSexOfAnEmptySubject();
+    void longNameStaysInItsField_data();
+    void longNameStaysInItsField();
     void subjectFontBoldThreshold();
     void footLines_data();
     void footLines();
@@ -283,6 +285,43 @@ void TestReportBlocks::subjectRows()
         QVERIFY(text.bottom() <= margins.top() + rows * h + 1);
         QVERIFY(text.bottom() > margins.top() + (rows - 1) * h);
     }
+}
+
+// A name longer than its field is drawn smaller or cut, never into the sex
+// field beside it; a short one is drawn as it is.
+void TestReportBlocks::longNameStaysInItsField_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("two rows (four fields a row)") << 2;
+    QTest::newRow("three rows (two fields a row)") << 3;
+}
+
+void TestReportBlocks::longNameStaysInItsField()
+{
+    QFETCH(int, rows);
+    const QMargins margins(80, 10, 80, 10);
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(pinnedFont());
+    subject.setMargins(margins);
+    subject.setRowCount(rows);
+    subject.setSubjectInfo(QStringLiteral("S1"),
+                           QStringLiteral("Maximilian-Alexander Wolfeschlegelsteinhausenberger"),
+                           QStringLiteral("男"), QString(), QString());
+    // The name field is the second of the first row; its last few pixels,
+    // just before the next field (or the block's edge), stay free of ink.
+    const double W = 1050 - margins.left() - margins.right();
+    const double fieldWidth = rows == 2 ? W / 4 : W / 2;
+    const double fieldEnd = margins.left() + 2 * fieldWidth;
+    const double firstRowBottom =
+        margins.top() + double(subject.heightToPrint() - margins.top() - margins.bottom()) / rows;
+    QPainterPath gap;
+    gap.addRect(QRectF(fieldEnd - 4, 0, 4, firstRowBottom));
+    QVERIFY2(subject.textPath()->intersected(gap).isEmpty(),
+             qPrintable(QStringLiteral("ink at %1").arg(fieldEnd)));
+    // What is shown of the name still fills its field.
+    QPainterPath field;
+    field.addRect(QRectF(margins.left() + fieldWidth, 0, fieldWidth, firstRowBottom));
+    QVERIFY(subject.textPath()->intersected(field).boundingRect().width() > fieldWidth / 2);
 }
 
 void TestReportBlocks::subjectKeepsSexOfAnEmptySubject()

@@ -60,6 +60,7 @@ private:
 struct Outcome {
     bool finished = false;
     bool succeeded = false;
+    QString reason;
     int emissions = 0;
     qint64 elapsedMs = 0;
 };
@@ -83,8 +84,10 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     thread.quit();
     thread.wait();
     outcome.emissions = spy.count();
-    if (!spy.isEmpty())
+    if (!spy.isEmpty()) {
         outcome.succeeded = spy.first().first().toBool();
+        outcome.reason = spy.first().at(1).toString();
+    }
     delete worker;
     return outcome;
 }
@@ -97,7 +100,8 @@ Outcome tcpTest(const QString &ip, int port)
     });
 }
 
-Outcome dbTest(const QString &ip, const QString &db, const QString &user, const QString &pw)
+Outcome dbTest(const QString &ip, const QString &db, const QString &user, const QString &pw,
+               const QString &driver = QString::fromLatin1(OdbcTestPeer::kSqliteDriver))
 {
     return runTest(
         [&](NTestConnct *w) {
@@ -105,7 +109,7 @@ Outcome dbTest(const QString &ip, const QString &db, const QString &user, const 
                                       Q_ARG(QString, ip), Q_ARG(QString, db),
                                       Q_ARG(QString, user), Q_ARG(QString, pw));
         },
-        QString::fromLatin1(OdbcTestPeer::kSqliteDriver));
+        driver);
 }
 
 } // namespace
@@ -133,6 +137,7 @@ private slots:
         QVERIFY(o.finished);
         QCOMPARE(o.emissions, 1);
         QVERIFY(o.succeeded);
+        QVERIFY(o.reason.isEmpty());
     }
 
     void closedPortFailsAtOnce()
@@ -147,6 +152,7 @@ private slots:
         QVERIFY(o.finished);
         QVERIFY(!o.succeeded);
         QVERIFY2(o.elapsedMs < 2000, qPrintable(QString::number(o.elapsedMs)));
+        QVERIFY2(o.reason.contains(QStringLiteral("连接被拒绝")), qPrintable(o.reason));
     }
 
     void silentListenerFailsAfterTimeout()
@@ -159,6 +165,7 @@ private slots:
         QVERIFY(!o.succeeded);
         QVERIFY2(o.elapsedMs >= NTestConnct::kTcpTimeoutMs - 200,
                  qPrintable(QString::number(o.elapsedMs)));
+        QVERIFY2(o.reason.contains(QStringLiteral("5 秒内没有应答")), qPrintable(o.reason));
     }
 
     void portOutsideRangeFails_data()
@@ -174,6 +181,7 @@ private slots:
         const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), port);
         QVERIFY(o.finished);
         QVERIFY(!o.succeeded);
+        QVERIFY2(o.reason.contains(QStringLiteral("端口")), qPrintable(o.reason));
     }
 
     // Each test makes its own connection in its own thread: a failure, then
@@ -192,6 +200,45 @@ private slots:
         }
         QVERIFY(!dbTest(QStringLiteral("127.0.0.1"), missing, QStringLiteral("sa"), QString())
                      .succeeded);
+    }
+
+    // A driver name the driver manager does not know: said so, not "failed".
+    void missingDriverIsNamed()
+    {
+        const Outcome o = dbTest(QStringLiteral("127.0.0.1"), peer->databasePath(),
+                                 QStringLiteral("sa"), QString(),
+                                 QStringLiteral("No Such ODBC Driver"));
+        QVERIFY(o.finished);
+        QVERIFY(!o.succeeded);
+        QVERIFY2(o.reason.contains(QStringLiteral("ODBC 驱动未安装")), qPrintable(o.reason));
+    }
+
+    // The driver texts of the SQL Server drivers, which no peer here can
+    // produce (a login refused, a server that does not answer): each is
+    // named in the station's words; an unknown one is passed on as it is.
+    void databaseFailuresAreNamed_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("login refused")
+            << "[FreeTDS][SQL Server]Login failed for user 'sa'. QODBC3: Unable to connect"
+            << "登录被拒绝";
+        QTest::newRow("no answer")
+            << "[FreeTDS][SQL Server]Login timeout expired QODBC3: Unable to connect"
+            << "没有应答";
+        QTest::newRow("no server")
+            << "[FreeTDS][SQL Server]Unable to connect to data source" << "无法连接服务器";
+        QTest::newRow("no driver")
+            << "[unixODBC][Driver Manager]Can't open lib 'tdsodbc' : file not found"
+            << "ODBC 驱动未安装";
+        QTest::newRow("other") << "[x]Something else" << "[x]Something else";
+    }
+    void databaseFailuresAreNamed()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QString, reason);
+        const QString named = NTestConnct::databaseFailureReason(driverText);
+        QVERIFY2(named.contains(reason), qPrintable(named));
     }
 
     // Names that would add attributes of their own to the connection string

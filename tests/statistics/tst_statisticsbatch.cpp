@@ -27,11 +27,13 @@ public:
         return true;
     }
     void addPrintTask(const SubjectInfo &, const TestInfo &test) override { printed << test.testNumber; }
+    void addUploadTask(const SubjectInfo &, const TestInfo &test) override { uploaded << test.testNumber; }
 
     QString name;
     QStringList saved;
     QStringList subjects;
     QStringList printed;
+    QStringList uploaded;
 };
 
 // The station's own report writer, as the main window hands files to it.
@@ -72,6 +74,7 @@ private slots:
     void testsAreHandedInTheOrderGiven();
     void batchSaveNeverWritesThroughLinks();
     void batchSaveOnAFullDiskKeepsEarlierFiles();
+    void handEnteredTestsAreNotUploaded();
 };
 
 void TestStatisticsBatch::init()
@@ -186,6 +189,26 @@ void TestStatisticsBatch::batchSaveOnAFullDiskKeepsEarlierFiles()
     QCOMPARE(outcome.unwrittenFiles, (QStringList{native(dir, "A1.xml"), native(dir, "A3.xml")}));
     QCOMPARE(fileBytes(dir.filePath("A1.xml")), earlier);
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"A1.xml"});
+}
+
+// The rule of the test page: a pure-tone test typed in by hand (no device)
+// has no report to upload; the summary names the ones left out. Its
+// noise-deafness evaluation and its printout still go.
+void TestStatisticsBatch::handEnteredTestsAreNotUploaded()
+{
+    using T = StatisticsStation::StoredTest;
+    QVERIFY(StatisticsStation::addTest(
+        T{"M1", "2021-06-17 09:00:00", StatisticsStation::subjectId(1), "doc1", "", 'A', 0, "", ""}));
+    QVERIFY(StatisticsStation::addTest(
+        T{"M2", "2021-06-17 10:00:00", StatisticsStation::subjectId(1), "doc1", "", 'A', 1, "", ""}));
+    const BatchOutcome outcome = runStatisticsBatch(BatchUpload, {"A1", "M1", "M2"}, QString(), QString());
+    QCOMPARE(outputs.uploaded, (QStringList{"A1", "M2"}));
+    QCOMPARE(outcome.handEnteredTests, QStringList{"M1"});
+    const QString summary = batchSummary(outcome);
+    QVERIFY2(summary.contains(QStringLiteral("手动录入")) && summary.contains(QStringLiteral("M1")),
+             qPrintable(summary));
+    runStatisticsBatch(BatchPrint, {"M1"}, QString(), QString());
+    QCOMPARE(outputs.printed, QStringList{"M1"});
 }
 
 QTEST_MAIN(TestStatisticsBatch)

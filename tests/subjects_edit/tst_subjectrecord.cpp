@@ -434,7 +434,12 @@ void TestSubjectRecord::markupIsShownAsCharacters()
     QVERIFY(html.contains(QStringLiteral("a &amp; b<br>&lt;i&gt;c&lt;/i&gt;")));
     QTextDocument shown;
     shown.setHtml(html);
-    QVERIFY(shown.toPlainText().contains(QStringLiteral("姓氏：<b>x</b>")));
+    const QString plain = shown.toPlainText();
+    QVERIFY(plain.contains(QStringLiteral("姓\u2060氏\u2060：\u2060<b>x</b>")));
+    // No line breaks inside a caption or between a caption and its value.
+    for (const QString &caption : {QStringLiteral("地\u2060址\u2060：\u2060"),
+                                   QStringLiteral("出\u2060生\u2060日\u2060期\u2060：\u2060")})
+        QVERIFY2(plain.contains(caption), qPrintable(plain));
     QCOMPARE(part<QLabel>(&page, "labelTitle")->text(), QStringLiteral("<b>x</b>小明-档案"));
     QCOMPARE(part<QLabel>(&page, "labelTitle")->textFormat(), Qt::PlainText);
 }

@@ -118,6 +118,25 @@ private slots:
         Q_UNUSED(never)
     }
 
+    // Subjects without a test, newest first, whatever their (random) ids:
+    // the one just added is on the first page, not somewhere among them.
+    void newestUntestedFirst()
+    {
+        const QString tested = addSubject("tested");
+        addTest(tested, "2024-01-01 08:00:00");
+        QStringList added;
+        for (int i = 0; i < 6; ++i) {
+            addSubject(QStringLiteral("new%1").arg(i));
+            added.prepend(QStringLiteral("new%1").arg(i));
+            QThread::msleep(3); // the add time is kept to the millisecond
+        }
+        QList<SubjectInfo> rows;
+        QVERIFY(query->page(SubjectSearch(), 0, rows));
+        QCOMPARE(numbers(rows), QStringList{"tested"} + added);
+        QVERIFY(query->page(searchFor(SubjectSearch::Number, "new"), 0, rows));
+        QCOMPARE(numbers(rows), added);
+    }
+
     void searchMatchesEachField_data()
     {
         QTest::addColumn<int>("field");
@@ -270,7 +289,7 @@ private slots:
         selectColumn(kDb,
                      "select st.SubjectId from TSubjectTestInfo as st join TSubjectInfo as s on "
                      "s.SubjectId=st.SubjectId where s.SubjectNum like ? order by "
-                     "st.LastTestDT desc, st.SubjectId desc",
+                     "st.LastTestDT desc, st.ModiftDT desc, st.SubjectId desc",
                      QVariantList{QString("%" + keyword + "%")}, expected);
         int total = 0;
         QVERIFY(query->count(search, total));

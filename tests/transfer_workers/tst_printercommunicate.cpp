@@ -82,6 +82,7 @@ private slots:
     void pagePlacesTheImageAtTheTopLeft_data();
     void pagePlacesTheImageAtTheTopLeft();
     void missingPrinterIsReportedAsFailed();
+    void noPrinterChosenSaysWhereToChooseOne();
     void emptyImageIsReportedAsFailed();
 
 private:
@@ -168,6 +169,22 @@ void TestPrinterCommunicate::missingPrinterIsReportedAsFailed()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     QCOMPARE(finished.first().first, false);
     QVERIFY(finished.first().second.contains(name));
+}
+
+// A station whose print settings name no printer: no quoted empty name, but
+// what is missing and where to set it.
+void TestPrinterCommunicate::noPrinterChosenSaysWhereToChooseOne()
+{
+    startWorker();
+    thread->invoke("onPrinterReport", Q_ARG(QImage, reportImage()), Q_ARG(QString, QString()),
+                   Q_ARG(int, int(QPageSize::A4)), Q_ARG(double, 10.0), Q_ARG(double, 10.0),
+                   Q_ARG(double, 10.0), Q_ARG(double, 10.0));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(finished.first().first, false);
+    const QString error = finished.first().second;
+    QVERIFY2(!error.contains(QLatin1String("\"\"")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("没有选择打印机")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("报告打印配置")), qPrintable(error));
 }
 
 void TestPrinterCommunicate::emptyImageIsReportedAsFailed()

@@ -178,10 +178,10 @@ private slots:
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), mark);
         QCOMPARE(add.dialog.result(), 0);
         QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("2"));
-        // Typing into the marked field clears its mark; the message stays.
+        // Typing into the marked field takes its mark and its message away.
         QTest::keyClick(add.edit(marked.toLatin1()), Qt::Key_X);
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), QString());
-        QCOMPARE(add.label("labelErr"), error);
+        QCOMPARE(add.label("labelErr"), QString());
     }
 
     void loginNameLimits()

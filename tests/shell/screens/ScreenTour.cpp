@@ -1,10 +1,13 @@
 // Shows the station's screens one after the other on the display it runs on
 // and saves a picture of the whole screen for each, for a person to look at:
-// login, a message over the login window, the administrator's notice, the
-// main window, the user menu, help with its export, about, device selection
-// and the serial ports. Run under Xvfb (screens.sh) it shows what operators
-// see on a plain X server without a compositor. It exits non-zero when a
-// screen shows a fault it can check itself.
+// the login of a new station, its first account added and the login with
+// Return, the administrator's prompt over the login, the administrator's
+// notice, the main window, the user menu, help with its export, about,
+// device selection and the serial ports, both closed with Escape. Run under
+// Xvfb (screens.sh) it shows what operators see on a plain X server without a
+// compositor. Keys go where the operator's would: to the widget that has the
+// keyboard focus. It exits non-zero when a screen shows a fault it can check
+// itself.
 //
 //   tonvela_screentour <zh|en> <output folder>
 
@@ -18,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -44,6 +49,8 @@ QString screenTag()
 
 QImage shoot(const QString &name)
 {
+    // What the last keys changed is painted before the picture is taken.
+    QApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     image.save(output.filePath(name + QLatin1Char('_') + screenTag() + QStringLiteral(".png")));
     return image;
@@ -93,6 +100,69 @@ void checkMenuFrame(const QImage &screen, QMenu *menu)
                       .arg(total);
 }
 
+// The widget the operator's keys go to, named for a fault when it is not the
+// one expected.
+QWidget *focusedOr(const char *expected, const QString &where)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->objectName() != QLatin1String(expected))
+        faults << QStringLiteral("%1: the keyboard focus is on %2, not on %3")
+                      .arg(where,
+                           focused ? focused->objectName() + QLatin1Char('(') +
+                                         QLatin1String(focused->metaObject()->className()) +
+                                         QLatin1Char(')')
+                                   : QStringLiteral("nothing"),
+                           QLatin1String(expected));
+    return focused;
+}
+
+// Key presses that carry the characters, also those (Chinese) that have no
+// key code of their own.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A field of the page on top (the login below has fields of the same names).
+void typeInto(const char *page, const char *name, const QString &text)
+{
+    QWidget *top = find(page);
+    if (auto *edit = top ? top->findChild<QLineEdit *>(QLatin1String(name)) : nullptr)
+        typeKeys(edit, text);
+    else
+        faults << QStringLiteral("no field %1").arg(QLatin1String(name));
+}
+
+int visibleDialogs()
+{
+    int count = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        if (qobject_cast<NDialog *>(w) && w->isVisible())
+            ++count;
+    return count;
+}
+
+// What a window manager does for a window shown (again): it gets the keys.
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
+// A step whose window is not there yet (a loaded machine) asks to run again
+// at the next tick, for a while; then it goes on and its checks speak.
+bool stepAgain = false;
+int tries = 0;
+
+bool ready(bool condition)
+{
+    if (condition || ++tries > 40)
+        return true;
+    stepAgain = true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -111,14 +181,12 @@ int main(int argc, char *argv[])
     sheet.open(QIODevice::ReadOnly);
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
+    // A new station: no account yet.
     TestStation station;
     station.setSystem(QStringLiteral("Display/Language"), language == QLatin1String("en"));
-    station.addUser(QStringLiteral("doc"), QStringLiteral("pw"),
-                    language == QLatin1String("en") ? QStringLiteral("Dr. Li")
-                                                    : QStringLiteral("张医师"),
-                    QStringLiteral("2026-01-01 10:00:00"));
-    AppGlobals::deviceCategory = 'A';
-    AppGlobals::loginName = QStringLiteral("doc");
+    const QString doctor =
+        language == QLatin1String("en") ? QStringLiteral("Dr. Li") : QStringLiteral("张医师");
+    int dialogsOpen = 0;
 
     auto *loginFrame = new NDialog;
     auto *login = new NLogin(loginFrame);
@@ -127,15 +195,83 @@ int main(int argc, char *argv[])
     QWidget *menuShown = nullptr;
 
     const QList<std::function<void()>> steps = {
-        [&] { loginFrame->show(); },
+        [&] {
+            loginFrame->show();
+            // No window manager here: the tour activates the window as one
+            // would, so that keys have a window to go to.
+            loginFrame->activateWindow();
+        },
         [&] { shoot(QStringLiteral("01_login")); },
         [&] { clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser"))); },
         [&] {
-            shoot(QStringLiteral("02_login_message"));
-            closeMessage();
+            // The first account: the name is typed at once, Return adds it.
+            if (!QApplication::focusWidget())
+                activate(loginFrame);
+            if (!ready(find("NAddUserPage") && QApplication::focusWidget()))
+                return;
+            shoot(QStringLiteral("02_first_account"));
+            if (QWidget *name = focusedOr("editUserName", QStringLiteral("adding the first account")))
+                QTest::keyClicks(name, QStringLiteral("doc"));
+            typeInto("NAddUserPage", "editPassword", QStringLiteral("pw"));
+            typeInto("NAddUserPage", "editPasswordConfirm", QStringLiteral("pw"));
+            typeInto("NAddUserPage", "editDoctorName", doctor);
+            shoot(QStringLiteral("03_first_account_typed"));
+            if (QWidget *focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_Return);
+        },
+        [&] {
+            // Back on the login: the password is next, Return logs in (and
+            // never closes the station).
+            if (!ready(!find("NAddUserPage") && QApplication::focusWidget()))
+                return;
+            shoot(QStringLiteral("04_login_after_account"));
+            if (login->findChild<QComboBox *>(QStringLiteral("comboName"))->currentText() !=
+                QLatin1String("doc"))
+                faults << QStringLiteral("the new account is not offered on the login");
+            if (QWidget *password = focusedOr("editPassword", QStringLiteral("after adding an account"))) {
+                QTest::keyClicks(password, QStringLiteral("pw"));
+                QTest::keyClick(password, Qt::Key_Return);
+            }
+            if (loginFrame->result() != QDialog::Accepted || AppGlobals::loginName != QLatin1String("doc"))
+                faults << QStringLiteral("Return on the login did not log in (logged in: \"%1\")")
+                              .arg(AppGlobals::loginName);
+        },
+        [&] {
+            // A second account needs the administrator: the prompt takes the
+            // keys, Escape closes it and the login has them again.
+            loginFrame->setResult(0);
+            loginFrame->show();
+            loginFrame->activateWindow();
+            login->findChild<QLineEdit *>(QStringLiteral("editPassword"))->clear();
+            clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")));
+        },
+        [&] {
+            // A window shown again is activated once it is mapped.
+            if (!QApplication::focusWidget())
+                activate(loginFrame);
+            if (!ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
+                       find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
+                return;
+            shoot(QStringLiteral("05_admin_prompt"));
+            if (QWidget *focused = focusedOr("editPassword", QStringLiteral("the administrator's prompt")))
+                QTest::keyClick(focused, Qt::Key_Escape);
+        },
+        [&] {
+            if (!ready(visibleDialogs() == 1))
+                return;
+            if (visibleDialogs() != 1)
+                faults << QStringLiteral("Escape did not close the administrator's prompt");
+            QWidget *focused = focusedOr("editPassword", QStringLiteral("after the administrator's prompt"));
+            if (focused && focused->window() != loginFrame)
+                faults << QStringLiteral("after the administrator's prompt the focus is not on the login");
+            shoot(QStringLiteral("06_login_after_prompt"));
         },
         [&] {
             loginFrame->hide();
+            // The rest of the tour works as the new account, however the
+            // login went.
+            AppGlobals::deviceCategory = 'A';
+            AppGlobals::loginName = QStringLiteral("doc");
             // The administrator's notice: a box of its own before any window.
             auto *notice = new NDialog;
             auto *box = new NMessageBox(
@@ -157,6 +293,7 @@ int main(int argc, char *argv[])
             AppGlobals::categoryNames = {{'A', QCoreApplication::translate("NLogin", "纯音听力计")}};
             mainWindow = new NMainDialog;
             mainWindow->show();
+            mainWindow->activateWindow();
         },
         [&] { shoot(QStringLiteral("04_main")); },
         [&] {
@@ -209,19 +346,83 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("10_about"));
             closeMessage();
         },
-        [&] { clickLater(find<QAbstractButton>("btnSelectDev")); },
+        [&] {
+            // The export's file dialog was a window of its own; a window
+            // manager gives the activation back to the main window.
+            mainWindow->activateWindow();
+            clickLater(find<QAbstractButton>("btnSelectDev"));
+        },
         [&] {},
-        [&] { shoot(QStringLiteral("11_device_selection")); },
+        [&] {
+            if (!QApplication::focusWidget())
+                activate(mainWindow);
+            if (!ready(find("NDeviceMsg") && QApplication::focusWidget()))
+                return;
+            shoot(QStringLiteral("11_device_selection"));
+            dialogsOpen = visibleDialogs();
+            if (!QApplication::focusWidget())
+                faults << QStringLiteral("device selection: no focus (active window %1)")
+                              .arg(QApplication::activeWindow()
+                                       ? QApplication::activeWindow()->objectName()
+                                       : QStringLiteral("none"));
+        },
         [&] { clickLater(find<QAbstractButton>("btnDeviceMsg")); },
         [&] { clickLater(find<QAbstractButton>("btnRefresh")); },
         [&] { shoot(QStringLiteral("12_serial_ports")); },
+        [&] {
+            // Escape closes the serial ports, then the device selection.
+            if (QWidget *focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_Escape);
+        },
+        [&] {
+            // The serial ports closed, the keys are the device selection's.
+            QWidget *devices = find("NDeviceMsg");
+            QWidget *focused = QApplication::focusWidget();
+            if (!ready(visibleDialogs() == dialogsOpen && devices && focused &&
+                       devices->parentWidget()->isAncestorOf(focused)))
+                return;
+            if (visibleDialogs() != dialogsOpen)
+                faults << QStringLiteral("Escape did not close the serial ports");
+            if (focused)
+                QTest::keyClick(focused, Qt::Key_Escape);
+            else
+                faults << QStringLiteral("nothing has the keyboard focus in the device selection");
+        },
+        [&] {
+            // A notice the device page put up meanwhile (a loaded machine)
+            // takes an Escape of its own first.
+            const bool closed = visibleDialogs() == 0 && !find("NDeviceMsg");
+            if (!closed && tries % 4 == 3)
+                if (QWidget *focused = QApplication::focusWidget())
+                    QTest::keyClick(focused, Qt::Key_Escape);
+            if (!ready(closed))
+                return;
+            if (visibleDialogs() != 0 || find("NDeviceMsg"))
+                faults << QStringLiteral("Escape did not close the device selection (keys at %1)")
+                              .arg(QApplication::focusWidget()
+                                       ? QApplication::focusWidget()->objectName()
+                                       : QStringLiteral("nothing"));
+            shoot(QStringLiteral("13_device_selection_closed"));
+        },
         [&] { app.quit(); },
     };
     int next = 0;
+    bool inStep = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (next < steps.size())
-            steps.at(next++)();
+        // A step that runs a dialog of its own (a notice) keeps the next
+        // one waiting until it has returned; a step that waits for a window
+        // runs again at the next tick.
+        if (inStep || next >= steps.size())
+            return;
+        inStep = true;
+        stepAgain = false;
+        steps.at(next)();
+        if (!stepAgain) {
+            ++next;
+            tries = 0;
+        }
+        inStep = false;
     });
     ticker.start(500);
     app.exec();
