@@ -237,11 +237,13 @@ void TestNMessageBox::saveTestDevices()
     AppGlobals::devices.insert(QStringLiteral("A1234567"), QStringLiteral("诊室一"));
     NDialog dialog;
     NMessageBox box(&dialog, NMessageBox::SaveTest, QStringLiteral("选择保存到的设备"));
-    box.setSaveTestDevices({QStringLiteral("A1234567"), QStringLiteral("A7654321")});
+    box.setSaveTestDevices({QStringLiteral("A1234567"), QStringLiteral("A7654321")},
+                           {QStringLiteral("2026-02-01 08:00:00"), QString()});
     auto *combo = child<QComboBox>(box, "comboBoxSaveTest");
     QCOMPARE(combo->count(), 2);
-    QCOMPARE(combo->itemText(0), QStringLiteral("诊室一"));
-    QCOMPARE(combo->itemText(1), QString()); // no alias: empty entry
+    QCOMPARE(combo->itemText(0), QStringLiteral("诊室一  2026-02-01 08:00:00"));
+    // No alias: the serial; never used: no time.
+    QCOMPARE(combo->itemText(1), QStringLiteral("A7654321"));
     QCOMPARE(box.saveTestDeviceSN(), QStringLiteral("A1234567"));
     combo->setCurrentIndex(1);
     QCOMPARE(box.saveTestDeviceSN(), QStringLiteral("A7654321"));

@@ -220,11 +220,22 @@ private slots:
         QVERIFY(page->test().testNumber.isEmpty());
 
         QStringList texts;
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *combo = qobject_cast<QComboBox *>(w);
+                    combo && combo->objectName() == QLatin1String("comboBoxSaveTest"))
+                    for (int i = 0; i < combo->count(); ++i)
+                        offered << combo->itemText(i);
+        });
         answerNextModal(&texts);
         widget<QPushButton>("btnFinish")->click();
         QVERIFY(!shown("btnFinish"));
-        // The most recently used audiometer is offered first.
+        // The most recently used audiometer is offered first, each by its
+        // name and when it was last used.
         QCOMPARE(page->test().testDevSN, AudiometerSN);
+        QCOMPARE(offered, (QStringList{QStringLiteral("AB0C1234  2026-02-01 08:00:00"),
+                                       QStringLiteral("AB4D5678  2026-01-01 08:00:00")}));
     }
 
     void incompleteDataIsRefusedWhileTheCheckIsOn()
@@ -314,6 +325,31 @@ private slots:
                  QStringLiteral("符合职业性噪声聋。"));
         QVERIFY(!shown("btnFinish"));
         saveShot(page.get(), QStringLiteral("audiometer-test-onid-viewed.png"));
+    }
+
+    // A change of the test settings refills the analysis box with the
+    // evaluation's notes and advice and the diagnosis the new settings give.
+    void analysisKeepsItsAdviceAfterASettingsChange()
+    {
+        page->startONIDTest(subject());
+        tickUsableRows();
+        auto *analysis = widget<QTextEdit>("editAuxiliaryDiagnosis");
+        const QString advice = QStringLiteral("较好耳(左耳)的单耳听阈加权值为 35 dB");
+        QVERIFY2(analysis->toPlainText().startsWith(advice), qPrintable(analysis->toPlainText()));
+        const QString before = analysis->toPlainText();
+        {
+            SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
+            ini.setValue(QStringLiteral("Test/MTWV"), 0);
+            ini.setValue(QStringLiteral("Test/BHFTA"), 0);
+        }
+        page->reloadTestSettings();
+        const QString after = analysis->toPlainText();
+        QVERIFY2(after.startsWith(advice), qPrintable(after));
+        QVERIFY2(after.endsWith(page->onidPage()->diagnosisText()), qPrintable(after));
+        QVERIFY2(after != before, "the diagnosis did not follow the settings");
+        // Unchanged settings give the same text.
+        page->reloadTestSettings();
+        QCOMPARE(analysis->toPlainText(), after);
     }
 
     void previewOfAStoredEvaluation()
