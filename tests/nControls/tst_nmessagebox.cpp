@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -84,6 +86,7 @@ private slots:
     void aboutShowsModuleVersion();
     void batchExportPage();
     void batchExportChooser();
+    void subjectNamesShowAsTyped();
     void longTextIsElidedWithToolTip();
     void messageFitsSmallWindowOrLeavesIt_data();
     void messageFitsSmallWindowOrLeavesIt();
@@ -375,6 +378,20 @@ void TestNMessageBox::batchExportChooser()
              QDir(second));
 }
 
+// Messages name subjects as typed: a name that looks like markup is shown
+// as it was written.
+void TestNMessageBox::subjectNamesShowAsTyped()
+{
+    const QString text = QStringLiteral("是否删除受试者 <b>张</b>三，（其中包含 2 条测试信息）?");
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Question, text);
+    dialog.setContent(&box, QStringLiteral("删除受试者"));
+    dialog.show();
+    auto *label = child<QLabel>(box, "labelQuestion");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text().remove(QLatin1Char('\n')), text);
+}
+
 void TestNMessageBox::longTextIsElidedWithToolTip()
 {
     const QString longText =
@@ -386,7 +403,9 @@ void TestNMessageBox::longTextIsElidedWithToolTip()
     dialog.show();
     auto *label = child<QLabel>(box, "labelErrMsg");
     QVERIFY(label->text().endsWith(QStringLiteral("…")));
-    QCOMPARE(label->toolTip(), longText);
+    // The tool tip shows the whole text as written, markup-like parts too.
+    QVERIFY(Qt::mightBeRichText(label->toolTip()));
+    QCOMPARE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText(), longText);
     const QFontMetrics metrics(label->font());
     const QRect text = metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
     QVERIFY(text.height() <= label->contentsRect().height());

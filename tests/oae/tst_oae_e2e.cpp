@@ -197,15 +197,16 @@ private slots:
             {record("10", "202106151300"), "split 0 2500 type=2"}));
         page->setWaitTimes(1000, 20000);
         const int notices = page->notices.size();
-        const int before = stored();
         page->findChild<QPushButton *>(QStringLiteral("btnRecv"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->notices.size() > notices, 5000);
         QCOMPARE(page->notices.mid(notices), QStringList{QStringLiteral("接收超时")});
         QTRY_VERIFY_WITH_TIMEOUT(page->rowOf(late), 15000);
         QTest::qWait(300);
-        QCOMPARE(stored(), before + 1);
         QCOMPARE(station->value("select count(*) from TTestDataInfo where TestNumber=?", {late}),
                  QStringLiteral("1"));
+        // Every listed record stored once (8 and 9 come back after their
+        // deletion from the cache).
+        QCOMPARE(stored(), page->rows().size());
         QCOMPARE(page->notices.mid(notices), QStringList{QStringLiteral("接收超时")});
         page->setWaitTimes(10000, 20000);
     }

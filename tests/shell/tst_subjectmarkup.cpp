@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -47,10 +48,20 @@ QString shown(const QLabel *label)
     return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
 }
 
+// A label too narrow for its value shows its start and the whole value in
+// its tool tip, both as typed: it reads here as the whole value.
 QString shownText(QWidget *root, const char *name)
 {
     auto *label = root->findChild<QLabel *>(QLatin1String(name));
-    return label ? shown(label) : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+    if (!label)
+        return QStringLiteral("<no label %1>").arg(QLatin1String(name));
+    const QString text = shown(label);
+    if (!text.endsWith(QChar(0x2026)) || label->toolTip().isEmpty())
+        return text;
+    const QString tip = Qt::mightBeRichText(label->toolTip())
+                            ? QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText()
+                            : label->toolTip();
+    return tip.startsWith(text.chopped(1)) ? tip : text;
 }
 
 template <class T> T *visible(QWidget *root, const char *name = nullptr)
