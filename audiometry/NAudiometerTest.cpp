@@ -78,6 +78,8 @@ void refreshSubjectPage(const QString &subjectId)
 NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::NAudiometerTest)
 {
     ui->setupUi(this);
+    showAsTyped({ui->labelTitle, ui->labelNumber, ui->labelName, ui->labelSex,
+                 ui->labelBirthday, ui->labelTestAge, ui->labelAllergy, ui->labelTestDoct});
     // The style sheet's fonts before any text is measured for the layout.
     ensurePolished();
     ui->btnPureSpeechSwitch->hide();
@@ -431,8 +433,9 @@ void NAudiometerTest::reloadTestSettings()
     }
     if (onidTest && !onidTest->isHidden()) {
         onidTest->reloadSettings();
+        // The advice and notes stay: only the diagnosis follows the settings.
         if (hasAux)
-            ui->editAuxiliaryDiagnosis->setText(onidTest->diagnosisText());
+            ui->editAuxiliaryDiagnosis->setText(onidTest->analysisText());
     }
 }
 
@@ -515,13 +518,16 @@ bool NAudiometerTest::chooseDeviceSN(QString *sn)
         return true;
     }
     QStringList serials;
-    for (const QStringList &row : qAsConst(rows))
+    QStringList lastUsed;
+    for (const QStringList &row : qAsConst(rows)) {
         serials << row.at(0);
+        lastUsed << row.at(1);
+    }
     NDialog dialog(nullptr);
     NMessageBox box(&dialog, NMessageBox::SaveTest,
                     tr("系统中有多个听力计设备，请选择对应测试设备，否则将影响生成噪声聋报告结果。"
                        "如有疑问请查看帮助。"));
-    box.setSaveTestDevices(serials);
+    box.setSaveTestDevices(serials, lastUsed);
     dialog.setContent(&box, tr("保存测试数据"), false, false);
     if (dialog.exec() != 1)
         return false;

@@ -164,17 +164,23 @@ void NONIDTest::recalculate()
         ui->frameONIDTotal->show();
     }
     emit signal_setFinishEnabeld(calculationOk);
+    if (calculationOk || calculation.state() == NONIDCalculation::SelectionFailed ||
+        calculation.state() == NONIDCalculation::NotNoiseDeafness ||
+        calculation.state() == NONIDCalculation::NoTests)
+        emit signal_updateAuxiliaryDiagnosis(analysisText());
+}
 
+QString NONIDTest::analysisText() const
+{
     if (calculationOk || calculation.state() == NONIDCalculation::NotNoiseDeafness) {
         QString head = chopTrailingNewline(calculation.notes()) + calculation.advice();
         if (!head.isEmpty())
             head += QStringLiteral("\n\n");
-        emit signal_updateAuxiliaryDiagnosis(head + calculation.diagnosisText());
-    } else if (calculation.state() == NONIDCalculation::SelectionFailed) {
-        emit signal_updateAuxiliaryDiagnosis(chopTrailingNewline(calculation.notes()));
-    } else if (calculation.state() == NONIDCalculation::NoTests) {
-        emit signal_updateAuxiliaryDiagnosis(QString());
+        return head + calculation.diagnosisText();
     }
+    if (calculation.state() == NONIDCalculation::SelectionFailed)
+        return chopTrailingNewline(calculation.notes());
+    return QString();
 }
 
 bool NONIDTest::saveTest(const QString &subjectId, TestInfo &test)

@@ -30,6 +30,9 @@ public:
     bool saveTest(const QString &subjectId, TestInfo &test);
     void reloadSettings();
     QString diagnosisText() const { return calculation.diagnosisText(); }
+    // The analysis box's text of the last evaluation: its notes and advice,
+    // then the diagnosis; what the page reports after every evaluation.
+    QString analysisText() const;
     bool isSelectionEmpty() const { return selectedRows.isEmpty(); }
 
     static QString chopTrailingNewline(const QString &text);

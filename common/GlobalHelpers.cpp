@@ -256,13 +256,29 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
     widget->update();
 }
 
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+void showAsTyped(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *label : labels) {
+        if (label)
+            label->setTextFormat(Qt::PlainText);
+    }
+}
+
 void setElidedText(QLabel *label, QString &text)
 {
     if (!label)
         return;
+    label->setTextFormat(Qt::PlainText);
     const QFontMetrics metrics(label->font());
     if (metrics.horizontalAdvance(text) > label->width()) {
-        label->setToolTip(text);
+        label->setToolTip(plainToolTip(text));
         text = metrics.elidedText(text, Qt::ElideRight, label->width());
     } else {
         label->setToolTip(QString());

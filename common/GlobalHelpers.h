@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+
 class QLabel;
 class QWidget;
 
@@ -50,3 +52,9 @@ QString newUuidText();
 // Widgets
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 void setElidedText(QLabel *label, QString &text);
+// A tool tip that shows the text as typed, markup and all: tool tips read
+// anything that looks like markup as markup.
+QString plainToolTip(const QString &text);
+// Shows the texts of the labels as typed, never as markup (subject values
+// come from operators and hospital systems).
+void showAsTyped(std::initializer_list<QLabel *> labels);

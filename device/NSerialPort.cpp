@@ -16,6 +16,10 @@ constexpr int TimeoutPolls = 10;
 constexpr int RecordRequestPauseTicks = 40;
 constexpr int ClockSettingPauseTicks = 20;
 constexpr int OAECommand = 1;
+// A frame that has not come whole this long after the line could have
+// carried the rest of it is cut off (cable pulled, line noise): its bytes
+// would otherwise swallow every later reply.
+constexpr int StallSlackMs = 1500;
 const QString ProbeSerial = QStringLiteral("000000000");
 
 } // namespace
@@ -24,6 +28,7 @@ NSerialPort::NSerialPort(QObject *parent)
     : QObject(parent), port(new QSerialPort(this)), timer(new QTimer(this))
 {
     registerDeviceMetaTypes();
+    rxClock.start();
     // Ticks also count the time-out and the pauses, so they must not drift.
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &NSerialPort::onTick);
@@ -62,6 +67,8 @@ void NSerialPort::stop()
     timer->stop();
     port->close();
     portName.clear();
+    rxBuffer.clear();
+    frameSeenMs = -1;
 }
 
 QString NSerialPort::comName() const
@@ -118,6 +125,7 @@ bool NSerialPort::onOAESyncTime(QString dt)
 
 void NSerialPort::onTick()
 {
+    dropStalledFrame();
     if (waitTicks > 0) {
         --waitTicks;
         return;
@@ -142,8 +150,14 @@ QString NSerialPort::openPort()
         port->close();
     port->setPortName(portName);
     configurePort(*port, category);
-    if (port->open(QIODevice::ReadWrite))
+    // Bytes from before the opening (a reply cut off by unplugging) belong
+    // to no request of this link.
+    rxBuffer.clear();
+    frameSeenMs = -1;
+    if (port->open(QIODevice::ReadWrite)) {
+        port->clear(QSerialPort::Input);
         return tr("等待设备回应");
+    }
     return serialErrorText(port->error());
 }
 
@@ -169,11 +183,21 @@ bool NSerialPort::writeFrame(const QByteArray &frame)
 
 void NSerialPort::onReadyRead()
 {
-    rxBuffer += port->readAll();
+    const QByteArray bytes = port->readAll();
+    if (bytes.isEmpty())
+        return;
+    rxBuffer += bytes;
+    lastRxMs = rxClock.elapsed();
     if (category != 'A' && category != 'C')
         return;
-    // Every whole frame in the buffer is taken now, so a backlog never builds
-    // up; a parse that consumes nothing waits for more bytes.
+    takeFrames();
+}
+
+// Every whole frame in the buffer is taken now, so a backlog never builds
+// up; a parse that consumes nothing waits for more bytes.
+void NSerialPort::takeFrames()
+{
+    const int arrived = rxBuffer.size();
     while (!rxBuffer.isEmpty() && !portName.isEmpty()) {
         const int before = rxBuffer.size();
         if (category == 'A')
@@ -182,6 +206,38 @@ void NSerialPort::onReadyRead()
             takeOAEFrame();
         if (rxBuffer.size() == before)
             break;
+    }
+    // What waits now is a frame that began with these bytes unless it
+    // already waited before them.
+    if (rxBuffer.isEmpty())
+        frameSeenMs = -1;
+    else if (frameSeenMs < 0 || rxBuffer.size() < arrived)
+        frameSeenMs = lastRxMs;
+}
+
+// A partial frame whose rest has not arrived in the time the line needs for
+// it (plus slack), counted from its last byte and from its first, is given
+// up. A record list given up ends the wait for it: the request failed.
+void NSerialPort::dropStalledFrame()
+{
+    if (rxBuffer.isEmpty() || frameSeenMs < 0)
+        return;
+    const int claimed = category == 'C' ? claimedOAEFrameSize(rxBuffer) : AudiometerReplySize;
+    const int whole = qMax(claimed, rxBuffer.size());
+    // Ten bits a byte (8N1).
+    const int baud = category == 'C' ? 115200 : 9600;
+    const auto lineMs = [baud](int bytes) { return qint64(bytes) * 10 * 1000 / baud; };
+    const qint64 now = rxClock.elapsed();
+    const bool quiet = now - lastRxMs > lineMs(whole - rxBuffer.size()) + StallSlackMs;
+    const bool overdue = now - frameSeenMs > lineMs(whole) + StallSlackMs;
+    if (!quiet && !overdue)
+        return;
+    const bool recordList = category == 'C' && OAEFrameTypeAt(rxBuffer) == OAERecordList;
+    rxBuffer.clear();
+    frameSeenMs = -1;
+    if (recordList && waitTicks > 0) {
+        waitTicks = 0;
+        emit signal_oaeReturnInfo(false, QList<OAEDataInfo>());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "device/OAEDataInfo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSerialPort>
@@ -59,8 +60,10 @@ private:
     QString openPort();
     void sendPoll();
     bool writeFrame(const QByteArray &frame);
+    void takeFrames();
     void takeAudiometerFrame();
     void takeOAEFrame();
+    void dropStalledFrame();
     void setLinkState(bool ok, const QString &text, bool awaitingAnswer = false);
 
     QSerialPort *port;
@@ -71,6 +74,11 @@ private:
     bool linkState = false;
     QString stateText;
     QByteArray rxBuffer;
+    // When bytes last arrived and when the frame at the front of rxBuffer
+    // began to (-1: none waiting), on rxClock.
+    QElapsedTimer rxClock;
+    qint64 lastRxMs = 0;
+    qint64 frameSeenMs = -1;
     int missCount = 0;
     int waitTicks = 0;
     int pendingColumnStep = 0;

@@ -1,6 +1,9 @@
 #include "device/OAEDataInfo.h"
 
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,18 +30,29 @@ bool parseOAESection(const QString &text, QString &time, bool &pass, int *values
 {
     if (text == NotTestedText)
         return true;
+    // "time,pass" and one "emission,noise,snr" group per band. A section that
+    // does not read so (an empty or damaged text) holds no result: it counts
+    // as not tested rather than as a failed test with zero values.
     const QStringList parts = text.split(QLatin1Char('|'));
-    const QString &head = parts.first();
-    time = head.section(QLatin1Char(','), 0, 0);
-    pass = head.endsWith(QLatin1Char('1'));
-    if (parts.size() - 1 == bandCount) {
-        for (int band = 0; band < bandCount; ++band) {
-            const QStringList fields = parts.at(band + 1).split(QLatin1Char(','));
-            // A band group with fewer than three fields yields 0 for the missing ones.
-            for (int row = 0; row < 3; ++row)
-                values[row * bandCount + band] = row < fields.size() ? fields.at(row).toInt() : 0;
+    const QStringList head = parts.first().split(QLatin1Char(','));
+    if (parts.size() - 1 != bandCount || head.size() != 2 || head.at(0).trimmed().isEmpty() ||
+        (head.at(1) != QLatin1String("0") && head.at(1) != QLatin1String("1")))
+        return true;
+    QVector<int> read(3 * bandCount);
+    for (int band = 0; band < bandCount; ++band) {
+        const QStringList fields = parts.at(band + 1).split(QLatin1Char(','));
+        if (fields.size() != 3)
+            return true;
+        for (int row = 0; row < 3; ++row) {
+            bool ok = false;
+            read[row * bandCount + band] = fields.at(row).toInt(&ok);
+            if (!ok)
+                return true;
         }
     }
+    time = head.at(0);
+    pass = head.at(1) == QLatin1String("1");
+    std::copy(read.cbegin(), read.cend(), values);
     return false;
 }
 

@@ -58,7 +58,8 @@ Q_DECLARE_METATYPE(OAEDataInfo)
 // Text of one section and back; values points at a row-major int[3][bandCount].
 QString oaeSectionText(bool notTested, const QString &time, bool pass, const int *values,
                        int bandCount);
-// Returns whether the text is that of a section that was not tested.
+// Returns whether the text is that of a section that was not tested, or one
+// that cannot be read (its values are then left as they were).
 bool parseOAESection(const QString &text, QString &time, bool &pass, int *values, int bandCount);
 
 template <int K> QString oaeSectionText(const OAESection<K> &section)

@@ -135,6 +135,21 @@ bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type
     return true;
 }
 
+int claimedOAEFrameSize(const QByteArray &buffer)
+{
+    if (buffer.isEmpty() || buffer.at(0) != FrameStart)
+        return 0;
+    if (buffer.size() < 1 + LengthSize)
+        return MinDeviceLength + 6;
+    const int len = readBigEndian(buffer, 1, LengthSize);
+    return len >= MinDeviceLength && len <= MaxDeviceLength ? len + 6 : 0;
+}
+
+char OAEFrameTypeAt(const QByteArray &buffer)
+{
+    return buffer.size() > 18 && buffer.at(0) == FrameStart ? buffer.at(18) : char(0);
+}
+
 bool parseOAETestData(const QString &deviceSerial, const QByteArray &data,
                       QList<OAEDataInfo> &records)
 {

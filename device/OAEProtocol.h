@@ -29,6 +29,13 @@ QByteArray buildOAEFrame(int command, int type, const QString &serial,
 // stays in the buffer. data is written only when the frame has DATA.
 bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type, QByteArray &data);
 
+// The whole size (start to end byte) that the screener frame at the front
+// of the buffer claims, 0 when the buffer does not begin with one.
+int claimedOAEFrameSize(const QByteArray &buffer);
+// The frame type of the screener frame at the front of the buffer, 0 when
+// not yet received.
+char OAEFrameTypeAt(const QByteArray &buffer);
+
 // Parses the DATA of a record-list reply; appends to records only on success.
 bool parseOAETestData(const QString &deviceSerial, const QByteArray &data,
                       QList<OAEDataInfo> &records);

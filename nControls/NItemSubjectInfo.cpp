@@ -20,6 +20,8 @@ NItemSubjectInfo::NItemSubjectInfo(bool chooserMode, const SubjectInfo &info, QW
     : QFrame(parent), ui(new Ui::NItemSubjectInfo), subject(info), mode(chooserMode)
 {
     ui->setupUi(this);
+    showAsTyped({ui->labelNumber, ui->labelName, ui->labelSex, ui->labelAge, ui->labelPhone,
+                 ui->labelIDentity, ui->labelAllergy, ui->labelTestTimes, ui->labelLastTestDate});
     ui->frameSummary->setMinimumHeight(kSummaryHeight);
     ui->frameSummary->setMaximumHeight(kSummaryHeight);
     setMinimumHeight(kSummaryHeight);

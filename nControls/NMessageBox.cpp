@@ -2,6 +2,7 @@
 #include "ui_NMessageBox.h"
 
 #include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "nControls/MessageText.h"
 
@@ -144,8 +145,10 @@ void NMessageBox::setMessageText(QLabel *label, const QString &text)
     if (QWidget *page = label->parentWidget(); page->layout())
         page->layout()->activate();
     bool elided = false;
+    // Messages name subjects and files as typed: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(fitMessageText(text, label->font(), label->contentsRect().size(), &elided));
-    label->setToolTip(elided ? text : QString());
+    label->setToolTip(elided ? plainToolTip(text) : QString());
 }
 
 bool NMessageBox::hasHeightForWidth() const
@@ -232,12 +235,17 @@ void NMessageBox::setQuestionButtonTexts(const QString &confirmText, const QStri
         ui->btnQuestion_cancel->setText(cancelText);
 }
 
-void NMessageBox::setSaveTestDevices(const QStringList &serials)
+void NMessageBox::setSaveTestDevices(const QStringList &serials, const QStringList &lastUsed)
 {
     deviceSerials = serials;
     ui->comboBoxSaveTest->clear();
-    for (const QString &serial : serials)
-        ui->comboBoxSaveTest->addItem(AppGlobals::devices.value(serial));
+    for (int i = 0; i < serials.size(); ++i) {
+        const QString alias = AppGlobals::devices.value(serials.at(i));
+        QString text = alias.isEmpty() ? serials.at(i) : alias;
+        if (!lastUsed.value(i).isEmpty())
+            text += QStringLiteral("  ") + lastUsed.at(i);
+        ui->comboBoxSaveTest->addItem(text);
+    }
 }
 
 QString NMessageBox::saveTestDeviceSN() const

@@ -37,8 +37,10 @@ public:
     // Confirm text is always set (also when empty); an empty cancel text
     // keeps "取消".
     void setQuestionButtonTexts(const QString &confirmText, const QString &cancelText);
-    // Offers the serials in the SaveTest combo, shown by their aliases.
-    void setSaveTestDevices(const QStringList &serials);
+    // Offers the serials in the SaveTest combo, each shown by its alias (the
+    // serial when it has none) and the last-use time at the same position.
+    void setSaveTestDevices(const QStringList &serials,
+                            const QStringList &lastUsed = QStringList());
     // The serial chosen on the SaveTest page; empty when none was offered.
     QString saveTestDeviceSN() const;
     // The date and time entered on the SyncTime page.

@@ -172,15 +172,22 @@ void NOAERecvMsg::setConnected(bool connected)
 {
     this->connected = connected;
     ui->labelSN->setText(AppGlobals::deviceSN);
+    const bool receiving = receiveTimer.isActive();
     if (AppGlobals::deviceSN != lastDeviceSN) {
         // A wait of the former device ends: its answer can no longer come.
         endWaits();
+        receiveDeviceSN.clear();
         removeMatchedItems(false);
         loadMatchedRecords();
         lastDeviceSN = AppGlobals::deviceSN;
     }
-    if (!connected)
+    if (!connected) {
+        // The link reopens with nothing of the old line: no answer can come.
         endWaits();
+        receiveDeviceSN.clear();
+        if (receiving)
+            showNotice(tr("设备已断开，未接收到数据"));
+    }
     ui->btnRecv->setEnabled(connected && !receiveTimer.isActive());
     for (QWidget *w : {static_cast<QWidget *>(ui->labelTimeTitle),
                        static_cast<QWidget *>(ui->labelOAECurDT),
@@ -224,10 +231,14 @@ void NOAERecvMsg::onTimeoutDisp()
 
 void NOAERecvMsg::onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList)
 {
-    // Only the answer to the outstanding request counts; a late one is
-    // dropped so it never lands under another wait or device.
-    if (!receiveTimer.isActive())
+    // The answer to the last request, also after its wait ended: the
+    // screener had the records and they are stored. Only a device replaced
+    // (or a line reopened) meanwhile makes an answer belong to no request.
+    if (receiveDeviceSN.isEmpty() || receiveDeviceSN != AppGlobals::deviceSN)
         return;
+    const QString deviceSN = receiveDeviceSN;
+    receiveDeviceSN.clear();
+    const bool inTime = receiveTimer.isActive();
     receiveTimer.stop();
     ui->btnRecv->setEnabled(connected);
     if (!isSucceed) {
@@ -238,10 +249,11 @@ void NOAERecvMsg::onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoLis
         showNotice(tr("设备无数据"));
         return;
     }
-    handleRecords(dataInfoList, receiveDeviceSN);
+    handleRecords(dataInfoList, deviceSN, inTime);
 }
 
-void NOAERecvMsg::handleRecords(const QList<OAEDataInfo> &records, const QString &deviceSN)
+void NOAERecvMsg::handleRecords(const QList<OAEDataInfo> &records, const QString &deviceSN,
+                                bool announce)
 {
     ui->widgetSubject->setAutoLayout(false);
     removeMatchedItems(false);
@@ -284,7 +296,9 @@ void NOAERecvMsg::handleRecords(const QList<OAEDataInfo> &records, const QString
             showMatch(row, matchedRecords.value(listed.at(k)->testNumber));
     }
     ui->widgetSubject->setAutoLayout(true);
-    showNotice(tr("接收完成"));
+    // A late answer comes after "接收超时": its rows simply appear.
+    if (announce)
+        showNotice(tr("接收完成"));
     reportUnstored(refused, outcome);
 }
 

@@ -21,8 +21,9 @@ class NOAERecvMsg;
 // before a restart), matches them to subjects, deletes cached ones, prints
 // and exports them and shows and sets the screener clock.
 //
-// Each wait (records, clock) has its own timer, stopped by its reply; a
-// reply that comes after its wait ended is dropped. The operator's answers
+// Each wait (records, clock) has its own timer, stopped by its reply. A
+// record list that comes after its wait ended is still taken, quietly,
+// unless the device was replaced or the line closed meanwhile. The operator's answers
 // come from the protected ask* and show* functions, one dialog each.
 class NOAERecvMsg : public QFrame {
     Q_OBJECT
@@ -97,7 +98,8 @@ private:
     void loadCachedRecords();
     void loadMatchedRecords();
     void clearItems();
-    void handleRecords(const QList<OAEDataInfo> &records, const QString &deviceSN);
+    void handleRecords(const QList<OAEDataInfo> &records, const QString &deviceSN,
+                       bool announce);
     void showMatch(NItemOAERecvInfo *row, const OAEMatchEntry &entry);
     void reportUnstored(const QStringList &refused, const OAERecordStore::StoreOutcome &outcome);
     bool matchRecord(NItemOAERecvInfo *item, const QString &subjectId);
@@ -118,7 +120,9 @@ private:
     QHash<QString, OAEMatchEntry> matchedRecords;
     QHash<QString, NItemOAERecvInfo *> itemIndex;
     QString pendingSyncTime;
-    QString receiveDeviceSN; // the serial number the outstanding request went to
+    // The serial number the last record request went to; empty once it was
+    // answered or can no longer be.
+    QString receiveDeviceSN;
     QTimer receiveTimer;
     QTimer syncTimer;
     bool connected = false;

@@ -39,6 +39,9 @@ QString ageDate(const QString &testDateTime)
 NOAETest::NOAETest(QWidget *parent) : QFrame(parent), ui(new Ui::NOAETest)
 {
     ui->setupUi(this);
+    showAsTyped({ui->labelTitle, ui->labelNumber, ui->labelName, ui->labelSex,
+                 ui->labelBirthday, ui->labelTestAge, ui->labelPhone, ui->labelIdentity,
+                 ui->labelAddr, ui->labelAllergy, ui->labelRemark, ui->labelTestDoct});
     ui->frameOAEChart->setScreenStyle(true, true);
 }
 

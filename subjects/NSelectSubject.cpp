@@ -7,7 +7,6 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
-#include "storage/SqlHelpers.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/SubjectPageLink.h"
 
@@ -21,19 +20,9 @@
 
 namespace {
 
-constexpr int kPageSize = SubjectListQuery::kPageSize;
 constexpr int kScanWindowMs = 300;
 constexpr int kMinNumberWidth = 14;
 constexpr int kMinNameWidth = 26;
-constexpr int kSubjectColumns = 13;
-
-// Newest subjects first: the chooser is where the subject just registered
-// at the desk is picked.
-const char kPageColumns[] =
-    "select sData.SubjectId,sData.SubjectNum,sData.LastName,sData.Name,sData.Sex,"
-    "sData.Birthday,sData.Phone,sData.Addr,sData.Identity,sData.Allergy,sData.Remark,"
-    "stData.TestCount ,stData.LastTestDT from TSubjectInfo as sData left join "
-    "TSubjectTestInfo as stData on stData.SubjectId=sData.SubjectId";
 
 // The start button keeps its layout width unless the style sheet's font
 // needs more for its text.
@@ -141,9 +130,7 @@ void NSelectSubject::on_editSearch_textChanged(const QString &text)
 
 void NSelectSubject::buildSearchCondition(const QString &keyword)
 {
-    search.field = ui->comboIndex->currentIndex();
-    search.keyword = keyword;
-    search.language = AppGlobals::language;
+    search = SubjectSearch::typed(ui->comboIndex->currentIndex(), keyword, AppGlobals::language);
 }
 
 void NSelectSubject::on_btnSearchDel_clicked()
@@ -234,25 +221,9 @@ void NSelectSubject::on_editPage_editingFinished()
 void NSelectSubject::loadPage()
 {
     const int pageIndex = ui->editPage->text().toInt() - 1;
-    QString sql = QString::fromLatin1(kPageColumns);
-    QVariantList values;
-    if (search.isActive()) {
-        sql += QStringLiteral(" where ") + search.condition(QStringLiteral("sData"));
-        values << search.likeValue();
-    }
-    sql += QStringLiteral("  order by sData.CreateDT desc limit 50");
-    if (pageIndex > 0) {
-        sql += QStringLiteral(" offset ?");
-        values << pageIndex * kPageSize;
-    }
-    QList<QStringList> found;
-    if (!selectRows(mainConnectionName(), sql, values, kSubjectColumns, found))
-        return;
     QList<SubjectInfo> subjects;
-    subjects.reserve(found.size());
-    for (const QStringList &row : qAsConst(found))
-        subjects << SubjectInfo::fromRow(row);
-    showRows(subjects);
+    if (query.pageNewestFirst(search, pageIndex, subjects))
+        showRows(subjects);
 }
 
 void NSelectSubject::clearItems()

@@ -246,9 +246,8 @@ void NSubjectMsg::flushSearch()
 
 void NSubjectMsg::runSearch()
 {
-    activeSearch.field = ui->comboIndex->currentIndex();
-    activeSearch.keyword = ui->editSearch->text();
-    activeSearch.language = AppGlobals::language;
+    activeSearch = SubjectSearch::typed(ui->comboIndex->currentIndex(), ui->editSearch->text(),
+                                        AppGlobals::language);
     currentPage = 1;
     ui->editPage->setText(QStringLiteral("1"));
     SubjectPage result;

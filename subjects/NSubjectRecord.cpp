@@ -14,6 +14,7 @@
 #include "subjects/SubjectPageLink.h"
 
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -50,6 +51,7 @@ NSubjectRecord::~NSubjectRecord()
 void NSubjectRecord::setSubjectInfo(const SubjectInfo &info)
 {
     subject = info;
+    updateONIDButton();
     showSubjectInfo();
     loadTests();
 }
@@ -305,6 +307,14 @@ void NSubjectRecord::on_btnBack_clicked()
 void NSubjectRecord::on_btnStartONIDTest_clicked()
 {
     emit signal_startNewONIDTest(subject);
+}
+
+// The page is built before the audiometer settings are read, and the
+// settings can change while it is hidden: it follows the flag in force.
+void NSubjectRecord::showEvent(QShowEvent *e)
+{
+    updateONIDButton();
+    QFrame::showEvent(e);
 }
 
 void NSubjectRecord::resizeEvent(QResizeEvent *e)

@@ -10,6 +10,7 @@
 
 class NItemTestInfo;
 class QResizeEvent;
+class QShowEvent;
 
 namespace Ui {
 class NSubjectRecord;
@@ -53,6 +54,7 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     bool audiometerShows(QString &testNumber) const;

@@ -1,5 +1,6 @@
 #include "subjects/SubjectBatchImport.h"
 
+#include "subjects/RemoteSubjectSex.h"
 #include "subjects/SubjectInputCheck.h"
 #include "subjects/SubjectStore.h"
 
@@ -14,6 +15,33 @@ constexpr int kRowFields = 11;
 QString trImport(const char *text)
 {
     return QCoreApplication::translate("SubjectBatchImport", text);
+}
+
+// The host system's creation time (its database writes "yyyy-MM-dd
+// hh:mm:ss", some only the day). A time that does not read, or lies after
+// today, would put the subject out of its place in the newest-first lists.
+bool readCreationTime(const QString &text, const QDate &today, QString &createDT,
+                      QString &fault)
+{
+    createDT.clear();
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return true;
+    QDateTime time = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        time = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!time.isValid())
+        time = QDateTime(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (!time.isValid()) {
+        fault = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "创建时间无效"));
+        return false;
+    }
+    if (time.date() > today) {
+        fault = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport", "创建时间晚于今天"));
+        return false;
+    }
+    createDT = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return true;
 }
 
 } // namespace
@@ -35,8 +63,7 @@ bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &tod
     subject.subjectNum = row.at(0).trimmed();
     subject.lastName = row.at(1);
     subject.name = row.at(2);
-    subject.setSex(row.at(3) == QCoreApplication::translate("QObject", "男")
-                   || row.at(3) == QLatin1String("男"));
+    subject.setSex(remoteSexIsMale(row.at(3)));
     const QDate birthday = QDate::fromString(row.at(4).trimmed(), QStringLiteral("yyyy-MM-dd"));
     subject.birthday = birthday.toString(QStringLiteral("yyyyMMdd"));
     subject.phone = row.at(5);
@@ -44,7 +71,8 @@ bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &tod
     subject.identity = row.at(7);
     subject.allergy = row.at(8);
     subject.remark = row.at(9);
-    createDT = row.at(10).trimmed();
+    if (!readCreationTime(row.at(10), today, createDT, fault))
+        return false;
 
     static const struct {
         SubjectInputFault fault;
@@ -100,47 +128,52 @@ void SubjectBatchImport::storeRow(int seq, const QStringList &row, QList<RowResu
     batch.append(r);
 }
 
-void SubjectBatchImport::finishBatch(QList<RowResult> &batch, const RowReport &report)
+void SubjectBatchImport::commitBatch(QList<RowResult> &batch)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    // Without a transaction each row was committed on its own.
-    if (inTransaction && !db.commit()) {
-        const QString reason = db.lastError().text();
-        db.rollback();
-        for (RowResult &r : batch) {
-            if (!r.inserted)
-                continue;
-            r.inserted = false;
-            r.text = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport",
-                                                "第 %1 行：受试者ID %2 插入失败，%3"))
-                         .arg(QString::number(r.seq), r.subjectNum, reason);
-        }
+    if (db.commit())
+        return;
+    const QString reason = db.lastError().text();
+    db.rollback();
+    for (RowResult &r : batch) {
+        if (!r.inserted)
+            continue;
+        r.inserted = false;
+        r.text = trImport(QT_TRANSLATE_NOOP("SubjectBatchImport",
+                                            "第 %1 行：受试者ID %2 插入失败，%3"))
+                     .arg(QString::number(r.seq), r.subjectNum, reason);
     }
-    for (const RowResult &r : batch) {
+}
+
+QList<SubjectBatchImport::RowResult> SubjectBatchImport::storeBatch(const QList<QStringList> &rows,
+                                                                    int firstSeq)
+{
+    QList<RowResult> batch;
+    // Without a transaction each row is committed on its own.
+    const bool inTransaction = QSqlDatabase::database(connection, true).transaction();
+    for (int i = 0; i < rows.size(); ++i)
+        storeRow(firstSeq + i, rows.at(i), batch);
+    if (inTransaction)
+        commitBatch(batch);
+    for (const RowResult &r : qAsConst(batch)) {
         if (r.inserted)
             ++insertedCount;
         else
             errorTexts.append(r.text);
-        if (report)
-            report(r);
     }
-    batch.clear();
+    return batch;
 }
 
 int SubjectBatchImport::run(const QList<QStringList> &rows, const RowReport &report)
 {
     insertedCount = 0;
     errorTexts.clear();
-    QList<RowResult> batch;
-    QSqlDatabase db = QSqlDatabase::database(connection, true);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (batch.isEmpty())
-            inTransaction = db.transaction();
-        storeRow(i + 1, rows.at(i), batch);
-        if (batch.size() >= transactionSize)
-            finishBatch(batch, report);
+    for (int start = 0; start < rows.size(); start += transactionSize) {
+        const QList<RowResult> batch = storeBatch(rows.mid(start, transactionSize), start + 1);
+        if (report) {
+            for (const RowResult &r : batch)
+                report(r);
+        }
     }
-    if (!batch.isEmpty())
-        finishBatch(batch, report);
     return insertedCount;
 }

@@ -39,22 +39,28 @@ public:
     // number of subjects stored.
     int run(const QList<QStringList> &rows, const RowReport &report);
 
+    // Stores the rows in one transaction and returns their results once it
+    // committed, numbered from firstSeq; run() and the remote database
+    // worker, which marks the stored rows read between batches, use it.
+    QList<RowResult> storeBatch(const QList<QStringList> &rows, int firstSeq);
+
     // The texts of the rows that were not stored, in order.
     QStringList errors() const { return errorTexts; }
 
     // A row as a subject; false with the reason when a field is missing or
-    // unusable.
+    // unusable, the way the subject editor refuses it. createDT is the row's
+    // creation time as stored ("yyyy-MM-dd HH:mm:ss"), empty when the row
+    // gives none.
     static bool subjectFromRow(const QStringList &row, const QDate &today, SubjectInfo &subject,
                                QString &createDT, QString &fault);
 
 private:
     void storeRow(int seq, const QStringList &row, QList<RowResult> &batch);
-    void finishBatch(QList<RowResult> &batch, const RowReport &report);
+    void commitBatch(QList<RowResult> &batch);
 
     QString connection;
     QDateTime now;
     int transactionSize;
-    bool inTransaction = false;
     int insertedCount = 0;
     QStringList errorTexts;
 };

@@ -76,6 +76,15 @@ QString SubjectSearch::condition(const QString &alias) const
     return subject + QLatin1String(" like ? escape '\\'");
 }
 
+SubjectSearch SubjectSearch::typed(int field, const QString &keyword, const QString &language)
+{
+    SubjectSearch search;
+    search.field = field;
+    search.keyword = keyword;
+    search.language = language;
+    return search;
+}
+
 QString SubjectSearch::likeValue() const
 {
     return SubjectListQuery::likePattern(keyword);
@@ -176,6 +185,27 @@ bool SubjectListQuery::search(const SubjectSearch &search, int pageIndex,
         return pageOfIds(ids, qMax(0, pageIndex) * kPageSize, result.rows);
     }
     return count(search, result.total) && page(search, pageIndex, result.rows, result.total);
+}
+
+bool SubjectListQuery::pageNewestFirst(const SubjectSearch &search, int pageIndex,
+                                       QList<SubjectInfo> &rows) const
+{
+    rows.clear();
+    if (search.isActive() && patternTooLong(search))
+        return true;
+    QString sql = columnsSql() +
+                  QStringLiteral("from TSubjectInfo as sData left join TSubjectTestInfo as stData "
+                                 "on stData.SubjectId=sData.SubjectId");
+    QVariantList values;
+    if (search.isActive()) {
+        sql += QStringLiteral(" where ") + search.condition(QStringLiteral("sData"));
+        values << search.likeValue();
+    }
+    // Subjects imported together share their creation time: the id keeps
+    // their pages apart.
+    sql += QStringLiteral(" order by sData.CreateDT desc,sData.SubjectId desc limit ? offset ?");
+    values << kPageSize << qMax(0, pageIndex) * kPageSize;
+    return readRows(sql, values, rows);
 }
 
 bool SubjectListQuery::subject(const QString &subjectId, SubjectInfo &info) const

@@ -17,6 +17,9 @@ struct SubjectSearch {
     QString keyword;
     QString language; // decides the name order a name search matches
 
+    // The search a page's field combo and search text ask for.
+    static SubjectSearch typed(int field, const QString &keyword, const QString &language);
+
     // True when the keyword narrows the list; a name search in a language
     // that orders no names narrows nothing.
     bool isActive() const;
@@ -51,6 +54,11 @@ public:
     // Count and page together, the way a keystroke needs them: at most one
     // full pass over the search index.
     bool search(const SubjectSearch &search, int pageIndex, SubjectPage &result) const;
+    // Page pageIndex (from 0) of the search with the subjects registered last
+    // first: the order of the chooser, where the subject just registered at
+    // the desk is picked.
+    bool pageNewestFirst(const SubjectSearch &search, int pageIndex,
+                         QList<SubjectInfo> &rows) const;
     // The subject with its test count and last test time; false when the query
     // failed or there is no such subject (info is then the default record).
     bool subject(const QString &subjectId, SubjectInfo &info) const;

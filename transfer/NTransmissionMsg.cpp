@@ -583,7 +583,7 @@ void NTransmissionMsg::onSubjectInfoReturn(bool ok, SubjectInfo subject, QString
 
 void NTransmissionMsg::onDBSubjectReturn(bool ok, QStringList row, QString err)
 {
-    lookups->subjectReturned(ok, SubjectLookupQueue::subjectFromRemoteRow(row, tr("男")), err);
+    lookups->subjectReturned(ok, SubjectLookupQueue::subjectFromRemoteRow(row), err);
 }
 
 void NTransmissionMsg::setNoticePresenter(const std::function<void(const QString &)> &presenter)

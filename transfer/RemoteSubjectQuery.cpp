@@ -144,47 +144,6 @@ QStringList RemoteSubjectQuery::subjectRow(const QStringList &selectedValues, bo
     return row;
 }
 
-bool remoteSexIsMale(const QString &text)
-{
-    const QString value = text.trimmed();
-    static const QStringList maleTexts = {QStringLiteral("男"), QStringLiteral("M"),
-                                          QStringLiteral("Male"), QStringLiteral("1")};
-    for (const QString &male : maleTexts) {
-        if (value.compare(male, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-SqlStatement localSubjectInsert(const QStringList &row, const QString &subjectId,
-                                const QDate &today)
-{
-    const QDateTime birthday =
-        QDateTime::fromString(row.value(RemoteSubjectQuery::Birthday), QStringLiteral("yyyy-MM-dd"));
-    QString created = row.value(RemoteSubjectQuery::CreateDT);
-    if (created.isEmpty())
-        created = today.toString(QStringLiteral("yyyyMMdd"));
-    SqlStatement statement;
-    statement.text = QStringLiteral(
-        "insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,Birthday,Phone,Addr,"
-        "Identity,Allergy,Remark,CreateDT,ModifyDT)values(?,?,?,?,?,?,?,?,?,?,?,?,"
-        "datetime('now','localtime'))");
-    statement.values = {subjectId,
-                        row.value(RemoteSubjectQuery::SubjectNum),
-                        row.value(RemoteSubjectQuery::LastName),
-                        row.value(RemoteSubjectQuery::Name),
-                        remoteSexIsMale(row.value(RemoteSubjectQuery::Sex)) ? 1 : 0,
-                        birthday.isValid() ? birthday.toString(QStringLiteral("yyyyMMdd"))
-                                           : QString(),
-                        row.value(RemoteSubjectQuery::Phone),
-                        row.value(RemoteSubjectQuery::Addr),
-                        row.value(RemoteSubjectQuery::Identity),
-                        row.value(RemoteSubjectQuery::Allergy),
-                        row.value(RemoteSubjectQuery::Remark),
-                        created};
-    return statement;
-}
-
 SqlStatement resultRowInsert(const QString &table, const QStringList &columns,
                              const QStringList &values, QString *problem)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/SqlStatement.h"
+#include "subjects/RemoteSubjectSex.h"
 
 #include <QDate>
 #include <QList>
@@ -74,13 +75,6 @@ private:
     SqlStatement select(bool oneSubject) const;
 };
 
-// The sex of a host system's subject from the fixed texts host systems write:
-// 男, M, Male, 1 are male; everything else (女, F, Female, 0, empty) female.
-bool remoteSexIsMale(const QString &text);
-
-// The local insert of one fetched subject into TSubjectInfo.
-SqlStatement localSubjectInsert(const QStringList &row, const QString &subjectId,
-                                const QDate &today);
 
 // One result row into the report kind's table: the columns whose names are
 // set, in order, with the values at the same positions. An empty text with

@@ -1,6 +1,7 @@
 #include "transfer/SubjectLookupQueue.h"
 
 #include "common/GlobalHelpers.h"
+#include "subjects/RemoteSubjectSex.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -131,15 +132,14 @@ QStringList SubjectLookupQueue::pendingNumbers() const
     return numbers;
 }
 
-SubjectInfo SubjectLookupQueue::subjectFromRemoteRow(const QStringList &remote,
-                                                     const QString &maleText)
+SubjectInfo SubjectLookupQueue::subjectFromRemoteRow(const QStringList &remote)
 {
     QStringList row = remote;
     row.prepend(newUuidText());
     if (!row.isEmpty())
         row.removeLast(); // the remote creation date
     if (row.size() > 4)
-        row[4] = row.at(4) == maleText ? QStringLiteral("1") : QStringLiteral("0");
+        row[4] = remoteSexIsMale(row.at(4)) ? QStringLiteral("1") : QStringLiteral("0");
     if (row.size() > 5) {
         const QDate birthday = QDate::fromString(row.at(5), QStringLiteral("yyyy-MM-dd"));
         row[5] = birthday.isValid() ? birthday.toString(QStringLiteral("yyyyMMdd")) : QString();

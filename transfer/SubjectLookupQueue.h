@@ -44,9 +44,9 @@ public:
 
     // The remote database's subject row (SubjectNum, LastName, Name, Sex,
     // Birthday "yyyy-MM-dd", Phone, Addr, Identity, Allergy, Remark,
-    // CreateDT) as a subject with a new id; maleText is the language's word
-    // for male.
-    static SubjectInfo subjectFromRemoteRow(const QStringList &row, const QString &maleText);
+    // CreateDT) as a subject with a new id; its sex read as the batch import
+    // reads it.
+    static SubjectInfo subjectFromRemoteRow(const QStringList &row);
 
 signals:
     void signal_requestHL7(QString subjectNum);

@@ -4,6 +4,7 @@
 #include "common/GlobalHelpers.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "subjects/SubjectBatchImport.h"
 #include "transfer/OdbcConnectionString.h"
 
 #include <QCoreApplication>
@@ -235,73 +236,59 @@ void NDBCommunicate::onBatchAddToDB(QList<QStringList> dataList)
             return;
         }
     }
+    // The program clock: what the operator sees as today decides which
+    // birthdays and creation times lie in the future.
+    const QDateTime now(
+        AppGlobals::currentDate.isValid() ? AppGlobals::currentDate : QDate::currentDate(),
+        AppGlobals::currentTime.isValid() ? AppGlobals::currentTime : QTime::currentTime());
+    SubjectBatchImport import(localConnectionName(), now, kImportChunkRows);
     ImportCounts counts;
     qint64 lastProgressMs = 0;
     const int total = dataList.size();
     for (int start = 0; start < total && !stopRequested(); start += kImportChunkRows)
-        importChunk(dataList.mid(start, kImportChunkRows), total, counts, lastProgressMs);
+        importChunk(import, dataList.mid(start, kImportChunkRows), start + 1, total, counts,
+                    lastProgressMs);
     emit signal_updateSubjectErrList(counts.insertCount, counts.writeCount, counts.errList);
 }
 
-// A chunk's rows go into the local file in one transaction (a commit per
-// row would write the enciphered journal for each), then the read flags of
-// the rows stored are set in one remote transaction. A row that fails
-// leaves the others in its chunk alone.
-void NDBCommunicate::importChunk(const QList<QStringList> &rows, int total, ImportCounts &counts,
+// A chunk's rows are checked as the subject editor checks them and go into
+// the local file in one transaction (a commit per row would write the
+// enciphered journal for each); then the read flags of the rows stored are
+// set in one remote transaction. A row that is refused or fails leaves the
+// others in its chunk alone.
+void NDBCommunicate::importChunk(SubjectBatchImport &import, const QList<QStringList> &rows,
+                                 int firstSeq, int total, ImportCounts &counts,
                                  qint64 &lastProgressMs)
 {
+    const QList<SubjectBatchImport::RowResult> results = import.storeBatch(rows, firstSeq);
     QStringList messages;
-    const QList<int> storedRows = insertLocally(rows, messages);
+    QList<int> storedRows;
+    for (int i = 0; i < results.size(); ++i) {
+        const SubjectBatchImport::RowResult &r = results.at(i);
+        messages.append(r.inserted ? QString() : r.text);
+        if (r.inserted)
+            storedRows.append(i);
+    }
     counts.insertCount += storedRows.size();
     if (subjectQuery.hasReadFlag() && !storedRows.isEmpty()) {
         QStringList numbers;
         for (int i : storedRows)
-            numbers.append(rows.at(i).value(RemoteSubjectQuery::SubjectNum));
+            numbers.append(results.at(i).subjectNum);
         QStringList flagMessages;
         setReadFlags(numbers, counts, flagMessages);
         for (int k = 0; k < storedRows.size(); ++k)
             messages[storedRows.at(k)] = flagMessages.at(k);
     }
-    reportProgress(rows, messages, total, counts, lastProgressMs);
-}
-
-// The positions of the rows stored; a failure text for each row that is not.
-QList<int> NDBCommunicate::insertLocally(const QList<QStringList> &rows, QStringList &messages)
-{
-    const QString local = localConnectionName();
-    const QDate today =
-        AppGlobals::currentDate.isValid() ? AppGlobals::currentDate : QDate::currentDate();
-    QList<int> stored;
-    const bool inTransaction = QSqlDatabase::database(local).transaction();
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList &row = rows.at(i);
-        const SqlStatement insert = localSubjectInsert(row, newUuidText(), today);
-        const bool ok = row.size() == RemoteSubjectQuery::FieldCount
-                        && execSql(local, insert.text, insert.values);
-        messages.append(ok ? QString() : insertFailedText(row));
-        if (ok)
-            stored.append(i);
-    }
-    if (inTransaction && !QSqlDatabase::database(local).commit()) {
-        QSqlDatabase::database(local).rollback();
-        for (int i : stored)
-            messages[i] = insertFailedText(rows.at(i));
-        stored.clear();
-    }
-    return stored;
-}
-
-QString NDBCommunicate::insertFailedText(const QStringList &row) const
-{
-    return tr("受试者ID %1 插入失败").arg(row.value(RemoteSubjectQuery::SubjectNum));
+    reportProgress(results, messages, total, counts, lastProgressMs);
 }
 
 // Failures always, the rest at most every kProgressIntervalMs and the last
 // row: the page's waiting dialog repaints for each report.
-void NDBCommunicate::reportProgress(const QList<QStringList> &rows, const QStringList &messages,
-                                    int total, ImportCounts &counts, qint64 &lastProgressMs)
+void NDBCommunicate::reportProgress(const QList<SubjectBatchImport::RowResult> &results,
+                                    const QStringList &messages, int total,
+                                    ImportCounts &counts, qint64 &lastProgressMs)
 {
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < results.size(); ++i) {
         ++counts.seq;
         const QString &message = messages.at(i);
         if (!message.isEmpty())
@@ -310,11 +297,8 @@ void NDBCommunicate::reportProgress(const QList<QStringList> &rows, const QStrin
         if (message.isEmpty() && counts.seq != total && now - lastProgressMs < kProgressIntervalMs)
             continue;
         lastProgressMs = now;
-        const QString text =
-            message.isEmpty()
-                ? tr("受试者ID %1 导入成功").arg(rows.at(i).value(RemoteSubjectQuery::SubjectNum))
-                : message;
-        emit signal_updateSubjectProcess(counts.seq, total, text);
+        emit signal_updateSubjectProcess(counts.seq, total,
+                                         message.isEmpty() ? results.at(i).text : message);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "subjects/SubjectBatchImport.h"
 #include "transfer/RemoteSubjectQuery.h"
 #include "transfer/UploadTaskToken.h"
 
@@ -73,14 +74,13 @@ private:
     void restartProbe(int intervalMs);
     bool ensureClientConnection(QString *problem);
     bool checkLocalDb();
-    void importChunk(const QList<QStringList> &rows, int total, ImportCounts &counts,
-                     qint64 &lastProgressMs);
-    QList<int> insertLocally(const QList<QStringList> &rows, QStringList &messages);
-    QString insertFailedText(const QStringList &row) const;
+    void importChunk(SubjectBatchImport &import, const QList<QStringList> &rows, int firstSeq,
+                     int total, ImportCounts &counts, qint64 &lastProgressMs);
     void setReadFlags(const QStringList &numbers, ImportCounts &counts,
                       QStringList &messages);
-    void reportProgress(const QList<QStringList> &rows, const QStringList &messages, int total,
-                        ImportCounts &counts, qint64 &lastProgressMs);
+    void reportProgress(const QList<SubjectBatchImport::RowResult> &results,
+                        const QStringList &messages, int total, ImportCounts &counts,
+                        qint64 &lastProgressMs);
     void releaseConnections();
     bool stopRequested() const;
 

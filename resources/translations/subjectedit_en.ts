@@ -478,6 +478,14 @@
         <translation>the birthday is after today</translation>
     </message>
     <message>
+        <source>创建时间无效</source>
+        <translation>the creation time is not a valid date</translation>
+    </message>
+    <message>
+        <source>创建时间晚于今天</source>
+        <translation>the creation time is after today</translation>
+    </message>
+    <message>
         <source>受试者ID已存在</source>
         <translation>the subject ID already exists</translation>
     </message>

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTranslator>
 #include <QtTest>
 
@@ -227,9 +229,13 @@ private slots:
     {
         QLabel label;
         label.resize(60, 20);
-        QString text = "a rather long text that cannot fit in sixty pixels";
+        const QString whole = "a <b>rather</b> long text that cannot fit in sixty pixels";
+        QString text = whole;
         setElidedText(&label, text);
-        QCOMPARE(label.toolTip(), QString("a rather long text that cannot fit in sixty pixels"));
+        // Label and tool tip show the text as typed, markup-like parts too.
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+        QCOMPARE(QTextDocumentFragment::fromHtml(label.toolTip()).toPlainText(), whole);
+        QVERIFY(Qt::mightBeRichText(label.toolTip()));
         QVERIFY(text.endsWith(QChar(0x2026)));
         QCOMPARE(label.text(), text);
         QString shortText = "ab";

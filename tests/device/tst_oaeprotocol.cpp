@@ -466,19 +466,28 @@ private slots:
         QTest::addColumn<bool>("leftTested");
         QTest::addColumn<int>("firstValue");
         QTest::addColumn<bool>("dpoaeRightTested");
-        QTest::newRow("empty") << "" << true << 0 << false;
+        // A section that does not read is not tested: never a failed test
+        // with zero values.
+        QTest::newRow("empty") << "" << false << 0 << false;
         QTest::newRow("one section")
             << "2020-01-02 14:00,1|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2|3,3,3" << true << 1 << false;
         QTest::newRow("short band groups")
-            << "t,1|5|5,6|||,|}{000000000000}{000000000000}{x" << true << 5 << true;
+            << "t,1|5|5,6|||,|}{000000000000}{000000000000}{x" << false << 0 << false;
         QTest::newRow("wrong band count")
-            << "t,0|9,9,9}{000000000000}{000000000000}{000000000000}{1" << true << 0 << false;
+            << "t,0|9,9,9}{000000000000}{000000000000}{000000000000}{1" << false << 0 << false;
         QTest::newRow("not numbers")
-            << "t,1|a,b,c|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2" << true << 0 << false;
+            << "t,1|a,b,c|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2" << false << 0 << false;
+        QTest::newRow("no pass flag")
+            << "2020-01-02 14:00|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2|3,3,3" << false << 0 << false;
+        QTest::newRow("no time")
+            << ",1|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2|3,3,3" << false << 0 << false;
+        QTest::newRow("damaged text of a record")
+            << "2020-01-02 14:00,1|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2|3,3,3}{}{zz}{2020-01-02 "
+               "14:15,0|4,9,5|0,9,9|0,7,7|1,8,9}{7" << true << 1 << true;
     }
     void brokenStoredTexts()
     {
-        // Never read out of range; what is missing reads as 0 or not tested.
+        // Never read out of range; what is missing or damaged is not tested.
         QFETCH(QString, text);
         QFETCH(bool, leftTested);
         QFETCH(int, firstValue);

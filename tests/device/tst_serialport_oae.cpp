@@ -205,6 +205,73 @@ private slots:
         QCOMPARE(replies->size(), 0);
     }
 
+    // 74 records: a record list of 7,941 bytes, the largest the screener
+    // sends.
+    static QStringList fullScreener()
+    {
+        QStringList script;
+        for (int i = 0; i < 74; ++i)
+            script << QStringLiteral("record %1 2021061510%2 - - - -")
+                          .arg(i + 1)
+                          .arg(i % 60, 2, 10, QLatin1Char('0'));
+        return script;
+    }
+
+    // The probes sent after a moment, in simulator time, and the clock
+    // replies taken after a given count of them.
+    int probesAfter(qint64 ms) const
+    {
+        int n = 0;
+        for (const QString &line : requests(1))
+            n += timeOf(line) > ms ? 1 : 0;
+        return n;
+    }
+
+    // The reply to the record request stops after 1,000 of its 7,941 bytes:
+    // the request fails, and the first probe after it is answered as usual.
+    void cutRecordReplyIsGivenUp()
+    {
+        QVERIFY(startScreener(ScreenerSN, fullScreener()));
+        QVERIFY(waitConnected());
+        QVERIFY(sim->command({"truncate 1000 type=2"}));
+        link->onGetOAETestData();
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        const qint64 asked = timeOf(requests(2).first());
+        QVERIFY(QTest::qWaitFor([&] { return !replies->isEmpty(); }, 15000));
+        QVERIFY(!replies->first().at(0).toBool());
+        QVERIFY(replies->first().at(1).value<QList<OAEDataInfo>>().isEmpty());
+        const int clocksBefore = clocks->size();
+        QVERIFY(QTest::qWaitFor([&] { return clocks->size() > clocksBefore; }, 15000));
+        // The first probe after the cut was answered: nothing swallowed it.
+        QCOMPARE(probesAfter(asked), 1);
+        QVERIFY(states->last().at(0).toBool());
+        QCOMPARE(link->failureCount(), 0);
+
+        // The next request gets the whole list.
+        link->onGetOAETestData();
+        QVERIFY(replies->wait(10000));
+        QVERIFY(replies->last().at(0).toBool());
+        QCOMPARE(replies->last().at(1).value<QList<OAEDataInfo>>().size(), 74);
+    }
+
+    // Unplugged while the reply comes in and plugged in again: the reopened
+    // port starts with nothing of the cut reply.
+    void replugAfterACutReplyLinksAtOnce()
+    {
+        QVERIFY(startScreener(ScreenerSN, fullScreener()));
+        QVERIFY(waitConnected());
+        QVERIFY(sim->command({"truncate 1000 type=2"}));
+        link->onGetOAETestData();
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        QTest::qWait(100);
+        link->stop();
+        const qint64 replugged = timeOf(sim->lines(QStringLiteral("request ")).last());
+        link->startLink('C', device->stationPort(), ScreenerSN);
+        const int clocksBefore = clocks->size();
+        QVERIFY(QTest::qWaitFor([&] { return clocks->size() > clocksBefore; }, 15000));
+        QCOMPARE(probesAfter(replugged), 1);
+    }
+
     void clockIsSet()
     {
         QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));

@@ -30,6 +30,9 @@ private slots:
             {"QObject", "system.ini 中的数据库密码（[Database] Password）为空。"
                         "本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。"},
             {"QObject", "无法打开数据库文件 %1：%2"},
+            {"SubjectBatchImport", "创建时间无效"},
+            {"SubjectBatchImport", "创建时间晚于今天"},
+            {"NOAERecvMsg", "设备已断开，未接收到数据"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -84,6 +86,7 @@ private slots:
     void aboutShowsModuleVersion();
     void batchExportPage();
     void batchExportChooser();
+    void subjectNamesShowAsTyped();
     void longTextIsElidedWithToolTip();
     void messageFitsSmallWindowOrLeavesIt_data();
     void messageFitsSmallWindowOrLeavesIt();
@@ -237,11 +240,13 @@ void TestNMessageBox::saveTestDevices()
     AppGlobals::devices.insert(QStringLiteral("A1234567"), QStringLiteral("诊室一"));
     NDialog dialog;
     NMessageBox box(&dialog, NMessageBox::SaveTest, QStringLiteral("选择保存到的设备"));
-    box.setSaveTestDevices({QStringLiteral("A1234567"), QStringLiteral("A7654321")});
+    box.setSaveTestDevices({QStringLiteral("A1234567"), QStringLiteral("A7654321")},
+                           {QStringLiteral("2026-02-01 08:00:00"), QString()});
     auto *combo = child<QComboBox>(box, "comboBoxSaveTest");
     QCOMPARE(combo->count(), 2);
-    QCOMPARE(combo->itemText(0), QStringLiteral("诊室一"));
-    QCOMPARE(combo->itemText(1), QString()); // no alias: empty entry
+    QCOMPARE(combo->itemText(0), QStringLiteral("诊室一  2026-02-01 08:00:00"));
+    // No alias: the serial; never used: no time.
+    QCOMPARE(combo->itemText(1), QStringLiteral("A7654321"));
     QCOMPARE(box.saveTestDeviceSN(), QStringLiteral("A1234567"));
     combo->setCurrentIndex(1);
     QCOMPARE(box.saveTestDeviceSN(), QStringLiteral("A7654321"));
@@ -373,6 +378,20 @@ void TestNMessageBox::batchExportChooser()
              QDir(second));
 }
 
+// Messages name subjects as typed: a name that looks like markup is shown
+// as it was written.
+void TestNMessageBox::subjectNamesShowAsTyped()
+{
+    const QString text = QStringLiteral("是否删除受试者 <b>张</b>三，（其中包含 2 条测试信息）?");
+    NDialog dialog;
+    NMessageBox box(&dialog, NMessageBox::Question, text);
+    dialog.setContent(&box, QStringLiteral("删除受试者"));
+    dialog.show();
+    auto *label = child<QLabel>(box, "labelQuestion");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text().remove(QLatin1Char('\n')), text);
+}
+
 void TestNMessageBox::longTextIsElidedWithToolTip()
 {
     const QString longText =
@@ -384,7 +403,9 @@ void TestNMessageBox::longTextIsElidedWithToolTip()
     dialog.show();
     auto *label = child<QLabel>(box, "labelErrMsg");
     QVERIFY(label->text().endsWith(QStringLiteral("…")));
-    QCOMPARE(label->toolTip(), longText);
+    // The tool tip shows the whole text as written, markup-like parts too.
+    QVERIFY(Qt::mightBeRichText(label->toolTip()));
+    QCOMPARE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText(), longText);
     const QFontMetrics metrics(label->font());
     const QRect text = metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
     QVERIFY(text.height() <= label->contentsRect().height());

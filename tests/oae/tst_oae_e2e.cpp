@@ -188,6 +188,53 @@ private slots:
         QVERIFY(QFile::exists(savePicture(host.get(), QStringLiteral("oae_e2e_synchronised"))));
     }
 
+    // The screener answers after the page stopped waiting: the records
+    // are stored and listed once, and only the time-out was announced.
+    void lateReplyIsStoredOnce()
+    {
+        const QString late = QStringLiteral("22ABC1234210615130010");
+        QVERIFY(screener->simulator().command(
+            {record("10", "202106151300"), "split 0 2500 type=2"}));
+        page->setWaitTimes(1000, 20000);
+        const int notices = page->notices.size();
+        page->findChild<QPushButton *>(QStringLiteral("btnRecv"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->notices.size() > notices, 5000);
+        QCOMPARE(page->notices.mid(notices), QStringList{QStringLiteral("接收超时")});
+        QTRY_VERIFY_WITH_TIMEOUT(page->rowOf(late), 15000);
+        QTest::qWait(300);
+        QCOMPARE(station->value("select count(*) from TTestDataInfo where TestNumber=?", {late}),
+                 QStringLiteral("1"));
+        // Every listed record stored once (8 and 9 come back after their
+        // deletion from the cache).
+        QCOMPARE(stored(), page->rows().size());
+        QCOMPARE(page->notices.mid(notices), QStringList{QStringLiteral("接收超时")});
+        page->setWaitTimes(10000, 20000);
+    }
+
+    // The screener goes away while the page waits for its records: the wait
+    // ends saying so, and once it is back a receive works again.
+    void disconnectDuringAReceive()
+    {
+        QVERIFY(screener->simulator().command({"silent type=2"}));
+        page->findChild<QPushButton *>(QStringLiteral("btnRecv"))->click();
+        QVERIFY(page->isReceiving());
+        QTest::qWait(300);
+        // As the device page does when the port goes: the link stops and no
+        // device is in use.
+        AppGlobals::deviceSN.clear();
+        link->stop();
+        host->setConnectState(false, QString());
+        QCOMPARE(page->notices.last(), QStringLiteral("设备已断开，未接收到数据"));
+        QVERIFY(!page->isReceiving());
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("btnRecv"))->isEnabled());
+
+        AppGlobals::deviceSN = ScreenerSN;
+        link->startLink('C', screener->stationPort(), ScreenerSN);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPushButton *>("btnRecv")->isEnabled(), 15000);
+        QVERIFY(receiveOnce());
+        QCOMPARE(page->notices.last(), QStringLiteral("接收完成"));
+    }
+
     void cleanupTestCase()
     {
         link->stop();

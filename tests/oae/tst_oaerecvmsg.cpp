@@ -213,17 +213,64 @@ private slots:
         QCOMPARE(storedCount(), 0);
     }
 
-    void lateReplyIsDropped()
+    // The screener had the records: an answer after the wait is stored and
+    // listed once, without "接收完成" after the "接收超时" already shown.
+    void lateReplyIsStoredOnceQuietly()
     {
         ScriptedRecvPage page;
         page.setWaitTimes(100, 100);
         useDevice(page, DeviceA);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
         QTRY_COMPARE(page.notices, QStringList{"接收超时"});
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnRecv"))->isEnabled());
+        page.onOAEReturnInfo(true, {recordA("1")});
+        QCOMPARE(page.rows().size(), 1);
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(page.notices, QStringList{"接收超时"});
+        // A second copy of the answer belongs to no request.
+        page.onOAEReturnInfo(true, {recordA("1"), recordA("2", "2020-01-03 14:06")});
+        QCOMPARE(page.rows().size(), 1);
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(station->dbErrors, QStringList());
+    }
+
+    void replyNobodyAskedForIsDropped()
+    {
+        ScriptedRecvPage page;
+        useDevice(page, DeviceA);
         page.onOAEReturnInfo(true, {recordA("1")});
         QCOMPARE(page.rows().size(), 0);
         QCOMPARE(storedCount(), 0);
-        QCOMPARE(page.notices, QStringList{"接收超时"});
+        QCOMPARE(page.notices, QStringList());
+    }
+
+    // A disconnect while waiting ends the wait with its reason; a late
+    // answer cannot come over the reopened line.
+    void disconnectDuringAReceiveIsSaid_data()
+    {
+        QTest::addColumn<bool>("deviceGone"); // the device page drops the device in use
+        QTest::newRow("link lost") << false;
+        QTest::newRow("port removed") << true;
+    }
+    void disconnectDuringAReceiveIsSaid()
+    {
+        QFETCH(bool, deviceGone);
+        ScriptedRecvPage page;
+        useDevice(page, DeviceA);
+        QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
+        QVERIFY(page.isReceiving());
+        if (deviceGone)
+            AppGlobals::deviceSN.clear();
+        page.setConnected(false);
+        QCOMPARE(page.notices, QStringList{"设备已断开，未接收到数据"});
+        QVERIFY(!page.isReceiving());
+        useDevice(page, DeviceA);
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnRecv"))->isEnabled());
+        page.onOAEReturnInfo(true, {recordA("1")});
+        QCOMPARE(storedCount(), 0);
+        // Disconnected without a receive: nothing to say.
+        page.setConnected(false);
+        QCOMPARE(page.notices.size(), 1);
     }
 
     void earlierTimerNeverEndsALaterWait()

@@ -220,11 +220,22 @@ private slots:
         QVERIFY(page->test().testNumber.isEmpty());
 
         QStringList texts;
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *combo = qobject_cast<QComboBox *>(w);
+                    combo && combo->objectName() == QLatin1String("comboBoxSaveTest"))
+                    for (int i = 0; i < combo->count(); ++i)
+                        offered << combo->itemText(i);
+        });
         answerNextModal(&texts);
         widget<QPushButton>("btnFinish")->click();
         QVERIFY(!shown("btnFinish"));
-        // The most recently used audiometer is offered first.
+        // The most recently used audiometer is offered first, each by its
+        // name and when it was last used.
         QCOMPARE(page->test().testDevSN, AudiometerSN);
+        QCOMPARE(offered, (QStringList{QStringLiteral("AB0C1234  2026-02-01 08:00:00"),
+                                       QStringLiteral("AB4D5678  2026-01-01 08:00:00")}));
     }
 
     void incompleteDataIsRefusedWhileTheCheckIsOn()
@@ -314,6 +325,56 @@ private slots:
                  QStringLiteral("符合职业性噪声聋。"));
         QVERIFY(!shown("btnFinish"));
         saveShot(page.get(), QStringLiteral("audiometer-test-onid-viewed.png"));
+    }
+
+    // A change of the test settings refills the analysis box with the
+    // evaluation's notes and advice and the diagnosis the new settings give.
+    // A change of the test settings refills the analysis box with the
+    // evaluation's advice and the diagnosis the new settings give. A young
+    // subject (no age correction) with speech-frequency losses over 40 dB in
+    // both ears is advised an objective hearing test.
+    void analysisKeepsItsAdviceAfterASettingsChange()
+    {
+        const QString young = QStringLiteral("00000000000000000000000000000042");
+        const QString ear = QStringLiteral(
+            "0,2,50,1|0,4,50,1|0,6,50,1|0,7,70,1|0,8,70,1|0,9,70,1|1,2,45,1|1,4,45,1|1,6,45,1|"
+            "1,7,65,1|1,8,65,1|1,9,65,1");
+        QVERIFY(station->db.run(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,"
+                                               "LastName,Name,Sex,Birthday) values "
+                                               "(?,'Y1','李','四',1,'20000101')"),
+                                {young}));
+        for (const char *day : {"01", "08", "15"})
+            QVERIFY(insertTest(station->db, young, QStringLiteral("Y") + QLatin1String(day),
+                               QStringLiteral("2022-03-%1 09:00").arg(QLatin1String(day)),
+                               AudiometerSN, "A", 0, ear + QStringLiteral("}{") + ear,
+                               QStringLiteral("纯音听力测试:气导,骨导")));
+        SubjectInfo subject;
+        subject.subjectId = young;
+        subject.subjectNum = QStringLiteral("Y1");
+        subject.lastName = QStringLiteral("李");
+        subject.name = QStringLiteral("四");
+        subject.birthday = QStringLiteral("20000101");
+        subject.setSex(true);
+
+        page->startONIDTest(subject);
+        tickUsableRows();
+        auto *analysis = widget<QTextEdit>("editAuxiliaryDiagnosis");
+        const QString advice = QStringLiteral("均超过中度噪声聋(40dB)，建议进行客观听力检测。");
+        const QString before = analysis->toPlainText();
+        QVERIFY2(before.contains(advice), qPrintable(before));
+        {
+            SettingsFile settings(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
+            settings.setValue(QStringLiteral("Test/MTWV"), 0);
+            settings.setValue(QStringLiteral("Test/BHFTA"), 0);
+        }
+        page->reloadTestSettings();
+        const QString after = analysis->toPlainText();
+        QVERIFY2(after.contains(advice), qPrintable(after));
+        QVERIFY2(after.endsWith(page->onidPage()->diagnosisText()), qPrintable(after));
+        QVERIFY2(after != before, "the diagnosis did not follow the settings");
+        // Unchanged settings give the same text.
+        page->reloadTestSettings();
+        QCOMPARE(analysis->toPlainText(), after);
     }
 
     void previewOfAStoredEvaluation()

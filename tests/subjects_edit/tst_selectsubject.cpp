@@ -27,6 +27,8 @@ private slots:
     void nameSearchFollowsLanguage_data();
     void nameSearchFollowsLanguage();
     void searchTextMatchesItself();
+    void longKeywordFindsNothingQuietly_data();
+    void longKeywordFindsNothingQuietly();
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
     void slowTypingIsNoScan();
@@ -185,6 +187,34 @@ void TestSelectSubject::searchTextMatchesItself()
         QCOMPARE(page.rows().size(), text == QLatin1String("_") ? 1 : 0);
     }
     QVERIFY(station->dbErrors.isEmpty());
+}
+
+void TestSelectSubject::longKeywordFindsNothingQuietly_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keyword");
+    // A scanner or a paste can fill the field (32,767 characters); SQLite
+    // refuses a LIKE pattern over 50,000 bytes.
+    QTest::newRow("number, 20,000 characters") << 0 << QString(20000, QChar(0x53F7));
+    QTest::newRow("name, 20,000 characters") << 1 << QString(20000, QChar(0x5F20));
+    QTest::newRow("phone, the field full") << 3 << QString(32767, QChar(0x31));
+    QTest::newRow("identity, just below the limit") << 2 << QString(16000, QChar(0x53F7));
+}
+
+void TestSelectSubject::longKeywordFindsNothingQuietly()
+{
+    QFETCH(int, field);
+    QFETCH(QString, keyword);
+    storeSubjects(3);
+    NSelectSubject page;
+    part<QComboBox>(&page, "comboIndex")->setCurrentIndex(field);
+    typeSearch(page, keyword);
+    QCOMPARE(part<QLineEdit>(&page, "editSearch")->text().size(), keyword.size());
+    QCOMPARE(page.rows().size(), 0);
+    QCOMPARE(label(page, "labelSubjectCount"), QStringLiteral("共 0 条搜索信息"));
+    QCOMPARE(station->dbErrors, QStringList());
+    typeSearch(page, QString());
+    QCOMPARE(page.rows().size(), 3);
 }
 
 void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()

@@ -91,6 +91,28 @@ void TestSubjectBatchImport::rowConversion_data()
         << importRow("9", "李", "四", "2021-08-03") << "出生日期晚于今天" << "" << true;
     QTest::newRow("born today") << importRow("10", "李", "四", "2021-08-02") << ""
                                 << "20210802" << true;
+    QTest::newRow("created 2099") << importRow("11", "李", "四", "1980-03-15",
+                                               "2099-01-01 00:00:00")
+                                  << "创建时间晚于今天" << "" << true;
+    QTest::newRow("created tomorrow") << importRow("12", "李", "四", "1980-03-15", "2021-08-03")
+                                      << "创建时间晚于今天" << "" << true;
+    QTest::newRow("creation unreadable") << importRow("13", "李", "四", "1980-03-15", "gestern")
+                                         << "创建时间无效" << "" << true;
+    QTest::newRow("created today, day only") << importRow("14", "李", "四", "1980-03-15",
+                                                          "2021-08-02")
+                                             << "" << "19800315" << true;
+    for (const char *sex : {"M", "Male", "1", "男 "}) {
+        QStringList row = importRow("15");
+        row[3] = QString::fromUtf8(sex);
+        QTest::newRow(qPrintable(QStringLiteral("sex %1").arg(row[3]))) << row << "" << "19800315"
+                                                                          << true;
+    }
+    for (const char *sex : {"F", "0", ""}) {
+        QStringList row = importRow("16");
+        row[3] = QString::fromUtf8(sex);
+        QTest::newRow(qPrintable(QStringLiteral("sex '%1'").arg(row[3]))) << row << ""
+                                                                            << "19800315" << false;
+    }
 }
 
 void TestSubjectBatchImport::rowConversion()

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -28,9 +30,16 @@ SubjectInfo someone()
 }
 
 // What the operator can read: the label, or its tip where it is shortened.
+// The tool tip as it shows: the whole value, written as typed.
+QString tipText(QLabel *label)
+{
+    const QString tip = label->toolTip();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
 QString fullText(QLabel *label)
 {
-    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    return label->toolTip().isEmpty() ? label->text() : tipText(label);
 }
 
 template <class T> T *part(NItemSubjectInfo &row, const char *name)
@@ -118,7 +127,7 @@ private slots:
         row.show();
         QLabel *phone = part<QLabel>(row, "labelPhone");
         QVERIFY(phone->text() != s.phone);
-        QCOMPARE(phone->toolTip(), s.phone);
+        QCOMPARE(tipText(phone), s.phone);
         phone->setMinimumWidth(600);
         row.resize(2200, 50);
         QTRY_COMPARE(phone->text(), s.phone);

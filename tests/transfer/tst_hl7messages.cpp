@@ -51,6 +51,8 @@ private slots:
     void pureToneCounts_data();
     void pureToneCounts();
     void oaeSegments();
+    void unreadableOaeTextSendsNoSection_data();
+    void unreadableOaeTextSendsNoSection();
     void oaeSectionsTested_data();
     void oaeSectionsTested();
     void onidCounts_data();
@@ -163,6 +165,29 @@ void TestHl7Messages::oaeSegments()
     QCOMPARE(segments.at(39), QStringLiteral("OBX|40|NM|LE^DPOAE^2000^TE||-3|dB|||||F|||20240304050600"));
     QCOMPARE(segments.at(51), QStringLiteral("OBX|52|ST|RE^DP||Reject||||||F|||20240304050600"));
     QCOMPARE(segments.at(63), QStringLiteral("OBX|64|NM|RE^DPOAE^5000^SNR||20|dB|||||F|||20240304050600"));
+}
+
+// A stored OAE text that cannot be read holds no result: nothing of it is
+// sent as tested.
+void TestHl7Messages::unreadableOaeTextSendsNoSection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("damaged") << "2024-03-04 05:06,x|1,2}{zz}{}{" << 0;
+    QTest::newRow("one section damaged")
+        << "}{2024-03-04 05:06,1|1,2,3|4,5,6|7,8,9|1,1,1|2,2,2|3,3,3}{}{}{7" << 19;
+}
+
+void TestHl7Messages::unreadableOaeTextSendsNoSection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    int setId = 0;
+    const QStringList segments = segmentsOf(oaeHL7OBX(text, setId));
+    QCOMPARE(segments.size(), count);
+    QCOMPARE(setId, count);
+    QCOMPARE(segments.filter(QStringLiteral("|LE^")), QStringList());
 }
 
 void TestHl7Messages::oaeSectionsTested_data()

@@ -1,3 +1,4 @@
+#include "subjects/SubjectBatchImport.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/SubjectLookupQueue.h"
 
@@ -15,6 +16,8 @@ private slots:
     void lookupWithoutSourceIsRefused();
     void lookupForDestroyedPageIsDropped();
     void remoteRowBecomesSubject();
+    void remoteSexReadsAsTheImportReadsIt_data();
+    void remoteSexReadsAsTheImportReadsIt();
 
     void printSequences_data();
     void printSequences();
@@ -158,7 +161,7 @@ void TestLookupPrint::remoteRowBecomesSubject()
 {
     const QStringList row = {"S7", "王", "小明", "男", "1980-02-29", "123", "路", "ID",
                              "无", "备注", "2026-01-01 08:00:00"};
-    SubjectInfo s = SubjectLookupQueue::subjectFromRemoteRow(row, QStringLiteral("男"));
+    SubjectInfo s = SubjectLookupQueue::subjectFromRemoteRow(row);
     QCOMPARE(s.subjectNum, QStringLiteral("S7"));
     QCOMPARE(s.lastName, QStringLiteral("王"));
     QCOMPARE(s.name, QStringLiteral("小明"));
@@ -170,10 +173,34 @@ void TestLookupPrint::remoteRowBecomesSubject()
     QStringList female = row;
     female[3] = QStringLiteral("女");
     female[4] = QStringLiteral("1980/02/29");
-    s = SubjectLookupQueue::subjectFromRemoteRow(female, QStringLiteral("男"));
+    s = SubjectLookupQueue::subjectFromRemoteRow(female);
     QVERIFY(!s.isMale());
     QVERIFY(s.birthday.isEmpty() || s.birthday == QLatin1String("00000000"));
-    QVERIFY(SubjectLookupQueue::subjectFromRemoteRow({}, QStringLiteral("男")).subjectNum.isEmpty());
+    QVERIFY(SubjectLookupQueue::subjectFromRemoteRow({}).subjectNum.isEmpty());
+}
+
+// The look-up of one subject reads the sex as the batch import stores it:
+// the editor it fills must not show a male subject as female.
+void TestLookupPrint::remoteSexReadsAsTheImportReadsIt_data()
+{
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<bool>("male");
+    for (const char *text : {"男", "男 ", " M", "m", "Male", "MALE", "1"})
+        QTest::newRow(text) << QString::fromUtf8(text) << true;
+    for (const char *text : {"女", "F", "Female", "0", "", "男性"})
+        QTest::newRow(*text ? text : "empty") << QString::fromUtf8(text) << false;
+}
+
+void TestLookupPrint::remoteSexReadsAsTheImportReadsIt()
+{
+    QFETCH(QString, sex);
+    QFETCH(bool, male);
+    QStringList row = {"S8", "王", "五", sex, "1980-02-29", "", "", "", "", "", ""};
+    QCOMPARE(SubjectLookupQueue::subjectFromRemoteRow(row).isMale(), male);
+    SubjectInfo imported;
+    QString created, fault;
+    QVERIFY(SubjectBatchImport::subjectFromRow(row, QDate(2026, 1, 1), imported, created, fault));
+    QCOMPARE(imported.isMale(), male);
 }
 
 void TestLookupPrint::printSequences_data()

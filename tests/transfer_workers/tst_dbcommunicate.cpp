@@ -95,6 +95,7 @@ private slots:
     void readFlagAfterSave();
     void importStoresSubjectsAndSetsReadFlags();
     void importKeepsQuotesAndReportsExistingNumbers();
+    void importRefusesRowsWithTheirReason();
     void importOfTenThousandSubjects();
     void importKeepsSubjectsWhenTheReadFlagCannotBeSet();
     void importWithoutLocalDatabaseReportsIt();
@@ -342,6 +343,7 @@ void TestDbCommunicate::importStoresSubjectsAndSetsReadFlags()
 {
     createPatients();
     AppGlobals::currentDate = QDate(2024, 6, 7);
+    AppGlobals::currentTime = QTime(10, 11, 12);
     NDBCommunicate *worker = newWorker();
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
@@ -349,7 +351,6 @@ void TestDbCommunicate::importStoresSubjectsAndSetsReadFlags()
     QTRY_COMPARE(seen.batches.size(), 1);
     QList<QStringList> rows = seen.batches.first();
     rows[1][RemoteSubjectQuery::CreateDT].clear();
-    rows[1][RemoteSubjectQuery::Birthday] = QStringLiteral("31/12/1985");
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
     QTRY_COMPARE(seen.summaries.size(), 1);
     QCOMPARE(seen.summaries.first(), (QVariantList{2, 2, QStringList()}));
@@ -361,7 +362,8 @@ void TestDbCommunicate::importStoresSubjectsAndSetsReadFlags()
              (QList<QStringList>{
                  {"7", "A", "BC", "1", "19900501", "139", "Road 1", "110", "none", "n",
                   "2024-03-05 08:09:10", "32"},
-                 {"8", "欧", "阳修", "0", "", "", "", "", "", "", "20240607", "32"}}));
+                 {"8", "欧", "阳修", "0", "19851231", "", "", "", "", "",
+                  "2024-06-07 10:11:12", "32"}}));
     QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
              QList<QStringList>{{"3"}});
 }
@@ -374,8 +376,8 @@ void TestDbCommunicate::importKeepsQuotesAndReportsExistingNumbers()
     NDBCommunicate *worker = newWorker();
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QString());
     startWorker(worker);
-    const QStringList blank = {"", "", "", "", "", "", "", "", "", "", ""};
-    QStringList first = blank, second = blank, third = blank;
+    const QStringList good = {"", "李", "四", "女", "1980-01-02", "", "", "", "", "", ""};
+    QStringList first = good, second = good, third = good;
     first[0] = QStringLiteral("S1");
     first[1] = QStringLiteral("O'");
     first[2] = QStringLiteral("Brien'); drop table TSubjectInfo; --");
@@ -383,14 +385,68 @@ void TestDbCommunicate::importKeepsQuotesAndReportsExistingNumbers()
     third[0] = QStringLiteral("S3");
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, (QList<QStringList>{first, second, third})));
     QTRY_COMPARE(seen.summaries.size(), 1);
-    QCOMPARE(seen.summaries.first(),
-             (QVariantList{2, 0, QStringList{QStringLiteral("受试者ID S2 插入失败")}}));
-    QVERIFY(seen.progressText.contains(QStringLiteral("受试者ID S2 插入失败")));
+    const QString exists = QStringLiteral("第 2 行：受试者ID S2 插入失败，受试者ID已存在");
+    QCOMPARE(seen.summaries.first(), (QVariantList{2, 0, QStringList{exists}}));
+    QVERIFY(seen.progressText.contains(exists));
     QCOMPARE(local->rows(QStringLiteral("select SubjectNum,LastName,Name from TSubjectInfo "
                                         "order by SubjectNum")),
              (QList<QStringList>{{"S1", "O'", "Brien'); drop table TSubjectInfo; --"},
                                  {"S2", "<NULL>", "<NULL>"},
-                                 {"S3", "", ""}}));
+                                 {"S3", "李", "四"}}));
+}
+
+// The host system's rows go through the checks of the subject editor: a
+// row it would refuse is not stored, not marked read, and its reason is
+// reported with its row.
+void TestDbCommunicate::importRefusesRowsWithTheirReason()
+{
+    createPatients(false);
+    const QStringList numbers = {"G1", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "G2"};
+    for (const QString &number : numbers)
+        QVERIFY(peer->exec(QStringLiteral("insert into Patients (ID,Done) values ('%1',0)")
+                               .arg(number)));
+    // As the fetch delivers them: number, family and given name, sex,
+    // birthday, phone, address, identity, allergy, remark, creation time.
+    const auto row = [](const char *number, const char *last, const char *name,
+                        const char *sex, const char *birthday, const char *created) {
+        return QStringList{number, last, name, sex, birthday, "", "", "", "", "", created};
+    };
+    const QList<QStringList> rows = {
+        row("G1", "张", "三", "M", "1980-01-02", "2024-01-01 08:00:00"),
+        row("B1", "张", "", "男", "1980-01-02", "2024-01-01 08:00:00"),
+        row("B2", "", "", "女", "1980-01-02", "2024-01-01 08:00:00"),
+        row("B3", "王", "五", "男", "02.01.1980", "2024-01-01 08:00:00"),
+        row("B4", "王", "五", "男", "1800-01-02", "2024-01-01 08:00:00"),
+        row("B5", "王", "五", "男", "2025-01-02", "2024-01-01 08:00:00"),
+        row("B6", "王", "五", "男", "1980-01-02", "2099-01-01 08:00:00"),
+        row("B7", "王", "五", "男", "1980-01-02", "next week"),
+        row("G2", "李", "四", "Male", "1980-01-02", ""),
+    };
+    AppGlobals::currentDate = QDate(2024, 6, 7);
+    AppGlobals::currentTime = QTime(10, 11, 12);
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    const QStringList refused = {
+        QStringLiteral("第 2 行：受试者ID B1 插入失败，缺少名称"),
+        QStringLiteral("第 3 行：受试者ID B2 插入失败，缺少姓氏"),
+        QStringLiteral("第 4 行：受试者ID B3 插入失败，出生日期无效"),
+        QStringLiteral("第 5 行：受试者ID B4 插入失败，出生日期早于1900年"),
+        QStringLiteral("第 6 行：受试者ID B5 插入失败，出生日期晚于今天"),
+        QStringLiteral("第 7 行：受试者ID B6 插入失败，创建时间晚于今天"),
+        QStringLiteral("第 8 行：受试者ID B7 插入失败，创建时间无效"),
+    };
+    QCOMPARE(seen.summaries.first(), (QVariantList{2, 2, refused}));
+    for (const QString &text : refused)
+        QVERIFY2(seen.progressText.contains(text), qPrintable(text));
+    QCOMPARE(local->rows(QStringLiteral("select SubjectNum,Sex,Birthday,CreateDT from "
+                                        "TSubjectInfo order by SubjectNum")),
+             (QList<QStringList>{{"G1", "1", "19800102", "2024-01-01 08:00:00"},
+                                 {"G2", "1", "19800102", "2024-06-07 10:11:12"}}));
+    QCOMPARE(peer->rows(QStringLiteral("select ID from Patients where Done = 1 order by ID")),
+             (QList<QStringList>{{"G1"}, {"G2"}}));
 }
 
 void TestDbCommunicate::importOfTenThousandSubjects()
@@ -428,7 +484,7 @@ void TestDbCommunicate::importKeepsSubjectsWhenTheReadFlagCannotBeSet()
     startWorker(worker);
     QList<QStringList> rows;
     for (const char *number : {"R1", "R2", "R3"})
-        rows.append({number, "", "", "", "", "", "", "", "", "", ""});
+        rows.append({number, "张", "三", "男", "1980-01-02", "", "", "", "", "", ""});
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, rows));
     QTRY_COMPARE(seen.summaries.size(), 1);
     QCOMPARE(seen.summaries.first(),

@@ -42,7 +42,6 @@ private slots:
     void mapWithUnusableNamesIsRefused();
     void sexFromTheFixedTexts_data();
     void sexFromTheFixedTexts();
-    void localInsertBindsEveryValue();
     void resultRowWritesOnlyNamedColumns();
     void resultRowRefusesUnusableNames_data();
     void resultRowRefusesUnusableNames();
@@ -189,31 +188,6 @@ void TestTransferStatements::sexFromTheFixedTexts()
     QFETCH(QString, text);
     QFETCH(bool, male);
     QCOMPARE(remoteSexIsMale(text), male);
-}
-
-void TestTransferStatements::localInsertBindsEveryValue()
-{
-    const QStringList row = {"S'1", "欧", "阳修", "男", "1990-05-01", "139", "路'1", "ID1",
-                             "无", "备注", ""};
-    const SqlStatement insert = localSubjectInsert(row, QStringLiteral("abc"), QDate(2024, 3, 5));
-    QVERIFY(insert.text.startsWith("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
-                                   "Sex,Birthday,Phone,Addr,Identity,Allergy,Remark,CreateDT,"
-                                   "ModifyDT)values(?,?,?,?,?,?,?,?,?,?,?,?,"));
-    QVERIFY(!insert.text.contains("S'1"));
-    QCOMPARE(insert.values.size(), 12);
-    QCOMPARE(insert.values.at(1).toString(), QStringLiteral("S'1"));
-    QCOMPARE(insert.values.at(4).toInt(), 1);
-    QCOMPARE(insert.values.at(5).toString(), QStringLiteral("19900501"));
-    QCOMPARE(insert.values.at(11).toString(), QStringLiteral("20240305"));
-
-    QStringList other = row;
-    other[RemoteSubjectQuery::Birthday] = QStringLiteral("01/05/1990");
-    other[RemoteSubjectQuery::CreateDT] = QStringLiteral("2023-01-02 03:04:05");
-    other[RemoteSubjectQuery::Sex] = QStringLiteral("Female");
-    const SqlStatement second = localSubjectInsert(other, QStringLiteral("abd"), QDate(2024, 3, 5));
-    QCOMPARE(second.values.at(4).toInt(), 0);
-    QCOMPARE(second.values.at(5).toString(), QString());
-    QCOMPARE(second.values.at(11).toString(), QStringLiteral("2023-01-02 03:04:05"));
 }
 
 void TestTransferStatements::resultRowWritesOnlyNamedColumns()

@@ -1,20 +1,23 @@
 // Batch import of 10,000 subjects, as the remote database delivers them,
-// into a fresh enciphered database file, for several transaction sizes.
-// Aim: the whole import under 5 s. The import uses
-// SubjectBatchImport::kDefaultTransactionSize.
+// into a fresh enciphered database file, on the station's road: the remote
+// database worker's import in its own thread, which checks every row and
+// stores them in transactions of NDBCommunicate::kImportChunkRows.
+// Aim: the whole import under 5 s.
 //
 //   cmake --build build --target bench_subjectimport
 //   build/tests/benchmarks/subject_import/bench_subjectimport
 #include "common/AppGlobals.h"
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
-#include "subjects/SubjectBatchImport.h"
+#include "nControls/threads/NDBCommunicate.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <thread>
@@ -61,20 +64,42 @@ std::unique_ptr<QTemporaryDir> freshDatabase()
     return dir;
 }
 
+// The worker's import of the rows; the number stored, -1 on an error.
+int importOnTheWorker(const QList<QStringList> &rows)
+{
+    auto *worker = new NDBCommunicate(QStringLiteral("localhost"), QString(), QString(), QString());
+    QThread thread;
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    QEventLoop loop;
+    int stored = -1;
+    QObject::connect(worker, &NDBCommunicate::signal_updateSubjectErrList, &loop,
+                     [&](int inserted, int, const QStringList &) {
+                         stored = inserted;
+                         loop.quit();
+                     });
+    QObject::connect(worker, &NDBCommunicate::signal_getClientSubjectErr, &loop,
+                     [&](const QString &) { loop.quit(); });
+    thread.start();
+    QMetaObject::invokeMethod(worker, "onBatchAddToDB", Qt::QueuedConnection,
+                              Q_ARG(QList<QStringList>, rows));
+    loop.exec();
+    thread.quit();
+    thread.wait();
+    return stored;
+}
+
 void BM_ImportSubjects(benchmark::State &state)
 {
     const QList<QStringList> rows = remoteRows();
-    const int transactionSize = int(state.range(0));
-    const QDateTime now(QDate(2021, 8, 2), QTime(9, 0));
+    AppGlobals::currentDate = QDate(2021, 8, 2);
+    AppGlobals::currentTime = QTime(9, 0);
     int stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshDatabase();
         state.ResumeTiming();
-        SubjectBatchImport import(QLatin1String(kConnection), now, transactionSize);
-        stored = import.run(rows, [](const SubjectBatchImport::RowResult &r) {
-            benchmark::DoNotOptimize(r.seq);
-        });
+        stored = importOnTheWorker(rows);
         state.PauseTiming();
         QSqlDatabase::database(QLatin1String(kConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
@@ -90,20 +115,13 @@ void BM_ImportSubjects(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportSubjects)
-    ->ArgName("rows_per_transaction")
-    ->Arg(50)
-    ->Arg(SubjectBatchImport::kDefaultTransactionSize)
-    ->Arg(2000)
-    ->Arg(kRows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_ImportSubjects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     AppGlobals::mainThreadId = std::this_thread::get_id();
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

@@ -298,6 +298,10 @@ void TonvelaProbe::handleMain(QWidget *main)
     // A common screen size, so the screenshot shows the window as operators see it.
     if (++mainTicks == 1)
         main->resize(1366, 768);
+    if (env("TONVELA_PROBE_RECORD") == QLatin1String("1") && mainTicks > 5) {
+        handleRecordPage(main);
+        return;
+    }
     if (mainTicks != 5)
         return;
     grab(main, QStringLiteral("main.png"));
@@ -306,8 +310,42 @@ void TonvelaProbe::handleMain(QWidget *main)
     append(QStringLiteral("main.txt"), lines.join(QLatin1Char('\n')));
     if (env("TONVELA_PROBE_HELP") == QLatin1String("1"))
         click(main, "btnHelp");
+    else if (env("TONVELA_PROBE_RECORD") == QLatin1String("1"))
+        click(main, "btnSubject");
     else if (env("TONVELA_PROBE_STAY") != QLatin1String("1"))
         click(main, "btnExitApp");
+}
+
+// The record page of the first subject listed: whether it offers the
+// noise-deafness evaluation, then leave.
+void TonvelaProbe::handleRecordPage(QWidget *main)
+{
+    if (mainTicks == 8) {
+        QWidget *row = nullptr;
+        for (QWidget *w : main->findChildren<QWidget *>(QStringLiteral("NItemSubjectInfo")))
+            if (!row && w->isVisible())
+                row = w;
+        if (row)
+            click(row, "btnDetail");
+        else
+            append(QStringLiteral("record.txt"), QStringLiteral("no subject row"));
+        return;
+    }
+    if (mainTicks != 12)
+        return;
+    QWidget *record = visibleChild(main, "NSubjectRecord");
+    if (!record) {
+        append(QStringLiteral("record.txt"), QStringLiteral("no record page"));
+    } else {
+        auto *title = record->findChild<QLabel *>(QStringLiteral("labelTitle"));
+        QWidget *onid = record->findChild<QWidget *>(QStringLiteral("btnStartONIDTest"));
+        append(QStringLiteral("record.txt"),
+               QStringLiteral("%1\tonid=%2")
+                   .arg(title ? title->text() : QString())
+                   .arg(onid && onid->isVisible() ? 1 : 0));
+        grab(main, QStringLiteral("record.png"));
+    }
+    click(main, "btnExitApp");
 }
 
 void TonvelaProbe::handleHelp(QWidget *help)

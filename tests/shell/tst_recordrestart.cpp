@@ -1,0 +1,108 @@
+// The subject record page of the real station after a restart: the
+// noise-deafness evaluation stored as switched on in an earlier session is
+// offered on the record page of the new session, in the real main window.
+
+#include "TonvelaRunner.h"
+#include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
+#include "users/PasswordHash.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+namespace {
+
+// The station's database of a runner's home, opened in this process.
+class StationDatabase {
+public:
+    explicit StationDatabase(const TonvelaRunner &runner)
+    {
+        setDbErrorPresenter([](const QString &, const QString &text) {
+            qWarning("database error: %s", qPrintable(text));
+        });
+        qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
+        initAppPaths();
+        addCipherDatabase(name, localDatabasePath(), databasePassword());
+        QSqlDatabase::database(name).open();
+    }
+    ~StationDatabase()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        return execSql(name, sql, values);
+    }
+    const QString name = QStringLiteral("test");
+};
+
+void keepScreenshot(const TonvelaRunner &runner, const QString &file, const QString &as)
+{
+    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(as);
+    QFile::remove(target);
+    QFile::copy(QDir(runner.output()).filePath(file), target);
+}
+
+} // namespace
+
+class TestRecordRestart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordPageFollowsTheStoredEvaluationFlag_data()
+    {
+        QTest::addColumn<int>("enabled");
+        QTest::newRow("evaluation on") << 1;
+        QTest::newRow("evaluation off") << 0;
+    }
+    void recordPageFollowsTheStoredEvaluationFlag()
+    {
+        QFETCH(int, enabled);
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
+        // The first session makes the database and the settings files.
+        QCOMPARE(runner.run(), 0);
+        QVERIFY2(runner.readOutput(QStringLiteral("messages.txt")).isEmpty(),
+                 qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
+        {
+            StationDatabase db(runner);
+            QVERIFY(db.exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,"
+                                           "LastLogin) values(?,?,?,?)"),
+                            {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
+                             QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
+            QVERIFY(db.exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,"
+                                           "LastName,Name,Sex,Birthday,CreateDT) values"
+                                           "(?,?,?,?,1,?,?)"),
+                            {QStringLiteral("0123456789abcdef0123456789abcdef"),
+                             QStringLiteral("R1"), QStringLiteral("王"), QStringLiteral("五"),
+                             QStringLiteral("19700101"), QStringLiteral("2026-01-01 09:00:00")}));
+        }
+        {
+            // What the test settings page stores when the evaluation is switched.
+            SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/audiometer.ini")));
+            ini.setValue(QStringLiteral("Test/ONIDEnable"), enabled);
+            QVERIFY(ini.flush());
+        }
+
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_RECORD"), QStringLiteral("1"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        QCOMPARE(runner.readOutput(QStringLiteral("record.txt")),
+                 QStringLiteral("王五-档案\tonid=%1").arg(enabled));
+        keepScreenshot(runner, QStringLiteral("record.png"),
+                       QStringLiteral("shell_record_onid%1.png").arg(enabled));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordRestart)
+#include "tst_recordrestart.moc"
