@@ -1,4 +1,5 @@
 #include "StatisticsStation.h"
+#include "TestPaths.h"
 
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
@@ -629,8 +630,7 @@ void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
 
         QProcess reader;
         reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
-                          .filePath(QStringLiteral("tests/statistics/read_xls.py")),
+                     {testSourceFile(QStringLiteral("tests/statistics/read_xls.py")),
                       file});
         QVERIFY(reader.waitForFinished(60000));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
