@@ -231,9 +231,11 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
         subject = readPID(findSegment(segments, QStringLiteral("PID")));
         if (subject.subjectNum.isEmpty()) {
             error = tr("返回受试者ID不一致");
-        } else if (subject.subjectNum != queryNumberSent) {
-            // The answer to this look-up, about someone else: say so now
-            // rather than leave the asker waiting for its deadline.
+        } else if (subject.subjectNum != queryNumberSent && !tag.isEmpty()) {
+            // Surely the answer to this look-up (its tag), but about someone
+            // else: say so now rather than leave the asker waiting for its
+            // deadline. Without a tag it may be a late answer to an earlier
+            // look-up, which the queue tells apart by its number.
             error = tr("返回受试者ID不一致");
             subject = SubjectInfo();
         }

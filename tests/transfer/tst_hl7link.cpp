@@ -99,6 +99,7 @@ private slots:
     void acknowledgementTypes();
     void shortQakIsRead_data();
     void shortQakIsRead();
+    void lookUpAnsweredAboutAnotherSubjectFails_data();
     void lookUpAnsweredAboutAnotherSubjectFails();
     void abandonedLookUpIsNotSent();
     void abandonedLookUpIgnoresItsLateReply();
@@ -483,15 +484,29 @@ void TestHl7Link::shortQakIsRead()
     QCOMPARE(link->subjects.at(0).at(2).toString(), error);
 }
 
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails_data()
+{
+    QTest::addColumn<bool>("echoTag");
+    QTest::newRow("tag echoed: fails at once") << true;
+    QTest::newRow("no tag: passed on for the queue to match") << false;
+}
+
 void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
 {
+    QFETCH(bool, echoTag);
     QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S0043", "A^B")}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S0043", "A^B")}, {"echo", echoTag}}));
     link->lookUp(QStringLiteral("S0042"));
     QVERIFY(waitCount(link->subjects, 1, 5000));
-    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QString());
-    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("返回受试者ID不一致"));
+    const QList<QVariant> reply = link->subjects.at(0);
+    if (echoTag) {
+        QCOMPARE(reply.at(0).toBool(), false);
+        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
+        QCOMPARE(reply.at(2).toString(), QStringLiteral("返回受试者ID不一致"));
+    } else {
+        QCOMPARE(reply.at(0).toBool(), true);
+        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0043"));
+    }
 }
 
 // A look-up asked while the link is down and given up before it came back
