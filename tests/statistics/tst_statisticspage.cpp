@@ -423,7 +423,8 @@ void TestStatisticsPage::untickingAColumnRefillsTheTable()
     list->item(5)->setCheckState(Qt::Checked); // 年龄
     QListWidgetItem *age = list->takeItem(5);
     list->insertItem(0, age);
-    QCoreApplication::sendEvent(list, new QChildEvent(QEvent::ChildRemoved, &page));
+    QChildEvent removed(QEvent::ChildRemoved, &page);
+    QCoreApplication::sendEvent(list, &removed);
     QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("年龄"));
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("姓名"));
 }

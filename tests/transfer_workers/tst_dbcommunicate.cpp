@@ -437,10 +437,11 @@ void TestDbCommunicate::importOfTenThousandSubjects()
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     thread->invoke("onBatchGetClientSubject");
-    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 60000);
+    // Generous: under the sanitizers on a busy machine the fetch takes minutes.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 240000);
     QCOMPARE(seen.batches.first().size(), count);
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
-    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 240000);
     QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
     // Progress is throttled, but the last subject is always reported.
     QVERIFY(seen.progressSeq.size() < count);
