@@ -450,15 +450,25 @@ void TestReportRegionEditors::screenshots()
     QFETCH(QString, language);
     station->setLanguage(language);
     NReportSubjectEdit subject(0);
-    QVERIFY(QFile::exists(screenshot(&subject, "reportcfg_subject", language)));
+    QVERIFY(!screenshot(&subject, "reportcfg_subject", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&subject), QString());
     NReportPureToneChartCfg pureTone;
-    QVERIFY(QFile::exists(screenshot(&pureTone, "reportcfg_chart_puretone", language)));
+    QVERIFY(!screenshot(&pureTone, "reportcfg_chart_puretone", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&pureTone), QString());
     NReportONIDChartCfg onid;
-    QVERIFY(QFile::exists(screenshot(&onid, "reportcfg_chart_onid", language)));
+    QVERIFY(!screenshot(&onid, "reportcfg_chart_onid", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&onid), QString());
+    const QStringList resetButtons{"btnLogoReset", "btnPicReset"};
     NReportHeadEdit head(0);
-    QVERIFY(QFile::exists(screenshot(&head, "reportcfg_head", language)));
+    QVERIFY(!screenshot(&head, "reportcfg_head", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&head, resetButtons), QString());
+    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
+    QCOMPARE(PictureChecks::knownProblems(&head, resetButtons), QString());
     NReportHeadEdit onidHead(1);
-    QVERIFY(QFile::exists(screenshot(&onidHead, "reportcfg_head_onid", language)));
+    QVERIFY(!screenshot(&onidHead, "reportcfg_head_onid", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&onidHead, resetButtons), QString());
+    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
+    QCOMPARE(PictureChecks::knownProblems(&onidHead, resetButtons), QString());
 }
 
 QTEST_MAIN(TestReportRegionEditors)

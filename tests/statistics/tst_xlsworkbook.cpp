@@ -86,6 +86,8 @@ private slots:
     void controlCharactersAreDroppedAndTold();
     void overlongCellsAreCutAtTheCellLimitAndTold();
     void manyAndLongStringsSurviveTheRecordSplits();
+    void pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data();
+    void pairsOutsideTheBasicPlaneStayWholeAcrossRecords();
     void rowLimitIsTheFormats_data();
     void rowLimitIsTheFormats();
     void largeFileNeedsTheExtraSectorTable();
@@ -204,6 +206,33 @@ void TestXlsWorkbook::manyAndLongStringsSurviveTheRecordSplits()
     QVERIFY2(sheet.ok, qPrintable(sheet.error));
     QCOMPARE(sheet.nrows, 3001);
     QCOMPARE(sheet.rows.mid(1), padded(rows, 4));
+}
+
+void TestXlsWorkbook::pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("emoji") << QString::fromUtf8("😀");
+    QTest::newRow("rare CJK ideograph") << QString::fromUtf8("𠀋");
+}
+
+void TestXlsWorkbook::pairsOutsideTheBasicPlaneStayWholeAcrossRecords()
+{
+    // A text of nothing but surrogate pairs, one plain letter in front: the
+    // string table's first record ends inside a pair, and so do the
+    // continuation records after it (each holds an odd number of halves).
+    QFETCH(QString, character);
+    QCOMPARE(character.size(), 2);
+    const QString text = QLatin1Char('x') + character.repeated(6000);
+    const QByteArray bytes = xlsWorkbookBytes(QStringLiteral("Sheet1"), {{text}, {character}});
+    QVERIFY(!bytes.isEmpty());
+    const QString file = path(QStringLiteral("pairs-%1.xls").arg(QTest::currentDataTag()));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows, (QList<QStringList>{{text}, {character}}));
 }
 
 void TestXlsWorkbook::rowLimitIsTheFormats_data()

@@ -464,24 +464,28 @@ private slots:
             add.edit("editDoctorName")->setText("Dr. O'Brien");
             add.click("btnAdd");
             add.dialog.show();
-            saveTestPicture(&main, "users-add-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-add-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&add.dialog), QString());
         }
         {
             Framed<NModifyPassword> page(QStringLiteral("doc"));
             page.edit("editOrgPW")->setText("x");
             page.click("btnModify");
             page.dialog.show();
-            saveTestPicture(&main, "users-password-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-password-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         {
             Framed<NSwitchUserPage> page;
             page.dialog.show();
-            saveTestPicture(&main, "users-switch-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-switch-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         {
             Framed<NModifyESign> page(QStringLiteral("doc"));
             page.dialog.show();
-            saveTestPicture(&main, "users-signature-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-signature-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         QWidget list;
         list.setStyleSheet(QString());
@@ -496,7 +500,8 @@ private slots:
         }
         list.resize(900, 100);
         list.show();
-        saveTestPicture(&list, "users-list-" + language);
+        QVERIFY(!saveTestPicture(&list, "users-list-" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&list), QString());
         useStationLanguage(QStringLiteral("zh"));
     }
 
