@@ -9,6 +9,7 @@
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
 #include "device/NUseDevice.h"
+#include "nControls/MainWindowWidget.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
 #include "nControls/NMessageBox.h"
@@ -71,6 +72,7 @@ NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDia
         resize(where->availableGeometry().size());
 
     AppGlobals::mainWindow = this;
+    setMainWindowWidget(this);
     AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
     AppGlobals::exportFilters = exportFilterList();
 
@@ -115,8 +117,10 @@ NMainDialog::~NMainDialog()
     // The transfer page ends its worker threads before it goes.
     delete transferPage;
     delete ui;
-    if (AppGlobals::mainWindow == this)
+    if (AppGlobals::mainWindow == this) {
         AppGlobals::mainWindow = nullptr;
+        setMainWindowWidget(nullptr);
+    }
 }
 
 // Each subsystem replaces its placeholder here with its own page and wires it.

@@ -42,8 +42,13 @@ function(tonvela_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    if(TONVELA_SANITIZE)
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+            "UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "${environment}")
 endfunction()

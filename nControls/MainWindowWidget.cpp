@@ -1,13 +1,24 @@
 #include "nControls/MainWindowWidget.h"
 
-#include "common/AppGlobals.h"
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+QPointer<QWidget> &registeredWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
 
 QWidget *mainWindowWidget()
 {
-    return reinterpret_cast<QWidget *>(AppGlobals::mainWindow);
+    return registeredWindow();
 }
 
 void setMainWindowWidget(QWidget *window)
 {
-    AppGlobals::mainWindow = reinterpret_cast<NMainDialog *>(window);
+    registeredWindow() = window;
 }

@@ -2,9 +2,10 @@
 
 class QWidget;
 
-// AppGlobals::mainWindow as the widget it is. NMainDialog derives from
-// QDialog through single inheritance, so its QWidget part shares its address;
-// going through these two functions keeps this folder free of the shell's
-// header and lets tests stand in any QWidget as the main window.
+// The station's main window as a plain widget, for the dialogs of this
+// folder to cover and centre on. The main window registers itself; a test
+// may register any widget. It is kept apart from AppGlobals::mainWindow,
+// whose services only the real main window has, so that a stand-in is never
+// taken for one.
 QWidget *mainWindowWidget();
 void setMainWindowWidget(QWidget *window);

@@ -23,8 +23,9 @@ bool isLegalXmlChar(const QString &text, int i, int *length)
     return u != 0xFFFE && u != 0xFFFF;
 }
 
-// Text content: "<" and "&" as entities, a carriage return as a character
-// reference, ">" only where it would close a CDATA end.
+// As Qt's DOM writer escapes: "<" and "&" as entities, a carriage return as
+// a character reference, ">" only where it would end "]]>"; in attribute
+// values also the double quote, line feed and tab.
 QString escapeText(const QString &text, bool attribute)
 {
     QString out;
@@ -39,8 +40,7 @@ QString escapeText(const QString &text, bool attribute)
             out += QLatin1String("&amp;");
             break;
         case '>':
-            if (attribute || (i >= 2 && text.at(i - 1) == QLatin1Char(']')
-                              && text.at(i - 2) == QLatin1Char(']')))
+            if (i >= 2 && text.at(i - 1) == QLatin1Char(']') && text.at(i - 2) == QLatin1Char(']'))
                 out += QLatin1String("&gt;");
             else
                 out += c;

@@ -235,9 +235,8 @@ QByteArray workbookStream(const QString &sheetName, const QList<QStringList> &ro
     QByteArray cells;
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &row = rows.at(r);
+        // An empty text is a text cell too, as the ODBC driver wrote it.
         for (int c = 0; c < row.size(); ++c) {
-            if (row.at(c).isEmpty())
-                continue;
             QByteArray d;
             put16(d, quint16(r));
             put16(d, quint16(c));

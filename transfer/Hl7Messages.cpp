@@ -160,15 +160,22 @@ QString Hl7Messages::messageType(const QString &msh)
     return fields.size() >= 12 ? fields.at(8) : QString();
 }
 
+bool Hl7Messages::isAcknowledgement(const QString &messageType)
+{
+    return messageType.section(QLatin1Char('^'), 0, 0) == QLatin1String("ACK");
+}
+
 QString Hl7Messages::queryTag(const QString &qak)
 {
     return hl7Unescape(fieldAt(qak, 1));
 }
 
+// HL7 lets a sender leave out empty trailing fields: "QAK|tag|OK" carries
+// its status as well as a QAK with the query name after it.
 QString Hl7Messages::queryStatus(const QString &qak)
 {
     const QStringList fields = fieldsOf(qak);
-    return fields.size() >= 4 ? fields.at(2) : QString();
+    return fields.size() >= 3 ? fields.at(2) : QString();
 }
 
 QString Hl7Messages::ackCode(const QString &msa)

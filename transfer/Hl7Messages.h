@@ -36,6 +36,9 @@ public:
     // The first segment of that name, or an empty text.
     static QString findSegment(const QStringList &segments, const QString &name);
     static QString messageType(const QString &msh);
+    // An acknowledgement of any HL7 version: "ACK", "ACK^R01" (v2.3) or
+    // "ACK^R01^ACK" (v2.4 on).
+    static bool isAcknowledgement(const QString &messageType);
     static QString queryTag(const QString &qak);
     static QString queryStatus(const QString &qak);
     static QString ackCode(const QString &msa);

@@ -124,9 +124,9 @@ void NTransmissionMsg::setupQueues()
     connect(prints, &PrintQueue::signal_printValueChanged, this,
             &NTransmissionMsg::signal_printValueChanged);
     connect(prints, &PrintQueue::signal_printPage, this, &NTransmissionMsg::onPrintPage);
-    connect(prints, &PrintQueue::signal_printFailed, this,
-            [this](const QString &number, const QString &err) {
-                showNotice(tr("报告打印失败（%1），原因：%2").arg(number, err));
+    connect(prints, &PrintQueue::signal_batchFailed, this,
+            [this](int notPrinted, const QString &err) {
+                showNotice(tr("%n页报告未打印，原因：%1", nullptr, notPrinted).arg(err));
             });
 
     lookups = new SubjectLookupQueue(this);
@@ -134,6 +134,8 @@ void NTransmissionMsg::setupQueues()
             &NTransmissionMsg::signal_getSubjectInfoFromHL7);
     connect(lookups, &SubjectLookupQueue::signal_requestDB, this,
             &NTransmissionMsg::signal_getSubjectInfoFromDB);
+    connect(lookups, &SubjectLookupQueue::signal_cancelHL7, this,
+            &NTransmissionMsg::signal_cancelSubjectInfoFromHL7);
     connect(lookups, &SubjectLookupQueue::signal_lookupFailed, this,
             &NTransmissionMsg::showNotice);
     // The pages that ask for a subject take it through these calls; the
@@ -241,6 +243,8 @@ void NTransmissionMsg::setupHL7()
             &NHL7Communicate::onHL7ConnectToServer);
     connect(this, &NTransmissionMsg::signal_getSubjectInfoFromHL7, hl7Worker,
             &NHL7Communicate::onGetSubjectInfo);
+    connect(this, &NTransmissionMsg::signal_cancelSubjectInfoFromHL7, hl7Worker,
+            &NHL7Communicate::onCancelSubjectInfo);
     connect(this, &NTransmissionMsg::signal_uploadReportWithHL7, hl7Worker,
             &NHL7Communicate::onUploadReport);
     connect(this, &NTransmissionMsg::signal_threadStart, hl7Worker,

@@ -112,6 +112,7 @@ signals:
     void signal_printReport(QImage reportImage, QString name, int sizeId, double left, double top,
                             double right, double bottm);
     void signal_getSubjectInfoFromHL7(QString number);
+    void signal_cancelSubjectInfoFromHL7(QString number);
     void signal_getSubjectInfoFromDB(QString number);
     void signal_batchGetClientSubject();
 

@@ -30,20 +30,16 @@ void PrintQueue::pageFinished(bool ok, const QString &err)
     if (!inFlight)
         return;
     inFlight = false;
-    const QString number = inFlightNumber;
     inFlightNumber.clear();
-    if (!ok)
-        emit signal_printFailed(number, err);
     if (inFlightCancelled) {
         inFlightCancelled = false;
     } else {
+        if (!ok && failed++ == 0)
+            firstError = err;
         ++printed;
         emit signal_printValueChanged(printed);
-        if (printed >= batchTotal) {
-            printed = 0;
-            batchTotal = 0;
-            emit signal_printRangeChanged(0);
-        }
+        if (printed >= batchTotal)
+            endBatch();
     }
     if (!waiting.isEmpty() && running)
         sendHead();
@@ -63,7 +59,19 @@ void PrintQueue::cancel()
     waiting.clear();
     if (inFlight)
         inFlightCancelled = true;
+    endBatch();
+}
+
+void PrintQueue::endBatch()
+{
     printed = 0;
     batchTotal = 0;
     emit signal_printRangeChanged(0);
+    if (failed > 0) {
+        const int notPrinted = failed;
+        const QString err = firstError;
+        failed = 0;
+        firstError.clear();
+        emit signal_batchFailed(notPrinted, err);
+    }
 }

@@ -12,7 +12,8 @@
 // not the page images: the page is rendered when it is handed to the
 // printer, so a long batch holds one image at most. A batch lasts from its
 // first page until as many pages as were queued have been printed; its
-// counts then return to 0.
+// counts then return to 0. Pages the printer could not print are told once,
+// when their batch ends, not page by page.
 class PrintQueue : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +38,9 @@ signals:
     void signal_printValueChanged(int value);
     // Render this page and hand it to the printer.
     void signal_printPage(SubjectInfo subject, TestInfo test);
-    void signal_printFailed(QString testNumber, QString err);
+    // The batch has ended (or was cancelled) with pages not printed; err is
+    // the printer's answer for the first of them.
+    void signal_batchFailed(int notPrinted, QString err);
 
 private:
     struct Page {
@@ -46,6 +49,7 @@ private:
     };
 
     void sendHead();
+    void endBatch();
 
     QList<Page> waiting;
     QString inFlightNumber;
@@ -54,4 +58,6 @@ private:
     bool running = true;
     int printed = 0;
     int batchTotal = 0;
+    int failed = 0;
+    QString firstError;
 };

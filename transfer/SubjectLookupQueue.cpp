@@ -110,6 +110,8 @@ void SubjectLookupQueue::expireDue()
         return;
     }
     const QString number = pending.first().number;
+    if (subjectSource == HL7Source)
+        emit signal_cancelHL7(number);
     endHead();
     fail(number, pageText("等待回复超时"));
 }

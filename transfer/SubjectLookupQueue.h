@@ -51,6 +51,9 @@ public:
 signals:
     void signal_requestHL7(QString subjectNum);
     void signal_requestDB(QString subjectNum);
+    // The HL7 look-up of that number ran out of time: the link must not
+    // send it later, when it would answer no one.
+    void signal_cancelHL7(QString subjectNum);
     // The notice to show the operator.
     void signal_lookupFailed(QString message);
 

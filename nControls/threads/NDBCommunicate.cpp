@@ -182,11 +182,17 @@ void NDBCommunicate::onGetAClientSubject(QString number)
 {
     if (probeTimer)
         probeTimer->stop();
+    // A failure names the number asked, so that it answers that look-up
+    // and no later one.
+    QStringList asked;
+    for (int i = 0; i < RemoteSubjectQuery::FieldCount; ++i)
+        asked << QString();
+    asked[RemoteSubjectQuery::SubjectNum] = number;
     QString problem = subjectQuery.problem();
     if (problem.isEmpty())
         ensureClientConnection(&problem);
     if (!problem.isEmpty()) {
-        emit signal_subjectInfoReturn(false, QStringList(), problem);
+        emit signal_subjectInfoReturn(false, asked, problem);
         return;
     }
     const SqlStatement statement = subjectQuery.oneSubjectSelect(number);
@@ -195,12 +201,21 @@ void NDBCommunicate::onGetAClientSubject(QString number)
                                subjectQuery.selectedCount(true), rows);
     restartProbe(kProbeIntervalMs);
     if (!ok) {
-        emit signal_subjectInfoReturn(false, QStringList(), commandFailedText(statement.text));
+        emit signal_subjectInfoReturn(false, asked, commandFailedText(statement.text));
+        return;
+    }
+    if (rows.isEmpty()) {
+        emit signal_subjectInfoReturn(false, asked, tr("未找到该受试者"));
         return;
     }
     // Several matches: the host system's latest registration is the last row.
-    const QStringList subject =
-        rows.isEmpty() ? QStringList() : subjectQuery.subjectRow(rows.last(), true);
+    const QStringList subject = subjectQuery.subjectRow(rows.last(), true);
+    // The server may compare without case or trailing blanks; the station
+    // keeps numbers exactly.
+    if (subject.at(RemoteSubjectQuery::SubjectNum) != number) {
+        emit signal_subjectInfoReturn(false, asked, tr("返回受试者ID不一致"));
+        return;
+    }
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 

@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcHl7, "tonvela.hl7", QtInfoMsg)
 namespace {
 
 const QString QueryReplyType = QStringLiteral("RSP^K21^RSP_K21");
-const QString AckReplyType = QStringLiteral("ACK^R01");
+const QString ResultTrigger = QStringLiteral("R01");
 
 QByteArray mllpFrame(const QByteArray &message)
 {
@@ -107,10 +107,10 @@ void NHL7Communicate::onConnected()
     rxBuffer.reset();
     emit signal_HL7ConnectState(true);
     // Requests that arrived while the link was down go out in their order.
-    const QByteArrayList waiting = waitingMessages;
+    const QList<WaitingMessage> waiting = waitingMessages;
     waitingMessages.clear();
-    for (const QByteArray &message : waiting)
-        socket->write(message);
+    for (const WaitingMessage &message : waiting)
+        socket->write(message.frame);
 }
 
 void NHL7Communicate::onDisconnected()
@@ -150,8 +150,21 @@ void NHL7Communicate::onConnectTimeout()
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
     queryTagSent = hl7NewId();
+    queryNumberSent = subjectNumber;
     queryOutstanding = true;
-    send(queryMessage(subjectNumber, hl7NewId(), queryTagSent));
+    send({mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)), true, subjectNumber});
+}
+
+void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
+{
+    for (int i = 0; i < waitingMessages.size(); ++i) {
+        if (waitingMessages.at(i).isQuery && waitingMessages.at(i).queryNumber == subjectNumber) {
+            waitingMessages.removeAt(i);
+            break;
+        }
+    }
+    if (queryOutstanding && queryNumberSent == subjectNumber)
+        queryOutstanding = false;
 }
 
 void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
@@ -160,21 +173,21 @@ void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString 
     currentTask = item;
     resultControlId = hl7NewId();
     resultOutstanding = true;
-    send(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId));
+    send({mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)), false,
+          QString()});
 }
 
-void NHL7Communicate::send(const QByteArray &message)
+void NHL7Communicate::send(const WaitingMessage &message)
 {
-    const QByteArray frame = mllpFrame(message);
     if (connected) {
-        socket->write(frame);
+        socket->write(message.frame);
         return;
     }
     if (waitingMessages.size() >= maxWaitingMessages) {
         qCWarning(lcHl7) << "link down: dropped the oldest waiting message";
         waitingMessages.removeFirst();
     }
-    waitingMessages << frame;
+    waitingMessages << message;
 }
 
 void NHL7Communicate::onDataRead()
@@ -193,8 +206,8 @@ void NHL7Communicate::parseReply(const QByteArray &frame)
     const QString type = segments.first() == msh ? messageType(msh) : QString();
     if (type == QueryReplyType)
         dispatchQueryReply(segments);
-    else if (type == AckReplyType)
-        dispatchAckReply(segments);
+    else if (isAcknowledgement(type))
+        dispatchAckReply(segments, type);
     else
         qCInfo(lcHl7) << "ignored a reply of type" << type;
 }
@@ -216,8 +229,16 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
     QString error;
     if (status == QLatin1String("OK")) {
         subject = readPID(findSegment(segments, QStringLiteral("PID")));
-        if (subject.subjectNum.isEmpty())
+        if (subject.subjectNum.isEmpty()) {
             error = tr("返回受试者ID不一致");
+        } else if (subject.subjectNum != queryNumberSent && !tag.isEmpty()) {
+            // Surely the answer to this look-up (its tag), but about someone
+            // else: say so now rather than leave the asker waiting for its
+            // deadline. Without a tag it may be a late answer to an earlier
+            // look-up, which the queue tells apart by its number.
+            error = tr("返回受试者ID不一致");
+            subject = SubjectInfo();
+        }
     } else if (status == QLatin1String("NF")) {
         error = tr("未找到数据");
     } else if (status == QLatin1String("AE")) {
@@ -232,11 +253,16 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
     emit signal_subjectInfoReturn(error.isEmpty(), subject, error);
 }
 
-void NHL7Communicate::dispatchAckReply(const QStringList &segments)
+// Any acknowledgement whose MSA-2 names the result message sent answers it;
+// one that names no message answers it only when it is about a result.
+void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type)
 {
     const QString msa = findSegment(segments, QStringLiteral("MSA"));
     const QString controlId = ackControlId(msa);
-    if (!resultOutstanding || (!controlId.isEmpty() && controlId != resultControlId)) {
+    const bool forResult = controlId.isEmpty()
+                               ? type.section(QLatin1Char('^'), 1, 1) == ResultTrigger
+                               : controlId == resultControlId;
+    if (!resultOutstanding || !forResult) {
         qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id" << controlId;
         return;
     }

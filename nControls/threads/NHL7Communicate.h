@@ -7,7 +7,7 @@
 #include "transfer/UploadTaskToken.h"
 
 #include <QAbstractSocket>
-#include <QByteArrayList>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -44,23 +44,34 @@ public slots:
     void onThreadStop();
     void onHL7ConnectToServer();
     void onGetSubjectInfo(QString subjectNumber);
+    // The asker has given up on the look-up of that number: it is not sent
+    // if it still waits for the link, and a late reply to it is ignored.
+    void onCancelSubjectInfo(QString subjectNumber);
     void onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
                         QString additionData, NItemUploadTask *item);
     void onDataRead();
 
 private:
+    // Framed requests kept while the link is down; a look-up names its
+    // subject number so that it can be withdrawn.
+    struct WaitingMessage {
+        QByteArray frame;
+        bool isQuery;
+        QString queryNumber;
+    };
+
     void connectLoop();
     void scheduleRetry();
     void onConnected();
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
-    void send(const QByteArray &message);
+    void send(const WaitingMessage &message);
     void releaseSocket();
 
     void parseReply(const QByteArray &frame);
     void dispatchQueryReply(const QStringList &segments);
-    void dispatchAckReply(const QStringList &segments);
+    void dispatchAckReply(const QStringList &segments, const QString &type);
 
     QTcpSocket *socket = nullptr;
     QString serverIP;
@@ -72,11 +83,12 @@ private:
     QTimer *retryTimer = nullptr;
     QTimer *connectTimer = nullptr;
     bool connected = false;
-    QByteArrayList waitingMessages;
+    QList<WaitingMessage> waitingMessages;
 
     // The one result message and the one look-up awaiting their replies.
     QString resultControlId;
     bool resultOutstanding = false;
     QString queryTagSent;
+    QString queryNumberSent;
     bool queryOutstanding = false;
 };

@@ -75,9 +75,12 @@
         <source>正在处理</source>
         <translation>Processing</translation>
     </message>
-    <message>
-        <source>报告打印失败（%1），原因：%2</source>
-        <translation>Report printing failed (%1), reason: %2</translation>
+    <message numerus="yes">
+        <source>%n页报告未打印，原因：%1</source>
+        <translation>
+            <numerusform>%n report page was not printed, reason: %1</numerusform>
+            <numerusform>%n report pages were not printed, reason: %1</numerusform>
+        </translation>
     </message>
     <message>
         <source>数据库</source>

@@ -4,6 +4,14 @@
 <context>
     <name>NDBCommunicate</name>
     <message>
+        <source>未找到该受试者</source>
+        <translation>Subject not found</translation>
+    </message>
+    <message>
+        <source>返回受试者ID不一致</source>
+        <translation>Inconsistent ID received</translation>
+    </message>
+    <message>
         <source>受试者ID列</source>
         <translation>subject ID column</translation>
     </message>

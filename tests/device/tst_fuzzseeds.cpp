@@ -6,6 +6,7 @@
 #include "device/AudiometerProtocol.h"
 #include "device/OAEProtocol.h"
 #include "transfer/MllpReceiver.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QtTest>
@@ -14,8 +15,7 @@ namespace {
 
 QString seedFolder(const QString &target)
 {
-    return QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
-        .filePath(QStringLiteral("tests/device/fuzz/seeds/") + target);
+    return testSourceFile(QStringLiteral("tests/device/fuzz/seeds/") + target);
 }
 
 QByteArray readSeed(const QString &path)

@@ -4,6 +4,7 @@
 #include "reports/ReportXmlElement.h"
 
 #include <QBuffer>
+#include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -249,6 +250,8 @@ private slots:
     void damagedDataGivesTheSoundPart_data();
     void damagedDataGivesTheSoundPart();
     void badTextsStayParseable();
+    void escapingMatchesQtDomWriter_data();
+    void escapingMatchesQtDomWriter();
     void sameTestGivesTheSameBytes();
     void dispatcherByKind();
 };
@@ -477,13 +480,44 @@ void TestReportXml::badTextsStayParseable()
         const QByteArray xml = bytesOf(pureToneReportXml(subject, test, listForm, true));
         verifyWithXmllint(xml);
         QVERIFY(xml.contains("a]]&gt;b \"q\" 'p'  end"));
-        QVERIFY(xml.contains("<Report Id=\"T&quot;1&quot;&#x9;&lt;&amp;&gt;&#xa;\""));
+        QVERIFY(xml.contains("<Report Id=\"T&quot;1&quot;&#x9;&lt;&amp;>&#xa;\""));
     }
     test.testDevCategroy = 'C';
     verifyWithXmllint(bytesOf(oaeReportXml(subject, test)));
     test.subType = 1;
     test.testDevCategroy = 'A';
     verifyWithXmllint(bytesOf(onidReportXml(subject, test, true)));
+}
+
+void TestReportXml::escapingMatchesQtDomWriter_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain greater-than") << QStringLiteral("a>b");
+    QTest::newRow("CDATA end") << QStringLiteral("]]>");
+    QTest::newRow("CDATA end inside") << QStringLiteral("x]]>y>z]>");
+    QTest::newRow("three brackets") << QStringLiteral("]]]>");
+    QTest::newRow("markup characters") << QStringLiteral("<&>\"'");
+    QTest::newRow("white space") << QStringLiteral("a\tb\nc\rd");
+    QTest::newRow("Chinese") << QStringLiteral("听力>正常");
+}
+
+// Receiving systems were written against Qt's DOM writer: an attribute
+// value and a text are written with the very bytes it writes.
+void TestReportXml::escapingMatchesQtDomWriter()
+{
+    QFETCH(QString, value);
+    ReportXmlElement ours(QStringLiteral("E"));
+    ours.setAttribute(QStringLiteral("v"), value);
+    ours.setText(value);
+    const QString document = QString::fromUtf8(ours.toDocument("UTF-8"));
+    const QString element = document.mid(document.indexOf(QLatin1Char('\n')) + 1);
+
+    QDomDocument dom;
+    QDomElement e = dom.createElement(QStringLiteral("E"));
+    e.setAttribute(QStringLiteral("v"), value);
+    e.appendChild(dom.createTextNode(value));
+    dom.appendChild(e);
+    QCOMPARE(element, dom.toString(-1) + QLatin1Char('\n'));
 }
 
 void TestReportXml::sameTestGivesTheSameBytes()

@@ -1,5 +1,7 @@
 #include "TonvelaRunner.h"
 
+#include "../TestPaths.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,13 +32,12 @@ TonvelaRunner::~TonvelaRunner()
 
 QString TonvelaRunner::binary()
 {
-    return QDir(qEnvironmentVariable("TONVELA_BINARY_DIR")).filePath(QStringLiteral("tonvela"));
+    return QDir(testBuildRoot()).filePath(QStringLiteral("tonvela"));
 }
 
 QString TonvelaRunner::probeFolder()
 {
-    return QDir(qEnvironmentVariable("TONVELA_BINARY_DIR"))
-        .filePath(QStringLiteral("tests/shell/probe-plugins"));
+    return QDir(testBuildRoot()).filePath(QStringLiteral("tests/shell/probe-plugins"));
 }
 
 QString TonvelaRunner::newOutput()

@@ -1,4 +1,5 @@
 #include "ManualDocument.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -96,9 +97,9 @@ private slots:
     void manualsMatchTheirSources()
     {
         QTemporaryDir out;
-        const QDir source(qEnvironmentVariable("TONVELA_SOURCE_DIR"));
+        const QDir source(testSourceRoot());
         QProcess gen;
-        gen.start(QDir(qEnvironmentVariable("TONVELA_BINARY_DIR"))
+        gen.start(QDir(testBuildRoot())
                       .filePath(QStringLiteral("tests/shell/tonvela_shell_resgen")),
                   {out.path(), source.filePath(QStringLiteral("resources/shell/manuals"))});
         QVERIFY(gen.waitForFinished(120000));

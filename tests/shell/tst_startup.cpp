@@ -1,4 +1,5 @@
 #include "LocalPeer.h"
+#include "TestPaths.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
@@ -472,8 +473,8 @@ private slots:
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw2"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_HELP"), QStringLiteral("1"));
         QCOMPARE(runner.run(), 0);
-        const QString manual = QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
-                                   .filePath(QStringLiteral("resources/shell/UserManual_A_zh.pdf"));
+        const QString manual =
+            testSourceFile(QStringLiteral("resources/shell/UserManual_A_zh.pdf"));
         QCOMPARE(fileBytes(QDir(runner.output()).filePath(QStringLiteral("exported.pdf"))),
                  fileBytes(manual));
 

@@ -1,4 +1,5 @@
 #include "StatisticsStation.h"
+#include "TestPaths.h"
 
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
@@ -422,7 +423,8 @@ void TestStatisticsPage::untickingAColumnRefillsTheTable()
     list->item(5)->setCheckState(Qt::Checked); // 年龄
     QListWidgetItem *age = list->takeItem(5);
     list->insertItem(0, age);
-    QCoreApplication::sendEvent(list, new QChildEvent(QEvent::ChildRemoved, &page));
+    QChildEvent removed(QEvent::ChildRemoved, &page);
+    QCoreApplication::sendEvent(list, &removed);
     QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("年龄"));
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("姓名"));
 }
@@ -629,8 +631,7 @@ void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
 
         QProcess reader;
         reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
-                          .filePath(QStringLiteral("tests/statistics/read_xls.py")),
+                     {testSourceFile(QStringLiteral("tests/statistics/read_xls.py")),
                       file});
         QVERIFY(reader.waitForFinished(60000));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());

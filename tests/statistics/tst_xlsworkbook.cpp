@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "reports/StatisticsBatch.h"
 #include "reports/XlsWorkbook.h"
 
@@ -23,6 +24,7 @@ struct ReadSheet {
     int nrows = 0;
     int ncols = 0;
     QList<QStringList> rows;
+    QList<QStringList> types; // xlrd's name of each cell's type
 };
 
 // What python3-xlrd finds in the file.
@@ -31,8 +33,7 @@ ReadSheet readWithXlrd(const QString &path)
     ReadSheet result;
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR"))
-                      .filePath(QStringLiteral("tests/statistics/read_xls.py")),
+                 {testSourceFile(QStringLiteral("tests/statistics/read_xls.py")),
                   path});
     if (!reader.waitForFinished(120000) || reader.exitCode() != 0) {
         result.error = QString::fromUtf8(reader.readAllStandardError());
@@ -48,6 +49,12 @@ ReadSheet readWithXlrd(const QString &path)
         for (const QJsonValue &cell : row.toArray())
             cells << cell.toString();
         result.rows << cells;
+    }
+    for (const QJsonValue &row : o.value(QStringLiteral("types")).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        result.types << cells;
     }
     result.ok = true;
     return result;
@@ -76,6 +83,7 @@ class TestXlsWorkbook : public QObject {
 private slots:
     void initTestCase();
     void sheetHoldsTheHeaderRowAndChineseCells();
+    void emptyCellsAreEmptyTexts();
     void noTickedRowGivesTheColumnNamesOnly();
     void noDataColumnWritesNothing();
     void controlCharactersAreDroppedAndTold();
@@ -119,6 +127,17 @@ void TestXlsWorkbook::sheetHoldsTheHeaderRowAndChineseCells()
     QCOMPARE(sheet.ncols, 4);
     QCOMPARE(sheet.rows.first(), kNames);
     QCOMPARE(sheet.rows.mid(1), rows);
+}
+
+void TestXlsWorkbook::emptyCellsAreEmptyTexts()
+{
+    const QString file = path(QStringLiteral("empty.xls"));
+    QCOMPARE(saveStatisticsSheet(file, kNames, {{"", "T1", "", ""}, {"", "", "", ""}}), QString());
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows.mid(1), (QList<QStringList>{{"", "T1", "", ""}, {"", "", "", ""}}));
+    const QStringList text{"text", "text", "text", "text"};
+    QCOMPARE(sheet.types, (QList<QStringList>{text, text, text}));
 }
 
 void TestXlsWorkbook::noTickedRowGivesTheColumnNamesOnly()

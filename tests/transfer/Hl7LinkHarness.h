@@ -19,6 +19,7 @@ signals:
     void signal_connectToServer();
     void signal_threadStop();
     void signal_getSubjectInfoFromHL7(QString number);
+    void signal_cancelSubjectInfoFromHL7(QString number);
     void signal_uploadReportWithHL7(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
                                     QString additionData, NItemUploadTask *item);
 };
@@ -70,6 +71,8 @@ public:
                          &NHL7Communicate::onHL7ConnectToServer);
         QObject::connect(&driver, &Hl7Driver::signal_getSubjectInfoFromHL7, worker,
                          &NHL7Communicate::onGetSubjectInfo);
+        QObject::connect(&driver, &Hl7Driver::signal_cancelSubjectInfoFromHL7, worker,
+                         &NHL7Communicate::onCancelSubjectInfo);
         QObject::connect(&driver, &Hl7Driver::signal_uploadReportWithHL7, worker,
                          &NHL7Communicate::onUploadReport);
         worker->moveToThread(&thread);
@@ -104,6 +107,7 @@ public:
     }
 
     void lookUp(const QString &number) { emit driver.signal_getSubjectInfoFromHL7(number); }
+    void giveUp(const QString &number) { emit driver.signal_cancelSubjectInfoFromHL7(number); }
 
     QThread thread;
     NHL7Communicate *worker;

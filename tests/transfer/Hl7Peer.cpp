@@ -1,5 +1,7 @@
 #include "Hl7Peer.h"
 
+#include "TestPaths.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
@@ -70,8 +72,7 @@ Hl7Peer::~Hl7Peer()
 
 bool Hl7Peer::start()
 {
-    const QString script =
-        QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR")).filePath("tests/transfer/hl7peer.py");
+    const QString script = testSourceFile(QStringLiteral("tests/transfer/hl7peer.py"));
     process.start(QStringLiteral("/usr/bin/python3"), {script});
     if (!process.waitForStarted(5000))
         return false;

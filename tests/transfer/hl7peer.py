@@ -7,11 +7,12 @@ printed as one JSON line: the raw text and, per segment, each field split
 into components and subcomponents, unescaped by python-hl7. The test drives
 the peer through JSON lines on its input:
 
-  {"cmd": "ack", "code": "AA", "echo": true, "msa": true}
-      how to answer result messages (ORU^R01)
+  {"cmd": "ack", "code": "AA", "echo": true, "msa": true, "type": "ACK^R01"}
+      how to answer result messages (ORU^R01); "type" is the reply's MSH-9
   {"cmd": "rsp", "status": "OK", "pid": "PID|...", "echo": true,
-   "msh18": "", "encoding": "utf-8"}
-      how to answer subject queries (QBP^Q21)
+   "msh18": "", "encoding": "utf-8", "qak": "full"}
+      how to answer subject queries (QBP^Q21); "qak": "short" sends
+      QAK|tag|status, the empty trailing fields left out
   {"cmd": "mode", "mode": "auto" | "hold" | "silent"}
       answer at once, keep the answers until "release", or never answer
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
@@ -83,8 +84,9 @@ class Peer:
     def __init__(self, loop):
         self.loop = loop
         self.writer = None
-        self.ack = {"code": "AA", "echo": True, "msa": True}
-        self.rsp = {"status": "OK", "pid": "", "echo": True, "msh18": "", "encoding": "utf-8"}
+        self.ack = {"code": "AA", "echo": True, "msa": True, "type": "ACK^R01"}
+        self.rsp = {"status": "OK", "pid": "", "echo": True, "msh18": "", "encoding": "utf-8",
+                    "qak": "full"}
         self.mode = "auto"
         self.chunks = {"how": "whole", "seed": 1}
         self.random = random.Random(1)
@@ -94,8 +96,8 @@ class Peer:
         control_id = str(message.segment("MSH")[10]) if self.ack.get("echo", True) else ""
         second = "MSA|%s|%s" % (self.ack["code"], control_id) if self.ack.get("msa", True) \
             else "ERR|%s" % self.ack["code"]
-        text = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|A%s|P|2.4\r%s\r" % (
-            control_id, second)
+        text = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||%s|A%s|P|2.4\r%s\r" % (
+            self.ack.get("type", "ACK^R01"), control_id, second)
         return text.encode("utf-8")
 
     def rsp_for(self, message):
@@ -107,8 +109,9 @@ class Peer:
         if msh18:
             msh += "||||||" + msh18
         status = self.rsp["status"]
-        segments = [msh, "MSA|AA|" + str(message.segment("MSH")[10]),
-                    "QAK|%s|%s|Q21^Get Persen Demographics^HL7nnn|1" % (tag, status),
+        qak = "QAK|%s|%s" % (tag, status) if self.rsp.get("qak") == "short" \
+            else "QAK|%s|%s|Q21^Get Persen Demographics^HL7nnn|1" % (tag, status)
+        segments = [msh, "MSA|AA|" + str(message.segment("MSH")[10]), qak,
                     "QPD|Q21^Get Persen Demographics^HL7nnn|%s|%s" % (tag, number)]
         if self.rsp.get("pid"):
             segments.append(self.rsp["pid"])

@@ -95,6 +95,14 @@ private slots:
     void queryStatuses();
     void acknowledgementCodes_data();
     void acknowledgementCodes();
+    void acknowledgementTypes_data();
+    void acknowledgementTypes();
+    void shortQakIsRead_data();
+    void shortQakIsRead();
+    void lookUpAnsweredAboutAnotherSubjectFails_data();
+    void lookUpAnsweredAboutAnotherSubjectFails();
+    void abandonedLookUpIsNotSent();
+    void abandonedLookUpIgnoresItsLateReply();
     void englishTexts();
     void repliesInPieces_data();
     void repliesInPieces();
@@ -407,6 +415,131 @@ void TestHl7Link::acknowledgementCodes()
     QCOMPARE(tokenOf(reply.at(1)), taskToken(77));
     QCOMPARE(reply.at(2).toString(), error);
     QVERIFY(staysAt(link->uploads, link->uploads.size(), 200));
+}
+
+void TestHl7Link::acknowledgementTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("v2.3 ACK^R01") << "ACK^R01" << true << true;
+    QTest::newRow("v2.4 ACK^R01^ACK") << "ACK^R01^ACK" << true << true;
+    QTest::newRow("plain ACK") << "ACK" << true << true;
+    QTest::newRow("ACK^R01^ACK without MSA-2") << "ACK^R01^ACK" << false << true;
+    QTest::newRow("ACK^Q21 without MSA-2 is no result's") << "ACK^Q21^ACK" << false << false;
+    QTest::newRow("not an acknowledgement") << "ADT^A01" << true << false;
+}
+
+// Whatever the HL7 version of the receiver, an acknowledgement naming the
+// message sent is its answer: the result is taken once, never sent again.
+void TestHl7Link::acknowledgementTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, echo);
+    QFETCH(bool, answered);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("ack"), {{"type", type}, {"echo", echo}}));
+
+    link->upload(subject(), pureToneTest(), 21);
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    if (!answered) {
+        QVERIFY(staysAt(link->uploads, 0, 500));
+        return;
+    }
+    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(21));
+    QVERIFY(staysAt(link->uploads, 1, 300));
+    QVERIFY(!peer->waitMessage(sent, 100));
+}
+
+void TestHl7Link::shortQakIsRead_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("OK") << "OK" << true << QString();
+    QTest::newRow("NF") << "NF" << false << QStringLiteral("未找到数据");
+}
+
+// QAK|tag|OK: HL7 lets a sender leave out the empty trailing fields.
+void TestHl7Link::shortQakIsRead()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("rsp"),
+                      {{"status", status}, {"qak", "short"},
+                       {"pid", status == QLatin1String("OK") ? pid("S3", "A^B") : QString()}}));
+    link->lookUp(QStringLiteral("S3"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), ok);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum,
+             ok ? QStringLiteral("S3") : QString());
+    QCOMPARE(link->subjects.at(0).at(2).toString(), error);
+}
+
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails_data()
+{
+    QTest::addColumn<bool>("echoTag");
+    QTest::newRow("tag echoed: fails at once") << true;
+    QTest::newRow("no tag: passed on for the queue to match") << false;
+}
+
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
+{
+    QFETCH(bool, echoTag);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S0043", "A^B")}, {"echo", echoTag}}));
+    link->lookUp(QStringLiteral("S0042"));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    const QList<QVariant> reply = link->subjects.at(0);
+    if (echoTag) {
+        QCOMPARE(reply.at(0).toBool(), false);
+        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
+        QCOMPARE(reply.at(2).toString(), QStringLiteral("返回受试者ID不一致"));
+    } else {
+        QCOMPARE(reply.at(0).toBool(), true);
+        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0043"));
+    }
+}
+
+// A look-up asked while the link is down and given up before it came back
+// is never sent; the one asked after it is.
+void TestHl7Link::abandonedLookUpIsNotSent()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
+    link->upload(subject(), pureToneTest(), 6);
+    link->lookUp(QStringLiteral("S1"));
+    link->giveUp(QStringLiteral("S1"));
+    link->lookUp(QStringLiteral("S2"));
+    emit link->driver.signal_connectToServer();
+
+    QVERIFY(waitCount(link->states, 1, 5000));
+    Message result, query, more;
+    QVERIFY(peer->waitMessage(result));
+    QVERIFY(peer->waitMessage(query));
+    QCOMPARE(Message::field(result.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
+    QCOMPARE(Message::value(query.segment(QStringLiteral("QPD")), 3), QStringLiteral("S2"));
+    QVERIFY(!peer->waitMessage(more, 500));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+}
+
+void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"echo", false}, {"pid", pid("S1", "A^B")}}));
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    link->giveUp(QStringLiteral("S1"));
+    peer->command(cmd(QStringLiteral("release")));
+    QVERIFY(staysAt(link->subjects, 0, 500));
 }
 
 void TestHl7Link::englishTexts()

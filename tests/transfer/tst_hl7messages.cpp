@@ -367,12 +367,18 @@ void TestHl7Messages::readers()
     QCOMPARE(Hl7Messages::messageType("MSH|^~\\&|a||b||t||ACK^R01|1|P|2.4"),
              QStringLiteral("ACK^R01"));
     QCOMPARE(Hl7Messages::messageType("MSH|^~\\&|a||b||t||ACK^R01|1|P"), QString());
+    for (const char *ack : {"ACK", "ACK^R01", "ACK^R01^ACK"})
+        QVERIFY2(Hl7Messages::isAcknowledgement(QLatin1String(ack)), ack);
+    for (const char *other : {"", "ACKX^R01", "RSP^K21^RSP_K21", "ack^R01"})
+        QVERIFY2(!Hl7Messages::isAcknowledgement(QLatin1String(other)), other);
     QCOMPARE(Hl7Messages::ackCode("MSA|AE|X1"), QStringLiteral("AE"));
     QCOMPARE(Hl7Messages::ackControlId("MSA|AE|X\\F\\1"), QStringLiteral("X|1"));
     QCOMPARE(Hl7Messages::ackCode("ERR|AA|X1"), QString());
     QCOMPARE(Hl7Messages::ackCode("MSA"), QString());
     QCOMPARE(Hl7Messages::queryStatus("QAK|T|NF|Q21"), QStringLiteral("NF"));
-    QCOMPARE(Hl7Messages::queryStatus("QAK|T|NF"), QString());
+    // Empty trailing fields may be left out.
+    QCOMPARE(Hl7Messages::queryStatus("QAK|T|NF"), QStringLiteral("NF"));
+    QCOMPARE(Hl7Messages::queryStatus("QAK|T"), QString());
     QCOMPARE(Hl7Messages::queryTag("QAK|T1|OK|Q21"), QStringLiteral("T1"));
     const QStringList segments = Hl7Messages::segmentsOf("MSH|x\r\nMSA|AA\rQAK|1|OK|q\r");
     QCOMPARE(Hl7Messages::findSegment(segments, "MSA"), QStringLiteral("MSA|AA"));

@@ -21,6 +21,8 @@ private slots:
 
     void printSequences_data();
     void printSequences();
+    void printFailuresAreToldOncePerBatch_data();
+    void printFailuresAreToldOncePerBatch();
 };
 
 namespace {
@@ -56,7 +58,7 @@ void TestLookupPrint::lookupSequences_data()
     QTest::newRow("three numbers one after another")
         << 1 << QStringList{"ask S1 list", "ask S2 select", "ask S3 edit", "found S1", "tick 10000",
                             "found S3"}
-        << QStringList{"hl7:S1", "hl7:S2", "hl7:S3"}
+        << QStringList{"hl7:S1", "hl7:S2", "cancel:S2", "hl7:S3"}
         << QStringList{"NSubjectMsg:S1", "NEditSubjectPage:S3"}
         << QStringList{"受试者信息获取失败（S2），原因：等待回复超时"};
     QTest::newRow("reply for another number is ignored")
@@ -67,8 +69,17 @@ void TestLookupPrint::lookupSequences_data()
         << QStringList{} << QStringList{"受试者信息获取失败（S1），原因：未找到数据"};
     QTest::newRow("late reply after the time-out is ignored")
         << 1 << QStringList{"ask S1 list", "ask S2 edit", "tick 10000", "found S1"}
-        << QStringList{"hl7:S1", "hl7:S2"} << QStringList{}
+        << QStringList{"hl7:S1", "cancel:S1", "hl7:S2"} << QStringList{}
         << QStringList{"受试者信息获取失败（S1），原因：等待回复超时"};
+    QTest::newRow("the database is not asked to withdraw")
+        << 2 << QStringList{"ask S1 list", "tick 10000"} << QStringList{"db:S1"} << QStringList{}
+        << QStringList{"受试者信息获取失败（S1），原因：等待回复超时"};
+    QTest::newRow("database failure naming the number answers it")
+        << 2 << QStringList{"ask S1 list", "fail S1 未找到该受试者"} << QStringList{"db:S1"}
+        << QStringList{} << QStringList{"受试者信息获取失败（S1），原因：未找到该受试者"};
+    QTest::newRow("failure naming another number is not this look-up's")
+        << 2 << QStringList{"ask S2 list", "fail S1 未找到该受试者"} << QStringList{"db:S2"}
+        << QStringList{} << QStringList{};
     QTest::newRow("main window gets nothing")
         << 1 << QStringList{"ask S1 main", "found S1"} << QStringList{"hl7:S1"} << QStringList{}
         << QStringList{};
@@ -91,6 +102,8 @@ void TestLookupPrint::lookupSequences()
             [&](const QString &n) { sent << QStringLiteral("hl7:") + n; });
     connect(&queue, &SubjectLookupQueue::signal_requestDB,
             [&](const QString &n) { sent << QStringLiteral("db:") + n; });
+    connect(&queue, &SubjectLookupQueue::signal_cancelHL7,
+            [&](const QString &n) { sent << QStringLiteral("cancel:") + n; });
     connect(&queue, &SubjectLookupQueue::signal_lookupFailed,
             [&](const QString &text) { shown << text; });
     const auto receiver = [&](QObject *asker, const SubjectInfo &s) {
@@ -265,6 +278,55 @@ void TestLookupPrint::printSequences()
     QCOMPARE(printed, pages);
     QCOMPARE(gotRanges, ranges);
     QCOMPARE(gotValues, values);
+}
+
+void TestLookupPrint::printFailuresAreToldOncePerBatch_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("notices");
+
+    // Events: "add T1", "done", "fail <reason>", "cancel". A notice is
+    // "<pages not printed>:<reason of the first>".
+    QTest::newRow("five pages to a missing printer")
+        << QStringList{"add T1", "add T2", "add T3", "add T4", "add T5", "fail gone", "fail gone",
+                       "fail gone", "fail gone", "fail gone"}
+        << QStringList{"5:gone"};
+    QTest::newRow("nothing failed, nothing told")
+        << QStringList{"add T1", "add T2", "done", "done"} << QStringList{};
+    QTest::newRow("told when the batch ends, naming the first reason")
+        << QStringList{"add T1", "add T2", "add T3", "fail jam", "done", "fail offline"}
+        << QStringList{"2:jam"};
+    QTest::newRow("each batch told on its own")
+        << QStringList{"add T1", "fail gone", "add T2", "done", "add T3", "fail off"}
+        << QStringList{"1:gone", "1:off"};
+    QTest::newRow("cancel tells what failed before it")
+        << QStringList{"add T1", "add T2", "add T3", "fail gone", "cancel", "fail gone"}
+        << QStringList{"1:gone"};
+}
+
+void TestLookupPrint::printFailuresAreToldOncePerBatch()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, notices);
+
+    PrintQueue queue;
+    QStringList told;
+    connect(&queue, &PrintQueue::signal_batchFailed, [&](int notPrinted, const QString &err) {
+        told << QStringLiteral("%1:%2").arg(notPrinted).arg(err);
+    });
+    for (const QString &event : events) {
+        const QStringList w = event.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("add")) {
+            TestInfo t;
+            t.testNumber = w[1];
+            queue.addTask(SubjectInfo(), t);
+        } else if (w[0] == QLatin1String("done") || w[0] == QLatin1String("fail")) {
+            queue.pageFinished(w[0] == QLatin1String("done"), w.value(1));
+        } else if (w[0] == QLatin1String("cancel")) {
+            queue.cancel();
+        }
+    }
+    QCOMPARE(told, notices);
 }
 
 QTEST_GUILESS_MAIN(TestLookupPrint)

@@ -9,6 +9,7 @@
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/ReportFiles.h"
+#include "transfer/SubjectLookupQueue.h"
 #include "transfer/UploadQueue.h"
 #include "users/TestStation.h"
 
@@ -37,6 +38,8 @@ private slots:
     void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
+    void hl7ServerOfVersion24IsUnderstood();
+    void odbcLookUpOfAnUnknownNumberSaysNotFound();
     void shutdownWithEveryServerUnreachable();
     void queuedReportsPrintOnACupsQueue();
     void testDeletedWhileWaitingFailsItsLine();
@@ -44,6 +47,7 @@ private slots:
 private:
     void storeTests();
     void configureChannels(bool hl7, bool ftp, bool db);
+    void configureRemoteSubjects();
     std::unique_ptr<NTransmissionMsg> newPage();
 
     std::unique_ptr<OdbcTestPeer> odbc;
@@ -163,6 +167,28 @@ void TestTransferEndToEnd::configureChannels(bool withHl7, bool withFtp, bool wi
                         {"Transfer/DBUserName", "sa"}, {"Transfer/DBPW", "pw"},
                         {"Transfer/DBDriver", QString::fromLatin1(OdbcTestPeer::kSqliteDriver)}});
     }
+}
+
+// The remote database as the source of subjects, holding subject 7.
+void TestTransferEndToEnd::configureRemoteSubjects()
+{
+    configureChannels(false, false, true);
+    odbc->exec(QStringLiteral("drop table if exists Patients"));
+    QVERIFY(odbc->exec(QStringLiteral(
+        "create table Patients (ID text, Xing text, Ming text, Sex text, BDate datetime, "
+        "Tel text, Addr text, Card text, Allergy text, Note text, Created datetime, "
+        "Done int default 0)")));
+    QVERIFY(odbc->exec(QStringLiteral(
+        "insert into Patients values ('7','王','小明','男','1990-05-01','139','路1号','110',"
+        "'无','','2024-03-05 08:09:10',0)")));
+    setIni(AppGlobals::configDir + QStringLiteral("system.ini"),
+           {{"Transfer/DBGetSubject", 1}, {"SubjectDB/TableName", "Patients"},
+            {"SubjectDB/SubjectNum", "ID"}, {"SubjectDB/LastName", "Xing"},
+            {"SubjectDB/Name", "Ming"}, {"SubjectDB/Sex", "Sex"},
+            {"SubjectDB/Birthday", "BDate"}, {"SubjectDB/Phone", "Tel"},
+            {"SubjectDB/Addr", "Addr"}, {"SubjectDB/Identity", "Card"},
+            {"SubjectDB/Allergy", "Allergy"}, {"SubjectDB/Remark", "Note"},
+            {"SubjectDB/CreateDT", "Created"}, {"SubjectDB/FinishCtrl", "Done"}});
 }
 
 std::unique_ptr<NTransmissionMsg> TestTransferEndToEnd::newPage()
@@ -319,22 +345,7 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
         hl7->command({{"cmd", "rsp"}, {"status", "OK"},
                       {"pid", "PID|||7||王^小明||19900501|M|||路1号||139"}});
     } else {
-        configureChannels(false, false, true);
-        odbc->exec(QStringLiteral("drop table if exists Patients"));
-        QVERIFY(odbc->exec(QStringLiteral(
-            "create table Patients (ID text, Xing text, Ming text, Sex text, BDate datetime, "
-            "Tel text, Addr text, Card text, Allergy text, Note text, Created datetime, "
-            "Done int default 0)")));
-        QVERIFY(odbc->exec(QStringLiteral(
-            "insert into Patients values ('7','王','小明','男','1990-05-01','139','路1号','110',"
-            "'无','','2024-03-05 08:09:10',0)")));
-        setIni(system, {{"Transfer/DBGetSubject", 1}, {"SubjectDB/TableName", "Patients"},
-                        {"SubjectDB/SubjectNum", "ID"}, {"SubjectDB/LastName", "Xing"},
-                        {"SubjectDB/Name", "Ming"}, {"SubjectDB/Sex", "Sex"},
-                        {"SubjectDB/Birthday", "BDate"}, {"SubjectDB/Phone", "Tel"},
-                        {"SubjectDB/Addr", "Addr"}, {"SubjectDB/Identity", "Card"},
-                        {"SubjectDB/Allergy", "Allergy"}, {"SubjectDB/Remark", "Note"},
-                        {"SubjectDB/CreateDT", "Created"}, {"SubjectDB/FinishCtrl", "Done"}});
+        configureRemoteSubjects();
     }
     auto page = newPage();
     QCOMPARE(AppGlobals::subjectSource, overHl7 ? 1 : 2);
@@ -371,6 +382,55 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
                  QStringLiteral("7"));
     }
     AppGlobals::subjectMsg = nullptr;
+}
+
+// A receiver of HL7 v2.4 and later: it acknowledges with ACK^R01^ACK and
+// answers look-ups with a QAK that leaves out its empty trailing fields.
+void TestTransferEndToEnd::hl7ServerOfVersion24IsUnderstood()
+{
+    configureChannels(true, false, false);
+    setIni(AppGlobals::configDir + QStringLiteral("system.ini"), {{"Transfer/HL7GetSubject", 1}});
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    hl7->command({{"cmd", "ack"}, {"type", "ACK^R01^ACK"}});
+    hl7->command({{"cmd", "rsp"}, {"status", "OK"}, {"qak", "short"},
+                  {"pid", "PID|||7||王^小明||19900501|M"}});
+    auto page = newPage();
+    QStringList notices;
+    page->setNoticePresenter([&](const QString &text) { notices << text; });
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+
+    QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7);
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 5000);
+    Hl7Peer::Message message;
+    QVERIFY(hl7->waitMessage(message));
+    QVERIFY(!hl7->waitMessage(message, 300));
+    QCOMPARE(sends.count(), 1);
+
+    NEditSubjectPage edit(nullptr, true);
+    page->getAClientSubject(QStringLiteral("7"), &edit);
+    QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 5000);
+    QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
+    QVERIFY(notices.isEmpty());
+}
+
+// The remote database answers at once that it has no such subject: the
+// operator is told so, not that the reply never came.
+void TestTransferEndToEnd::odbcLookUpOfAnUnknownNumberSaysNotFound()
+{
+    configureRemoteSubjects();
+    auto page = newPage();
+    QStringList notices;
+    page->setNoticePresenter([&](const QString &text) { notices << text; });
+    QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::DBChannel), 15000);
+    NEditSubjectPage edit(nullptr, true);
+    page->getAClientSubject(QStringLiteral("404"), &edit);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 5000);
+    QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（404），原因：未找到该受试者"));
+    QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
+    QVERIFY(edit.subjectInfo().subjectNum.isEmpty());
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()

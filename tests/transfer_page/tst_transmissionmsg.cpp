@@ -36,8 +36,10 @@ private slots:
     void localFolderFileIsWholeOrTheTaskFails();
     void reportKindWithoutChannelGetsNoTask();
     void lookupRoutedByObjectName();
+    void timedOutHl7LookUpIsWithdrawn();
     void batchFetchWithoutDatabase();
     void printQueueUsesCategorySettings();
+    void missingPrinterIsToldOncePerBatch();
     void printGroupReadOnce();
     void everyStateScreenshot_data();
     void everyStateScreenshot();
@@ -355,6 +357,24 @@ void TestTransmissionMsg::lookupRoutedByObjectName()
     AppGlobals::subjectSource = 0;
 }
 
+void TestTransmissionMsg::timedOutHl7LookUpIsWithdrawn()
+{
+    ReportStation station;
+    setSystem(QStringLiteral("Transfer/HL7GetSubject"), 1);
+    NTransmissionMsg page(nullptr, NTransmissionMsg::NoWorkers);
+    page.lookupQueue()->setTimeoutMs(50);
+    QSignalSpy withdrawn(&page, &NTransmissionMsg::signal_cancelSubjectInfoFromHL7);
+    QStringList notices;
+    page.setNoticePresenter([&](const QString &text) { notices << text; });
+    AskingPage list;
+    list.setObjectName(QStringLiteral("NSubjectMsg"));
+    page.getAClientSubject(QStringLiteral("S1"), &list);
+    QTRY_COMPARE(withdrawn.count(), 1);
+    QCOMPARE(withdrawn.first().first().toString(), QStringLiteral("S1"));
+    QCOMPARE(notices, QStringList{"受试者信息获取失败（S1），原因：等待回复超时"});
+    AppGlobals::subjectSource = 0;
+}
+
 void TestTransmissionMsg::batchFetchWithoutDatabase()
 {
     ReportStation station;
@@ -390,6 +410,29 @@ void TestTransmissionMsg::printQueueUsesCategorySettings()
     page.onPrintReportFinish(true, QString());
     QCOMPARE(pages.count(), 2);
     QCOMPARE(pages.last().at(3).toDouble(), 20.0);
+}
+
+// The real printer worker in its thread, with a printer that does not
+// exist: every page fails, and the operator is told once, when the batch has
+// ended, how many pages were not printed.
+void TestTransmissionMsg::missingPrinterIsToldOncePerBatch()
+{
+    ReportStation station;
+    ReportStation::setValue('A', QStringLiteral("Print/Printer"), QStringLiteral("tonvela-missing"));
+    NTransmissionMsg page(nullptr, NTransmissionMsg::RunWorkers);
+    QStringList notices;
+    page.setNoticePresenter([&](const QString &text) { notices << text; });
+    QList<int> ranges;
+    connect(&page, &NTransmissionMsg::signal_printRangeChanged, [&](int max) { ranges << max; });
+    for (int i = 1; i <= 5; ++i)
+        page.addPrintTask(sampleSubject(),
+                          numbered(samplePureToneTest(), QStringLiteral("T%1").arg(i)));
+    QTRY_VERIFY_WITH_TIMEOUT(!ranges.isEmpty() && ranges.last() == 0, 60000);
+    QCOMPARE(ranges, (QList<int>{1, 2, 3, 4, 5, 0}));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().startsWith(QStringLiteral("5页报告未打印，原因：")),
+             qPrintable(notices.first()));
+    QVERIFY2(notices.first().contains(QStringLiteral("tonvela-missing")), qPrintable(notices.first()));
 }
 
 // The print group as every reader gets it: a paper id that names no page

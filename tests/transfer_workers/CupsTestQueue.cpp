@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,37 @@ bool writeFile(const QString &path, const QString &text)
         return false;
     file.write(text.toUtf8());
     return true;
+}
+
+// Whether the user lp may pass through every folder on the way to path.
+bool lpCanEnter(const QString &path)
+{
+    const passwd *lp = getpwnam("lp");
+    if (!lp)
+        return false;
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        struct stat st;
+        if (stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        const mode_t needed = st.st_uid == lp->pw_uid   ? S_IXUSR
+                              : st.st_gid == lp->pw_gid ? S_IXGRP
+                                                        : S_IXOTH;
+        if (!(st.st_mode & needed))
+            return false;
+        if (folder == QLatin1String("/"))
+            return true;
+        folder = QFileInfo(folder).path();
+    }
+}
+
+// Where the scheduler's folder can go; empty when lp can enter none of them.
+QString folderForCups()
+{
+    for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+        if (lpCanEnter(base))
+            return base;
+    return QString();
 }
 
 QString userOutputFolder()
@@ -44,6 +76,18 @@ CupsTestQueue::CupsTestQueue()
     if (!QFileInfo::exists(QString::fromLatin1(kPpd)) || !QFileInfo::exists(QString::fromLatin1(kBackend))
         || !QFileInfo::exists(QStringLiteral("/usr/sbin/cupsd"))) {
         setupProblem = QStringLiteral("cups-daemon or printer-driver-cups-pdf is not installed");
+        return;
+    }
+    const QString base = folderForCups();
+    if (base.isEmpty()) {
+        setupProblem = QStringLiteral("the cups user lp can enter neither TMPDIR (%1), /tmp nor "
+                                      "/var/tmp, so its filters could not read the jobs")
+                           .arg(QDir::tempPath());
+        return;
+    }
+    dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("tonvela-cups-XXXXXX")));
+    if (!dir->isValid()) {
+        setupProblem = QStringLiteral("cannot make the cupsd folder in %1").arg(base);
         return;
     }
     queue = QStringLiteral("tonvela_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -74,20 +118,20 @@ CupsTestQueue::~CupsTestQueue()
 
 bool CupsTestQueue::writeConfiguration()
 {
-    const QString root = dir.path();
+    const QString root = dir->path();
     for (const char *sub : {"spool", "cache", "state", "tmp", "log", "ppd"}) {
         if (!QDir(root).mkpath(QString::fromLatin1(sub)))
             return false;
     }
     // Filters run as lp and write their temporary files here.
-    QFile::setPermissions(dir.filePath(QStringLiteral("tmp")), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(dir->filePath(QStringLiteral("tmp")), QFileDevice::Permissions(0x7777));
     QFile::setPermissions(root, QFileDevice::Permissions(0x7755));
     const QString server = QStringLiteral(
         "Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
         "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                               .arg(dir.filePath(QStringLiteral("cups.sock")));
+                               .arg(dir->filePath(QStringLiteral("cups.sock")));
     const QString files = QStringLiteral(
         "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
         "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
@@ -95,20 +139,20 @@ bool CupsTestQueue::writeConfiguration()
         "User lp\nGroup lp\nSystemGroup root\n")
                               .arg(root);
     const QString jobCache = QStringLiteral("NextJobId %1\n").arg(nextJobId);
-    return writeFile(dir.filePath(QStringLiteral("cupsd.conf")), server)
-           && writeFile(dir.filePath(QStringLiteral("cups-files.conf")), files)
-           && writeFile(dir.filePath(QStringLiteral("cache/job.cache")), jobCache);
+    return writeFile(dir->filePath(QStringLiteral("cupsd.conf")), server)
+           && writeFile(dir->filePath(QStringLiteral("cups-files.conf")), files)
+           && writeFile(dir->filePath(QStringLiteral("cache/job.cache")), jobCache);
 }
 
 bool CupsTestQueue::startScheduler()
 {
     cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                {"-f", "-c", dir.filePath(QStringLiteral("cupsd.conf")), "-s",
-                 dir.filePath(QStringLiteral("cups-files.conf"))});
+                {"-f", "-c", dir->filePath(QStringLiteral("cupsd.conf")), "-s",
+                 dir->filePath(QStringLiteral("cups-files.conf"))});
     if (!cupsd.waitForStarted(5000))
         return false;
-    const QString socket = dir.filePath(QStringLiteral("cups.sock"));
+    const QString socket = dir->filePath(QStringLiteral("cups.sock"));
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo::exists(socket) && clock.elapsed() < 10000

@@ -4,9 +4,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A CUPS queue on the cups-pdf driver, served by a cupsd of the test's own
 // (its configuration, spool and socket in a temporary folder; nothing in
-// /etc changes), so that parallel runs never share a queue. cups-pdf writes
+// /etc changes), so that parallel runs never share a queue. The filters run
+// as the user lp, so that folder lies where lp can enter: in TMPDIR when
+// lp can reach it, else in /tmp or /var/tmp (a TMPDIR only its owner can
+// enter is common). cups-pdf writes
 // each job into the job owner's ~/PDF as "<title>-job_<id>.pdf"; the job
 // numbers start at a random value so that runs do not take each other's
 // files. The cups-pdf backend runs only under a cupsd started as root.
@@ -28,7 +33,7 @@ private:
     bool startScheduler();
     bool addQueue();
 
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir;
     QProcess cupsd;
     QString queue;
     QString setupProblem;

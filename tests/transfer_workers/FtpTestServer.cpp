@@ -1,5 +1,7 @@
 #include "FtpTestServer.h"
 
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -7,8 +9,7 @@ bool FtpTestServer::start(const QString &root, const QString &user, const QStrin
                           int port, bool stall)
 {
     stop();
-    const QString script =
-        QDir(qEnvironmentVariable("TONVELA_SOURCE_DIR")).filePath("tests/transfer_workers/ftp_server.py");
+    const QString script = testSourceFile(QStringLiteral("tests/transfer_workers/ftp_server.py"));
     QStringList arguments = {script, root, user, password, QString::number(port)};
     if (stall)
         arguments.append(QStringLiteral("--stall"));

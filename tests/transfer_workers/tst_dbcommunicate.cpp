@@ -87,6 +87,7 @@ private slots:
     void batchFetchRunsTheHostSystemsStatement();
     void batchFetchWithoutReadFlagReturnsEverySubject();
     void oneSubjectFetch();
+    void oneSubjectAnsweredForAnotherNumberFails();
     void failedFetchCarriesTheStatement();
     void unusableNamesAreRefusedAndNothingIsSent_data();
     void unusableNamesAreRefusedAndNothingIsSent();
@@ -235,9 +236,39 @@ void TestDbCommunicate::oneSubjectFetch()
     QCOMPARE(seen.oneSubject.at(0).at(0).toBool(), true);
     QCOMPARE(seen.oneSubject.at(0).at(1).toStringList(),
              QStringList({"8", "欧", "阳修", "女", "1985-12-31", "", "", "", "", "", ""}));
-    // Already taken over, and a number that only matches as SQL text: none.
-    QCOMPARE(seen.oneSubject.at(1), (QVariantList{true, QStringList(), QString()}));
-    QCOMPARE(seen.oneSubject.at(2), (QVariantList{true, QStringList(), QString()}));
+    // Already taken over, and a number that only matches as SQL text: not
+    // found, told at once with the number asked.
+    const auto asked = [](const QString &number) {
+        return QStringList{number, "", "", "", "", "", "", "", "", "", ""};
+    };
+    QCOMPARE(seen.oneSubject.at(1),
+             (QVariantList{false, asked(QStringLiteral("9")), QStringLiteral("未找到该受试者")}));
+    QCOMPARE(seen.oneSubject.at(2), (QVariantList{false, asked(QStringLiteral("7' or '1'='1")),
+                                                  QStringLiteral("未找到该受试者")}));
+}
+
+// A server whose comparison ignores case answers a look-up with the number
+// as it stores it: the look-up fails at once rather than take another
+// subject's number or wait for its deadline.
+void TestDbCommunicate::oneSubjectAnsweredForAnotherNumberFails()
+{
+    QVERIFY(peer->exec(QStringLiteral(
+        "create table Patients (ID text collate nocase, FullName text, Xing text, Ming text, "
+        "Sex text, BDate datetime, Tel text, Addr text, Card text, Allergy text, Note text, "
+        "Created datetime, Done int default 0)")));
+    QVERIFY(peer->exec(QStringLiteral(
+        "insert into Patients (ID,Xing,Ming,Done) values ('ab7','A','B',0)")));
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("AB7")));
+    thread->invoke("onGetAClientSubject", Q_ARG(QString, QStringLiteral("ab7")));
+    QTRY_COMPARE(seen.oneSubject.size(), 2);
+    QCOMPARE(seen.oneSubject.at(0),
+             (QVariantList{false, QStringList{"AB7", "", "", "", "", "", "", "", "", "", ""},
+                           QStringLiteral("返回受试者ID不一致")}));
+    QCOMPARE(seen.oneSubject.at(1).at(0).toBool(), true);
+    QCOMPARE(seen.oneSubject.at(1).at(1).toStringList().first(), QStringLiteral("ab7"));
 }
 
 void TestDbCommunicate::failedFetchCarriesTheStatement()
@@ -462,10 +493,11 @@ void TestDbCommunicate::importOfTenThousandSubjects()
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     thread->invoke("onBatchGetClientSubject");
-    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 60000);
+    // Generous: under the sanitizers on a busy machine the fetch takes minutes.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 240000);
     QCOMPARE(seen.batches.first().size(), count);
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
-    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 240000);
     QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
     // Progress is throttled, but the last subject is always reported.
     QVERIFY(seen.progressSeq.size() < count);
