@@ -156,8 +156,8 @@ void NAudiometerTestCfg::loadSettings()
     {
         SettingsFile file(audiometerIniPath());
         file.beginGroup(QStringLiteral("Test"));
-        // A selection that is not 18 characters of '0' and '1' reads as the
-        // default rather than as a half-applied row of checkboxes.
+        // A malformed selection reads as the default rather than as a
+        // half-applied row of checkboxes; a missing one keeps the form's.
         setTestFreq(orDefault(file.text(QStringLiteral("TestFreq")), defaultTestFrequencies()));
         highFreq = readFlag(file, QStringLiteral("HighFreq"));
         setPTAFreq(orDefault(file.text(QStringLiteral("PTAFreq")), whoPreset()));

@@ -63,9 +63,11 @@ QImage NESignDesign::renderPicture() const
 void NESignDesign::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    // The viewport shows the scene from its origin: what is drawn where the
-    // operator sees it lands at the same place in the picture.
-    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ui->graphicsView->viewport()->size())));
+    // The view shows the scene from its origin over the picture's whole
+    // size (the view's own size, not its viewport inside the outline):
+    // what is drawn where the operator sees it lands at the same place in
+    // the picture.
+    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
 }
 
 void NESignDesign::on_btnOk_clicked()

@@ -37,8 +37,10 @@ private:
     void clearMarks();
     void showError(const QString &text, QWidget *marked = nullptr);
     void acceptLogin();
+    static QString upgradeFailedText();
 
     Ui::NLogin *ui;
     ImageViewLabel *modelPictures;
     char shownCategory = 0;
+    bool upgradeFailed = false;
 };
