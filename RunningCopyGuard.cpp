@@ -103,21 +103,34 @@ RunningCopyGuard::Result RunningCopyGuard::acquire()
 RunningCopyGuard::Result RunningCopyGuard::createSegment()
 {
     const QString keyPath = segmentKeyPath(memoryKey);
-    memory.setNativeKey(keyPath);
-    if (memory.create(1))
+    // A segment object takes one attempt: Qt refuses a second create on an
+    // object whose first one failed.
+    const auto fresh = [&keyPath] {
+        auto segment = std::make_unique<QSharedMemory>();
+        segment->setNativeKey(keyPath);
+        return segment;
+    };
+    std::unique_ptr<QSharedMemory> segment = fresh();
+    if (segment->create(1)) {
+        memory = std::move(segment);
         return Result::Held;
-    if (memory.error() == QSharedMemory::AlreadyExists) {
+    }
+    if (segment->error() == QSharedMemory::AlreadyExists) {
         // A segment outlives a copy that was killed. Attaching and detaching
         // removes a segment nobody else is attached to; a running copy
         // keeps its own.
-        if (memory.attach())
-            memory.detach();
-        else if (memory.error() != QSharedMemory::NotFound)
-            return fail(QDir::toNativeSeparators(keyPath), memory.errorString());
-        if (memory.create(1))
+        const std::unique_ptr<QSharedMemory> probe = fresh();
+        if (probe->attach())
+            probe->detach();
+        else if (probe->error() != QSharedMemory::NotFound)
+            return fail(QDir::toNativeSeparators(keyPath), probe->errorString());
+        segment = fresh();
+        if (segment->create(1)) {
+            memory = std::move(segment);
             return Result::Held;
-        if (memory.error() == QSharedMemory::AlreadyExists)
+        }
+        if (segment->error() == QSharedMemory::AlreadyExists)
             return Result::CopyRunning;
     }
-    return fail(QDir::toNativeSeparators(keyPath), memory.errorString());
+    return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
 }

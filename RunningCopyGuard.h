@@ -3,6 +3,8 @@
 #include <QSharedMemory>
 #include <QString>
 
+#include <memory>
+
 // The second guard against two running copies: a one-byte shared memory
 // segment, created while a lock serialises copies started at the same
 // moment, and held until the process ends. The lock ("JAMKey") and the
@@ -21,7 +23,7 @@ public:
 
     // The lock is released whatever the result.
     Result acquire();
-    bool isHeld() const { return memory.isAttached(); }
+    bool isHeld() const { return memory && memory->isAttached(); }
     // Why acquire() failed; translated.
     QString failure() const { return problem; }
 
@@ -36,6 +38,6 @@ private:
 
     QString lockKey;
     QString memoryKey;
-    QSharedMemory memory;
+    std::unique_ptr<QSharedMemory> memory;
     QString problem;
 };

@@ -62,6 +62,10 @@ NAudiometerTestCfg::NAudiometerTestCfg(QWidget *parent)
         ui->checkBonePTA4K,    ui->checkBonePTA6K,   ui->checkBonePTA8K,   ui->checkBonePTA9K,
         ui->checkBonePTA10K,   ui->checkBonePTA11_2K, ui->checkBonePTA12_5K, ui->checkBonePTA14K,
         ui->checkBonePTA16K,   ui->checkBonePTA18K};
+    // Non-exclusive before the boxes join: an exclusive group would uncheck
+    // all but the last of the boxes the form checks.
+    for (QButtonGroup *group : {testFreqGroup, ptaFreqGroup, bonePTAFreqGroup})
+        group->setExclusive(false);
     for (int i = 0; i < FrequencySelection::kCount; ++i) {
         testFreqGroup->addButton(test.at(i), i);
         ptaFreqGroup->addButton(pta.at(i), i);
@@ -70,8 +74,6 @@ NAudiometerTestCfg::NAudiometerTestCfg(QWidget *parent)
     ptaTypeGroup->addButton(ui->radioWHO, 0);
     ptaTypeGroup->addButton(ui->radioANSI, 1);
     ptaTypeGroup->addButton(ui->radioCustomize, 2);
-    for (QButtonGroup *group : {testFreqGroup, ptaFreqGroup, bonePTAFreqGroup})
-        group->setExclusive(false);
     connect(testFreqGroup, &QButtonGroup::idClicked, this,
             &NAudiometerTestCfg::updateTestAndPTAFreqChecked);
     connect(ptaFreqGroup, &QButtonGroup::idClicked, this,

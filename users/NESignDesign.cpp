@@ -5,6 +5,7 @@
 #include "users/NGraphicsScene.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -68,6 +69,10 @@ void NESignDesign::showEvent(QShowEvent *event)
     // what is drawn where the operator sees it lands at the same place in
     // the picture.
     ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
+    // The outline leaves the viewport a little smaller than the picture: the
+    // view stays at the picture's origin rather than centring on it.
+    ui->graphicsView->horizontalScrollBar()->setValue(ui->graphicsView->horizontalScrollBar()->minimum());
+    ui->graphicsView->verticalScrollBar()->setValue(ui->graphicsView->verticalScrollBar()->minimum());
 }
 
 void NESignDesign::on_btnOk_clicked()

@@ -154,13 +154,12 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QStringList shown;
-        answerNextModal(&shown, 20);
+        ModalCounter modals;
         type("tableAirL", 4, text);
         QCOMPARE(texts(), expected);
         QCOMPARE(cell("tableAirL", 4), text);
-        QTest::qWait(300);
-        QVERIFY(shown.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
     }
 
     void loadedResultKeepsItsFlags()

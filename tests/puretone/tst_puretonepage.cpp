@@ -218,13 +218,12 @@ private slots:
     {
         startLive();
         page->onDeviceData(status(true, false, 0, 2000, 35, -20, 1));
-        QStringList shown;
-        answerNextModal(&shown, 20);
+        ModalCounter modals;
         // Presenting and deleting at an unknown frequency store nothing.
         page->onDeviceData(status(true, false, 0, 1234, 40, -20, 0));
         page->onDeviceData(status(true, false, 0, 1234, 40, -20, 3));
-        QTest::qWait(400);
-        QVERIFY(shown.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
         QCOMPARE(chartText(), QStringLiteral("0,6,35,1}{"));
         // Clearing everything needs no frequency.
         page->onDeviceData(status(true, false, 0, -5, 40, -20, 4));

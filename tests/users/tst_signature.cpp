@@ -206,6 +206,8 @@ private slots:
         auto *view = page.findChild<QGraphicsView *>("graphicsView");
         QCOMPARE(view->size(), QSize(384, 144));
         QCOMPARE(view->sceneRect(), QRectF(0, 0, 384, 144));
+        // What the operator sees starts at the picture's origin.
+        QCOMPARE(view->mapToScene(QPoint(0, 0)), QPointF(0, 0));
     }
 
     void pictureFollowsDrag()
