@@ -95,6 +95,17 @@ bool SettingsFile::flush(QString *problem)
     return false;
 }
 
+bool settingFlag(const QVariant &value)
+{
+    bool ok = false;
+    return value.toString().trimmed().toInt(&ok) == 1 && ok;
+}
+
+bool SettingsFile::flag(const QString &key) const
+{
+    return settingFlag(text(key));
+}
+
 QString SettingsFile::text(const QString &key) const
 {
     const QVariant v = value(key);

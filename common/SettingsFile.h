@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // One of the station's ini files, opened anew by every reader or writer and
 // written (as UTF-8) when the object is destroyed. Values in Qt's escaped
@@ -24,6 +25,9 @@ public:
     // comma would otherwise make a list of it).
     QString text(const QString &key) const;
 
+    // The flag under key (see settingFlag).
+    bool flag(const QString &key) const;
+
     // Writes pending changes now; false (with a translated reason) when the
     // file could not be read or written.
     bool flush(QString *problem = nullptr);
@@ -31,6 +35,10 @@ public:
 private:
     static QString prepare(const QString &path, Access access);
 };
+
+// Flags are stored as "0" and "1": one is on only when its value reads as the
+// integer 1 (a word such as "true" is off).
+bool settingFlag(const QVariant &value);
 
 // system.ini in the configuration folder; it holds the FTP and database
 // passwords, so always open it Private.

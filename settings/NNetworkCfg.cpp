@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "nControls/NItemReportUpload.h"
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/threads/NTestConnct.h"
@@ -287,7 +288,6 @@ void NNetworkCfg::setUploadItem(NItemReportUpload *item)
     ui->tabWidget->setCurrentIndex(0);
     showPanel(ui->frameUploadCfg, 550, 480, ui->btnUploadCfgCancel);
     uploadItem = item;
-#if TONVELA_HAVE_UPLOAD_ROWS
     itemCfg = item->uploadCfg();
     ui->checkHL7Upload->setChecked(itemCfg.HL7Upload);
     ui->frameHL7UploadCfg->setEnabled(itemCfg.HL7Upload);
@@ -321,7 +321,6 @@ void NNetworkCfg::setUploadItem(NItemReportUpload *item)
     const QList<QLineEdit *> columns = uploadColumnEdits();
     for (int i = 0; i < columns.size(); ++i)
         columns[i]->setText(itemCfg.DBColumns.value(i));
-#endif
 }
 
 void NNetworkCfg::on_checkHL7Upload_clicked(bool checked)
@@ -449,7 +448,6 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
 {
     if (!checkUploadCfg())
         return;
-#if TONVELA_HAVE_UPLOAD_ROWS
     ReportUploadCfg cfg;
     cfg.DBUpload = ui->checkDBUpload->isChecked();
     cfg.HL7Upload = ui->checkHL7Upload->isChecked();
@@ -467,7 +465,6 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
         cfg.DBColumns.append(edit->text());
     if (uploadItem)
         uploadItem->setUploadCfg(cfg);
-#endif
     acceptParent();
 }
 
@@ -551,10 +548,8 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
         refuse(ui->labelNameErr, ui->editFileName, tr("文件名格式不能为空"));
         return;
     }
-#if TONVELA_HAVE_UPLOAD_ROWS
     if (uploadItem)
         uploadItem->setFileName(fileNameFromList());
-#endif
     acceptParent();
 }
 

@@ -4,6 +4,14 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>文件未能写入：%1（%2）</source>
+        <translation>The file was not written: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 是符号链接，未写入。</source>
+        <translation>%1 is a symbolic link; nothing was written.</translation>
+    </message>
+    <message>
         <source>设置文件 %1 是符号链接，已替换为本软件自己的文件。</source>
         <translation>The settings file %1 was a symbolic link; it has been replaced by a file of this software.</translation>
     </message>

@@ -1,0 +1,154 @@
+#include "common/WholeFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Lowers the file size limit for the scope, as a nearly full disk would cut a
+// write; SIGXFSZ is ignored so the write fails with EFBIG instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestWholeFile : public QObject {
+    Q_OBJECT
+private slots:
+    void writesNewFile();
+    void replacedFileKeepsItsPermissions();
+    void cutWriteKeepsOldFileAndSaysSo();
+    void refusesLinks_data();
+    void refusesLinks();
+    void missingFolderFails();
+};
+
+void TestWholeFile::writesNewFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.xml");
+    QVERIFY(WholeFile::write(path, "<a/>"));
+    QCOMPARE(readAll(path), QByteArray("<a/>"));
+    QCOMPARE(entries(dir.path()), QStringList{"a.xml"});
+
+    const QString secret = dir.filePath("s.ini");
+    QVERIFY(WholeFile::write(secret, "k=v", nullptr, WholeFile::Private));
+    QCOMPARE(modeOf(secret), 0600);
+    QCOMPARE(modeOf(path), 0644);
+}
+
+void TestWholeFile::replacedFileKeepsItsPermissions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("system.ini");
+    writeFile(path, "old");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    QVERIFY(WholeFile::write(path, "new"));
+    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(modeOf(path), 0600);
+}
+
+void TestWholeFile::cutWriteKeepsOldFileAndSaysSo()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.xls");
+    const QByteArray old(5632, 'o');
+    writeFile(path, old);
+    QString problem;
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        written = WholeFile::write(path, QByteArray(8192, 'n'), &problem);
+    }
+    QVERIFY(!written);
+    QVERIFY2(problem.contains("report.xls"), qPrintable(problem));
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(entries(dir.path()), QStringList{"report.xls"});
+}
+
+void TestWholeFile::refusesLinks_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestWholeFile::refusesLinks()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim");
+    if (!dangling)
+        writeFile(victim, "precious");
+    const QString path = dir.filePath("report.xml");
+    QVERIFY(QFile::link(victim, path));
+    QString problem;
+    QVERIFY(!WholeFile::write(path, "<x/>", &problem));
+    QVERIFY(WholeFile::isLink(path));
+    QCOMPARE(problem, WholeFile::linkRefusal(path));
+    if (dangling)
+        QVERIFY(!QFile::exists(victim));
+    else
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+}
+
+void TestWholeFile::missingFolderFails()
+{
+    QTemporaryDir dir;
+    QString problem;
+    QVERIFY(!WholeFile::write(dir.filePath("none/a.pdf"), "x", &problem));
+    QVERIFY(!problem.isEmpty());
+    // A file where the folder should be: root cannot write around it.
+    writeFile(dir.filePath("plain"), "x");
+    QVERIFY(!WholeFile::write(dir.filePath("plain/a.pdf"), "x", &problem));
+}
+
+QTEST_GUILESS_MAIN(TestWholeFile)
+#include "tst_wholefile.moc"
