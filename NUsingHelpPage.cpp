@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/WholeFile.h"
 
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -106,10 +106,9 @@ QString NUsingHelpPage::writeManual(const QString &filePath) const
     QFile manualFile(manualPath);
     if (!manualFile.open(QIODevice::ReadOnly))
         return manualFile.errorString();
-    QSaveFile target(filePath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(manualFile.readAll()) < 0 ||
-        !target.commit())
-        return target.errorString();
+    QString problem;
+    if (!WholeFile::write(filePath, manualFile.readAll(), &problem))
+        return problem;
     return QString();
 }
 

@@ -3,9 +3,9 @@
 #include "ui_NReportHeadEdit.h"
 
 #include "common/AppGlobals.h"
+#include "common/PictureFile.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
-#include "reports/NReportHead.h"
 
 #include <QFileDialog>
 #include <QImageReader>
@@ -151,14 +151,25 @@ QImage NReportHeadEdit::chooseImage(QString &path)
                                         tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
     if (path.isEmpty())
         return QImage();
-    return readImageFile(path);
+    bool tooLarge = false;
+    const QImage image = readImageFile(path, &tooLarge);
+    if (tooLarge) {
+        // Refused: the head keeps the picture it had.
+        path.clear();
+        NTimedDialog(tr("所选图片过大（超过4096×4096像素），请选择较小的图片。"), 2, nullptr);
+    }
+    return image;
 }
 
-QImage NReportHeadEdit::readImageFile(const QString &path)
+QImage NReportHeadEdit::readImageFile(const QString &path, bool *tooLarge)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    return reader.read();
+    QImage image;
+    const PictureFile::Read result = PictureFile::read(reader, image);
+    if (tooLarge)
+        *tooLarge = result == PictureFile::Read::TooLarge;
+    return image;
 }
 
 void NReportHeadEdit::on_btnLogoBrowse_clicked()
@@ -275,8 +286,11 @@ void NReportHeadEdit::on_textEdit_cursorPositionChanged()
 
 void NReportHeadEdit::on_btnSave_clicked()
 {
-    if (ReportCfgSupport::showSaveResult(head->save(), tr("保存成功"),
-                                         tr("保存失败：设置文件无法写入")))
+    QString problem;
+    const bool saved = head->save(&problem);
+    const QString failed = problem.isEmpty() ? tr("保存失败：设置文件无法写入")
+                                             : tr("保存失败：%1").arg(problem);
+    if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), failed))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

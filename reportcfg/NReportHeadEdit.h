@@ -4,7 +4,8 @@
 #include <QFrame>
 #include <QImage>
 
-class NReportHead;
+#include "reports/NReportHead.h"
+
 class QTextCharFormat;
 class QTimer;
 
@@ -22,18 +23,19 @@ class NReportHeadEdit : public QFrame {
 public:
     // Offsets keep the logo box and the picture box between 10 pixels and
     // most of the page, so a stored or typed value cannot grow the head past
-    // the report page.
-    static constexpr int MinOffset = -200;
-    static constexpr int MaxLogoWidthOffset = 560;
-    static constexpr int MaxPictureHeightOffset = 590;
+    // the report page; the head itself holds the limits.
+    static constexpr int MinOffset = NReportHead::MinOffset;
+    static constexpr int MaxLogoWidthOffset = NReportHead::MaxLogoWidthOffset;
+    static constexpr int MaxPictureHeightOffset = NReportHead::MaxPictureHeightOffset;
 
     NReportHeadEdit(int reportIndex, QWidget *parent = nullptr);
     ~NReportHeadEdit() override;
 
     NReportHead *headPart() const { return head; }
     // A chosen file read by its content, whatever its name says; a null
-    // image when it holds no picture.
-    static QImage readImageFile(const QString &path);
+    // image when it holds no picture, or one larger than a report can show
+    // (tooLarge then tells, and nothing of it was decoded).
+    static QImage readImageFile(const QString &path, bool *tooLarge = nullptr);
     QImage previewImage() const { return m_previewImage; }
 
 protected:

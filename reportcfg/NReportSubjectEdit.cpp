@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReportSubject.h"
+#include "reports/ReportSettings.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -60,9 +61,11 @@ double NReportSubjectEdit::lineSpaceOfIndex(int index)
     return index * 0.5 + 1;
 }
 
+// The block holds a factor within what a page can show; one outside the
+// five steps opens as the nearest step.
 int NReportSubjectEdit::indexOfLineSpace(double factor)
 {
-    return int((factor - 1) * 2);
+    return qBound(0, int((ReportLayout::lineSpace(factor) - 1) * 2), 4);
 }
 
 void NReportSubjectEdit::onRowsModeGroupCheck(int id)

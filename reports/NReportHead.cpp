@@ -2,7 +2,9 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/PictureFile.h"
 #include "common/SettingsFile.h"
+#include "common/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +23,18 @@
 namespace {
 
 constexpr int PageWidth = 1050;
+constexpr double PageHeight = 1485;
 constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
 
+// A picture too large for a report, or no picture at all, reads as null and
+// the head shows its placeholder.
 QImage readImage(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoDetectImageFormat(true);
-    return reader.read();
+    QImage image;
+    PictureFile::read(reader, image);
+    return image;
 }
 
 // Where a head without a chosen picture looks: the shipped default beside
@@ -107,10 +114,11 @@ void NReportHead::loadSettings()
     m_headMode = ini.value(QStringLiteral("HeadMode")).toInt();
     m_logoFileName = ini.value(QStringLiteral("Logo_FileName")).toString();
     m_logoFillMode = ini.value(QStringLiteral("Logo_FillMode")).toInt();
-    m_logoWidthOffset = ini.value(QStringLiteral("Logo_Width_Offset")).toInt();
+    m_logoWidthOffset = boundedLogoWidthOffset(ini.value(QStringLiteral("Logo_Width_Offset")).toInt());
     m_pictureFileName = ini.value(QStringLiteral("Pictrue_FileName")).toString();
     m_pictureFillMode = ini.value(QStringLiteral("Pictrue_FillMode")).toInt();
-    m_pictureHeightOffset = ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt();
+    m_pictureHeightOffset =
+        boundedPictureHeightOffset(ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt());
     const QString html = boundedText(ini.value(QStringLiteral("Text")).toString());
     ini.endGroup();
 
@@ -140,21 +148,53 @@ void NReportHead::reloadSettings()
     loadSettings();
 }
 
-bool NReportHead::save()
+int NReportHead::boundedLogoWidthOffset(int offset)
 {
-    return saveSettings();
+    return qBound(MinOffset, offset, MaxLogoWidthOffset);
 }
 
-bool NReportHead::saveSettings()
+int NReportHead::boundedPictureHeightOffset(int offset)
+{
+    return qBound(MinOffset, offset, MaxPictureHeightOffset);
+}
+
+bool NReportHead::save(QString *problem)
+{
+    return saveSettings(problem);
+}
+
+// The new picture copies are written first and the settings then name them;
+// the copies they replace are deleted only when both are on the disk. A
+// failure leaves the settings and every picture as they were.
+bool NReportHead::saveSettings(QString *problem)
 {
     const bool storesPicture = m_headMode == 1 || m_headMode == 3 || m_headMode == 5
                                || m_headMode == 6;
     const bool storesLogo = m_headMode == 4 || m_headMode == 5 || m_headMode == 6;
-    if (storesPicture)
-        storeImage(m_pictureFileName, m_pictureImage);
-    if (storesLogo)
-        storeImage(m_logoFileName, m_logoImage);
+    const QString previousLogo = m_logoFileName;
+    const QString previousPicture = m_pictureFileName;
+    QStringList written;
+    const bool saved = (!storesPicture || storeImage(m_pictureFileName, m_pictureImage, written, problem))
+                       && (!storesLogo
+                           || storeImage(m_logoFileName, m_logoImage, written, problem))
+                       && writeSettings(problem);
+    if (!saved) {
+        for (const QString &copy : written)
+            QFile::remove(copy);
+        m_logoFileName = previousLogo;
+        m_pictureFileName = previousPicture;
+        return false;
+    }
+    for (const QString &previous : {previousLogo, previousPicture}) {
+        if (previous != m_logoFileName && previous != m_pictureFileName
+            && isOwnPictureCopy(previous))
+            QFile::remove(previous);
+    }
+    return true;
+}
 
+bool NReportHead::writeSettings(QString *problem)
+{
     SettingsFile ini(categoryIniPath(m_category));
     ini.beginGroup(groupName());
     ini.setValue(QStringLiteral("HeadMode"), m_headMode);
@@ -167,7 +207,7 @@ bool NReportHead::saveSettings()
     ini.setValue(QStringLiteral("Text"), text());
     ini.setValue(QStringLiteral("HeadHeightToPrint"), headHeight());
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 bool NReportHead::isOwnPictureCopy(const QString &path)
@@ -179,22 +219,29 @@ bool NReportHead::isOwnPictureCopy(const QString &path)
     return QDir(info.absolutePath()) == QDir(AppGlobals::configDir);
 }
 
-// The new copy is written before the old one goes, and only a copy this
-// program made is ever deleted: a failed write keeps the previous picture,
-// and a file the operator chose elsewhere is never touched.
-void NReportHead::storeImage(QString &fileName, const QImage &image)
+// Writes a fresh copy of the picture (a null picture stores no name: the
+// default picture is used) and names it in fileName; the copy it replaces is
+// left to the caller, which deletes only copies this program made.
+bool NReportHead::storeImage(QString &fileName, const QImage &image, QStringList &written,
+                             QString *problem)
 {
-    const QString previous = fileName;
     if (image.isNull()) {
         fileName.clear();
-    } else {
-        const QString copy = QDir(AppGlobals::configDir).filePath(newUuidText() + ".png");
-        if (!image.save(copy))
-            return;
-        fileName = copy;
+        return true;
     }
-    if (previous != fileName && isOwnPictureCopy(previous))
-        QFile::remove(previous);
+    const QString copy = QDir(AppGlobals::configDir).filePath(newUuidText() + ".png");
+    const QByteArray bytes = PictureFile::pngBytes(image);
+    if (bytes.isEmpty()) {
+        if (problem)
+            *problem = QCoreApplication::translate("QObject", "图片无法转换为 PNG：%1")
+                           .arg(QDir::toNativeSeparators(copy));
+        return false;
+    }
+    if (!WholeFile::write(copy, bytes, problem))
+        return false;
+    written << copy;
+    fileName = copy;
+    return true;
 }
 
 int NReportHead::headHeight() const
@@ -215,13 +262,13 @@ void NReportHead::setHeadMode(int mode)
 
 void NReportHead::setLogoWidthOffset(int offset)
 {
-    m_logoWidthOffset = offset;
+    m_logoWidthOffset = boundedLogoWidthOffset(offset);
     layoutHead();
 }
 
 void NReportHead::setPictureHeightOffset(int offset)
 {
-    m_pictureHeightOffset = offset;
+    m_pictureHeightOffset = boundedPictureHeightOffset(offset);
     layoutHead();
 }
 
@@ -268,8 +315,10 @@ void NReportHead::layoutHead()
     m_editText->setLineWrapColumnOrWidth(qMax(1, textWidth));
     QTextDocument *doc = m_editText->document();
     doc->setTextWidth(qMax(1, textWidth));
+    // A text taller than the page (a hand-edited font size) is cut by the
+    // page anyway; its height is never taken beyond it.
     const int T = doc->isEmpty() ? QFontMetrics(m_editText->font()).height()
-                                 : int(doc->size().height()) + 1;
+                                 : int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
 
     bool logo = false, picture = false, textShown = false;
     QRect logoRect, pictureRect, textRect;
@@ -410,10 +459,10 @@ void NReportHead::renderImage(QTextEdit *edit)
 
 bool NReportHead::saveLogoPlaceholder(const QString &path) const
 {
-    return placeholderImage(m_editLogo).save(path, "PNG");
+    return WholeFile::write(path, PictureFile::pngBytes(placeholderImage(m_editLogo)));
 }
 
 bool NReportHead::savePicturePlaceholder(const QString &path) const
 {
-    return placeholderImage(m_editPicture).save(path, "PNG");
+    return WholeFile::write(path, PictureFile::pngBytes(placeholderImage(m_editPicture)));
 }

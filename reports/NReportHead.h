@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QTextEdit;
 
@@ -19,6 +20,14 @@ public:
     static constexpr int MaxTextHtmlSize = 128 * 1024;
     static constexpr int KeptTextChars = 2000;
     static QString boundedText(const QString &html);
+    // The offsets a head is laid out with: the logo square stays on the page
+    // beside its text, the picture no taller than the page can hold. Values
+    // outside (a hand-edited file) are taken as the nearest limit.
+    static constexpr int MinOffset = -200;
+    static constexpr int MaxLogoWidthOffset = 560;
+    static constexpr int MaxPictureHeightOffset = 590;
+    static int boundedLogoWidthOffset(int offset);
+    static int boundedPictureHeightOffset(int offset);
 
     NReportHead(char category, int reportIndex, QWidget *parent = nullptr);
     ~NReportHead() override;
@@ -43,8 +52,10 @@ public:
     void setLogoFillMode(int mode);
     void setPictureFillMode(int mode);
 
-    // False when the settings file could not be written.
-    bool save();
+    // Writes the pictures the head mode shows as new copies, then the
+    // settings group; false with the reason when a picture or the settings
+    // file could not be written, and then nothing has changed on the disk.
+    bool save(QString *problem = nullptr);
     void reloadSettings();
     bool saveLogoPlaceholder(const QString &path) const;
     bool savePicturePlaceholder(const QString &path) const;
@@ -63,11 +74,13 @@ public:
 private:
     void setupForm();
     void loadSettings();
-    bool saveSettings();
+    bool saveSettings(QString *problem);
+    bool writeSettings(QString *problem);
     void layoutHead();
     void renderImage(QTextEdit *edit);
     QImage placeholderImage(QTextEdit *edit) const;
-    void storeImage(QString &fileName, const QImage &image);
+    bool storeImage(QString &fileName, const QImage &image, QStringList &written,
+                    QString *problem);
     QString groupName() const;
 
     char m_category;

@@ -129,13 +129,14 @@ bool NReportInfoBase::textContent(QString &text, int &align) const
 void NReportInfoBase::setInfoFont(const QFont &font)
 {
     m_blockFont = font;
+    ReportLayout::applyPointSize(m_blockFont, font.pointSizeF());
     updateLayout();
     update();
 }
 
 void NReportInfoBase::setLineSpace(double factor)
 {
-    m_lineSpaceFactor = factor;
+    m_lineSpaceFactor = ReportLayout::lineSpace(factor);
     updateLayout();
     update();
 }
@@ -298,7 +299,10 @@ void NReportInfoBase::paintEvent(QPaintEvent *event)
     }
     if (m_testDoctorMode == 1) {
         const QString path = signaturePath(m_doctorLogin);
-        const QImage signature = path.isEmpty() ? QImage() : QImage(path);
+        // A file too large for a report is not decoded and draws nothing.
+        QImage signature;
+        if (!path.isEmpty())
+            SignatureFile::readPicture(path, signature);
         if (!signature.isNull()) {
             const QSize size(qRound(m_signatureRect.width()), qRound(m_signatureRect.height()));
             painter.drawImage(m_signatureRect, signature.scaled(size, Qt::IgnoreAspectRatio,
@@ -314,12 +318,10 @@ void NReportInfoBase::paintEvent(QPaintEvent *event)
 void NReportInfoBase::readCommonSettings(QSettings &ini)
 {
     m_blockFont.setFamily(reportFontFamily(ini.value(QStringLiteral("FontFamily")).toString()));
-    const double size = ini.value(QStringLiteral("FontPointSize")).toDouble();
-    if (size > 0)
-        m_blockFont.setPointSizeF(size);
+    ReportLayout::applyPointSize(m_blockFont, ini.value(QStringLiteral("FontPointSize")).toDouble());
     m_blockFont.setWeight(settingFlag(ini.value(QStringLiteral("FontBold"))) ? QFont::Bold
                                                                                : QFont::Normal);
-    m_lineSpaceFactor = ini.value(QStringLiteral("LineSpace")).toDouble();
+    m_lineSpaceFactor = ReportLayout::lineSpace(ini.value(QStringLiteral("LineSpace")).toDouble());
     m_testDateShow = settingFlag(ini.value(QStringLiteral("TestDate_Show")));
     m_printDateShow = settingFlag(ini.value(QStringLiteral("PrintDate_Show")));
     m_testNumberShow = settingFlag(ini.value(QStringLiteral("TestNumber_Show")));

@@ -58,8 +58,9 @@ public:
     void reloadSettings();
 
     // The signature picture of a login: configDir + login + ".png" when that
-    // is a regular file and the login is a plain file name; in demo mode the
-    // text unchanged (a resource path).
+    // is a regular file and the login is a plain file name that names no
+    // other picture of the station; in demo mode the text unchanged (a
+    // resource path).
     QString signaturePath(const QString &login) const;
     static QString doctorText(int mode, bool hasPicture, const QString &rename,
                               const QString &name);

@@ -37,20 +37,18 @@ void NReportSubject::loadSettings()
 {
     SettingsFile ini(categoryIniPath(m_category));
     ini.beginGroup(groupName());
-    m_rowCount = ini.value(QStringLiteral("RowCount")).toInt();
+    m_rowCount = ReportLayout::rowCount(ini.value(QStringLiteral("RowCount")).toInt());
     m_font.setFamily(reportFontFamily(ini.value(QStringLiteral("FontFamily")).toString()));
-    const double size = ini.value(QStringLiteral("FontPointSize")).toDouble();
-    if (size > 0)
-        m_font.setPointSizeF(size);
+    ReportLayout::applyPointSize(m_font, ini.value(QStringLiteral("FontPointSize")).toDouble());
     m_font.setWeight(settingFlag(ini.value(QStringLiteral("FontBold"))) ? QFont::Bold
                                                                          : QFont::Normal);
     m_font.setItalic(settingFlag(ini.value(QStringLiteral("FontItalic"))));
     m_font.setUnderline(settingFlag(ini.value(QStringLiteral("FontUnderline"))));
-    m_lineSpace = ini.value(QStringLiteral("LineSpace")).toDouble();
-    m_marginLeft = ini.value(QStringLiteral("Margins_Left")).toInt();
-    m_marginRight = ini.value(QStringLiteral("Margins_Right")).toInt();
-    m_marginTop = ini.value(QStringLiteral("Margins_Top")).toInt();
-    m_marginBottom = ini.value(QStringLiteral("Margins_Bottom")).toInt();
+    m_lineSpace = ReportLayout::lineSpace(ini.value(QStringLiteral("LineSpace")).toDouble());
+    m_marginLeft = ReportLayout::margin(ini.value(QStringLiteral("Margins_Left")).toInt());
+    m_marginRight = ReportLayout::margin(ini.value(QStringLiteral("Margins_Right")).toInt());
+    m_marginTop = ReportLayout::margin(ini.value(QStringLiteral("Margins_Top")).toInt());
+    m_marginBottom = ReportLayout::margin(ini.value(QStringLiteral("Margins_Bottom")).toInt());
     ini.endGroup();
 }
 
@@ -111,28 +109,29 @@ QMargins NReportSubject::margins() const
 
 void NReportSubject::setRowCount(int rows)
 {
-    m_rowCount = rows;
+    m_rowCount = ReportLayout::rowCount(rows);
     rebuild();
 }
 
 void NReportSubject::setSubjectFont(const QFont &font)
 {
     m_font = font;
+    ReportLayout::applyPointSize(m_font, font.pointSizeF());
     rebuild();
 }
 
 void NReportSubject::setLineSpace(double factor)
 {
-    m_lineSpace = factor;
+    m_lineSpace = ReportLayout::lineSpace(factor);
     rebuild();
 }
 
 void NReportSubject::setMargins(const QMargins &margins)
 {
-    m_marginLeft = margins.left();
-    m_marginTop = margins.top();
-    m_marginRight = margins.right();
-    m_marginBottom = margins.bottom();
+    m_marginLeft = ReportLayout::margin(margins.left());
+    m_marginTop = ReportLayout::margin(margins.top());
+    m_marginRight = ReportLayout::margin(margins.right());
+    m_marginBottom = ReportLayout::margin(margins.bottom());
     rebuild();
 }
 

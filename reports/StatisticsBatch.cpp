@@ -3,6 +3,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "common/WholeFile.h"
 #include "reports/ReportOutputs.h"
 #include "reports/XlsWorkbook.h"
 #include "storage/LocalDatabase.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -147,12 +147,11 @@ QString saveStatisticsSheet(const QString &fileName, const QStringList &names,
         sheet << cells;
     }
 
-    QSaveFile file(fileName);
     const QByteArray bytes = xlsWorkbookBytes(QStringLiteral("Sheet1"), sheet);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit())
+    QString problem;
+    if (bytes.isEmpty() || !WholeFile::write(fileName, bytes, &problem))
         return pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "统计表未能写入：%1\n%2"))
-            .arg(QDir::toNativeSeparators(fileName), file.errorString());
+            .arg(QDir::toNativeSeparators(fileName), problem);
 
     QStringList notes;
     if (shortened)

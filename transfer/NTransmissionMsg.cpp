@@ -97,7 +97,7 @@ void NTransmissionMsg::setupQueues()
             *reason = tr("目录不可写：%1").arg(QDir::toNativeSeparators(folder.filePath()));
             return false;
         }
-        return writeReportFile(s, t, path, flag);
+        return writeReportFile(s, t, path, flag, reason);
     };
     services.testExists = stillStored;
     services.uploadDateTime = [] {

@@ -4,11 +4,14 @@
 #include "common/SettingsFile.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "common/WholeFile.h"
 #include "reports/NReport.h"
 #include "reports/ReportXml.h"
 #include "transfer/PrintCfg.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -16,7 +19,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace {
 
@@ -32,20 +34,6 @@ PdfPage pdfPageOf(char category)
     const PrintCfg cfg = readPrintGroup(category);
     return {QPageSize(QPageSize::PageSizeId(cfg.paperId)),
             QMarginsF(cfg.marginLeft, cfg.marginTop, cfg.marginRight, cfg.marginBottom)};
-}
-
-// Writes through a temporary file, so a failed write leaves no half file
-// and an existing file is only replaced by a complete one.
-bool saveBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 QByteArray jpegBytes(const QImage &image)
@@ -107,7 +95,7 @@ bool writeReportPdf(QPdfWriter *writer, const SubjectInfo &subject, const TestIn
 }
 
 bool writeReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
-                     bool flag)
+                     bool flag, QString *problem)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray bytes;
@@ -118,14 +106,20 @@ bool writeReportFile(const SubjectInfo &subject, const TestInfo &test, const QSt
     } else if (suffix == QLatin1String("xml")) {
         bytes = reportXml(subject, test, flag);
     }
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (problem)
+            *problem = QCoreApplication::translate("QObject", "报告文件未能生成：%1")
+                           .arg(QDir::toNativeSeparators(path));
         return false;
-    return saveBytes(path, bytes);
+    }
+    // The report is complete in memory; the disk gets all of it or none.
+    return WholeFile::write(path, bytes, problem);
 }
 
-bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                    QString *problem)
 {
-    return writeReportFile(subject, test, path, false);
+    return writeReportFile(subject, test, path, false, problem);
 }
 
 QBuffer *reportBuffer(const SubjectInfo &subject, const TestInfo &test, int type)

@@ -26,10 +26,13 @@ QImage renderReport(const SubjectInfo &subject, const TestInfo &test, bool chart
 bool writeReportPdf(QPdfWriter *writer, const SubjectInfo &subject, const TestInfo &test);
 // Writes the file named by path, its type by the suffix (".pdf", ".jpg",
 // ".xml", any case); flag asks for the chart alone (JPEG) or the old XML
-// form. True only when the whole file was written.
+// form. True only when the whole file was written; otherwise false with the
+// reason, naming the file (an unknown type, a full disk, a link at the
+// path), and a file already there is left as it was.
 bool writeReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
-                     bool flag);
-bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path);
+                     bool flag, QString *problem = nullptr);
+bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                    QString *problem = nullptr);
 // A new, closed buffer owned by the caller; null for an unknown type, a
 // kind without report XML, or output that could not be made.
 QBuffer *reportBuffer(const SubjectInfo &subject, const TestInfo &test, int type);

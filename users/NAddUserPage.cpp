@@ -85,10 +85,18 @@ void NAddUserPage::on_btnAdd_clicked()
                                      ui->editDoctorName->text()))
         return;
     // A file left by an earlier account of this name is never inherited.
-    if (box->picture().isNull())
-        SignatureFile::remove(loginName);
-    else
-        SignatureFile::save(loginName, box->picture());
+    QString problem;
+    const bool signatureDone = box->picture().isNull()
+                                   ? SignatureFile::remove(loginName, &problem)
+                                   : SignatureFile::save(loginName, box->picture(), &problem);
+    if (!signatureDone) {
+        // An account is added with the signature it was given or not at all.
+        if (UserAccounts::removeAccount(loginName))
+            ui->labelErr->setText(tr("签名未能保存，账号未添加：%1").arg(problem));
+        else
+            ui->labelErr->setText(tr("账号已添加，但签名未能保存：%1").arg(problem));
+        return;
+    }
     NTimedDialog(tr("添加成功"), 1, this);
     closeHostDialog(this, true);
 }

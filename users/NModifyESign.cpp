@@ -31,11 +31,19 @@ NModifyESign::~NModifyESign()
 void NModifyESign::on_btnModify_clicked()
 {
     const QString loginName = ui->editUserName->text();
+    QString problem;
+    bool done = true;
     // A signature deleted here must not be printed any more.
     if (!box->isFilled())
-        SignatureFile::remove(loginName);
+        done = SignatureFile::remove(loginName, &problem);
     else if (!box->picture().isNull())
-        SignatureFile::save(loginName, box->picture());
+        done = SignatureFile::save(loginName, box->picture(), &problem);
+    if (!done) {
+        // The page stays open with the operator's picture; the stored
+        // signature is still the one before.
+        SignatureBox::warn(tr("签名未能保存：%1").arg(problem));
+        return;
+    }
     closeHostDialog(this, true);
 }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-void warn(const QString &text)
-{
-    NDialog dialog;
-    auto *box = new NMessageBox(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(box, SignatureBox::tr("提示"), false, false);
-    dialog.exec();
-}
-
 // The form gives the two buttons room for their Chinese texts; a longer
 // translation widens them (the style sheet pads 12 pixels and a 1 pixel
 // border on each side).
@@ -140,3 +132,10 @@ void SignatureBox::drop()
     showPreview();
 }
 
+void SignatureBox::warn(const QString &text)
+{
+    NDialog dialog;
+    auto *box = new NMessageBox(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(box, tr("提示"), false, false);
+    dialog.exec();
+}

@@ -28,6 +28,8 @@ public:
     void designNew();
     void editHeld();
     void drop();
+    // A modal warning over the page, titled "提示".
+    static void warn(const QString &text);
     // The preview: the held picture scaled into the frame, proportions kept.
     const QLabel *preview() const { return previewLabel; }
 

@@ -1,12 +1,14 @@
 #include "users/SignatureFile.h"
 
 #include "common/AppGlobals.h"
+#include "common/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +26,25 @@ bool isForbidden(QChar c)
         || c == QLatin1Char('"') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
+// Names whose ".png" in the configuration folder is a picture of the
+// reports: the default head pictures and the copies the head makes of a
+// chosen picture. Any case, so a copied configuration on a file system that
+// ignores case cannot collide either.
+bool namesStationPicture(const QString &loginName)
+{
+    static const QRegularExpression reserved(
+        QStringLiteral("^(logo|picture|[0-9a-f]{32})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reserved.match(loginName).hasMatch();
+}
+
+// An account made before its name was refused keeps no signature: its file
+// would be another picture of the station.
+QString unusableName(const QString &loginName)
+{
+    return tr("用户名“%1”不能用作签名文件名。").arg(loginName);
+}
+
 } // namespace
 
 namespace SignatureFile {
@@ -37,6 +58,8 @@ QString loginNameProblem(const QString &loginName)
     for (const QChar c : loginName)
         if (isForbidden(c))
             return tr("用户名不能包含“/”、“\\”、引号或控制字符");
+    if (namesStationPicture(loginName))
+        return tr("“%1”是报告图片使用的名称，不能作为用户名").arg(loginName);
     return QString();
 }
 
@@ -53,33 +76,48 @@ bool exists(const QString &loginName)
     return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
-bool save(const QString &loginName, const QImage &picture)
+bool save(const QString &loginName, const QImage &picture, QString *problem)
 {
     const QString file = path(loginName);
-    return !file.isEmpty() && !picture.isNull() && picture.save(file, "PNG");
+    if (file.isEmpty()) {
+        if (problem)
+            *problem = unusableName(loginName);
+        return false;
+    }
+    const QByteArray bytes = PictureFile::pngBytes(picture);
+    if (bytes.isEmpty()) {
+        if (problem)
+            *problem = tr("签名图片无法转换为 PNG。");
+        return false;
+    }
+    return WholeFile::write(file, bytes, problem);
 }
 
-bool remove(const QString &loginName)
+bool remove(const QString &loginName, QString *problem)
 {
     const QString file = path(loginName);
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        if (problem)
+            *problem = unusableName(loginName);
         return false;
-    return !QFileInfo::exists(file) || QFile::remove(file);
+    }
+    // A link is removed itself; what it points to is never touched.
+    QFile signature(file);
+    if (!QFileInfo(file).exists() && !WholeFile::isLink(file))
+        return true;
+    if (signature.remove())
+        return true;
+    if (problem)
+        *problem = tr("签名文件未能删除：%1（%2）")
+                       .arg(QDir::toNativeSeparators(file), signature.errorString());
+    return false;
 }
 
 Read readPicture(const QString &file, QImage &picture)
 {
-    picture = QImage();
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!reader.canRead())
-        return Read::NotAnImage;
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPicturePixels)
-        return Read::TooLarge;
-    if (!reader.read(&picture))
-        return Read::NotAnImage;
-    return Read::Ok;
+    return PictureFile::read(reader, picture);
 }
 
 } // namespace SignatureFile

@@ -870,6 +870,14 @@
         <source>保存失败：设置文件无法写入</source>
         <translation>Save failed: the settings file cannot be written</translation>
     </message>
+    <message>
+        <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
+        <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
+    </message>
+    <message>
+        <source>保存失败：%1</source>
+        <translation>Save failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>NReportONIDChartCfg</name>

@@ -86,5 +86,13 @@
         <source>诊断结果</source>
         <translation>Diagnosis</translation>
     </message>
+    <message>
+        <source>图片无法转换为 PNG：%1</source>
+        <translation>The picture could not be converted to PNG: %1</translation>
+    </message>
+    <message>
+        <source>报告文件未能生成：%1</source>
+        <translation>The report file could not be made: %1</translation>
+    </message>
 </context>
 </TS>

@@ -176,6 +176,14 @@
         <source>添加成功</source>
         <translation>Successfully added</translation>
     </message>
+    <message>
+        <source>签名未能保存，账号未添加：%1</source>
+        <translation>The signature could not be saved; the account was not added: %1</translation>
+    </message>
+    <message>
+        <source>账号已添加，但签名未能保存：%1</source>
+        <translation>The account was added, but its signature could not be saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>NModifyPassword</name>
@@ -313,6 +321,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>签名未能保存：%1</source>
+        <translation>The signature could not be saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>NESignDesign</name>
@@ -385,6 +397,22 @@
     <message>
         <source>用户名不能包含“/”、“\”、引号或控制字符</source>
         <translation>User Name cannot contain "/", "\", quotes or control characters</translation>
+    </message>
+    <message>
+        <source>“%1”是报告图片使用的名称，不能作为用户名</source>
+        <translation>"%1" names a picture of the reports and cannot be a User Name</translation>
+    </message>
+    <message>
+        <source>用户名“%1”不能用作签名文件名。</source>
+        <translation>The User Name "%1" cannot name a signature file.</translation>
+    </message>
+    <message>
+        <source>签名图片无法转换为 PNG。</source>
+        <translation>The signature picture could not be converted to PNG.</translation>
+    </message>
+    <message>
+        <source>签名文件未能删除：%1（%2）</source>
+        <translation>The signature file could not be deleted: %1 (%2)</translation>
     </message>
 </context>
 <context>

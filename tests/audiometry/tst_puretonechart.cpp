@@ -6,6 +6,7 @@
 
 #include "AudiometerStatus.h"
 #include "ChartTestSupport.h"
+#include "nControls/PictureChecks.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -51,6 +52,10 @@ QPoint at(NAudiogram *chart, int freqIndex, int level)
 {
     return chart->pointPos(freqIndex, level).toPoint();
 }
+
+// The legend picture's mark colours, one per ear.
+const QColor LeftMarks(16, 0, 213);
+const QColor RightMarks(213, 0, 16);
 
 } // namespace
 
@@ -453,18 +458,35 @@ private slots:
         painter.setRenderHint(QPainter::Antialiasing);
         QSizeF size;
         QPointF origin(0, 0);
+        QList<QRect> legends;
         for (bool isLeft : {false, true}) {
             QPainterPath grid, text, marks;
             audiogramLegendPath(&size, isLeft, false, &grid, &text, &marks, origin, 450, font);
+            // The key's texts and marks stay inside its table.
+            const QRectF table = grid.boundingRect();
+            QVERIFY(table.contains(text.boundingRect()));
+            QVERIFY(table.contains(marks.boundingRect()));
+            QVERIFY(QRectF(origin, size).contains(table.adjusted(0.5, 0.5, -0.5, -0.5)));
+            legends << QRectF(origin, size).toAlignedRect();
             painter.setPen(Qt::black);
             painter.drawPath(grid);
             painter.fillPath(text, Qt::black);
-            painter.setPen(QPen(isLeft ? QColor(16, 0, 213) : QColor(213, 0, 16), 2));
+            painter.setPen(QPen(isLeft ? LeftMarks : RightMarks, 2));
             painter.drawPath(marks);
             origin.rx() += size.width();
         }
         painter.end();
         QVERIFY(image.save(testOutputDir() + "/audiogram_legend.png"));
+        // Both keys fit the picture, each drawn in its own half, its marks in
+        // its ear's colour only.
+        QVERIFY(QRect(QPoint(), image.size()).contains(legends.at(0).united(legends.at(1))));
+        for (int i = 0; i < 2; ++i) {
+            const QColor own = i == 0 ? RightMarks : LeftMarks;
+            const QColor other = i == 0 ? LeftMarks : RightMarks;
+            QVERIFY(PictureChecks::pixelsOfColour(image, legends.at(i), own) > 100);
+            QCOMPARE(PictureChecks::pixelsOfColour(image, legends.at(i), other), 0);
+            QVERIFY(PictureChecks::pixelsOfColour(image, legends.at(i), Qt::black) > 100);
+        }
     }
 };
 

@@ -21,9 +21,9 @@ SimFrames::AudiometerState sampleState()
 }
 
 QByteArray reply(const QString &serial = QStringLiteral("AB4C1234"),
-                 const SimFrames::AudiometerState &s = sampleState(), bool badSum = false)
+                 const SimFrames::AudiometerState &s = sampleState())
 {
-    return SimFrames::audiometerReply(serial, s, badSum);
+    return SimFrames::audiometerReply(serial, s, false);
 }
 
 // After a byte was changed by hand.
@@ -194,12 +194,21 @@ private slots:
         QVERIFY(buffer.isEmpty());
     }
 
+    // The checksum is two bytes, low first; either one wrong spoils the frame.
+    void badChecksumCostsOneFrame_data()
+    {
+        QTest::addColumn<int>("wrongByte");
+        QTest::newRow("low byte") << 24;
+        QTest::newRow("high byte") << 25;
+    }
     void badChecksumCostsOneFrame()
     {
+        QFETCH(int, wrongByte);
         auto second = sampleState();
         second.levelDb = 70;
-        QByteArray buffer = reply(QStringLiteral("AB4C1234"), sampleState(), true) +
-                            reply(QStringLiteral("AB4C1234"), second);
+        QByteArray spoilt = reply();
+        spoilt[wrongByte] = char(quint8(spoilt[wrongByte]) ^ 0x01);
+        QByteArray buffer = spoilt + reply(QStringLiteral("AB4C1234"), second);
         QString serial = QStringLiteral("kept");
         AudiometerDataInfo info;
         info.levelDb = -99;

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "nControls/MainWindowWidget.h"
+#include "nControls/PictureChecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,13 +58,18 @@ public:
     ~StandInMainWindow() override { setMainWindowWidget(nullptr); }
 };
 
-// Saves a picture for a person to look at into the test output folder.
+// Saves a picture for a person to look at into the test output folder. A
+// picture that is not saved fails the test and gives no path: a file left
+// there by an earlier run must not pass for this one.
 inline QString saveTestPicture(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    image.save(path);
+    if (image.isNull() || !image.save(path)) {
+        QTest::qFail(qPrintable(QStringLiteral("picture not saved: ") + path), __FILE__, __LINE__);
+        return QString();
+    }
     return path;
 }
 

@@ -315,24 +315,30 @@ void TestWaitDialogs::pictures()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    QString noticeProblems;
     whenRunning([&] {
         saveTestPicture(&window, QStringLiteral("NTimedDialog_") + language);
-        window.findChild<NTimedDialog *>()->accept();
+        auto *shown = window.findChild<NTimedDialog *>();
+        noticeProblems = PictureChecks::lookProblems(shown);
+        shown->accept();
     });
     NTimedDialog notice(en ? QStringLiteral("Saved successfully") : QStringLiteral("保存成功"), 30,
                         nullptr);
+    QCOMPARE(noticeProblems, QString());
 
     NTimedDialog waiting(
         en ? QStringLiteral("Synchronising the time") : QStringLiteral("正在同步时间"), 0, nullptr);
     waiting.show();
-    saveTestPicture(&window, QStringLiteral("NTimedDialog_waiting_") + language);
+    QVERIFY(!saveTestPicture(&window, QStringLiteral("NTimedDialog_waiting_") + language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&waiting), QString());
     waiting.hide();
 
     NLoadingDialog plain(en ? QStringLiteral("Testing the connection, please wait...")
                             : QStringLiteral("正在测试连接，请稍候……"),
                          false, nullptr);
     plain.show();
-    saveTestPicture(&window, QStringLiteral("NLoadingDialog_") + language);
+    QVERIFY(!saveTestPicture(&window, QStringLiteral("NLoadingDialog_") + language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&plain), QString());
     plain.hide();
 
     NLoadingDialog progress(en ? QStringLiteral("Importing subjects, please wait...")
@@ -340,7 +346,8 @@ void TestWaitDialogs::pictures()
                             true, nullptr);
     progress.onAddSubjectProcess(3, 10, en ? QStringLiteral("Zhang San") : QStringLiteral("张三"));
     progress.show();
-    saveTestPicture(&window, QStringLiteral("NLoadingDialog_progress_") + language);
+    QVERIFY(!saveTestPicture(&window, QStringLiteral("NLoadingDialog_progress_") + language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&progress), QString());
 }
 
 QTEST_MAIN(TestWaitDialogs)

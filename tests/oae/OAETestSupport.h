@@ -31,9 +31,8 @@ inline QImage renderWidget(QWidget *w)
     return image;
 }
 
+// Saved for a person to look at; a picture not saved fails the test.
 inline QString savePicture(QWidget *w, const QString &name)
 {
-    const QString path = QDir(testOutputDir()).filePath(name + QStringLiteral(".png"));
-    renderWidget(w).save(path);
-    return path;
+    return saveTestPicture(renderWidget(w), name);
 }

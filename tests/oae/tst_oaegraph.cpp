@@ -45,6 +45,22 @@ QColor background(const QImage &image)
     return image.pixelColor(image.width() - 2, image.height() - 1);
 }
 
+// For each of a chart's four graphs, whether marks in its ear's colour are
+// drawn inside that graph's own part of the picture.
+QVector<bool> earMarksDrawn(NOAEViewChart *chart)
+{
+    const QImage picture = renderWidget(chart);
+    QVector<bool> drawn;
+    const QList<NOAEGraph *> graphs = chart->graphs();
+    for (int i = 0; i < graphs.size(); ++i) {
+        const QRect part(graphs.at(i)->mapTo(chart, QPoint()), graphs.at(i)->size());
+        const QColor ear = i % 2 == 0 ? LeftEar : RightEar;
+        drawn << (graphs.at(i)->isVisibleTo(chart)
+                  && PictureChecks::pixelsOfColour(picture, part, ear) > 30);
+    }
+    return drawn;
+}
+
 // A graph of the given style and size holding one section.
 struct GraphOnScreen {
     NOAEGraph graph;
@@ -388,31 +404,40 @@ private slots:
         writeOaeDisplay(0, 1, 1);
         const OAEDataInfo mixed = oaeRecord(TEPass, TERefer, DPPass, NotTested);
 
+        // TEOAE left and right tested, DPOAE only on the left.
+        const QVector<bool> mixedTested{true, true, true, false};
         NOAEViewChart item;
         item.setItemStyle(false, true);
         item.setData(mixed, true);
         item.resize(1151, item.height());
-        QVERIFY(QFile::exists(savePicture(&item, "oae_chart_item_" + language)));
+        QVERIFY(!savePicture(&item, "oae_chart_item_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&item), QString());
 
         NOAEViewChart screen;
         screen.setScreenStyle(true, true);
         screen.setData(mixed, false);
         screen.resize(886, 634);
-        QVERIFY(QFile::exists(savePicture(&screen, "oae_chart_screen_" + language)));
+        QVERIFY(!savePicture(&screen, "oae_chart_screen_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&screen), QString());
+        QCOMPARE(earMarksDrawn(&screen), mixedTested);
 
         writeOaeDisplay(1, 1, 0);
         NOAEViewChart points;
         points.setScreenStyle(true, true);
         points.setDemoData();
         points.resize(886, 634);
-        QVERIFY(QFile::exists(savePicture(&points, "oae_chart_screen_points_" + language)));
+        QVERIFY(!savePicture(&points, "oae_chart_screen_points_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&points), QString());
+        QCOMPARE(earMarksDrawn(&points), QVector<bool>(4, true));
 
         writeOaeDisplay(0, 0, 1);
         NOAEViewChart report;
         report.setReportStyle(true, true);
         report.setData(mixed, false);
         report.resize(1000, 760);
-        QVERIFY(QFile::exists(savePicture(&report, "oae_chart_report_" + language)));
+        QVERIFY(!savePicture(&report, "oae_chart_report_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&report), QString());
+        QCOMPARE(earMarksDrawn(&report), mixedTested);
         useStationLanguage(QStringLiteral("zh"));
     }
 };

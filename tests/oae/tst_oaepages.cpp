@@ -337,7 +337,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         child<QPushButton>(page.rows().at(0), "btnDetail")->click();
         QCoreApplication::processEvents();
-        QVERIFY(QFile::exists(savePicture(&page, "oae_recv_page_" + language)));
+        QVERIFY(!savePicture(&page, "oae_recv_page_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&page), QString());
         page.hide();
 
         NOAETest result;
@@ -353,7 +354,8 @@ private slots:
         result.resize(1146, 684);
         result.show();
         QVERIFY(QTest::qWaitForWindowExposed(&result));
-        QVERIFY(QFile::exists(savePicture(&result, "oae_result_page_" + language)));
+        QVERIFY(!savePicture(&result, "oae_result_page_" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&result), QString());
         AppGlobals::devices.clear();
         AppGlobals::deviceSN.clear();
         execSql("sqlite3", "delete from TTestDataInfo");

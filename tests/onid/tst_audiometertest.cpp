@@ -407,13 +407,19 @@ private slots:
         page->onAudiometerReturnInfo(audiometerStatus(1, 0, true, 1000, 35));
         chart()->setPoint(true, 0, 6, 45, 1);
         chart()->setPoint(false, 0, 4, 30, 1);
+        // The panel under the chart starts folded, only its tabs' tops showing.
+        const QStringList folded{QStringLiteral("frameMore")};
         saveShot(page.get(), QStringLiteral("audiometer-test-live.png"));
+        QCOMPARE(PictureChecks::lookProblems(page.get(), folded), QString());
+        QCOMPARE(earMarksDrawn(page.get()), (QList<bool>{true, true}));
         useStationLanguage(QStringLiteral("en"));
         auto english = shownPage<NAudiometerTest>(QSize(1400, 900));
         english->startPureToneTest(subject());
         saveShot(english.get(), QStringLiteral("audiometer-test-live-en.png"));
+        QCOMPARE(PictureChecks::lookProblems(english.get(), folded), QString());
         english->startONIDTest(subject());
         saveShot(english.get(), QStringLiteral("audiometer-test-onid-en.png"));
+        QCOMPARE(PictureChecks::lookProblems(english.get(), folded), QString());
         english.reset();
         useStationLanguage(QStringLiteral("zh"));
     }

@@ -306,6 +306,7 @@ private slots:
                 tick(row);
         english->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
         saveShot(english.get(), QStringLiteral("onid-page-three-ticked-en.png"));
+        QCOMPARE(PictureChecks::lookProblems(english.get()), QString());
         english.reset();
         useStationLanguage(QStringLiteral("zh"));
     }

@@ -3,6 +3,7 @@
 #include "../audiometry/ChartTestSupport.h"
 #include "../device/DeviceTestSupport.h"
 #include "../nControls/NControlsTestSupport.h"
+#include "audiometry/NAudiogram.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFiles.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 // A station folder of its own with audiometer.ini at its seeded defaults.
@@ -36,6 +38,32 @@ public:
 
     QTemporaryDir dir;
 };
+
+// For each audiogram on a page, right ear first, whether marks in the ear's
+// colour are drawn inside its plot frame (the ear's badge lies outside it).
+inline QList<bool> earMarksDrawn(QWidget *page)
+{
+    const QImage picture = page->grab().toImage();
+    QList<bool> drawn;
+    QList<NAudiogram *> charts = page->findChildren<NAudiogram *>();
+    std::stable_sort(charts.begin(), charts.end(),
+                     [](NAudiogram *a, NAudiogram *b) { return !a->isLeftEar() && b->isLeftEar(); });
+    for (NAudiogram *chart : charts) {
+        if (!chart->isVisibleTo(page))
+            continue;
+        const QRect frame = chart->scene().paths().frame.boundingRect().toAlignedRect();
+        const QRect plot(chart->mapTo(page, frame.topLeft()), frame.size());
+        int marks = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int ear = chart->isLeftEar() ? c.blue() - c.red() : c.red() - c.blue();
+                marks += ear > 100 && c.green() < 100;
+            }
+        drawn << (marks > 20);
+    }
+    return drawn;
+}
 
 // A page of the given size, shown as the operator would see it.
 template <class Page> std::unique_ptr<Page> shownPage(const QSize &size)

@@ -283,7 +283,9 @@ private slots:
                       QStringLiteral("0,2,15,1|0,4,20,1|0,6,35,1|0,8,70,0|2,4,40,1"));
         page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
         QTest::qWait(50);
-        QVERIFY(QFile::exists(saveTestPicture(page.get(), QStringLiteral("formentry_page"))));
+        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("formentry_page")).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
+        QCOMPARE(earMarksDrawn(page.get()), (QList<bool>{true, true}));
     }
 };
 

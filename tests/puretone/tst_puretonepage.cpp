@@ -366,8 +366,12 @@ private slots:
         clickTab(widget<QWidget>("tabLegend"));
         QTest::qWait(50);
         const QString path = saveTestPicture(page.get(), "puretone_page_" + language);
+        const QString problems = PictureChecks::lookProblems(page.get());
+        const QList<bool> marks = earMarksDrawn(page.get());
         useStationLanguage(QStringLiteral("zh"));
-        QVERIFY(QFile::exists(path));
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(problems, QString());
+        QCOMPARE(marks, (QList<bool>{true, true}));
     }
 };
 

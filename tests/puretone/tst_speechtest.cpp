@@ -100,7 +100,8 @@ private slots:
         for (int k = 0; k < 5; ++k)
             page->onDeviceData(status(true, false, 2, 1000, 40 + 5 * k, -20, k == 2 ? 4 : 3));
         QTest::qWait(50);
-        QVERIFY(QFile::exists(saveTestPicture(page.get(), QStringLiteral("speech_page"))));
+        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("speech_page")).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
     }
 };
 

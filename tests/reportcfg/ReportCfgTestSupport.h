@@ -5,6 +5,7 @@
 // it, and screenshots for a person to look at.
 
 #include "audiometry/ChartTestSupport.h"
+#include "nControls/PictureChecks.h"
 #include "common/AppGlobals.h"
 #include "nControls/NDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
@@ -107,7 +108,8 @@ inline void click(QWidget *parent, const char *name)
 }
 
 // The editor shown on its own at its form size, its miniature built, saved
-// as <name>_<language>.png.
+// as <name>_<language>.png for a person to look at. What the picture shows
+// is checked by the caller; a picture not saved fails the test.
 inline QString screenshot(QWidget *page, const QString &name, const QString &language)
 {
     QFile sheet(QStringLiteral(":/stylesheet.qss"));
@@ -118,7 +120,10 @@ inline QString screenshot(QWidget *page, const QString &name, const QString &lan
     QTest::qWait(50);
     const QString path =
         QDir(testOutputDir()).filePath(name + QLatin1Char('_') + language + QStringLiteral(".png"));
-    page->grab().save(path);
+    if (!page->grab().save(path)) {
+        QTest::qFail(qPrintable(QStringLiteral("picture not saved: ") + path), __FILE__, __LINE__);
+        return QString();
+    }
     return path;
 }
 

@@ -269,10 +269,12 @@ void TestDiagnosticTmpl::screenshots()
     seed(1, {"职业性噪声聋"});
     NDiagnosticTmplCfg page;
     tree(page)->setCurrentItem(tree(page)->topLevelItem(0)->child(1));
-    QVERIFY(QFile::exists(screenshot(&page, "reportcfg_templates", language)));
+    QVERIFY(!screenshot(&page, "reportcfg_templates", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&page), QString());
     NEditDiagnosticTmpl editor;
     editor.setTemplate(false, "轻度听力损失", "双耳轻度听力损失。", "复查");
-    QVERIFY(QFile::exists(screenshot(&editor, "reportcfg_template_editor", language)));
+    QVERIFY(!screenshot(&editor, "reportcfg_template_editor", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&editor), QString());
 }
 
 QTEST_MAIN(TestDiagnosticTmpl)

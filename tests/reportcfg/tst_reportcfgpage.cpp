@@ -305,10 +305,12 @@ void TestReportCfgPage::screenshots()
     waitForPreview();
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(page->findChild<QWidget *>("frameSubject"), &enter);
-    QVERIFY(QFile::exists(screenshot(page.get(), "reportcfg_page", language)));
+    QVERIFY(!screenshot(page.get(), "reportcfg_page", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
     ReportStation::setValue('C', "Print/Printer", queue->queueName());
     auto oae = shownPage('C');
-    QVERIFY(QFile::exists(screenshot(oae.get(), "reportcfg_page_oae", language)));
+    QVERIFY(!screenshot(oae.get(), "reportcfg_page_oae", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(oae.get()), QString());
 }
 
 QTEST_MAIN(TestReportCfgPage)

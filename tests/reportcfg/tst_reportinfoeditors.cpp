@@ -240,12 +240,15 @@ void TestReportInfoEditors::screenshots()
     QFETCH(QString, language);
     station->setLanguage(language);
     NAudiometerReportInfoEdit pureTone;
-    QVERIFY(QFile::exists(screenshot(&pureTone, "reportcfg_info_puretone", language)));
+    QVERIFY(!screenshot(&pureTone, "reportcfg_info_puretone", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&pureTone), QString());
     NONIDReportInfoEdit onid;
-    QVERIFY(QFile::exists(screenshot(&onid, "reportcfg_info_onid", language)));
+    QVERIFY(!screenshot(&onid, "reportcfg_info_onid", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&onid), QString());
     AppGlobals::deviceCategory = 'C';
     NOAEReportInfoEdit oae;
-    QVERIFY(QFile::exists(screenshot(&oae, "reportcfg_info_oae", language)));
+    QVERIFY(!screenshot(&oae, "reportcfg_info_oae", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&oae), QString());
 }
 
 QTEST_MAIN(TestReportInfoEditors)

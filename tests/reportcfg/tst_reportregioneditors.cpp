@@ -6,7 +6,9 @@
 #include "ReportCfgTestSupport.h"
 #include "reports/ReportStation.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/GlobalHelpers.h"
+#include "common/HugePicture.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reportcfg/NReportONIDChartCfg.h"
 #include "reportcfg/NReportPureToneChartCfg.h"
@@ -39,6 +41,8 @@ private slots:
     void subjectLineSpaceSteps();
     void subjectFontSizeText();
     void subjectRowsChangeTheMiniature();
+    void subjectEditorTakesAbsurdStoredValues_data();
+    void subjectEditorTakesAbsurdStoredValues();
 
     void pureToneDegreeBandRule_data();
     void pureToneDegreeBandRule();
@@ -54,6 +58,8 @@ private slots:
     void headLargeHtmlWithScriptsAndRemoteImages();
     void headChosenFileThatIsNoPicture();
     void headBoldAppliesToTheWordAtTheCursor();
+    void headRefusesPicturesTooLargeForAReport();
+    void headSaveOnAFullDiskKeepsPicturesAndSettings();
 
     void screenshots_data();
     void screenshots();
@@ -420,6 +426,95 @@ void TestReportRegionEditors::headChosenFileThatIsNoPicture()
     QCOMPARE(QDir(AppGlobals::configDir).entryList(QDir::Files), before);
 }
 
+void TestReportRegionEditors::subjectEditorTakesAbsurdStoredValues_data()
+{
+    QTest::addColumn<QString>("lineSpace");
+    QTest::addColumn<int>("index");
+    QTest::newRow("nan") << "nan" << 0;
+    QTest::newRow("1e300") << "1e300" << 4;
+    QTest::newRow("-1e300") << "-1e300" << 0;
+}
+
+// The settings preview reads what reports read: a hand-edited value opens
+// as the nearest choice of the editor and lays out without overflow.
+void TestReportRegionEditors::subjectEditorTakesAbsurdStoredValues()
+{
+    QFETCH(QString, lineSpace);
+    QFETCH(int, index);
+    ReportStation::setValue('A', "Report_Subject/LineSpace", lineSpace);
+    ReportStation::setValue('A', "Report_Subject/Margins_Top", "2147483647");
+    ReportStation::setValue('A', "Report_Subject/FontPointSize", "1e300");
+    NReportSubjectEdit editor(0);
+    editor.show();
+    waitForPreview();
+    QCOMPARE(editor.findChild<QComboBox *>(QStringLiteral("comboBoxLineSpace"))->currentIndex(),
+             index);
+    QVERIFY(editor.block()->heightToPrint() <= 1485);
+}
+
+// A small file that declares 30000 x 30000 pixels is refused from its
+// header, before anything is decoded.
+void TestReportRegionEditors::headRefusesPicturesTooLargeForAReport()
+{
+    const QString huge = QDir(station->home.path()).filePath("huge.png");
+    QVERIFY(HugePicture::write(huge, 30000, 30000));
+    QVERIFY(QFileInfo(huge).size() < 1024);
+    bool tooLarge = false;
+    QVERIFY(NReportHeadEdit::readImageFile(huge, &tooLarge).isNull());
+    QVERIFY(tooLarge);
+    const QString fits = QDir(station->home.path()).filePath("fits.png");
+    QImage picture(4096, 16, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(fits));
+    QCOMPARE(NReportHeadEdit::readImageFile(fits, &tooLarge).size(), QSize(4096, 16));
+    QVERIFY(!tooLarge);
+}
+
+// Saving the head on a nearly full disk: no picture copy fits, so neither
+// the settings nor the pictures of the head change, and no half copy stays.
+void TestReportRegionEditors::headSaveOnAFullDiskKeepsPicturesAndSettings()
+{
+    ReportStation::setValue('A', "Report_Head/HeadMode", 5);
+    QImage red(300, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    {
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        editor->headPart()->setLogoImage(red);
+        editor->headPart()->setPictureImage(red);
+        click(editor, "btnSave");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    const QByteArray settings = fileBytes(categoryIniPath('A'));
+    const QStringList files = QDir(AppGlobals::configDir).entryList(QDir::Files | QDir::Hidden);
+    const QString logo = iniValue(iniGroup(categoryIniPath('A'), "Report_Head"), "Logo_FileName");
+    QVERIFY(NReportHead::isOwnPictureCopy(logo));
+
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    QImage blue(300, 100, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    editor->headPart()->setLogoImage(blue);
+    editor->headPart()->setPictureImage(blue);
+    {
+        FileSizeLimit limit(64);
+        click(editor, "btnSave");
+    }
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(fileBytes(categoryIniPath('A')), settings);
+    QCOMPARE(QDir(AppGlobals::configDir).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(QImage(logo).pixelColor(5, 5), QColor(Qt::red));
+    // With room again the same editor saves, and the copies it replaced go.
+    click(editor, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!QFile::exists(logo));
+    const QString newLogo =
+        iniValue(iniGroup(categoryIniPath('A'), "Report_Head"), "Logo_FileName");
+    QCOMPARE(QImage(newLogo).pixelColor(5, 5), QColor(Qt::blue));
+}
+
 void TestReportRegionEditors::headBoldAppliesToTheWordAtTheCursor()
 {
     ReportStation::setValue('A', "Report_Head/HeadMode", 2);
@@ -450,15 +545,25 @@ void TestReportRegionEditors::screenshots()
     QFETCH(QString, language);
     station->setLanguage(language);
     NReportSubjectEdit subject(0);
-    QVERIFY(QFile::exists(screenshot(&subject, "reportcfg_subject", language)));
+    QVERIFY(!screenshot(&subject, "reportcfg_subject", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&subject), QString());
     NReportPureToneChartCfg pureTone;
-    QVERIFY(QFile::exists(screenshot(&pureTone, "reportcfg_chart_puretone", language)));
+    QVERIFY(!screenshot(&pureTone, "reportcfg_chart_puretone", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&pureTone), QString());
     NReportONIDChartCfg onid;
-    QVERIFY(QFile::exists(screenshot(&onid, "reportcfg_chart_onid", language)));
+    QVERIFY(!screenshot(&onid, "reportcfg_chart_onid", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&onid), QString());
+    const QStringList resetButtons{"btnLogoReset", "btnPicReset"};
     NReportHeadEdit head(0);
-    QVERIFY(QFile::exists(screenshot(&head, "reportcfg_head", language)));
+    QVERIFY(!screenshot(&head, "reportcfg_head", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&head, resetButtons), QString());
+    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
+    QCOMPARE(PictureChecks::knownProblems(&head, resetButtons), QString());
     NReportHeadEdit onidHead(1);
-    QVERIFY(QFile::exists(screenshot(&onidHead, "reportcfg_head_onid", language)));
+    QVERIFY(!screenshot(&onidHead, "reportcfg_head_onid", language).isEmpty());
+    QCOMPARE(PictureChecks::lookProblems(&onidHead, resetButtons), QString());
+    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
+    QCOMPARE(PictureChecks::knownProblems(&onidHead, resetButtons), QString());
 }
 
 QTEST_MAIN(TestReportRegionEditors)

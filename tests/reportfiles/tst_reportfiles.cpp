@@ -1,5 +1,8 @@
 #include "reports/ReportStation.h"
 
+#include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
+
 #include "reports/NReport.h"
 #include "transfer/ReportFiles.h"
 
@@ -20,6 +23,26 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int *ex
     if (exitCode)
         *exitCode = process.exitCode();
     return process.readAllStandardOutput();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void plantFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Everything in a folder, hidden files included (a half-written copy).
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                               | QDir::NoDotAndDotDot);
 }
 
 QString pdfInfoValue(const QByteArray &info, const QString &key)
@@ -50,6 +73,10 @@ private slots:
     void unwritableFilesAreReportedAsFailed();
     void buffersByReportType();
     void existingFileIsReplacedOnlyByACompleteOne();
+    void fullDiskKeepsTheOldFileAndFails_data();
+    void fullDiskKeepsTheOldFileAndFails();
+    void linkAtTheTargetIsRefused_data();
+    void linkAtTheTargetIsRefused();
 };
 
 void TestReportFiles::initTestCase()
@@ -207,6 +234,76 @@ void TestReportFiles::existingFileIsReplacedOnlyByACompleteOne()
     QVERIFY(!saveReportFile(sampleSubject(), unknown, path));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("previous"));
+}
+
+void TestReportFiles::fullDiskKeepsTheOldFileAndFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chart");
+    QTest::newRow("pdf") << "full.pdf" << false;
+    QTest::newRow("jpeg") << "full.jpg" << false;
+    QTest::newRow("chart jpeg") << "full-chart.jpg" << true;
+    QTest::newRow("xml") << "full.xml" << false;
+}
+
+// A disk with room for 1 KB more: every report file is larger, so none is
+// written, the file from before stays whole and the caller hears why.
+void TestReportFiles::fullDiskKeepsTheOldFileAndFails()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, chart);
+    ReportStation station;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QByteArray old(900, 'o');
+    plantFile(path, old);
+    QString problem;
+    bool written = true;
+    {
+        FileSizeLimit limit(1024);
+        written = writeReportFile(sampleSubject(), samplePureToneTest(), path, chart, &problem);
+    }
+    QVERIFY(!written);
+    QVERIFY2(problem.contains(name), qPrintable(problem));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(entries(dir.path()), QStringList{name});
+    // With room again the same call writes the whole file.
+    QVERIFY(writeReportFile(sampleSubject(), samplePureToneTest(), path, chart, &problem));
+    QVERIFY(fileBytes(path).size() > 1024);
+}
+
+void TestReportFiles::linkAtTheTargetIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dangling");
+    for (const char *name : {"linked.pdf", "linked.jpg", "linked.xml"}) {
+        QTest::addRow("%s to a file", name) << name << false;
+        QTest::addRow("%s dangling", name) << name << true;
+    }
+}
+
+// A link planted under a predictable report name: neither the file it
+// points to nor a new file where it dangles is written.
+void TestReportFiles::linkAtTheTargetIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dangling);
+    ReportStation station;
+    QTemporaryDir dir, elsewhere;
+    const QString victim = elsewhere.filePath("victim");
+    if (!dangling)
+        plantFile(victim, "precious");
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::link(victim, path));
+    QString problem;
+    QVERIFY(!saveReportFile(sampleSubject(), samplePureToneTest(), path, &problem));
+    QCOMPARE(problem, WholeFile::linkRefusal(path));
+    QVERIFY(WholeFile::isLink(path));
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(victim));
+    else
+        QCOMPARE(fileBytes(victim), QByteArray("precious"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
 }
 
 QTEST_MAIN(TestReportFiles)

@@ -7,10 +7,13 @@
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
+#include "common/HugePicture.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -51,6 +54,9 @@ private slots:
     void longerDiagnosisMovesTheBlockUp();
     void unknownKindHasOnlyHeadAndSubject();
     void damagedInputStillRenders();
+    void absurdLayoutValuesStayOnThePage_data();
+    void absurdLayoutValuesStayOnThePage();
+    void headPictureTooLargeForAReportIsNotDecoded();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -203,6 +209,97 @@ void TestReportPage::damagedInputStillRenders()
         QCOMPARE(grabPage(page).size(), QSize(1050, 1485));
         QCOMPARE(page.infoGeometry().bottom(), 1484);
     }
+}
+
+void TestReportPage::absurdLayoutValuesStayOnThePage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const struct {
+        const char *tag, *kind, *key, *value;
+    } rows[] = {
+        {"logo offset 2147483647", "puretone", "Report_Head/Logo_Width_Offset", "2147483647"},
+        {"logo offset 5000", "puretone", "Report_Head/Logo_Width_Offset", "5000"},
+        {"picture offset -2147483648", "onid", "Report_Head_1/Pictrue_Height_Offset",
+         "-2147483648"},
+        {"picture offset 2147483647", "oae", "Report_Head/Pictrue_Height_Offset", "2147483647"},
+        {"subject line space nan", "puretone", "Report_Subject/LineSpace", "nan"},
+        {"info line space 1e300", "puretone", "Report_Info/LineSpace", "1e300"},
+        {"onid info line space -inf", "onid", "Report_Info_1/LineSpace", "-inf"},
+        {"oae info line space nan", "oae", "Report_Info/LineSpace", "nan"},
+        {"subject font 1e300", "puretone", "Report_Subject/FontPointSize", "1e300"},
+        {"info font inf", "oae", "Report_Info/FontPointSize", "inf"},
+        {"subject top margin 2147483647", "puretone", "Report_Subject/Margins_Top", "2147483647"},
+        {"subject left margin -2147483648", "onid", "Report_Subject_1/Margins_Left",
+         "-2147483648"},
+        {"subject rows 2147483647", "puretone", "Report_Subject/RowCount", "2147483647"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.tag) << r.kind << r.key << r.value;
+}
+
+// Hand-edited layout values are taken within what a page can show: the
+// report is laid out without overflowing any arithmetic (the tests also run
+// under -fsanitize=undefined) and every part stays on the 1050 x 1485 page.
+void TestReportPage::absurdLayoutValuesStayOnThePage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    ReportStation station;
+    const TestInfo test = kind == QLatin1String("puretone") ? samplePureToneTest()
+                          : kind == QLatin1String("onid")   ? sampleOnidTest()
+                                                            : sampleOaeTest();
+    const char category = test.testDevCategroy;
+    // Mode 5 shows the logo, the picture and the text side by side.
+    ReportStation::setValue(category, key.section(QLatin1Char('/'), 0, 0) + "/HeadMode", 5);
+    ReportStation::setValue(category, key, value);
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    QCOMPARE(image.size(), QSize(1050, 1485));
+    savePicture(image, QStringLiteral("report-absurd-%1.png")
+                           .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+
+    const QRect pageRect(0, 0, NReport::PageWidth, NReport::PageHeight);
+    QVERIFY(pageRect.contains(page.headGeometry()));
+    QVERIFY(pageRect.contains(page.subjectGeometry()));
+    QVERIFY(pageRect.contains(page.infoGeometry()));
+    QCOMPARE(page.infoGeometry().bottom(), 1484);
+    const QRect headRect(QPoint(0, 0), page.headGeometry().size());
+    for (QTextEdit *box : {page.head()->logoEdit(), page.head()->pictureEdit()}) {
+        if (box->isVisibleTo(page.head()))
+            QVERIFY2(headRect.contains(box->geometry()),
+                     qPrintable(QStringLiteral("%1 %2,%3 %4x%5")
+                                    .arg(box->objectName())
+                                    .arg(box->x())
+                                    .arg(box->y())
+                                    .arg(box->width())
+                                    .arg(box->height())));
+    }
+    QVERIFY(page.head()->logoSize() <= 210 + NReportHead::MaxLogoWidthOffset);
+}
+
+// A head picture of 30000 x 30000 pixels in an 875 KB file would take
+// gigabytes on every report: it is refused from its header and the head
+// shows its grey placeholder instead.
+void TestReportPage::headPictureTooLargeForAReportIsNotDecoded()
+{
+    ReportStation station;
+    const QString huge = QDir(station.configDir()).filePath(QStringLiteral("huge.png"));
+    QVERIFY(HugePicture::write(huge, 30000, 30000));
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 4);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), huge);
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), samplePureToneTest());
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-huge-logo.png"));
+    // Inside the logo box, away from the placeholder's caption: grey, where
+    // the decoded picture (all zeros) would be black.
+    const QRect logo = page.head()->logoEdit()->geometry();
+    const QColor inside = image.pixelColor(logo.topLeft() + QPoint(20, 20));
+    QVERIFY2(inside.lightness() > 96 && inside.lightness() < 160, qPrintable(inside.name()));
 }
 
 QTEST_MAIN(TestReportPage)

@@ -329,7 +329,8 @@ private slots:
         writeTest({{"ONIDEnable", 1}, {"BonePTAFreq", "001010100000000000"}});
         open();
         page->resize(1100, 719);
-        saveTestPicture(page.get(), "settings-audiometer-test-" + language);
+        QVERIFY(!saveTestPicture(page.get(), "settings-audiometer-test-" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
     }
 };
 

@@ -189,7 +189,8 @@ private slots:
             page.resize(1211, 719);
             page.show();
             QTest::qWait(50);
-            saveTestPicture(&page, "settings-audiometer-display-" + language);
+            QVERIFY(!saveTestPicture(&page, "settings-audiometer-display-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page), QString());
         }
         AppGlobals::deviceCategory = 'C';
         write("oae.ini", {{"Display/ChartMode", 1}, {"Display/NumberDisp", 1}});
@@ -198,7 +199,8 @@ private slots:
         page.resize(1100, 600);
         page.show();
         QTest::qWait(50);
-        saveTestPicture(&page, "settings-oae-display-" + language);
+        QVERIFY(!saveTestPicture(&page, "settings-oae-display-" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&page), QString());
     }
 };
 

@@ -671,10 +671,16 @@ private slots:
             frame.setContent(dialog, tr("系统设置"), false, false);
             frame.show();
             QTest::qWait(50);
-            saveTestPicture(&main, "settings-system-users-" + language);
+            QVERIFY(!saveTestPicture(&main, "settings-system-users-" + language).isEmpty());
+            const QStringList nameHead{"labelName"};
+            QCOMPARE(PictureChecks::lookProblems(&frame, nameHead), QString());
+            QEXPECT_FAIL("en", "the English \"Physician’s Name\" is wider than its column head",
+                         Continue);
+            QCOMPARE(PictureChecks::knownProblems(&frame, nameHead), QString());
             child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
             QTest::qWait(50);
-            saveTestPicture(&main, "settings-system-data-" + language);
+            QVERIFY(!saveTestPicture(&main, "settings-system-data-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&frame), QString());
         }
         const auto panel = [&](const QString &name, std::function<void(NNetworkCfg *)> setUp) {
             FramedNetwork f;
@@ -682,7 +688,8 @@ private slots:
             f.dialog.setContent(f.page, name, false, false);
             f.dialog.show();
             QTest::qWait(50);
-            saveTestPicture(&main, "settings-network-" + name + "-" + language);
+            QVERIFY(!saveTestPicture(&main, "settings-network-" + name + "-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&f.dialog), QString());
         };
         panel("hl7", [](NNetworkCfg *p) { p->setHL7Cfg("192.168.1.20", "2575", "HIS", true); });
         panel("ftp", [](NNetworkCfg *p) { p->setFTPCfg("192.168.1.21", "21", "ftp", "pw"); });

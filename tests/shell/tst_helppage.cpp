@@ -1,12 +1,17 @@
 #include "NUsingHelpPage.h"
 #include "common/AppGlobals.h"
 #include "common/StationTranslations.h"
+#include "common/WholeFile.h"
+
+#include "common/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -234,6 +239,100 @@ private slots:
         confirmation.remove(QLatin1Char('\n'));
         QVERIFY2(confirmation.startsWith(saidDone), qPrintable(confirmation));
         QVERIFY2(confirmation.contains(target), qPrintable(confirmation));
+    }
+
+    // A link where the manual is to go is refused, whether it points to a
+    // file or nowhere yet.
+    void exportRefusesLinks()
+    {
+        AppGlobals::deviceCategory = 'A';
+        HelpPage help;
+        QTemporaryDir dir, elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+        const QString dangling = dir.filePath(QStringLiteral("dangling.pdf"));
+        QVERIFY(QFile::link(victim, dangling));
+        QVERIFY(!help.page.exportManualTo(dangling));
+        QVERIFY(!QFileInfo::exists(victim));
+        QFile precious(victim);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("precious");
+        precious.close();
+        const QString linked = dir.filePath(QStringLiteral("linked.pdf"));
+        QVERIFY(QFile::link(victim, linked));
+        QString told = exportThroughDialog(help, linked);
+        QVERIFY2(told.contains(withoutSpaces(WholeFile::linkRefusal(linked))), qPrintable(told));
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("precious"));
+    }
+
+    // Replacing an earlier export on a nearly full disk: the earlier file
+    // stays whole and the operator reads why the export failed.
+    void exportOnAFullDiskKeepsTheOldFile()
+    {
+        AppGlobals::deviceCategory = 'A';
+        HelpPage help;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("manual.pdf"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(900, 'o'));
+        old.close();
+        QString told;
+        {
+            FileSizeLimit limit(1024);
+            told = exportThroughDialog(help, target);
+        }
+        QVERIFY2(told.startsWith(QStringLiteral("无法导出使用手册到")), qPrintable(told));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray(900, 'o'));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"manual.pdf"});
+        // A new file that does not fit is not left behind half written.
+        {
+            FileSizeLimit limit(1024);
+            QVERIFY(!help.page.exportManualTo(dir.filePath(QStringLiteral("cut.pdf"))));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"manual.pdf"});
+    }
+
+private:
+    // The box breaks its text into lines where it had spaces.
+    static QString withoutSpaces(QString text)
+    {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+
+    // Exports through the page's dialog to the path, confirming the
+    // replacement of a file there; returns the text of the box that follows.
+    static QString exportThroughDialog(HelpPage &help, const QString &path)
+    {
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+                QMetaObject::invokeMethod(question->button(QMessageBox::Yes), "click",
+                                          Qt::QueuedConnection);
+            } else if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                // Typed as the operator would, in the folder of the path.
+                chooser->setDirectory(QFileInfo(path).absolutePath());
+                if (auto *edit = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    edit->setText(QFileInfo(path).fileName());
+                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+            } else if (modal) {
+                for (const char *name : {"labelWarning", "labelErrMsg"})
+                    if (auto *label = modal->findChild<QLabel *>(QLatin1String(name));
+                        label && label->isVisible())
+                        shown = label->text();
+                for (const char *name : {"btnWarning_ok", "btnErrMsg_Ok"})
+                    if (auto *ok = modal->findChild<QPushButton *>(QLatin1String(name));
+                        ok && ok->isVisible())
+                        QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(help.child<QPushButton>("btnExport"), Qt::LeftButton);
+        poll.stop();
+        return withoutSpaces(shown);
     }
 };
 

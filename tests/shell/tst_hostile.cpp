@@ -2,6 +2,7 @@
 // refuse, file modes, links and folders in the wrong places, a lost or
 // damaged configuration, lock files made by others and databases it cannot
 // open. Each case starts the binary in a fresh folder through the probe.
+#include "ReadOnlyFolder.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
@@ -293,7 +294,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("data folder is a file") << "folderIsFile" << "不是文件夹";
-        QTest::newRow("data folder read-only") << "readOnly" << "";
+        QTest::newRow("data folder read-only") << "readOnly" << "(the system's words)";
         QTest::newRow("database is a FIFO") << "fifo" << "不是普通文件";
         QTest::newRow("database is a dangling link") << "dangling" << "符号链接";
         QTest::newRow("database is locked") << "locked" << "database is locked";
@@ -307,13 +308,14 @@ private slots:
         runner.setEnv(QStringLiteral("TONVELA_HOME"), data);
         const QString db = QDir(data).filePath(QStringLiteral("database.db"));
         QScopedPointer<StationDatabase> holder;
+        QScopedPointer<ReadOnlyFolder> readOnly;
         if (kind == QLatin1String("folderIsFile")) {
             writeFile(data, "a file");
         } else if (kind == QLatin1String("readOnly")) {
-            if (::getuid() == 0)
-                QSKIP("root writes into a read-only folder");
-            QDir().mkpath(data);
-            QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner);
+            readOnly.reset(new ReadOnlyFolder(data));
+            if (!readOnly->unavailable().isEmpty())
+                QSKIP(qPrintable(readOnly->unavailable()));
+            reason = readOnly->refusal();
         } else if (kind == QLatin1String("fifo")) {
             QDir().mkpath(data);
             QCOMPARE(::mkfifo(QFile::encodeName(db).constData(), 0600), 0);

@@ -3,6 +3,9 @@
 #include "reports/ReportOutputs.h"
 #include "reports/StatisticsBatch.h"
 
+#include "common/FileSizeLimit.h"
+#include "transfer/ReportFiles.h"
+
 #include <QtTest>
 
 namespace {
@@ -31,6 +34,27 @@ public:
     QStringList printed;
 };
 
+// The station's own report writer, as the main window hands files to it.
+class WritingOutputs : public ReportOutputs {
+public:
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
+                        const QString &path) override
+    {
+        return ::saveReportFile(subject, test, path);
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString native(const QDir &dir, const char *name)
+{
+    return QDir::toNativeSeparators(dir.filePath(QLatin1String(name)));
+}
+
 } // namespace
 
 class TestStatisticsBatch : public QObject {
@@ -46,6 +70,8 @@ private slots:
     void reportFilesNeverOverwriteEachOther();
     void unwritableFilesAndDeletedTestsMakeOneSummary();
     void testsAreHandedInTheOrderGiven();
+    void batchSaveNeverWritesThroughLinks();
+    void batchSaveOnAFullDiskKeepsEarlierFiles();
 };
 
 void TestStatisticsBatch::init()
@@ -116,6 +142,50 @@ void TestStatisticsBatch::testsAreHandedInTheOrderGiven()
     const BatchOutcome outcome = runStatisticsBatch(BatchPrint, {"A3", "A1"}, QString(), QString());
     QCOMPARE(outputs.printed, (QStringList{"A3", "A1"}));
     QCOMPARE(outcome.handed, 2);
+}
+
+// Report names are predictable: links planted under two of them are refused
+// and named, the third report is written.
+void TestStatisticsBatch::batchSaveNeverWritesThroughLinks()
+{
+    WritingOutputs writer;
+    setReportOutputs(&writer);
+    QTemporaryDir out, elsewhere;
+    const QDir dir(out.path());
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile precious(victim);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+    precious.close();
+    QVERIFY(QFile::link(victim, dir.filePath("A1.xml")));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("new")), dir.filePath("A2.xml")));
+    const BatchOutcome outcome =
+        runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".xml"));
+    QCOMPARE(outcome.unwrittenFiles, (QStringList{native(dir, "A1.xml"), native(dir, "A2.xml")}));
+    QVERIFY(batchSummary(outcome).contains(native(dir, "A2.xml")));
+    QCOMPARE(fileBytes(victim), QByteArray("precious"));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("new"))));
+    QVERIFY(fileBytes(dir.filePath("A3.xml")).startsWith("<?xml"));
+}
+
+void TestStatisticsBatch::batchSaveOnAFullDiskKeepsEarlierFiles()
+{
+    WritingOutputs writer;
+    setReportOutputs(&writer);
+    QTemporaryDir out;
+    const QDir dir(out.path());
+    QVERIFY(runStatisticsBatch(BatchSave, {"A1"}, out.path(), QStringLiteral(".xml"))
+                .unwrittenFiles.isEmpty());
+    const QByteArray earlier = fileBytes(dir.filePath("A1.xml"));
+    QVERIFY(earlier.size() > 64);
+    BatchOutcome outcome;
+    {
+        FileSizeLimit limit(64);
+        outcome = runStatisticsBatch(BatchSave, {"A1", "A3"}, out.path(), QStringLiteral(".xml"));
+    }
+    QCOMPARE(outcome.unwrittenFiles, (QStringList{native(dir, "A1.xml"), native(dir, "A3.xml")}));
+    QCOMPARE(fileBytes(dir.filePath("A1.xml")), earlier);
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"A1.xml"});
 }
 
 QTEST_MAIN(TestStatisticsBatch)

@@ -1,6 +1,9 @@
 #include "reports/StatisticsBatch.h"
 #include "reports/XlsWorkbook.h"
 
+#include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -78,10 +81,15 @@ private slots:
     void controlCharactersAreDroppedAndTold();
     void overlongCellsAreCutAtTheCellLimitAndTold();
     void manyAndLongStringsSurviveTheRecordSplits();
+    void pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data();
+    void pairsOutsideTheBasicPlaneStayWholeAcrossRecords();
     void rowLimitIsTheFormats_data();
     void rowLimitIsTheFormats();
     void largeFileNeedsTheExtraSectorTable();
     void unwritableFileIsToldAndLeavesTheOldOne();
+    void fullDiskKeepsTheOldSheetWhole();
+    void linkAtTheSheetIsRefused_data();
+    void linkAtTheSheetIsRefused();
     void libreOfficeReadsTheSheet();
 };
 
@@ -187,6 +195,33 @@ void TestXlsWorkbook::manyAndLongStringsSurviveTheRecordSplits()
     QCOMPARE(sheet.rows.mid(1), padded(rows, 4));
 }
 
+void TestXlsWorkbook::pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("emoji") << QString::fromUtf8("😀");
+    QTest::newRow("rare CJK ideograph") << QString::fromUtf8("𠀋");
+}
+
+void TestXlsWorkbook::pairsOutsideTheBasicPlaneStayWholeAcrossRecords()
+{
+    // A text of nothing but surrogate pairs, one plain letter in front: the
+    // string table's first record ends inside a pair, and so do the
+    // continuation records after it (each holds an odd number of halves).
+    QFETCH(QString, character);
+    QCOMPARE(character.size(), 2);
+    const QString text = QLatin1Char('x') + character.repeated(6000);
+    const QByteArray bytes = xlsWorkbookBytes(QStringLiteral("Sheet1"), {{text}, {character}});
+    QVERIFY(!bytes.isEmpty());
+    const QString file = path(QStringLiteral("pairs-%1.xls").arg(QTest::currentDataTag()));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+    const ReadSheet sheet = readWithXlrd(file);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.rows, (QList<QStringList>{{text}, {character}}));
+}
+
 void TestXlsWorkbook::rowLimitIsTheFormats_data()
 {
     QTest::addColumn<int>("ticked");
@@ -255,6 +290,64 @@ void TestXlsWorkbook::unwritableFileIsToldAndLeavesTheOldOne()
     QVERIFY2(told.contains(QStringLiteral("统计表未能写入")), qPrintable(told));
     QVERIFY(told.contains(QDir::toNativeSeparators(file)));
     QVERIFY(!QFile::exists(file));
+}
+
+// 5,632 bytes of an earlier sheet on a disk with 4 KB left: the new sheet
+// does not fit, the old one stays byte for byte and the operator is told.
+void TestXlsWorkbook::fullDiskKeepsTheOldSheetWhole()
+{
+    const QString file = path(QStringLiteral("full.xls"));
+    QList<QStringList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QStringList{"2021-06-14 00:00:30", QStringLiteral("T%1").arg(i), "王小明", "正常"};
+    QCOMPARE(saveStatisticsSheet(file, kNames, rows.mid(0, 2)), QString());
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    QString told;
+    {
+        FileSizeLimit limit(4096);
+        told = saveStatisticsSheet(file, kNames, rows);
+    }
+    QVERIFY2(told.contains(QStringLiteral("统计表未能写入")), qPrintable(told));
+    QVERIFY(told.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*full.xls*")},
+                                        QDir::Files | QDir::Hidden),
+             QStringList{"full.xls"});
+}
+
+void TestXlsWorkbook::linkAtTheSheetIsRefused_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TestXlsWorkbook::linkAtTheSheetIsRefused()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    if (!dangling) {
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    const QString file = path(dangling ? QStringLiteral("dangling.xls") : QStringLiteral("linked.xls"));
+    QVERIFY(QFile::link(victim, file));
+    const QString told = saveStatisticsSheet(file, kNames, {{"a", "b", "c", "d"}});
+    QVERIFY2(told.contains(WholeFile::linkRefusal(file)), qPrintable(told));
+    QVERIFY(WholeFile::isLink(file));
+    QFile target(victim);
+    if (dangling) {
+        QVERIFY(!target.exists());
+    } else {
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("precious"));
+    }
 }
 
 void TestXlsWorkbook::libreOfficeReadsTheSheet()

@@ -154,6 +154,30 @@ private slots:
         QCOMPARE(flat, QStringList({"2", "7"}));
     }
 
+    // An empty text is stored as an empty text, whether it comes as an empty
+    // or a null QString; only an invalid QVariant stores NULL.
+    void boundTextKeepsEmptyApartFromNull_data()
+    {
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QString>("storedType");
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
+        QTest::newRow("null QString") << QVariant(QString()) << "text";
+        QTest::newRow("no value") << QVariant() << "null";
+    }
+    void boundTextKeepsEmptyApartFromNull()
+    {
+        QFETCH(QVariant, bound);
+        QFETCH(QString, storedType);
+        QVERIFY(execSql("sqlite3", "insert into T (a, b) values (?, ?)", {bound, 90}));
+        QCOMPARE(db->value("select typeof(a) from T where b = 90"), storedType);
+        // Looked up by the same value, the empty text finds its row; NULL equals nothing.
+        const bool text = storedType == QLatin1String("text");
+        QStringList column;
+        QCOMPARE(selectColumn("sqlite3", "select b from T where a = ?", {bound}, column), text);
+        QCOMPARE(column, text ? QStringList{"90"} : QStringList());
+        QVERIFY(db->shownTexts.isEmpty());
+    }
+
     void batchStopsAtFirstFailureAndRollsBack()
     {
         const QStringList batch{"insert into T values ('first', 10)",

@@ -5,6 +5,7 @@
 #include "discovery/DialogDriver.h"
 #include "discovery/PageLook.h"
 #include "nControls/NItemSubjectInfo.h"
+#include "nControls/PictureChecks.h"
 #include "oae/NOAETest.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
@@ -650,9 +651,11 @@ private slots:
         QCoreApplication::processEvents(); // the scroll area settles its bars
         const QString path = PageLook::outputPath("subjectmsg_" + language + ".png");
         QVERIFY(p.page->grab().save(path));
+        QCOMPARE(PictureChecks::lookProblems(p.page), QString());
         NSubjectMsgDispSelect choice(p.page->columnChoice());
         choice.resize(400, 419);
         QVERIFY(choice.grab().save(PageLook::outputPath("subjectmsgdispselect_" + language + ".png")));
+        QCOMPARE(PictureChecks::lookProblems(&choice), QString());
     }
 
 private:

@@ -1,4 +1,7 @@
+#include "../shell/ReadOnlyFolder.h"
 #include "nControls/NItemUploadTask.h"
+#include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
 #include "reports/ReportStation.h"
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/PrintCfg.h"
@@ -16,8 +19,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include <unistd.h>
-
 // The transfer page without its workers: channels from the settings, rows
 // mirroring the queue, settings answers for other pages, look-up routing,
 // bad settings, and the page with tasks in every state as pictures.
@@ -31,6 +32,8 @@ private slots:
     void rowsFollowTheQueue();
     void localFolderFailuresNameTheirReason_data();
     void localFolderFailuresNameTheirReason();
+    void localFolderFileIsWholeOrTheTaskFails_data();
+    void localFolderFileIsWholeOrTheTaskFails();
     void reportKindWithoutChannelGetsNoTask();
     void lookupRoutedByObjectName();
     void batchFetchWithoutDatabase();
@@ -226,14 +229,14 @@ void TestTransmissionMsg::localFolderFailuresNameTheirReason()
 {
     QFETCH(QString, folder);
     QFETCH(QString, reason);
-    if (folder == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("root writes into read-only folders");
     ReportStation station;
     QTemporaryDir out;
     const QString path = out.filePath(folder);
+    QScopedPointer<ReadOnlyFolder> readOnly;
     if (folder == QLatin1String("readonly")) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        readOnly.reset(new ReadOnlyFolder(path));
+        if (!readOnly->unavailable().isEmpty())
+            QSKIP(qPrintable(readOnly->unavailable()));
     }
     setUpload('A', 0, {{"FileUpload", 1}, {"FileUploadType", 1}, {"Path", path},
                        {"AdditionReportType", 1}});
@@ -244,6 +247,60 @@ void TestTransmissionMsg::localFolderFailuresNameTheirReason()
     QVERIFY2(page.taskRow(id)->errorText().startsWith(reason), qPrintable(page.taskRow(id)->errorText()));
     QCOMPARE(page.uploadQueue()->lineState(id, UploadQueue::AdditionalFileLine), UploadQueue::Waiting);
     QVERIFY(page.uploadQueue()->isProcessing(id));
+}
+
+void TestTransmissionMsg::localFolderFileIsWholeOrTheTaskFails_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("nearly full disk") << "old file";
+    QTest::newRow("link to a file") << "link";
+    QTest::newRow("dangling link") << "dangling link";
+}
+
+// The hospital's folder gets the whole report XML or nothing, and a file
+// that could not be written leaves the task unfinished with the reason.
+void TestTransmissionMsg::localFolderFileIsWholeOrTheTaskFails()
+{
+    QFETCH(QString, planted);
+    ReportStation station;
+    QTemporaryDir out, elsewhere;
+    setUpload('A', 0, {{"FileUpload", 1}, {"FileUploadType", 1}, {"Path", out.path()},
+                       {"ReportType", 3}});
+    NTransmissionMsg page(nullptr, NTransmissionMsg::NoWorkers);
+    page.addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = page.uploadQueue()->processingTasks().value(0);
+    // The file is written on a later turn of the event loop: what an
+    // attacker or a full disk left there is in place by then.
+    const QString path = page.uploadQueue()->mainFilePath(id);
+    QVERIFY(path.endsWith(QLatin1String(".xml")));
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QByteArray old(900, 'o');
+    QFile file(planted == QLatin1String("old file") ? path : victim);
+    if (planted != QLatin1String("dangling link")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+    }
+    if (planted != QLatin1String("old file"))
+        QVERIFY(QFile::link(victim, path));
+    {
+        FileSizeLimit limit(planted == QLatin1String("old file") ? 1024 : RLIM_INFINITY);
+        QTRY_COMPARE(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine),
+                     UploadQueue::Failed);
+    }
+    const QString told = page.taskRow(id)->errorText();
+    QVERIFY2(told.startsWith(QStringLiteral("文件保存失败：")), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+    QVERIFY(page.uploadQueue()->isProcessing(id));
+    if (planted == QLatin1String("dangling link")) {
+        QVERIFY(!QFileInfo::exists(victim));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 void TestTransmissionMsg::reportKindWithoutChannelGetsNoTask()

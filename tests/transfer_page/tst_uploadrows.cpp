@@ -1,5 +1,6 @@
 #include "nControls/NItemReportUpload.h"
 #include "nControls/NItemUploadTask.h"
+#include "nControls/PictureChecks.h"
 #include "reports/ReportStation.h"
 
 #include <QLabel>
@@ -298,6 +299,7 @@ void TestUploadRows::reportUploadRowsScreenshot()
                         + QStringLiteral("/transfer_page");
     QDir().mkpath(dir);
     QVERIFY(list.grab().save(dir + QStringLiteral("/report_upload_rows_%1.png").arg(language)));
+    QCOMPARE(PictureChecks::lookProblems(&list), QString());
     qApp->setStyleSheet(QString());
     station.setLanguage(QStringLiteral("zh"));
 }

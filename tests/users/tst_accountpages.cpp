@@ -14,6 +14,9 @@
 #include "users/TestStation.h"
 #include "users/UserAccounts.h"
 
+#include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -62,6 +65,54 @@ QWidget *findPage(const char *className)
     return nullptr;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void plantFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList configEntries()
+{
+    return QDir(AppGlobals::configDir)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The box breaks its text into lines where it had spaces.
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Answers the warning box a page opens while it acts: returns its text,
+// without the spaces and line breaks.
+class WarningReader {
+public:
+    WarningReader()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto *label = modal->findChild<QLabel *>(QStringLiteral("labelWarning")))
+                text = withoutSpaces(label->text());
+            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnWarning_ok")))
+                QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+        });
+        poll.start(50);
+    }
+    QTimer poll;
+    QString text;
+};
+
+const QString hexName = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+
 } // namespace
 
 class TestAccountPages : public QObject {
@@ -103,6 +154,12 @@ private slots:
         QTest::newRow("control") << "a\tb" << "a" << "D" << badChars << "editUserName";
         QTest::newRow("dot dot") << ".." << "a" << "D" << "用户名不能以“.”开头" << "editUserName";
         QTest::newRow("hidden") << ".x" << "a" << "D" << "用户名不能以“.”开头" << "editUserName";
+        // Signature files sit beside the report head pictures.
+        for (const QString &name : {QStringLiteral("logo"), QStringLiteral("picture"),
+                                    QStringLiteral("Logo"), hexName})
+            QTest::addRow("%s", qPrintable(name))
+                << name << "a" << "D" << QStringLiteral("“%1”是报告图片使用的名称，不能作为用户名").arg(name)
+                << "editUserName";
     }
     void addUserRefusals()
     {
@@ -173,6 +230,112 @@ private slots:
         QCOMPARE(add.dialog.result(), 1);
         QCOMPARE(UserAccounts::checkPassword("ghost", ""), UserAccounts::Check::Accepted);
         QVERIFY(!SignatureFile::exists("ghost"));
+    }
+
+    // Accounts made before these names were refused: their signature pages,
+    // their removal and the reports never touch the head pictures.
+    void oldAccountsNamedLikeHeadPicturesLeaveThemAlone()
+    {
+        const QString copy = hexName + QStringLiteral(".png");
+        for (const QString &file : {QStringLiteral("logo.png"), QStringLiteral("picture.png"), copy})
+            plantFile(QDir(AppGlobals::configDir).filePath(file), file.toUtf8());
+        for (const QString &login : {QStringLiteral("logo"), QStringLiteral("picture"), hexName})
+            QVERIFY(station->addUser(login, PasswordHash::hash("pw"), "D"));
+        for (const QString &login : {QStringLiteral("logo"), QStringLiteral("picture"), hexName}) {
+            QVERIFY(SignatureFile::path(login).isEmpty());
+            QVERIFY(!SignatureFile::exists(login));
+            QString problem;
+            QVERIFY(!SignatureFile::save(login, inkPicture(), &problem));
+            QVERIFY2(problem.contains(login), qPrintable(problem));
+            QVERIFY(UserAccounts::removeAccount(login));
+        }
+        for (const QString &file : {QStringLiteral("logo.png"), QStringLiteral("picture.png"), copy})
+            QCOMPARE(fileBytes(QDir(AppGlobals::configDir).filePath(file)), file.toUtf8());
+        // Signatures of ordinary accounts stay where they always were.
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        QCOMPARE(SignatureFile::path("doc"), QDir(AppGlobals::configDir).filePath("doc.png"));
+    }
+
+    // A changed signature on a nearly full disk: the one before stays whole,
+    // the page says why and stays open with the new picture.
+    void changedSignatureOnAFullDiskKeepsTheOld()
+    {
+        QVERIFY(SignatureFile::save("doc", inkPicture()));
+        const QByteArray before = fileBytes(SignatureFile::path("doc"));
+        const QStringList filesBefore = configEntries();
+        Framed<NModifyESign> page(QStringLiteral("doc"));
+        QImage other = inkPicture();
+        other.fill(qRgba(0, 0, 255, 255));
+        page.page->signatureBox()->setPicture(other);
+        WarningReader warning;
+        {
+            FileSizeLimit limit(64);
+            page.click("btnModify");
+        }
+        QVERIFY2(warning.text.startsWith(QStringLiteral("签名未能保存：")), qPrintable(warning.text));
+        QVERIFY(warning.text.contains(QStringLiteral("doc.png")));
+        QCOMPARE(page.dialog.result(), 0);
+        QCOMPARE(fileBytes(SignatureFile::path("doc")), before);
+        QCOMPARE(configEntries(), filesBefore);
+        // With room again the same page saves it.
+        page.click("btnModify");
+        QCOMPARE(page.dialog.result(), 1);
+        QImage stored;
+        QCOMPARE(SignatureFile::readPicture(SignatureFile::path("doc"), stored),
+                 SignatureFile::Read::Ok);
+        QCOMPARE(stored.pixel(0, 0), qRgba(0, 0, 255, 255));
+    }
+
+    // An account is added with its signature or not at all: never "添加成功"
+    // on a failed write. (A file size limit would stop the database first;
+    // a link where the signature goes fails the write alone.)
+    void newAccountWhoseSignatureFailsIsNotAdded()
+    {
+        QTemporaryDir elsewhere;
+        const QString file = SignatureFile::path("nurse");
+        QVERIFY(QFile::link(elsewhere.filePath("victim"), file));
+        const QStringList filesBefore = configEntries();
+        Framed<NAddUserPage> add;
+        add.edit("editUserName")->setText("nurse");
+        add.edit("editDoctorName")->setText("Nurse Zhao");
+        add.page->signatureBox()->setPicture(inkPicture());
+        add.click("btnAdd");
+        QCOMPARE(add.label("labelErr"), QStringLiteral("签名未能保存，账号未添加：")
+                                            + WholeFile::linkRefusal(file));
+        QCOMPARE(add.dialog.result(), 0);
+        QCOMPARE(UserAccounts::findAccount("nurse"), UserAccounts::Lookup::NotFound);
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("victim")));
+        // Removing the account again took the planted link with it.
+        QVERIFY(!WholeFile::isLink(file));
+        QCOMPARE(configEntries().size(), filesBefore.size() - 1);
+    }
+
+    void linkAtTheSignatureIsRefused_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void linkAtTheSignatureIsRefused()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("victim");
+        if (!dangling)
+            plantFile(victim, "precious");
+        const QString file = SignatureFile::path("doc");
+        QVERIFY(QFile::link(victim, file));
+        Framed<NModifyESign> page(QStringLiteral("doc"));
+        page.page->signatureBox()->setPicture(inkPicture());
+        WarningReader warning;
+        page.click("btnModify");
+        QVERIFY2(warning.text.contains(withoutSpaces(WholeFile::linkRefusal(file))),
+                 qPrintable(warning.text));
+        QCOMPARE(page.dialog.result(), 0);
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(victim));
+        else
+            QCOMPARE(fileBytes(victim), QByteArray("precious"));
     }
 
     void removingAccountRemovesSignature()
@@ -464,24 +627,28 @@ private slots:
             add.edit("editDoctorName")->setText("Dr. O'Brien");
             add.click("btnAdd");
             add.dialog.show();
-            saveTestPicture(&main, "users-add-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-add-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&add.dialog), QString());
         }
         {
             Framed<NModifyPassword> page(QStringLiteral("doc"));
             page.edit("editOrgPW")->setText("x");
             page.click("btnModify");
             page.dialog.show();
-            saveTestPicture(&main, "users-password-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-password-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         {
             Framed<NSwitchUserPage> page;
             page.dialog.show();
-            saveTestPicture(&main, "users-switch-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-switch-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         {
             Framed<NModifyESign> page(QStringLiteral("doc"));
             page.dialog.show();
-            saveTestPicture(&main, "users-signature-" + language);
+            QVERIFY(!saveTestPicture(&main, "users-signature-" + language).isEmpty());
+            QCOMPARE(PictureChecks::lookProblems(&page.dialog), QString());
         }
         QWidget list;
         list.setStyleSheet(QString());
@@ -496,7 +663,8 @@ private slots:
         }
         list.resize(900, 100);
         list.show();
-        saveTestPicture(&list, "users-list-" + language);
+        QVERIFY(!saveTestPicture(&list, "users-list-" + language).isEmpty());
+        QCOMPARE(PictureChecks::lookProblems(&list), QString());
         useStationLanguage(QStringLiteral("zh"));
     }
 

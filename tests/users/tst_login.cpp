@@ -1,5 +1,6 @@
 #include "users/NLogin.h"
 #include "users/TestStation.h"
+#include "users/UserAccounts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -195,6 +196,23 @@ private slots:
         login.login(QStringLiteral("admin"), QStringLiteral("quvardo"));
         QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
         QCOMPARE(AppGlobals::loginName, QStringLiteral("admin"));
+    }
+
+    // Once the administrator's password is changed, the one the station
+    // came with no longer opens it; the new one does.
+    void changedAdministratorPasswordRetiresTheDefault()
+    {
+        TestStation station;
+        QVERIFY(UserAccounts::setAdminPassword(QStringLiteral("n3w-admin")));
+        LoginPage refused;
+        refused.login(UserAccounts::adminLoginName, UserAccounts::defaultAdminPassword);
+        QCOMPARE(refused.error(), QStringLiteral("管理员密码错误"));
+        QCOMPARE(refused.dialog.result(), int(QDialog::Rejected));
+        QVERIFY(AppGlobals::loginName.isEmpty());
+        LoginPage accepted;
+        accepted.login(UserAccounts::adminLoginName, QStringLiteral("n3w-admin"));
+        QCOMPARE(accepted.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(AppGlobals::loginName, UserAccounts::adminLoginName);
     }
 
     void emptyAccountListShowsHintAndNewNameEmptiesPassword()

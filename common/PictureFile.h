@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QImageReader;
+
+// Pictures that come from outside the program (head pictures, signatures)
+// are read here: the size is taken from the file's header, and a picture
+// larger than a report can use is refused before a single pixel of it is
+// decoded (a small file can declare a picture of gigabytes).
+namespace PictureFile {
+
+enum class Read { Ok, NotAnImage, TooLarge };
+
+// The largest picture accepted, in pixels.
+constexpr qint64 maxPixels = 4096LL * 4096LL;
+
+// Reads with a reader the caller has set up (format rules, orientation);
+// picture is null unless Ok. A file whose header gives no size is not a
+// picture this program reads.
+Read read(QImageReader &reader, QImage &picture);
+
+// The picture as PNG bytes, ready for the file writer; empty when it
+// could not be encoded.
+QByteArray pngBytes(const QImage &picture);
+
+} // namespace PictureFile
