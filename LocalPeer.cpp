@@ -1,14 +1,14 @@
 #include "LocalPeer.h"
 
+#include "GuardFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThread>
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,26 +19,12 @@ QString serverNameFor(const QString &appId)
     return appId + QLatin1Char('-') + QString::number(getuid());
 }
 
-// A folder of this user's only: in a shared temporary folder anybody could
-// create the lock files first. A folder of that name that is not a private
-// folder of this user is passed over.
-bool isPrivateFolder(const QString &path)
-{
-    ::mkdir(QFile::encodeName(path).constData(), 0700);
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
+// The ids' lock files live in this user's private folder; without one the
+// shared temporary folder is the last resort.
 QString guardFolder()
 {
-    const QString inTemp =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
-    if (isPrivateFolder(inTemp))
-        return inTemp;
-    const QString inRuntime = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-                                  .filePath(QStringLiteral("tonvela"));
-    return isPrivateFolder(inRuntime) ? inRuntime : QDir::tempPath();
+    const QString folder = privateGuardFolder();
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 QString lockPathFor(const QString &name)

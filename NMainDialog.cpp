@@ -123,7 +123,9 @@ NMainDialog::~NMainDialog()
     }
 }
 
-// Each subsystem replaces its placeholder here with its own page and wires it.
+// Builds the subject, upload, configuration, device and test pages and wires
+// them to each other and to the bars; the test page follows the device kind
+// chosen at login.
 void NMainDialog::createPages()
 {
     auto *subjectMsg = new NSubjectMsg(this);
@@ -477,8 +479,8 @@ void NMainDialog::showEvent(QShowEvent *event)
 }
 
 // --- Services for other pages -------------------------------------------
-// The forwarders reach the transfer, test and device pages; until those
-// subsystems put their pages in place there is nothing to forward to.
+// The forwarders reach the transfer, test and subject pages; a page this
+// login has not built (no test page without a device kind) is passed over.
 
 void NMainDialog::reloadPrintCfg()
 {

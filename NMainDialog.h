@@ -23,14 +23,15 @@ class NMainDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The pages subsystems put in place; until they do, a placeholder says
-    // which subsystem will.
+    // The window's pages: the test, subject and configuration pages shown
+    // in turn below the bars, and the device and upload pages shown in a
+    // framed dialog on demand.
     enum Page { TestPage, SubjectPage, ConfigPage, DevicePage, TransferPage };
 
     explicit NMainDialog(QWidget *parent = nullptr);
     ~NMainDialog() override;
 
-    // Puts a subsystem's page in place of the current one, which is deleted.
+    // Puts another page in place of one the window built, which is deleted.
     // The first three pages become children of the window; the device and
     // upload pages are kept without parent.
     void setPage(Page which, QWidget *page);

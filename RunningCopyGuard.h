@@ -2,23 +2,42 @@
 
 #include <QSharedMemory>
 #include <QString>
-#include <QSystemSemaphore>
+
+#include <memory>
 
 // The second guard against two running copies: a one-byte shared memory
-// segment created under a system semaphore and held until the process ends.
+// segment, created while a lock serialises copies started at the same
+// moment, and held until the process ends. The lock ("JAMKey") and the
+// segment's key file ("SystemObject") live in this user's private guard
+// folder, so no other local user can take them first.
 class RunningCopyGuard {
 public:
+    enum class Result {
+        Held,        // this process now holds the segment
+        CopyRunning, // a running copy holds it
+        Failed,      // the guard could not be checked; failure() says why
+    };
+
     RunningCopyGuard(const QString &semaphoreKey = QStringLiteral("JAMKey"),
                      const QString &memoryKey = QStringLiteral("SystemObject"));
 
-    // True when this process now holds the segment; false when a running
-    // copy holds it. The semaphore is released whatever the result.
-    bool acquire();
-    bool isHeld() const { return memory.isAttached(); }
+    // The lock is released whatever the result.
+    Result acquire();
+    bool isHeld() const { return memory && memory->isAttached(); }
+    // Why acquire() failed; translated.
+    QString failure() const { return problem; }
+
+    // The files the guard uses for these keys in the current guard folder;
+    // empty when there is no private guard folder.
+    static QString lockFilePath(const QString &semaphoreKey);
+    static QString segmentKeyPath(const QString &memoryKey);
 
 private:
-    bool createSegment();
+    Result createSegment();
+    Result fail(const QString &what, const QString &reason);
 
-    QSystemSemaphore semaphore;
-    QSharedMemory memory;
+    QString lockKey;
+    QString memoryKey;
+    std::unique_ptr<QSharedMemory> memory;
+    QString problem;
 };

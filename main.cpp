@@ -131,8 +131,14 @@ int main(int argc, char *argv[])
         return refuseStart(
             QString::fromUtf8("TonvelaUninstall.exe卸载程序正在运行，请关闭后再打开本软件。"), 1);
     auto runningGuard = std::make_unique<RunningCopyGuard>();
-    if (!runningGuard->acquire())
+    switch (runningGuard->acquire()) {
+    case RunningCopyGuard::Result::Held:
+        break;
+    case RunningCopyGuard::Result::CopyRunning:
         return refuseStart(runningText, 0);
+    case RunningCopyGuard::Result::Failed:
+        return refuseStart(runningGuard->failure(), 1);
+    }
 
     const QString databaseFile = QDir::toNativeSeparators(localDatabasePath());
     const QString password = databasePassword();
@@ -164,6 +170,9 @@ int main(int argc, char *argv[])
     // its defaults.
     QStringList settingsProblems;
     initSettings(&settingsProblems);
+    QString adminProblem;
+    if (!UserAccounts::hashPlainAdminPassword(&adminProblem))
+        settingsProblems.append(adminProblem);
     if (!settingsProblems.isEmpty())
         showMessage(NMessageBox::Warning, QObject::tr("设置文件"),
                     settingsProblems.join(QLatin1Char('\n')));

@@ -468,10 +468,14 @@ public:
 
     void build()
     {
+        // Without the high frequencies the chart ends at 8000 Hz: points of
+        // 9000 Hz and up would fall on its edge or outside the widget.
+        const int columns =
+            m_scene.options().highFreq ? AudiogramFreqCount : AudiogramLowFreqCount;
         for (int r = 0; r < AudiogramRowCount; ++r) {
             LineChain chain;
             LineChain correctedChain;
-            for (int i = 0; i < AudiogramFreqCount; ++i) {
+            for (int i = 0; i < columns; ++i) {
                 if (m_data.isPoint(r, i))
                     addPoint(r, i, &chain, &correctedChain);
             }

@@ -6,7 +6,6 @@ namespace {
 
 const int LowestDb = -10;
 const int HighestDb = 120;
-const int StepDb = 5;
 
 } // namespace
 
@@ -18,7 +17,7 @@ ManualThresholdInput ManualThresholdInput::parse(const QString &text)
         return input;
     bool ok = false;
     const int level = trimmed.toInt(&ok);
-    if (ok && level >= LowestDb && level <= HighestDb && level % StepDb == 0) {
+    if (ok && level >= LowestDb && level <= HighestDb) {
         input.m_kind = Kind::Level;
         input.m_level = level;
         return input;
@@ -26,7 +25,7 @@ ManualThresholdInput ManualThresholdInput::parse(const QString &text)
     input.m_kind = Kind::Refused;
     input.m_refusal =
         QCoreApplication::translate("NAudiometerFormEntry",
-                                    "“%1”不是有效的听力级。请输入-10到120之间5的倍数（dB HL）。")
+                                    "“%1”不是有效的听力级。请输入-10到120之间的整数（dB HL）。")
             .arg(trimmed);
     return input;
 }

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// A threshold typed into a manual-entry table cell. Only what an audiometer
-// could present is taken: whole decibels from -10 to 120 dB HL in 5 dB steps.
-// An empty cell means no point.
+// A threshold typed into a manual-entry table cell: any whole number of
+// decibels from -10 to 120 dB HL. An empty cell means no point; anything
+// else is refused with the reason, so a typing error never becomes a level.
 class ManualThresholdInput {
 public:
     enum class Kind { Empty, Level, Refused };

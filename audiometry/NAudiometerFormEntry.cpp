@@ -36,13 +36,12 @@ NAudiometerFormEntry::NAudiometerFormEntry(QWidget *parent)
                                          ui->tableBoneR, ui->tableSPKL, ui->tableSPKR};
     for (int k = 0; k < TableCount; ++k) {
         tables[k] = {widgets[k], k % 2 == 0, k / 2, &groups[2 * k], &groups[2 * k + 1]};
-        // Every box re-sends its column at once, so what the boxes show is
-        // always what the chart holds and what is given back.
-        for (QButtonGroup *group : {tables[k].maskGroup, tables[k].responseGroup})
-            connect(group, &QButtonGroup::idClicked, this,
-                    [this, k](int column) { sendColumn(k, column); });
         addCheckRows(widgets[k], tables[k].maskGroup, tables[k].responseGroup);
     }
+    // Only the masking boxes of the left air table re-send their column at
+    // once; any other box takes effect when its column's level is next edited.
+    connect(tables[AirL].maskGroup, &QButtonGroup::idClicked, this,
+            [this](int column) { sendColumn(AirL, column); });
 }
 
 NAudiometerFormEntry::~NAudiometerFormEntry()

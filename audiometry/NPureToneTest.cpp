@@ -9,6 +9,8 @@
 #include "common/GlobalHelpers.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "nControls/NDialog.h"
+#include "nControls/NMessageBox.h"
 #include "nControls/NTimedDialog.h"
 #include "ui_NPureToneTest.h"
 
@@ -16,6 +18,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace {
 
@@ -138,10 +141,6 @@ void NPureToneTest::onDeviceData(const AudiometerDataInfo &data)
     // The device repeats its status in every reply.
     if (data == lastData)
         return;
-    // A frequency or level the audiogram has no place for would be drawn
-    // off the grid and stored; such a status is not taken at all.
-    if (data.mode != SpeechMode && !isOnPureToneScale(data))
-        return;
     lastData = data;
     if (data.mode == SpeechMode) {
         if (ui->labelPureToneStateErr->isHidden())
@@ -157,6 +156,14 @@ void NPureToneTest::processDeviceData()
 {
     updateIndicators();
     ui->framePureToneChart->setDeviceData(lastData, true);
+    // The device moves on as if the point were stored; the operator must
+    // know it is not, and the device is not sent on from a column the
+    // audiogram does not have.
+    if (isUnplaceablePoint(lastData)) {
+        const QString text = unplaceablePointText(lastData);
+        QTimer::singleShot(0, this, [this, text] { showWarning(text); });
+        return;
+    }
     if (lastData.action == ActionStoreHeard || lastData.action == ActionStoreNotHeard)
         emit signal_NextFreqColSpan(plan.columnStep(freqIndexOf(lastData.freqHz), lastData.mode));
     if (lastData.action >= ActionStoreHeard && lastData.action <= ActionClearAll)
@@ -292,6 +299,14 @@ void NPureToneTest::on_framePureToneChart_signal_mouseUpdateFreqDb(bool isUpdate
     const int width = qMax(metrics.horizontalAdvance(line1), metrics.horizontalAdvance(line2));
     label->resize(width + 6, 2 * metrics.height() + 4);
     label->setText(line1 + QLatin1Char('\n') + line2);
+}
+
+void NPureToneTest::showWarning(const QString &text)
+{
+    NDialog dialog(nullptr);
+    NMessageBox box(&dialog, NMessageBox::Warning, text);
+    dialog.setContent(&box, tr("测试点未记录"), false, false);
+    dialog.exec();
 }
 
 void NPureToneTest::on_btnFormEntry_clicked()

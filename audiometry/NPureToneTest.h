@@ -65,6 +65,7 @@ protected:
 private:
     void updateDeviceState();
     void processDeviceData();
+    void showWarning(const QString &text);
     void updateIndicators();
     void showNBNPanel(bool shownLeft, bool masking);
     void updateTabIndices();

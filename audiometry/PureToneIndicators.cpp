@@ -2,10 +2,9 @@
 
 #include "audiometry/AudiogramData.h"
 
-namespace {
+#include <QCoreApplication>
 
-const int ScaleTopDb = -10;
-const int ScaleBottomDb = 120;
+namespace {
 
 QString ringIcon(bool onLeftHand, bool leftEarColour)
 {
@@ -53,8 +52,19 @@ PureToneIndicators PureToneIndicators::fromStatus(const AudiometerDataInfo &stat
     return ind;
 }
 
-bool isOnPureToneScale(const AudiometerDataInfo &status)
+bool isUnplaceablePoint(const AudiometerDataInfo &status)
 {
-    return freqIndexOf(status.freqHz) >= 0 && status.levelDb >= ScaleTopDb &&
-           status.levelDb <= ScaleBottomDb;
+    const bool stored =
+        status.action == ActionStoreHeard || status.action == ActionStoreNotHeard;
+    return stored && !AudiogramData::isValidCell(status.mode, freqIndexOf(status.freqHz));
+}
+
+QString unplaceablePointText(const AudiometerDataInfo &status)
+{
+    return QCoreApplication::translate(
+               "NPureToneTest", "听力计存储了一个听力图无法记录的测试点（%1 Hz，%2 dB，模式 %3），"
+                                "该点未记入本次测试。请在听力计上核对。")
+        .arg(status.freqHz)
+        .arg(status.levelDb)
+        .arg(status.mode);
 }

@@ -26,6 +26,9 @@ struct PureToneIndicators {
     static PureToneIndicators fromStatus(const AudiometerDataInfo &status, bool reverse);
 };
 
-// A status a pure-tone chart can show: a frequency of the audiogram and a
-// level on its scale. Others are ignored rather than drawn off the grid.
-bool isOnPureToneScale(const AudiometerDataInfo &status);
+// A point the device stored (action 1 or 2) that the audiogram has no cell
+// for: a frequency off the audiogram's table or a mode that is no audiogram
+// row. Levels are never a reason: the device's own level is kept.
+bool isUnplaceablePoint(const AudiometerDataInfo &status);
+// What the operator is told about such a point; translated.
+QString unplaceablePointText(const AudiometerDataInfo &status);

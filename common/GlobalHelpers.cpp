@@ -110,8 +110,10 @@ QString deviceModelName(const QString &sn)
 {
     if (sn.size() == 8)
         return QStringLiteral("ZR77") + sn.at(2);
-    if (sn.size() > 1 && sn.at(0) == QLatin1Char('C'))
-        return QStringLiteral("KQ5") + sn.at(1);
+    // A screener serial too short to carry its model digit still names the
+    // screener family.
+    if (sn.startsWith(QLatin1Char('C')))
+        return QStringLiteral("KQ5") + sn.mid(1, 1);
     return QObject::tr("未知设备");
 }
 

@@ -16,6 +16,7 @@ NItemDeviceInfo::NItemDeviceInfo(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ui->btnAddDevice->hide();
     ui->btnRemove->hide();
     ui->checkBox->hide();
+    ui->frameSummary->setAttribute(Qt::WA_Hover);
 }
 
 NItemDeviceInfo::~NItemDeviceInfo()
@@ -106,20 +107,6 @@ QString NItemDeviceInfo::removeQuestion(const QString &language, const QString &
     return QString();
 }
 
-void NItemDeviceInfo::enterEvent(QEvent *event)
-{
-    hovered = true;
-    showItemState();
-    QFrame::enterEvent(event);
-}
-
-void NItemDeviceInfo::leaveEvent(QEvent *event)
-{
-    hovered = false;
-    showItemState();
-    QFrame::leaveEvent(event);
-}
-
 void NItemDeviceInfo::on_btnConnect_clicked()
 {
     emit signal_devConnectClicked(this);
@@ -158,7 +145,8 @@ void NItemDeviceInfo::updateButtons()
 
 void NItemDeviceInfo::showItemState()
 {
-    // The device in use stays marked; other rows light up while hovered.
-    const char *state = selected || hovered ? "selected" : "normal";
+    // Only the device in use is marked; a hovered row has a look of its own,
+    // drawn by the style sheet's hover rule.
+    const char *state = selected ? "selected" : "normal";
     setStyleProperty(ui->frameSummary, "Item", QString::fromLatin1(state));
 }

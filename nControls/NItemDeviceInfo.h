@@ -46,10 +46,6 @@ signals:
     void signal_devRemove(QString sn);
     void signal_devConnectClicked(NItemDeviceInfo *item);
 
-protected:
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
 private slots:
     void on_btnConnect_clicked();
     void on_btnAddDevice_clicked();
@@ -66,5 +62,4 @@ private:
     QString serial;
     bool selected = false;
     bool connected = false;
-    bool hovered = false;
 };

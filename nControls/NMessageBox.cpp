@@ -17,13 +17,29 @@ struct TypePage {
     bool growsWithText; // the label takes every pixel the page grows by
 };
 
-// The maker's contact data shown on the about page, the same in every language.
+// The maker's contact data on the about page, all of it here. These are
+// placeholders that can belong to nobody (reserved example domains, numbers
+// of zeros, an example address); an installation puts its maker's own here.
+// English readers get the international number for sales and after-sales.
 struct ContactData {
+    const char *language;
     const char *salesCall;
     const char *afterSalesCall;
     const char *webSite;
 };
-const ContactData makerContact = {"400-826-6880", "400-826-6881", "https://www.tonvela.cn"};
+const ContactData makerContacts[] = {
+    {"zh", "000-0000-0000", "000-0000-0001", "https://www.example.com/"},
+    {"en", "+00 000 0000 0000", "+00 000 0000 0000", "https://www.example.org/"},
+};
+const char *const makerAddress = QT_TRANSLATE_NOOP("NMessageBox", "示例省示例市示例路 0 号（示例地址）");
+
+const ContactData &makerContact(const QString &language)
+{
+    for (const ContactData &contact : makerContacts)
+        if (language == QLatin1String(contact.language))
+            return contact;
+    return makerContacts[0];
+}
 
 } // namespace
 
@@ -182,13 +198,13 @@ void NMessageBox::fillAboutPage()
     ui->label_5->setText(
         fitMessageText(ui->label_5->text(), ui->label_5->font(),
                        QSize(ui->label_5->contentsRect().width(), QWIDGETSIZE_MAX)));
-    const ContactData &contact = makerContact;
+    const ContactData &contact = makerContact(AppGlobals::language);
     ui->labelSalesCall->setText(QString::fromUtf8(contact.salesCall));
     ui->labelAfterSalesCall->setText(QString::fromUtf8(contact.afterSalesCall));
     ui->labelLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                .arg(QString::fromUtf8(contact.webSite), tr("前往")));
     ui->labelLink->setOpenExternalLinks(true);
-    ui->labelLink_2->setText(tr("浙江省杭州市滨江区江南大道 1088 号"));
+    ui->labelLink_2->setText(tr(makerAddress));
 
     ui->labelSystemVersion->setText(AppGlobals::softwareVersion);
     if (AppGlobals::deviceCategory == 'A') {

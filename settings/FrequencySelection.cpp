@@ -32,7 +32,7 @@ bool isValid(const QString &selection)
 
 QString orDefault(const QString &stored, const QString &fallback)
 {
-    return isValid(stored) ? stored : fallback;
+    return stored.isEmpty() || isValid(stored) ? stored : fallback;
 }
 
 } // namespace FrequencySelection

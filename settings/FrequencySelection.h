@@ -15,8 +15,9 @@ QString none();          // eighteen '0'
 QString defaultTestFrequencies();
 
 bool isValid(const QString &selection);
-// The stored selection, or fallback when it is not 18 characters of '0'
-// and '1' (a missing key, a hand-edited file).
+// The stored selection, or fallback when it is malformed (not 18
+// characters of '0' and '1', as only a hand-edited file holds). A missing or
+// empty key stays empty: the page then shows the form's own choice.
 QString orDefault(const QString &stored, const QString &fallback);
 
 } // namespace FrequencySelection

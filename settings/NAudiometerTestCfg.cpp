@@ -51,6 +51,10 @@ NAudiometerTestCfg::NAudiometerTestCfg(QWidget *parent)
         ui->checkBonePTA4K,    ui->checkBonePTA6K,   ui->checkBonePTA8K,   ui->checkBonePTA9K,
         ui->checkBonePTA10K,   ui->checkBonePTA11_2K, ui->checkBonePTA12_5K, ui->checkBonePTA14K,
         ui->checkBonePTA16K,   ui->checkBonePTA18K};
+    // Non-exclusive before the boxes join: an exclusive group would uncheck
+    // all but the last of the boxes the form checks.
+    for (QButtonGroup *group : {testFreqGroup, ptaFreqGroup, bonePTAFreqGroup})
+        group->setExclusive(false);
     for (int i = 0; i < FrequencySelection::kCount; ++i) {
         testFreqGroup->addButton(test.at(i), i);
         ptaFreqGroup->addButton(pta.at(i), i);
@@ -59,8 +63,6 @@ NAudiometerTestCfg::NAudiometerTestCfg(QWidget *parent)
     ptaTypeGroup->addButton(ui->radioWHO, 0);
     ptaTypeGroup->addButton(ui->radioANSI, 1);
     ptaTypeGroup->addButton(ui->radioCustomize, 2);
-    for (QButtonGroup *group : {testFreqGroup, ptaFreqGroup, bonePTAFreqGroup})
-        group->setExclusive(false);
     connect(testFreqGroup, &QButtonGroup::idClicked, this,
             &NAudiometerTestCfg::updateTestAndPTAFreqChecked);
     connect(ptaFreqGroup, &QButtonGroup::idClicked, this,
@@ -145,8 +147,8 @@ void NAudiometerTestCfg::loadSettings()
     {
         SettingsFile file(categoryIniPath('A'));
         file.beginGroup(QStringLiteral("Test"));
-        // A selection that is not 18 characters of '0' and '1' reads as the
-        // default rather than as a half-applied row of checkboxes.
+        // A malformed selection reads as the default rather than as a
+        // half-applied row of checkboxes; a missing one keeps the form's.
         setTestFreq(orDefault(file.text(QStringLiteral("TestFreq")), defaultTestFrequencies()));
         highFreq = file.flag(QStringLiteral("HighFreq"));
         setPTAFreq(orDefault(file.text(QStringLiteral("PTAFreq")), whoPreset()));

@@ -140,8 +140,10 @@ void NNetworkCfg::acceptParent()
 
 bool NNetworkCfg::checkAddress()
 {
+    // Both fields this check may mark lose an earlier mark first.
     ui->labelIpErr->clear();
     ui->editIP->setStyleSheet(QString());
+    ui->editPort->setStyleSheet(QString());
     const QString text = ui->editIP->text();
     const QString address =
         isDatabaseVariant() ? TransferInputChecks::serverAddressPart(text) : text;

@@ -103,18 +103,6 @@ bool createIfMissing(const QStringList &tables, const QString &table)
     return tables.contains(table) || execSql(kConnection, createTableSql(table));
 }
 
-QVector<int> parseVersionFields(const QString &numberText)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d*(\\.\\d*)*$"));
-    if (numberText.isEmpty() || !pattern.match(numberText).hasMatch())
-        return {0};
-    QVector<int> fields;
-    const QStringList parts = numberText.split(QLatin1Char('.'));
-    for (const QString &part : parts)
-        fields.append(part.toInt());
-    return fields;
-}
-
 } // namespace
 
 QString createTableSql(const QString &table)
@@ -126,26 +114,24 @@ QString createTableSql(const QString &table)
     return QString();
 }
 
-QVector<int> schemaVersionNumbers(const QString &version)
+double schemaVersionNumber(const QString &version)
 {
     // "V2.7.0210802": the letter, then the number, then the 8-digit date part
-    // with its dot.
+    // with its dot. The number is a decimal, so "V2.10..." is 2.1, and a text
+    // that is no decimal number ("V2.7.1...") reads as 0.
     const int length = version.size() - 9;
     const QString number = length < 0 ? version.mid(1) : version.mid(1, length);
-    return parseVersionFields(number);
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!decimal.match(number).hasMatch())
+        return 0;
+    return number.toDouble();
 }
 
 int compareSchemaVersions(const QString &stored, const QString &program)
 {
-    const QVector<int> a = schemaVersionNumbers(stored);
-    const QVector<int> b = schemaVersionNumbers(program);
-    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
-        const int x = a.value(i, 0);
-        const int y = b.value(i, 0);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
+    const double a = schemaVersionNumber(stored);
+    const double b = schemaVersionNumber(program);
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 void checkDbVersion()

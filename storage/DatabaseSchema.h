@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVector>
 
 // The tables of the local database "sqlite3", its schema version and the
 // start-up steps that bring an older file up to date. Everything runs on the
@@ -28,8 +27,8 @@ bool migrateTestDataInfo();
 // of every subject that has none.
 bool createSubjectIndexes();
 
-// The numbers of a version text ("V2.7.0210802" gives 2, 7), compared field
-// by field so that 2.10 is newer than 2.9. A text that does not read as
-// numbers gives 0.
-QVector<int> schemaVersionNumbers(const QString &version);
+// The number of a version text read as a decimal ("V2.7.0210802" gives 2.7,
+// "V2.10.0210802" gives 2.1); a text that does not read as one gives 0.
+// Files written by earlier versions were judged by this reading.
+double schemaVersionNumber(const QString &version);
 int compareSchemaVersions(const QString &stored, const QString &program);

@@ -5,6 +5,7 @@
 #include "users/NGraphicsScene.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -63,9 +64,15 @@ QImage NESignDesign::renderPicture() const
 void NESignDesign::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    // The viewport shows the scene from its origin: what is drawn where the
-    // operator sees it lands at the same place in the picture.
-    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ui->graphicsView->viewport()->size())));
+    // The view shows the scene from its origin over the picture's whole
+    // size (the view's own size, not its viewport inside the outline):
+    // what is drawn where the operator sees it lands at the same place in
+    // the picture.
+    ui->graphicsView->setSceneRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)));
+    // The outline leaves the viewport a little smaller than the picture: the
+    // view stays at the picture's origin rather than centring on it.
+    ui->graphicsView->horizontalScrollBar()->setValue(ui->graphicsView->horizontalScrollBar()->minimum());
+    ui->graphicsView->verticalScrollBar()->setValue(ui->graphicsView->verticalScrollBar()->minimum());
 }
 
 void NESignDesign::on_btnOk_clicked()

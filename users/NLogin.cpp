@@ -49,13 +49,16 @@ NLogin::NLogin(QWidget *parent) : QFrame(parent), ui(new Ui::NLogin), modelPictu
     modelPictures->setImageList({{QStringLiteral(":/ZR774.png"), QStringLiteral("ZR774")},
                                  {QStringLiteral(":/ZR770.png"), QStringLiteral("ZR770")}});
     ui->labelErrorText->clear();
-    if (AppGlobals::dbUpgrade && !(createTables() && UserAccounts::hashPlainPasswords())) {
-        showError(tr("数据库升级失败，请关闭软件后重新打开。"));
-        ui->btnLogin->setEnabled(false);
-        return;
-    }
     ui->editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->btnLogin->setShortcut(QKeySequence(QKeySequence::InsertParagraphSeparator));
+    // After a failed upgrade only the administrator may log in (by typing
+    // "admin"): the accounts and tests are not to be worked on half migrated.
+    if (AppGlobals::dbUpgrade && !(createTables() && UserAccounts::hashPlainPasswords())) {
+        upgradeFailed = true;
+        showError(upgradeFailedText());
+        setFocusProxy(ui->comboName);
+        return;
+    }
     fillLoginNames();
     fillDeviceTypes();
     AppGlobals::currentDate = QDate::currentDate();
@@ -192,6 +195,10 @@ void NLogin::on_btnLogin_clicked()
         acceptLogin();
         return;
     }
+    if (upgradeFailed) {
+        showError(upgradeFailedText());
+        return;
+    }
     QString error;
     switch (UserAccounts::checkPassword(name, typed, &error)) {
     case UserAccounts::Check::DatabaseError:
@@ -222,6 +229,11 @@ void NLogin::on_btnLogin_clicked()
     }
     AppGlobals::loginName = name;
     acceptLogin();
+}
+
+QString NLogin::upgradeFailedText()
+{
+    return tr("数据库升级失败，请关闭软件后重新打开。");
 }
 
 void NLogin::acceptLogin()

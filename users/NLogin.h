@@ -38,8 +38,10 @@ private:
     void showError(const QString &text, QWidget *marked = nullptr);
     void acceptLogin();
     void focusNextField();
+    static QString upgradeFailedText();
 
     Ui::NLogin *ui;
     ImageViewLabel *modelPictures;
     char shownCategory = 0;
+    bool upgradeFailed = false;
 };

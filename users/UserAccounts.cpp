@@ -6,6 +6,8 @@
 #include "users/PasswordHash.h"
 #include "users/SignatureFile.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString connection = mainConnectionName();
@@ -63,11 +65,26 @@ Check checkPassword(const QString &loginName, const QString &typed, QString *err
 
 bool checkAdminPassword(const QString &typed)
 {
-    const QString stored =
-        SettingsFile(systemIniPath(), SettingsFile::Private).value(adminPasswordKey).toString();
-    if (PasswordHash::isHash(stored))
-        return PasswordHash::verify(stored, typed);
-    return PasswordHash::verify(defaultAdminPassword, typed);
+    const QString stored = SettingsFile(systemIniPath(), SettingsFile::Private).text(adminPasswordKey);
+    // Whatever the setting holds is the password, a hash or a value set by
+    // hand; only an empty setting leaves the built-in one.
+    return PasswordHash::verify(stored.isEmpty() ? defaultAdminPassword : stored, typed);
+}
+
+bool hashPlainAdminPassword(QString *problem)
+{
+    SettingsFile settings(systemIniPath(), SettingsFile::Private);
+    const QString stored = settings.text(adminPasswordKey);
+    if (stored.isEmpty() || PasswordHash::isHash(stored))
+        return true;
+    const QString hashed = PasswordHash::hash(stored);
+    if (hashed.isEmpty()) {
+        if (problem)
+            *problem = QCoreApplication::translate("QObject", "无法计算管理员密码的散列值。");
+        return false;
+    }
+    settings.setValue(adminPasswordKey, hashed);
+    return settings.flush(problem);
 }
 
 bool setAdminPassword(const QString &password)

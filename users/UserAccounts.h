@@ -10,8 +10,10 @@ namespace UserAccounts {
 
 // The reserved login name of the built-in administrator.
 extern const QString adminLoginName;
-// system.ini key of the administrator's password hash; when it is missing
-// the administrator's password is defaultAdminPassword.
+// system.ini key of the administrator's password: its hash, or a password
+// set there by hand until the next start hashes it. When it is missing or
+// empty the administrator's password is defaultAdminPassword; once it holds
+// anything else the default no longer opens.
 extern const QString adminPasswordKey;
 extern const QString defaultAdminPassword;
 
@@ -25,6 +27,11 @@ bool checkAdminPassword(const QString &typed);
 // Rewrites every password still stored in the clear as a hash, all in one
 // transaction (run with the schema upgrade of a new version).
 bool hashPlainPasswords();
+// Rewrites an administrator password set by hand in system.ini as its hash
+// (run at start-up). True when there was nothing to rewrite or the hash was
+// written; otherwise *problem holds the reason and the hand-set value stays
+// in force.
+bool hashPlainAdminPassword(QString *problem = nullptr);
 // Stores a new administrator password (as a hash) in system.ini.
 bool setAdminPassword(const QString &password);
 

@@ -118,8 +118,8 @@
         <translation>Visiting</translation>
     </message>
     <message>
-        <source>浙江省杭州市滨江区江南大道 1088 号</source>
-        <translation>No. 1088 Jiangnan Avenue, Binjiang District, Hangzhou, Zhejiang, China</translation>
+        <source>示例省示例市示例路 0 号（示例地址）</source>
+        <translation>No. 0 Example Road, Example City (an example address)</translation>
     </message>
     <message>
         <source>听力计模块版本号：</source>

@@ -4,6 +4,14 @@
 <context>
     <name>NPureToneTest</name>
     <message>
+        <source>听力计存储了一个听力图无法记录的测试点（%1 Hz，%2 dB，模式 %3），该点未记入本次测试。请在听力计上核对。</source>
+        <translation>The audiometer stored a point the audiogram cannot hold (%1 Hz, %2 dB, mode %3); it is not part of this test. Please check it on the audiometer.</translation>
+    </message>
+    <message>
+        <source>测试点未记录</source>
+        <translation>Point not recorded</translation>
+    </message>
+    <message>
         <source>设备信息获取失败</source>
         <translation>Device information retrieval failed</translation>
     </message>
@@ -181,8 +189,8 @@
         <translation>Notice</translation>
     </message>
     <message>
-        <source>“%1”不是有效的听力级。请输入-10到120之间5的倍数（dB HL）。</source>
-        <translation>"%1" is not a valid hearing level. Enter a multiple of 5 from -10 to 120 (dB HL).</translation>
+        <source>“%1”不是有效的听力级。请输入-10到120之间的整数（dB HL）。</source>
+        <translation>"%1" is not a valid hearing level. Enter a whole number from -10 to 120 (dB HL).</translation>
     </message>
 </context>
 </TS>

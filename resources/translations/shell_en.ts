@@ -4,6 +4,14 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>无法检查本软件是否已在运行（%1）：%2</source>
+        <translation>Could not check whether the software is already running (%1): %2</translation>
+    </message>
+    <message>
+        <source>没有只属于当前用户的临时文件夹</source>
+        <translation>there is no temporary folder of the current user's only</translation>
+    </message>
+    <message>
         <source>system.ini 中的数据库密码（[Database] Password）为空。本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。</source>
         <translation>The database password in system.ini ([Database] Password) is empty. This software only uses an encrypted database: enter a password, or delete the entry to use the default password.</translation>
     </message>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>QObject</name>
+    <message>
+        <source>无法计算管理员密码的散列值。</source>
+        <translation>The administrator password could not be hashed.</translation>
+    </message>
+</context>
+<context>
     <name>NLogin</name>
     <message>
         <source>数据库升级失败，请关闭软件后重新打开。</source>

@@ -289,6 +289,40 @@ private slots:
         }
     }
 
+    // Without the high frequencies the chart ends at 8000 Hz: points of
+    // 9000 Hz and up are left out of it (they stay in the data and the table).
+    void highPointsAreLeftOutWithoutHighFrequencies_data()
+    {
+        QTest::addColumn<bool>("highFreq");
+        QTest::newRow("high frequencies off") << false;
+        QTest::newRow("high frequencies on") << true;
+    }
+    void highPointsAreLeftOutWithoutHighFrequencies()
+    {
+        QFETCH(bool, highFreq);
+        SceneSetup setup;
+        setup.highFreq = highFreq;
+        setup.points = "0,9,30,1|0,10,40,1|0,11,50,1|0,17,60,1|1,13,40,1";
+        auto scene = makeScene(setup);
+        const QRectF widget(0, 0, setup.width, setup.height);
+        const QRectF frame = scene->paths().frame.boundingRect();
+        for (const QPainterPath &path : {scene->paths().marks, scene->paths().dottedLines}) {
+            const QRectF drawn = path.boundingRect();
+            QVERIFY2(drawn.isEmpty() || widget.contains(drawn),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y())
+                                    .arg(drawn.width()).arg(drawn.height())));
+            // Marks may stand out of the frame by half a mark, no more.
+            QVERIFY2(drawn.right() <= frame.right() + scene->markSize() + 1e-9,
+                     qPrintable(QStringLiteral("%1 > %2").arg(drawn.right()).arg(frame.right())));
+        }
+        if (!highFreq)
+            QCOMPARE(chainLines(*scene, scene->paths().marks).size(), 1);
+        // The bone point at 11.2 kHz is a mark only with the high frequencies.
+        const double boneX = scene->pointPos(13, 40).x();
+        QCOMPARE(scene->paths().marks.boundingRect().right() > boneX - 1, highFreq);
+        QCOMPARE(scene->data().value(RowAir, 17), 60);
+    }
+
     void noResponsePointAtMaximumOutputHasItsArrow()
     {
         // ZR774 at 1000 Hz: 120 dB HL, stored by the device as not heard.

@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("other category") << "B123456789" << 'B' << '1' << "未知设备"
                                         << "2023-45";
         QTest::newRow("empty") << "" << char(0) << char(0) << "未知设备" << "20-";
+        QTest::newRow("screener letter alone") << "C" << 'C' << char(0) << "KQ5" << "20-";
         QTest::newRow("not latin-1") << "中2345" << char(0) << '2' << "未知设备" << "2034-5";
     }
     void serialNumbers()

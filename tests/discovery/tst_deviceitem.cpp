@@ -14,6 +14,7 @@
 #include "storage/DatabaseSchema.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +76,7 @@ private slots:
     void serialPortTableFillsItsWidthAfterRefresh();
     void renderPages_data();
     void renderPages();
+    void hoveredRowDiffersFromTheDeviceInUse();
 
 private:
     DatabaseFixture *db = nullptr;
@@ -399,6 +401,49 @@ void TestDeviceItem::serialPortTableFillsItsWidthAfterRefresh()
     }
     page.resize(1200, 500);
     QVERIFY(fills());
+}
+
+// The device in use is marked; a row under the mouse only lights up, and
+// looks neither like an ordinary row nor like the device in use.
+void TestDeviceItem::hoveredRowDiffersFromTheDeviceInUse()
+{
+    PageLook look(QStringLiteral("zh"));
+    QVERIFY(look.isLoaded());
+    QWidget list;
+    list.resize(900, 50);
+    auto *row = new NItemDeviceInfo(&list);
+    row->setDeviceInfo(QStringLiteral("AB4C1234"), QStringLiteral("ZR774"));
+    row->setGeometry(0, 0, 900, 50);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto *summary = row->findChild<QFrame *>(QStringLiteral("frameSummary"));
+    auto *alias = row->findChild<QLabel *>(QStringLiteral("labelAlias"));
+    // A point of the gap right of the name, where only the row's own
+    // background shows.
+    const QPoint gap = alias->mapTo(summary, QPoint(alias->width() + 20, alias->height() / 2));
+    auto backgroundNow = [&] {
+        summary->update();
+        return QColor(summary->grab().toImage().pixel(gap));
+    };
+    const QColor normal = backgroundNow();
+    summary->setAttribute(Qt::WA_UnderMouse, true);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(row, &enter);
+    const QColor hovered = backgroundNow();
+    QCOMPARE(summary->property("Item").toString(), QStringLiteral("normal"));
+    summary->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(row, &leave);
+    row->setSelected(true);
+    QCOMPARE(summary->property("Item").toString(), QStringLiteral("selected"));
+    const QColor selected = backgroundNow();
+    QVERIFY2(hovered != normal, qPrintable(hovered.name()));
+    QVERIFY2(hovered != selected, qPrintable(hovered.name() + QLatin1Char(' ') + selected.name()));
+    QVERIFY2(selected != normal, qPrintable(selected.name()));
+    // Hovering the device in use keeps its mark.
+    summary->setAttribute(Qt::WA_UnderMouse, true);
+    QCOMPARE(backgroundNow(), selected);
+    summary->setAttribute(Qt::WA_UnderMouse, false);
 }
 
 void TestDeviceItem::renderPages_data()

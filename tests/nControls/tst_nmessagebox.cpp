@@ -301,11 +301,21 @@ void TestNMessageBox::aboutShowsModuleVersion()
     QTEST(child<QLabel>(box, "labelDevCategroy")->text(), "caption");
     QTEST(child<QLabel>(box, "labelCurDevVersion")->text(), "version");
     QCOMPARE(child<QLabel>(box, "labelSystemVersion")->text(), AppGlobals::softwareVersion);
-    // The same two numbers and site in both languages.
-    QCOMPARE(child<QLabel>(box, "labelSalesCall")->text(), QStringLiteral("400-826-6880"));
-    QCOMPARE(child<QLabel>(box, "labelAfterSalesCall")->text(), QStringLiteral("400-826-6881"));
+    // Placeholders that can belong to nobody: numbers of zeros, reserved
+    // example domains, an example address; English gets the international
+    // number for both lines.
+    const bool en = language == QLatin1String("en");
+    QCOMPARE(child<QLabel>(box, "labelSalesCall")->text(),
+             en ? QStringLiteral("+00 000 0000 0000") : QStringLiteral("000-0000-0000"));
+    QCOMPARE(child<QLabel>(box, "labelAfterSalesCall")->text(),
+             en ? QStringLiteral("+00 000 0000 0000") : QStringLiteral("000-0000-0001"));
     const QString link = child<QLabel>(box, "labelLink")->text();
-    QVERIFY(link.contains(QStringLiteral("https://www.tonvela.cn")));
+    QVERIFY2(link.contains(en ? QStringLiteral("href=\"https://www.example.org/\"")
+                              : QStringLiteral("href=\"https://www.example.com/\"")),
+             qPrintable(link));
+    const QString address = child<QLabel>(box, "labelLink_2")->text();
+    QCOMPARE(address, en ? QStringLiteral("No. 0 Example Road, Example City (an example address)")
+                         : QStringLiteral("示例省示例市示例路 0 号（示例地址）"));
     QVERIFY(link.contains(language == QLatin1String("en") ? QStringLiteral(">Visiting<")
                                                           : QStringLiteral(">前往<")));
     QVERIFY(child<QLabel>(box, "labelLink")->openExternalLinks());

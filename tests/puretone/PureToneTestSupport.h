@@ -95,3 +95,24 @@ inline void answerNextModal(QStringList *texts, int triesLeft = 1000)
         QMetaObject::invokeMethod(modal, "accept");
     });
 }
+
+// Closes every modal dialog that runs while it lives and counts them; for
+// tests that expect none. Its timer goes with it, so nothing is left behind.
+class ModalCounter {
+public:
+    ModalCounter()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++count;
+                QMetaObject::invokeMethod(modal, "reject");
+            }
+        });
+        timer.start();
+    }
+    int count = 0;
+
+private:
+    QTimer timer;
+};

@@ -1,5 +1,5 @@
 // Manual threshold entry: typed levels and boxes reach the chart, loaded
-// results keep their flags, and what the audiometer could not present is
+// results keep their flags, and a text that is no level of the scale is
 // refused while the cell keeps its last level.
 
 #include "PureToneTestSupport.h"
@@ -93,36 +93,73 @@ private slots:
         QCOMPARE(texts(), QStringLiteral("}{"));
     }
 
-    void everyBoxResendsItsColumn_data()
+    // The masking boxes of the left air table re-send their column at once.
+    void leftAirMaskingBoxResendsItsColumn()
+    {
+        type("tableAirL", 4, QStringLiteral("40"));
+        box("tableAirL", 1, 4)->click();
+        QCOMPARE(texts(), QStringLiteral("0,4,40,3}{"));
+        box("tableAirL", 1, 4)->click();
+        QCOMPARE(texts(), QStringLiteral("0,4,40,1}{"));
+        // A box alone never makes a point.
+        box("tableAirL", 1, 7)->click();
+        QCOMPARE(texts(), QStringLiteral("0,4,40,1}{"));
+    }
+
+    // Every other box takes effect when its column's level is next edited.
+    void otherBoxesWaitForTheLevel_data()
     {
         QTest::addColumn<QString>("tableName");
-        QTest::addColumn<QString>("masked");
-        QTest::addColumn<QString>("maskedNoResponse");
-        QTest::newRow("left air") << "tableAirL"
-                                  << "0,4,40,3}{"
-                                  << "0,4,40,2}{";
-        QTest::newRow("left bone") << "tableBoneL"
-                                   << "1,4,40,3}{"
-                                   << "1,4,40,2}{";
-        QTest::newRow("right sound field") << "tableSPKR"
-                                           << "}{2,4,40,3"
-                                           << "}{2,4,40,2";
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("left air response") << "tableAirL" << 2 << "0,4,40,1}{"
+                                           << "0,4,45,0}{";
+        QTest::newRow("left bone masking") << "tableBoneL" << 1 << "1,4,40,1}{"
+                                           << "1,4,45,3}{";
+        QTest::newRow("left bone response") << "tableBoneL" << 2 << "1,4,40,1}{"
+                                            << "1,4,45,0}{";
+        QTest::newRow("right air masking") << "tableAirR" << 1 << "}{0,4,40,1"
+                                           << "}{0,4,45,3";
+        QTest::newRow("right sound field response") << "tableSPKR" << 2 << "}{2,4,40,1"
+                                                    << "}{2,4,45,0";
     }
-    void everyBoxResendsItsColumn()
+    void otherBoxesWaitForTheLevel()
     {
         QFETCH(QString, tableName);
-        QFETCH(QString, masked);
-        QFETCH(QString, maskedNoResponse);
+        QFETCH(int, row);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
         const QByteArray nameBytes = tableName.toLatin1();
         const char *name = nameBytes.constData();
         type(name, 4, QStringLiteral("40"));
-        box(name, 1, 4)->click();
-        QCOMPARE(texts(), masked);
-        box(name, 2, 4)->click();
-        QCOMPARE(texts(), maskedNoResponse);
-        // A box alone never makes a point.
-        box(name, 1, 7)->click();
-        QCOMPARE(texts(), maskedNoResponse);
+        box(name, row, 4)->click();
+        QCOMPARE(texts(), before);
+        type(name, 4, QStringLiteral("45"));
+        QCOMPARE(texts(), after);
+    }
+
+    // Any whole level of the scale is taken, not only 5 dB steps.
+    void anyLevelOfTheScaleIsTaken_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("33") << "33" << "0,4,33,1}{";
+        QTest::newRow("-9") << "-9" << "0,4,-9,1}{";
+        QTest::newRow("119") << "119" << "0,4,119,1}{";
+        QTest::newRow("bottom") << "120" << "0,4,120,1}{";
+        QTest::newRow("top") << "-10" << "0,4,-10,1}{";
+    }
+    void anyLevelOfTheScaleIsTaken()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ModalCounter modals;
+        type("tableAirL", 4, text);
+        QCOMPARE(texts(), expected);
+        QCOMPARE(cell("tableAirL", 4), text);
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
     }
 
     void loadedResultKeepsItsFlags()
@@ -157,7 +194,6 @@ private slots:
         QTest::newRow("decimal") << "32.5";
         QTest::newRow("above 120") << "125";
         QTest::newRow("below -10") << "-15";
-        QTest::newRow("not a 5 dB step") << "33";
     }
     void levelTheDeviceCannotPresentIsRefused()
     {
@@ -169,7 +205,7 @@ private slots:
         type("tableAirL", 4, text);
         QTRY_COMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(text), qPrintable(shown.first()));
-        QVERIFY(shown.first().remove('\n').contains(QStringLiteral("-10到120之间5的倍数")));
+        QVERIFY(shown.first().remove('\n').contains(QStringLiteral("-10到120之间的整数")));
         QCOMPARE(cell("tableAirL", 4), QStringLiteral("35"));
         QCOMPARE(texts(), QStringLiteral("0,4,35,3}{"));
         // A refused first entry leaves the cell empty and the chart without it.

@@ -189,25 +189,33 @@ private slots:
         QCOMPARE(ind.freq, QString::number(report.freqHz) + "Hz");
     }
 
-    void scaleOfTheChart_data()
+    void pointsWithoutACell_data()
     {
+        QTest::addColumn<int>("mode");
         QTest::addColumn<int>("freqHz");
         QTest::addColumn<int>("level");
-        QTest::addColumn<bool>("onScale");
-        QTest::newRow("1000 Hz 40 dB") << 1000 << 40 << true;
-        QTest::newRow("top of the scale") << 125 << -10 << true;
-        QTest::newRow("bottom of the scale") << 18000 << 120 << true;
-        QTest::newRow("unknown frequency") << 1234 << 40 << false;
-        QTest::newRow("no frequency") << 0 << 40 << false;
-        QTest::newRow("above the scale") << 1000 << -15 << false;
-        QTest::newRow("below the scale") << 1000 << 125 << false;
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("unplaceable");
+        QTest::newRow("1000 Hz 40 dB") << 0 << 1000 << 40 << 1 << false;
+        QTest::newRow("level above the scale is placed") << 0 << 1000 << -15 << 1 << false;
+        QTest::newRow("level below the scale is placed") << 1 << 18000 << 125 << 2 << false;
+        QTest::newRow("unknown frequency") << 0 << 1234 << 40 << 1 << true;
+        QTest::newRow("no frequency") << 0 << 0 << 40 << 2 << true;
+        QTest::newRow("no row") << 5 << 1000 << 40 << 1 << true;
+        QTest::newRow("negative row") << -1 << 1000 << 40 << 1 << true;
+        QTest::newRow("only presented") << 0 << 1234 << 40 << 0 << false;
+        QTest::newRow("delete") << 0 << 1234 << 40 << 3 << false;
+        QTest::newRow("clear all") << 0 << 1234 << 40 << 4 << false;
     }
-    void scaleOfTheChart()
+    void pointsWithoutACell()
     {
+        QFETCH(int, mode);
         QFETCH(int, freqHz);
         QFETCH(int, level);
-        QFETCH(bool, onScale);
-        QCOMPARE(isOnPureToneScale(status(true, false, 0, freqHz, level, -20, 0)), onScale);
+        QFETCH(int, action);
+        QFETCH(bool, unplaceable);
+        QCOMPARE(isUnplaceablePoint(status(true, false, mode, freqHz, level, -20, action)),
+                 unplaceable);
     }
 
     void speechTally()
@@ -248,7 +256,10 @@ private slots:
         QTest::newRow("decimal") << "32.5" << int(K::Refused) << 0;
         QTest::newRow("125") << "125" << int(K::Refused) << 0;
         QTest::newRow("-15") << "-15" << int(K::Refused) << 0;
-        QTest::newRow("not a 5 dB step") << "33" << int(K::Refused) << 0;
+        QTest::newRow("between 5 dB steps") << "33" << int(K::Level) << 33;
+        QTest::newRow("-9") << "-9" << int(K::Level) << -9;
+        QTest::newRow("121") << "121" << int(K::Refused) << 0;
+        QTest::newRow("-11") << "-11" << int(K::Refused) << 0;
     }
     void manualInput()
     {

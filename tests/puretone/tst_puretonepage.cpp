@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -156,33 +157,77 @@ private slots:
         QVERIFY(!chart()->isBlinking());
     }
 
-    void statusOffTheChartChangesNothing_data()
+    // The device's own level is kept, also beyond the audiogram's -10..120.
+    void levelsBeyondTheScaleAreStored_data()
+    {
+        QTest::addColumn<AudiometerDataInfo>("report");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below the scale") << status(true, false, 0, 1000, 125, -20, 1)
+                                         << "0,4,125,1|0,6,35,1}{";
+        QTest::newRow("above the scale") << status(false, false, 1, 1000, -15, -20, 2)
+                                         << "0,6,35,1}{1,4,-15,0";
+    }
+    void levelsBeyondTheScaleAreStored()
+    {
+        QFETCH(AudiometerDataInfo, report);
+        QFETCH(QString, text);
+        startLive();
+        page->onDeviceData(status(true, false, 0, 2000, 35, -20, 1));
+        QSignalSpy steps(page.get(), &NPureToneTest::signal_NextFreqColSpan);
+        QSignalSpy diagnoses(page.get(), &NPureToneTest::signal_updateAuxiliaryDiagnosis);
+        page->onDeviceData(report);
+        QCOMPARE(chartText(), text);
+        QCOMPARE(steps.count(), 1);
+        QCOMPARE(diagnoses.count(), 1);
+        QCOMPARE(label("labelFreq")->text(), QStringLiteral("1000Hz"));
+    }
+
+    // A point the audiogram has no cell for is not stored, and the operator
+    // is told so; the device is not sent on from it.
+    void unplaceablePointIsTold_data()
     {
         QTest::addColumn<AudiometerDataInfo>("report");
         QTest::newRow("unknown frequency") << status(true, false, 0, 1234, 40, -20, 1);
-        QTest::newRow("no frequency") << status(true, false, 0, 0, 40, -20, 1);
-        QTest::newRow("level below the scale") << status(true, false, 0, 1000, 125, -20, 1);
-        QTest::newRow("level above the scale") << status(false, false, 1, 1000, -15, -20, 2);
-        QTest::newRow("huge level") << status(false, false, 0, 8000, 1 << 30, -20, 1);
-        QTest::newRow("clear with a bad frequency") << status(true, false, 0, -5, 40, -20, 4);
+        QTest::newRow("no frequency") << status(true, false, 0, 0, 40, -20, 2);
+        QTest::newRow("no audiogram row") << status(false, false, 7, 1000, 40, -20, 1);
     }
-    void statusOffTheChartChangesNothing()
+    void unplaceablePointIsTold()
     {
         QFETCH(AudiometerDataInfo, report);
         startLive();
         page->onDeviceData(status(true, false, 0, 2000, 35, -20, 1));
         const QString before = chartText();
-        const QString freqBefore = label("labelFreq")->text();
         QSignalSpy steps(page.get(), &NPureToneTest::signal_NextFreqColSpan);
         QSignalSpy diagnoses(page.get(), &NPureToneTest::signal_updateAuxiliaryDiagnosis);
+        QStringList shown;
+        answerNextModal(&shown);
         page->onDeviceData(report);
+        QTRY_COMPARE(shown.size(), 1);
+        // The box may break the text into lines; compare without spacing.
+        const QString told = QString(shown.first()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(told.contains(QStringLiteral("%1Hz，40dB").arg(report.freqHz)), qPrintable(told));
         QCOMPARE(chartText(), before);
-        QCOMPARE(label("labelFreq")->text(), freqBefore);
         QCOMPARE(steps.count(), 0);
         QCOMPARE(diagnoses.count(), 0);
         // The next good status is taken as usual.
         page->onDeviceData(status(true, false, 0, 4000, 50, -20, 1));
         QCOMPARE(chartText(), QStringLiteral("0,6,35,1|0,8,50,1}{"));
+    }
+
+    void statusesWithoutAPointAreNotTold()
+    {
+        startLive();
+        page->onDeviceData(status(true, false, 0, 2000, 35, -20, 1));
+        ModalCounter modals;
+        // Presenting and deleting at an unknown frequency store nothing.
+        page->onDeviceData(status(true, false, 0, 1234, 40, -20, 0));
+        page->onDeviceData(status(true, false, 0, 1234, 40, -20, 3));
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
+        QCOMPARE(chartText(), QStringLiteral("0,6,35,1}{"));
+        // Clearing everything needs no frequency.
+        page->onDeviceData(status(true, false, 0, -5, 40, -20, 4));
+        QCOMPARE(chartText(), QStringLiteral("}{"));
     }
 
     void manualInputWithTheMouse()

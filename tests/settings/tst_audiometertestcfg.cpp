@@ -210,17 +210,16 @@ private slots:
         QCOMPARE(save().value("BonePTAFreq"), QStringLiteral("001010101000000000"));
     }
 
-    void damagedOrMissingSelectionsReadAsDefaults_data()
+    void damagedSelectionsReadAsDefaults_data()
     {
         QTest::addColumn<QVariantMap>("stored");
-        QTest::newRow("empty file") << QVariantMap();
         QTest::newRow("short") << QVariantMap{{"TestFreq", "1110"}, {"PTAFreq", "01"},
-                                              {"BonePTAFreq", ""}};
+                                              {"BonePTAFreq", "1"}};
         QTest::newRow("letters") << QVariantMap{{"TestFreq", QString(18, 'x')},
                                                 {"PTAFreq", QString(10000, '1')},
                                                 {"BonePTAFreq", "2"}};
     }
-    void damagedOrMissingSelectionsReadAsDefaults()
+    void damagedSelectionsReadAsDefaults()
     {
         QFETCH(QVariantMap, stored);
         writeTest(stored);
@@ -234,6 +233,43 @@ private slots:
         QCOMPARE(saved.value("BonePTAFreq"), QStringLiteral("000000000000000000"));
         QCOMPARE(saved.value("ONIDEnable"), QStringLiteral("0"));
         QCOMPARE(saved.value("GradingSuggestion"), QStringLiteral("0"));
+    }
+
+    // Without Test keys the page shows the form's own choice: the custom
+    // standard over 125 Hz and 1.5 kHz, and the bone switch on.
+    void missingKeysShowTheFormsChoice_data()
+    {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::newRow("no keys") << QVariantMap();
+        QTest::newRow("empty selections")
+            << QVariantMap{{"TestFreq", ""}, {"PTAFreq", ""}, {"BonePTAFreq", ""}};
+    }
+    void missingKeysShowTheFormsChoice()
+    {
+        QFETCH(QVariantMap, stored);
+        writeTest(stored);
+        open();
+        QVERIFY(b("radioCustomize")->isChecked());
+        QCOMPARE(row("check"), QStringLiteral("100001000000000000"));
+        QCOMPARE(row("checkPTA"), QStringLiteral("100001000000000000"));
+        QVERIFY(b("checkPTA125")->isEnabled());
+        QVERIFY(!b("checkPTA500")->isEnabled());
+        QVERIFY(b("btnBonePTA")->isChecked());
+        QVERIFY(b("checkBonePTA125")->isChecked());
+        QVERIFY(b("checkBonePTA1_5K")->isChecked());
+        QVERIFY(b("checkBonePTA500")->isEnabled());
+        QVERIFY(!b("btnONID")->isChecked());
+        QVERIFY(!b("checkAirMTWV")->isChecked());
+        const auto saved = save();
+        QCOMPARE(saved.value("TestFreq"), QStringLiteral("100001000000000000"));
+        QCOMPARE(saved.value("PTAFreq"), QStringLiteral("100001000000000000"));
+        QVERIFY(saved.contains("BonePTAFreq"));
+        QCOMPARE(saved.value("BonePTAFreq"), QString());
+        for (const char *flag : {"ONIDEnable", "Air_BHFTA", "Air_BSFTA", "Air_MTWV",
+                                 "Air_HighFreqAvr", "Air_SpeechFreqAvr", "BHFTA", "MTWV",
+                                 "HighFreqAvr", "SpeechFreqAvr", "GradingSuggestion"})
+            QCOMPARE(saved.value(QLatin1String(flag)), QStringLiteral("0"));
+        QVERIFY(!saved.contains("HighFreq"));
     }
 
     void highFrequenciesNeverOnAudiometer()

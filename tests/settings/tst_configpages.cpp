@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -154,6 +156,64 @@ private slots:
         page.findChild<QAbstractButton *>("btnBack")->click();
         QCOMPARE(AppGlobals::pureToneTmplTitles.size(), titles);
         QCOMPARE(text(page.audiometerPage, "labelPureToneTmplCount"), QString::number(titles));
+    }
+
+    // The style classes the overviews use are drawn by the station's sheet:
+    // the panels' outline over a background that shows through, the chart
+    // mode pictures and the tool button's picture, lit when hovered.
+    void overviewStyleClassesAreDrawn()
+    {
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, QColor(0, 128, 0));
+        page.setPalette(palette);
+        page.resize(300, 200);
+        auto *panel = new QFrame(&page);
+        panel->setProperty("BG", QStringLiteral("grayborderRounded"));
+        panel->setGeometry(10, 10, 120, 80);
+        auto *labels = new QWidget(&page);
+        labels->setGeometry(150, 10, 100, 30);
+        QLabel *icons[3];
+        const char *const classes[] = {"histogram", "lineChart", ""};
+        for (int k = 0; k < 3; ++k) {
+            icons[k] = new QLabel(labels);
+            icons[k]->setProperty("Icon", QLatin1String(classes[k]));
+            icons[k]->setGeometry(30 * k, 0, 20, 20);
+        }
+        auto *tool = new QToolButton(&page);
+        tool->setProperty("Btn", QStringLiteral("config"));
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+        tool->setMenu(new QMenu(tool));
+        tool->setGeometry(150, 60, 40, 28);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QImage shot = page.grab().toImage();
+        QCOMPARE(QColor(shot.pixel(70, 10)), QColor(QStringLiteral("#EEF1F6")));
+        QCOMPARE(QColor(shot.pixel(10, 50)), QColor(QStringLiteral("#EEF1F6")));
+        QCOMPARE(QColor(shot.pixel(70, 50)), QColor(0, 128, 0));
+        const QImage histogram = icons[0]->grab().toImage();
+        const QImage lineChart = icons[1]->grab().toImage();
+        const QImage none = icons[2]->grab().toImage();
+        QCOMPARE(histogram.size(), QSize(20, 20));
+        QVERIFY(histogram != none);
+        QVERIFY(lineChart != none);
+        QVERIFY(histogram != lineChart);
+
+        const QImage plain = tool->grab().toImage();
+        tool->setAttribute(Qt::WA_UnderMouse, true);
+        tool->update();
+        const QImage hovered = tool->grab().toImage();
+        tool->setAttribute(Qt::WA_UnderMouse, false);
+        QImage bare(plain.size(), plain.format());
+        bare.fill(QColor(0, 128, 0));
+        QVERIFY(plain != bare);
+        QVERIFY(hovered != plain);
+        // Hovered, the button is filled with the station's blue.
+        QCOMPARE(QColor(hovered.pixel(3, 14)), QColor(QStringLiteral("#178FBD")));
+        saveTestPicture(&page, QStringLiteral("settings-style-classes"));
+        saveTestPicture(hovered, QStringLiteral("settings-style-config-hovered"));
     }
 
     void oaeOverview()

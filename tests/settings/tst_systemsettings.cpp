@@ -601,6 +601,23 @@ private slots:
             QCOMPARE(f.error("labelUploadErr"), error);
     }
 
+    // A port the connection test refused loses its red border once the next
+    // check finds the port in order, whatever it then refuses.
+    void refusedPortLosesItsMark()
+    {
+        FramedNetwork f;
+        f.page->setHL7Cfg("10.0.0.1", "0", "HIS", false);
+        f.click("btnCheckConnect");
+        QCOMPARE(f.error(), QStringLiteral("端口无效（应为 1 到 65535 的数字）"));
+        QVERIFY(f.edit("editPort")->styleSheet().contains("red"));
+        f.edit("editPort")->setText("2575");
+        f.edit("editIP")->setText("his.local");
+        f.click("btnCheckConnect");
+        QCOMPARE(f.error(), QStringLiteral("IP地址无效"));
+        QVERIFY(f.edit("editIP")->styleSheet().contains("red"));
+        QCOMPARE(f.edit("editPort")->styleSheet(), QString());
+    }
+
     void fileNamePanelSavesThroughTheRow()
     {
         NItemReportUpload row('C', 0);

@@ -2,22 +2,38 @@
 #include "NSplashScreen.h"
 #include "RunningCopyGuard.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QSystemSemaphore>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 // The guards live in the temporary folder; each test gets its own.
 class TestGuards : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { originalTmp = qgetenv("TMPDIR"); }
+    // Each test's folder is made in the original temporary folder, never in
+    // the previous test's folder, which goes with everything in it.
     void init()
     {
+        tmp.reset();
+        qputenv("TMPDIR", originalTmp);
         tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp->isValid());
         qputenv("TMPDIR", tmp->path().toLocal8Bit());
+    }
+    void cleanupTestCase()
+    {
+        tmp.reset();
+        qputenv("TMPDIR", originalTmp);
     }
 
     void onePeerServesAnId()
@@ -46,13 +62,64 @@ private slots:
 
     void segmentIsHeldOnce()
     {
+        using R = RunningCopyGuard::Result;
         auto first = std::make_unique<RunningCopyGuard>();
-        QVERIFY(first->acquire());
+        QCOMPARE(first->acquire(), R::Held);
         QVERIFY(first->isHeld());
         RunningCopyGuard second;
-        QVERIFY(!second.acquire());
+        const R meanwhile = second.acquire();
+        QVERIFY2(meanwhile == R::CopyRunning, qPrintable(second.failure()));
         first.reset();
-        QVERIFY(second.acquire());
+        const R again = second.acquire();
+        QVERIFY2(again == R::Held, qPrintable(second.failure()));
+    }
+
+    // The lock and the segment's key file are this user's, in the private
+    // guard folder; the shared temporary folder holds neither.
+    void guardFilesLiveInThePrivateFolder()
+    {
+        RunningCopyGuard guard;
+        QCOMPARE(guard.acquire(), RunningCopyGuard::Result::Held);
+        const QString folder = QDir(tmp->path()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
+        const QString lock = RunningCopyGuard::lockFilePath(QStringLiteral("JAMKey"));
+        const QString key = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
+        QCOMPARE(QFileInfo(lock).absolutePath(), folder);
+        QCOMPARE(QFileInfo(key).absolutePath(), folder);
+        QVERIFY(QFileInfo::exists(lock));
+        QVERIFY(QFileInfo::exists(key));
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QCOMPARE(QDir(tmp->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
+    }
+
+    // Another local user's "JAMKey" semaphore in the shared temporary folder
+    // no longer concerns the guard.
+    void foreignSemaphoreDoesNotBlock()
+    {
+        QSystemSemaphore foreign(QStringLiteral("JAMKey"), 1, QSystemSemaphore::Create);
+        QVERIFY(foreign.acquire());
+        RunningCopyGuard guard;
+        QCOMPARE(guard.acquire(), RunningCopyGuard::Result::Held);
+        foreign.release();
+    }
+
+    // Anything but a running copy is reported with its reason.
+    void failureIsReportedWithItsReason()
+    {
+        const QString folder = QDir(tmp->path()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A folder where the lock file belongs cannot be opened as the lock.
+        QVERIFY(QDir().mkpath(RunningCopyGuard::lockFilePath(QStringLiteral("JAMKey"))));
+        RunningCopyGuard guard;
+        QCOMPARE(guard.acquire(), RunningCopyGuard::Result::Failed);
+        QVERIFY2(guard.failure().contains(QStringLiteral("JAMKey")), qPrintable(guard.failure()));
+        QVERIFY2(guard.failure().contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                 qPrintable(guard.failure()));
+        QVERIFY(!guard.isHeld());
     }
 
     void splashPlaysItsAnimation()
@@ -73,6 +140,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
+    QByteArray originalTmp;
 };
 
 QTEST_MAIN(TestGuards)

@@ -1,5 +1,6 @@
 #include "LocalPeer.h"
 #include "TestPaths.h"
+#include "RunningCopyGuard.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
@@ -7,11 +8,14 @@
 #include "users/PasswordHash.h"
 
 #include <QSharedMemory>
+#include <QSystemSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -223,7 +227,10 @@ private slots:
         TonvelaRunner runner;
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", runner.tmp().toLocal8Bit());
-        QSharedMemory segment(QStringLiteral("SystemObject"));
+        // The station's own segment: its key file lies in the private guard
+        // folder of the runner's temporary folder.
+        QSharedMemory segment;
+        segment.setNativeKey(RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject")));
         // The key comes from a file's inode: a segment left by a station that
         // was killed may hold a colliding key. Attaching and detaching removes
         // it, as the station's own guard does.
@@ -244,6 +251,47 @@ private slots:
         QCOMPARE(runner.run(), 0);
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
         qputenv("TMPDIR", oldTmp);
+    }
+
+    // A "JAMKey" semaphore held by anybody in the shared temporary folder
+    // (another local user, a stuck program) does not stop the station.
+    void foreignJamKeyDoesNotBlockTheStart()
+    {
+        TonvelaRunner runner;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        QSystemSemaphore foreign(QStringLiteral("JAMKey"), 1, QSystemSemaphore::Create);
+        QVERIFY(foreign.acquire());
+        qputenv("TMPDIR", oldTmp);
+        const int code = runner.run(QStringList(), 30000);
+        foreign.release();
+        QCOMPARE(code, 0);
+        QVERIFY2(runner.readOutput(QStringLiteral("messages.txt")).isEmpty(),
+                 qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
+    // A guard that cannot be checked is told with its reason, not taken for
+    // a running copy.
+    void guardFailureIsReportedWithItsReason()
+    {
+        TonvelaRunner runner;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        const QString lock = RunningCopyGuard::lockFilePath(QStringLiteral("JAMKey"));
+        qputenv("TMPDIR", oldTmp);
+        QVERIFY(!lock.isEmpty());
+        // A folder where the lock file belongs.
+        QVERIFY(QDir().mkpath(lock));
+        QCOMPARE(runner.run(), 1);
+        const QString message =
+            unwrapped(runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1));
+        QVERIFY2(message.contains(unwrapped(QStringLiteral("无法检查本软件是否已在运行"))),
+                 qPrintable(message));
+        QVERIFY2(message.contains(unwrapped(QString::fromLocal8Bit(std::strerror(EISDIR)))),
+                 qPrintable(message));
+        QVERIFY(!message.contains(unwrapped(runningZh)));
+        QVERIFY(!QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
     }
 
     void installerAndUninstallerRefuse_data()
@@ -461,6 +509,70 @@ private slots:
             db.value(QStringLiteral("select Password from TUserInfo where LoginName=?"),
                      {QStringLiteral("doc2")});
         QCOMPARE(PasswordHash::verify(stored, QStringLiteral("neu-pass-7")), accepted);
+    }
+
+    // An administrator password set by hand in system.ini is the password:
+    // the built-in one no longer opens, and the start rewrites it as a hash.
+    void handSetAdministratorPassword()
+    {
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Users/AdminPassword"), QStringLiteral("Hand-Set-9"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("admin"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("quvardo"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_SETTINGS"), QStringLiteral("cancel"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")),
+                 QStringLiteral("管理员密码错误"));
+        QVERIFY(runner.readOutput(QStringLiteral("settings.txt")).isEmpty());
+        const QString stored = [&] {
+            QSettings ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")),
+                          QSettings::IniFormat);
+            return ini.value(QStringLiteral("Users/AdminPassword")).toString();
+        }();
+        QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));
+        QVERIFY(!fileBytes(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")))
+                     .contains("Hand-Set-9"));
+
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("Hand-Set-9"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+        QCOMPARE(runner.outputLines(QStringLiteral("settings.txt")),
+                 QStringList{QStringLiteral("系统设置")});
+    }
+
+    // A schema upgrade that fails leaves the administrator able to log in
+    // (to reach the system settings); ordinary accounts are refused.
+    void failedUpgradeLeavesTheAdministratorIn()
+    {
+        TonvelaRunner runner;
+        prepareAccounts(runner);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            StationDatabase db(runner);
+            // A view where a table belongs: the upgrade cannot create it.
+            QVERIFY(db.exec(QStringLiteral("drop table TDeviceInfo")));
+            QVERIFY(db.exec(QStringLiteral("create view TDeviceInfo as select 1 as SN")));
+            QVERIFY(db.exec(QStringLiteral("update TVersion set Verison='V2.6.0200101'")));
+        }
+        const QString failed = QStringLiteral("数据库升级失败，请关闭软件后重新打开。");
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc2"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw2"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), failed);
+        QVERIFY(runner.readOutput(QStringLiteral("main.txt")).isEmpty());
+        QVERIFY(!runner.readOutput(QStringLiteral("messages.txt")).isEmpty());
+
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("admin"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("quvardo"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_SETTINGS"), QStringLiteral("cancel"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+        QCOMPARE(runner.outputLines(QStringLiteral("settings.txt")),
+                 QStringList{QStringLiteral("系统设置")});
+        QVERIFY(runner.readOutput(QStringLiteral("main.txt")).isEmpty());
     }
 
     void helpPageListsBookmarksAndExports()

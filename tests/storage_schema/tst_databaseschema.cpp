@@ -187,12 +187,33 @@ private slots:
         QTest::newRow("older minor") << "V2.6.0200101" << -1;
         QTest::newRow("older major") << "V1.9.0200101" << -1;
         QTest::newRow("newer minor") << "V2.8.0210101" << 1;
-        QTest::newRow("two-digit minor is newer") << "V2.10.0210101" << 1;
-        QTest::newRow("three fields") << "V2.7.1.0210101" << 1;
+        // A decimal: 2.10 is 2.1, older than 2.7.
+        QTest::newRow("two-digit minor reads as a decimal") << "V2.10.0210101" << -1;
+        QTest::newRow("decimal above") << "V2.75.0210101" << 1;
+        QTest::newRow("three fields are no decimal") << "V2.7.1.0210101" << -1;
+        QTest::newRow("short text") << "V3" << 1;
         QTest::newRow("unknown") << "0.0" << -1;
         QTest::newRow("garbage") << "Vx.y.0210101" << -1;
         QTest::newRow("empty") << "" << -1;
     }
+    void versionNumber_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<double>("number");
+        QTest::newRow("program") << "V2.7.0210802" << 2.7;
+        QTest::newRow("unknown") << "0.0" << 0.0;
+        QTest::newRow("two-digit minor") << "V2.10.0210802" << 2.1;
+        QTest::newRow("three fields") << "V2.7.1.0210802" << 0.0;
+        QTest::newRow("exactly nine") << "V12345678" << 0.0;
+        QTest::newRow("shorter than nine") << "V3" << 3.0;
+    }
+    void versionNumber()
+    {
+        QFETCH(QString, version);
+        QFETCH(double, number);
+        QCOMPARE(schemaVersionNumber(version), number);
+    }
+
     void versionOrder()
     {
         QFETCH(QString, stored);
@@ -262,7 +283,8 @@ private slots:
         QTest::newRow("same number") << "V2.7.0200101" << false << false;
         QTest::newRow("older") << "V2.6.0200101" << true << false;
         QTest::newRow("newer") << "V2.8.0220101" << false << true;
-        QTest::newRow("newer by field") << "V2.10.0220101" << false << true;
+        QTest::newRow("two-digit minor reads as 2.1") << "V2.10.0220101" << true << false;
+        QTest::newRow("three fields read as 0") << "V2.7.1.0220101" << true << false;
     }
     void storedVersions()
     {

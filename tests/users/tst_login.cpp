@@ -167,6 +167,37 @@ private slots:
         QVERIFY(station.value(QStringLiteral("select LastLogin from TUserInfo")).isEmpty());
     }
 
+    // After a failed schema upgrade the administrator can still log in and
+    // reach the system settings; an ordinary account is refused.
+    void failedUpgradeLeavesOnlyTheAdministrator()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("pw"), QStringLiteral("D")));
+        // A view where a table belongs: creating the table fails.
+        QVERIFY(execSql(QStringLiteral("sqlite3"), QStringLiteral("drop table TDeviceInfo")));
+        QVERIFY(execSql(QStringLiteral("sqlite3"),
+                        QStringLiteral("create view TDeviceInfo as select 1 as SN")));
+        AppGlobals::dbUpgrade = true;
+        LoginPage login;
+        AppGlobals::dbUpgrade = false;
+        QVERIFY(!station.dbErrors.isEmpty());
+        const QString failed = QStringLiteral("数据库升级失败，请关闭软件后重新打开。");
+        QCOMPARE(login.error(), failed);
+        QVERIFY(login.page->findChild<QPushButton *>(QStringLiteral("btnLogin"))->isEnabled());
+        QCOMPARE(login.names()->count(), 0);
+
+        login.login(QStringLiteral("doc"), QStringLiteral("pw"));
+        QCOMPARE(login.error(), failed);
+        QVERIFY(login.dialog.result() != int(QDialog::Accepted));
+        QVERIFY(AppGlobals::loginName.isEmpty());
+
+        login.login(QStringLiteral("admin"), QStringLiteral("wrong"));
+        QCOMPARE(login.error(), QStringLiteral("管理员密码错误"));
+        login.login(QStringLiteral("admin"), QStringLiteral("quvardo"));
+        QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(AppGlobals::loginName, QStringLiteral("admin"));
+    }
+
     // Once the administrator's password is changed, the one the station
     // came with no longer opens it; the new one does.
     void changedAdministratorPasswordRetiresTheDefault()

@@ -195,6 +195,21 @@ private slots:
         QVERIFY(qAbs(scene.picture()->scale() - 0.9) < 1e-9);
     }
 
+    // The designer draws on the picture's own 384 x 144, not on the smaller
+    // viewport inside the view's outline.
+    void designerShowsThePictureSize()
+    {
+        NESignDesign page;
+        page.startDesign();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *view = page.findChild<QGraphicsView *>("graphicsView");
+        QCOMPARE(view->size(), QSize(384, 144));
+        QCOMPARE(view->sceneRect(), QRectF(0, 0, 384, 144));
+        // What the operator sees starts at the picture's origin.
+        QCOMPARE(view->mapToScene(QPoint(0, 0)), QPointF(0, 0));
+    }
+
     void pictureFollowsDrag()
     {
         NESignDesign page;

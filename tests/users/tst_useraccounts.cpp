@@ -161,6 +161,44 @@ private slots:
         QVERIFY(UserAccounts::checkAdminPassword(QStringLiteral("n3w-admin")));
         QVERIFY(!UserAccounts::checkAdminPassword(QStringLiteral("quvardo")));
     }
+
+    // A value set by hand is the administrator's password, and the built-in
+    // one no longer opens; the next start rewrites it as a hash.
+    void handSetAdministratorPassword_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("word") << "Hand-Set-1";
+        QTest::newRow("with a comma") << "a,b";
+        QTest::newRow("looks like the default") << "quvardo ";
+    }
+    void handSetAdministratorPassword()
+    {
+        QFETCH(QString, value);
+        TestStation station;
+        station.setSystem(UserAccounts::adminPasswordKey, value);
+        QVERIFY(UserAccounts::checkAdminPassword(value));
+        QVERIFY(!UserAccounts::checkAdminPassword(QStringLiteral("quvardo")));
+        QVERIFY(!UserAccounts::checkAdminPassword(QString()));
+
+        QVERIFY(UserAccounts::hashPlainAdminPassword());
+        const QString stored = station.system(UserAccounts::adminPasswordKey);
+        QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));
+        QVERIFY(UserAccounts::checkAdminPassword(value));
+        QVERIFY(!UserAccounts::checkAdminPassword(QStringLiteral("quvardo")));
+        // A hash is left as it is.
+        QVERIFY(UserAccounts::hashPlainAdminPassword());
+        QCOMPARE(station.system(UserAccounts::adminPasswordKey), stored);
+    }
+
+    void emptyAdministratorSettingKeepsTheDefault()
+    {
+        TestStation station;
+        station.setSystem(UserAccounts::adminPasswordKey, QString());
+        QVERIFY(UserAccounts::checkAdminPassword(QStringLiteral("quvardo")));
+        QVERIFY(!UserAccounts::checkAdminPassword(QString()));
+        QVERIFY(UserAccounts::hashPlainAdminPassword());
+        QCOMPARE(station.system(UserAccounts::adminPasswordKey), QString());
+    }
 };
 
 QTEST_MAIN(TestUserAccounts)
