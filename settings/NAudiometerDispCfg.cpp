@@ -145,7 +145,7 @@ bool NAudiometerDispCfg::saveSettings(QString *problem)
 {
     return writeSettings(
         audiometerIniPath(),
-        [this](QSettings &s) {
+        [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Test"));
             const std::pair<const char *, QAbstractButton *> keys[] = {
                 {"DamageLevel", ui->btnDamage},     {"BananaLine", ui->btnBanana},

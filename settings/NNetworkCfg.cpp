@@ -6,6 +6,7 @@
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/threads/NTestConnct.h"
+#include "settings/SettingsWrite.h"
 #include "settings/TransferInputChecks.h"
 #include "transfer/OdbcConnectionString.h"
 #include "transfer/SqlIdentifier.h"
@@ -463,8 +464,11 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
     cfg.DBTableName = ui->editUploadTableName->text();
     for (QLineEdit *edit : uploadColumnEdits())
         cfg.DBColumns.append(edit->text());
-    if (uploadItem)
-        uploadItem->setUploadCfg(cfg);
+    QString problem;
+    if (uploadItem && !uploadItem->setUploadCfg(cfg, &problem)) {
+        showSaveError(this, problem);
+        return;
+    }
 #endif
     acceptParent();
 }
@@ -550,8 +554,11 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
         return;
     }
 #if TONVELA_HAVE_UPLOAD_ROWS
-    if (uploadItem)
-        uploadItem->setFileName(fileNameFromList());
+    QString problem;
+    if (uploadItem && !uploadItem->setFileName(fileNameFromList(), &problem)) {
+        showSaveError(this, problem);
+        return;
+    }
 #endif
     acceptParent();
 }
