@@ -405,6 +405,7 @@ bool IniText::parse(const QByteArray &bytes)
             const int close = trimmed.indexOf(']');
             if (close < 0) {
                 ok = false;
+                changedSections.insert(section);
                 continue;
             }
             if (started || !sectionText.trimmed().isEmpty())
@@ -420,9 +421,14 @@ bool IniText::parse(const QByteArray &bytes)
         const int equals = line.indexOf('=');
         const QString name = equals < 0 ? QString() : unescapedKey(line.left(equals).trimmed());
         if (name.isEmpty()) {
+            // A group with lines no reader understands is written anew.
             ok = false;
+            changedSections.insert(section);
             continue;
         }
+        if (!started)
+            changedSections.insert(section); // keys before any group get "[General]"
+
         const QString key = section.isEmpty() ? name : section + QLatin1Char('/') + name;
         if (entries.contains(key))
             changedSections.insert(section); // the later line counts

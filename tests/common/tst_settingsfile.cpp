@@ -96,7 +96,6 @@ private slots:
         QTest::newRow("at sign") << QVariant(QStringLiteral("@x"));
         QTest::newRow("rich text")
             << QVariant(QStringLiteral("<p style=\"font-size:32pt\">XXX医院</p>"));
-        QTest::newRow("emoji") << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80 ok"));
         QTest::newRow("int") << QVariant(42);
         QTest::newRow("double") << QVariant(1.5);
         QTest::newRow("bool") << QVariant(true);
@@ -121,7 +120,11 @@ private slots:
         qtRead.setIniCodec("UTF-8");
         IniText read;
         QVERIFY(read.parse(readAll(qtFile)));
-        QCOMPARE(read.value(QStringLiteral("Group/Key")), qtRead.value(QStringLiteral("Group/Key")));
+        // Qt's reader gives back its own cached copy: compared as written.
+        QCOMPARE(IniText::escapedValue(read.value(QStringLiteral("Group/Key"))),
+                 IniText::escapedValue(qtRead.value(QStringLiteral("Group/Key"))));
+        QCOMPARE(read.value(QStringLiteral("Group/Key")).toString(),
+                 qtRead.value(QStringLiteral("Group/Key")).toString());
         QCOMPARE(read.value(QStringLiteral("Top")).toString(), QStringLiteral("中文"));
 
         IniText written;
@@ -311,8 +314,29 @@ private slots:
             SettingsFile settings(file);
             settings.setValue(QStringLiteral("A/b"), 1);
         }
-        QCOMPARE(QFile::permissions(file) & 0x0FFF,
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                         QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                         QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & all, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Characters outside the basic plane are written as UTF-8 (Qt's own
+    // writer drops them).
+    void textsReadBackAsTyped()
+    {
+        const QString file = path(QStringLiteral("typed.ini"));
+        const QStringList texts = {QString::fromUtf8("\xF0\x9F\x98\x80 ok"),
+                                   QStringLiteral("宋体"), QStringLiteral(" a, \"b\" ;c\\ "),
+                                   QStringLiteral("@ByteArray(x)"), QString()};
+        {
+            SettingsFile settings(file);
+            for (int i = 0; i < texts.size(); ++i)
+                settings.setValue(QStringLiteral("T/k%1").arg(i), texts.at(i));
+            QVERIFY(settings.flush());
+        }
+        SettingsFile back(file);
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(back.value(QStringLiteral("T/k%1").arg(i)).toString(), texts.at(i));
     }
 
     void health_data()

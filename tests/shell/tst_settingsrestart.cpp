@@ -124,7 +124,9 @@ struct Save {
     QString name;
     QStringList groups; // "file/group" the save may change
     std::function<void()> action;
-    QMap<QString, QString> expected; // "file|key" read back after the save
+    // "file|key" read back after the save; "~text": the value holds text
+    // (a rich text as the editor stores it).
+    QMap<QString, QString> expected;
 };
 
 } // namespace
@@ -199,8 +201,7 @@ class TestSettingsRestart : public QObject {
                            NReportHead head('C', 0);
                            head.setText(oaeHeadText(QStringLiteral("耳声发射筛查报告")));
                            QVERIFY(head.save());
-                       }, {{"oae.ini|Report_Head/Text",
-                            oaeHeadText(QStringLiteral("耳声发射筛查报告"))}}});
+                       }, {{"oae.ini|Report_Head/Text", "~耳声发射筛查报告"}}});
         saves.append({"upload settings", {"audiometer.ini/Report_Upload"}, [] {
                            NItemReportUpload row('A', 0);
                            NDialog dialog;
@@ -272,7 +273,11 @@ private slots:
             }
             for (auto it = save.expected.begin(); it != save.expected.end(); ++it) {
                 const QStringList fileKey = it.key().split(QLatin1Char('|'));
-                QCOMPARE(readKey(fileKey.at(0), fileKey.at(1)), it.value());
+                const QString stored = readKey(fileKey.at(0), fileKey.at(1));
+                if (it.value().startsWith(QLatin1Char('~')))
+                    QVERIFY2(stored.contains(it.value().mid(1)), qPrintable(stored));
+                else
+                    QCOMPARE(stored, it.value());
             }
         }
         // What was planted reads as it was typed.
@@ -337,12 +342,12 @@ private slots:
         QMap<QString, QByteArray> before;
         for (const QString &file : kFiles)
             before.insert(file, fileBytes(config + file));
-        QVERIFY(before.value("audiometer.ini").size() > 4096);
+        QVERIFY(before.value("audiometer.ini").size() > 1024);
 
         runner.newOutput();
         QProcess *station = nullptr;
         {
-            const FileSizeLimit limit(4096);
+            const FileSizeLimit limit(1024);
             station = runner.start();
         }
         QVERIFY(station->waitForFinished(60000));

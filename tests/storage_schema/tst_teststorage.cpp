@@ -158,7 +158,7 @@ private slots:
     void aFullDiskNamesTheCauseAndStoresNothing_data()
     {
         QTest::addColumn<int>("dataSize");
-        QTest::newRow("at the commit") << 3000;
+        QTest::newRow("at the commit") << 200000;
         QTest::newRow("while writing") << 4000000;
     }
     void aFullDiskNamesTheCauseAndStoresNothing()
