@@ -7,11 +7,13 @@
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "common/StationTranslations.h"
+#include "nControls/DbErrorBox.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "settings/NSystemSettingDialog.h"
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
 #include "users/NLogin.h"
 #include "users/UserAccounts.h"
 
@@ -109,6 +111,7 @@ int main(int argc, char *argv[])
     // passes on exactly what this copy was given.
     const QStringList startArguments = argumentsOf(argc, argv);
     QApplication app(argc, argv);
+    setDbErrorPresenter(showDbErrorBox);
     auto instancePeer = std::make_unique<LocalPeer>(QStringLiteral("TonvelaId"));
     const bool anotherCopyRuns = instancePeer->isClient();
     initAppPaths();

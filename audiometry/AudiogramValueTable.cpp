@@ -1,5 +1,6 @@
 #include "audiometry/AudiogramValueTable.h"
 
+#include "common/AppGlobals.h"
 #include "common/TextLayout.h"
 
 namespace {
@@ -108,7 +109,7 @@ void AudiogramValueTable::buildGrid(bool lowTable)
                 continue;
             const QRectF cell(R.left() + labelWidth + column * columnWidth, R.top(), columnWidth,
                               RowHeight);
-            addPathTextCenterRaised(m_labels, cell, m_boldFont, audiogramFreqLabels().at(i));
+            addPathTextCenterRaised(m_labels, cell, m_boldFont, AppGlobals::freqLabels.at(i));
             ++column;
         }
     }

@@ -1,5 +1,7 @@
 #include "audiometry/AudiometryTables.h"
 
+#include "common/AppGlobals.h"
+
 #include <cstdlib>
 
 const int AudiogramFrequencies[AudiogramFreqCount] = {125,   250,   500,   750,   1000,  1500,
@@ -125,20 +127,8 @@ bool nearLevels(int a, int b)
     return std::abs(a - b) <= 2;
 }
 
-const QStringList &audiogramFreqLabels()
-{
-    static const QStringList labels = {
-        QStringLiteral("125"), QStringLiteral("250"),   QStringLiteral("500"),
-        QStringLiteral("750"), QStringLiteral("1K"),    QStringLiteral("1.5K"),
-        QStringLiteral("2K"),  QStringLiteral("3K"),    QStringLiteral("4K"),
-        QStringLiteral("6K"),  QStringLiteral("8K"),    QStringLiteral("9K"),
-        QStringLiteral("10K"), QStringLiteral("11.2K"), QStringLiteral("12.5K"),
-        QStringLiteral("14K"), QStringLiteral("16K"),   QStringLiteral("18K")};
-    return labels;
-}
-
 const QStringList &audiogramHighFreqLabels()
 {
-    static const QStringList labels = audiogramFreqLabels().mid(AudiogramLowFreqCount);
+    static const QStringList labels = AppGlobals::freqLabels.mid(AudiogramLowFreqCount);
     return labels;
 }

@@ -50,10 +50,8 @@ int ageSexCorrected(int freqIndex, int value, bool isMale, int ageGroup);
 // Two levels that close together would draw their marks on top of each other.
 bool nearLevels(int a, int b);
 
-// "125" ... "18K", one per frequency index; the value table heads and the
-// diagnosis texts use them.
-const QStringList &audiogramFreqLabels();
-// "9K" ... "18K", the labels of the high-frequency lines.
+// "9K" ... "18K" of AppGlobals::freqLabels, the labels of the high-frequency
+// lines.
 const QStringList &audiogramHighFreqLabels();
 
 // The rounding of chart geometry: halves go up, also for negative values

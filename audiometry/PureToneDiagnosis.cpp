@@ -1,5 +1,7 @@
 #include "audiometry/PureToneDiagnosis.h"
 
+#include "common/AppGlobals.h"
+
 #include <QStringList>
 
 #include <climits>
@@ -53,7 +55,7 @@ QString PureToneDiagnosis::maskFreqText(const QString &mask)
     const int length = qMin(mask.size(), AudiogramFreqCount);
     for (int i = 0; i < length; ++i) {
         if (mask.at(i) == QLatin1Char('1'))
-            parts << audiogramFreqLabels().at(i) + QStringLiteral("Hz");
+            parts << AppGlobals::freqLabels.at(i) + QStringLiteral("Hz");
     }
     return parts.join(QLatin1Char(' '));
 }

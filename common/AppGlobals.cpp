@@ -14,6 +14,14 @@ const QString softwareVersion = QStringLiteral("V2.7.0210802");
 const QString audiometerModuleVersion = QStringLiteral("V2.5.0210625");
 const QString oaeModuleVersion = QStringLiteral("V2.2.0210316");
 
+const QStringList freqLabels = {
+    QStringLiteral("125"), QStringLiteral("250"),   QStringLiteral("500"),
+    QStringLiteral("750"), QStringLiteral("1K"),    QStringLiteral("1.5K"),
+    QStringLiteral("2K"),  QStringLiteral("3K"),    QStringLiteral("4K"),
+    QStringLiteral("6K"),  QStringLiteral("8K"),    QStringLiteral("9K"),
+    QStringLiteral("10K"), QStringLiteral("11.2K"), QStringLiteral("12.5K"),
+    QStringLiteral("14K"), QStringLiteral("16K"),   QStringLiteral("18K")};
+
 bool dbUpgrade = false;
 QString loginName;
 char deviceCategory = 0;

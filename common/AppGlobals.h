@@ -25,6 +25,10 @@ extern const QString softwareVersion;
 extern const QString audiometerModuleVersion;
 extern const QString oaeModuleVersion;
 
+// The 18 audiogram frequency labels "125" ... "18K" in frequency-index
+// order. Constant from before main, so workers read it without a lock.
+extern const QStringList freqLabels;
+
 extern bool dbUpgrade;
 extern QString loginName;
 extern char deviceCategory; // 'A' audiometer, 'C' OAE screener, 0 none

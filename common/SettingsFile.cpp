@@ -143,6 +143,17 @@ QVariant SettingsFile::value(const QString &key, const QVariant &defaultValue) c
     return ini.contains(k) ? ini.value(k) : defaultValue;
 }
 
+bool settingFlag(const QVariant &value)
+{
+    bool ok = false;
+    return value.toString().trimmed().toInt(&ok) == 1 && ok;
+}
+
+bool SettingsFile::flag(const QString &key) const
+{
+    return settingFlag(text(key));
+}
+
 QString SettingsFile::text(const QString &key) const
 {
     return ini.text(fullKey(key));

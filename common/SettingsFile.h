@@ -56,6 +56,9 @@ public:
     QStringList childKeys() const;
     QStringList childGroups() const;
 
+    // The flag under key (see settingFlag).
+    bool flag(const QString &key) const;
+
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
 
@@ -81,6 +84,10 @@ private:
     Status state = NoError;
     QString problemText;
 };
+
+// Flags are stored as "0" and "1": one is on only when its value reads as the
+// integer 1 (a word such as "true" is off).
+bool settingFlag(const QVariant &value);
 
 // system.ini in the configuration folder; it holds the FTP and database
 // passwords, so always open it Private.

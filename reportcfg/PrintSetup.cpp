@@ -2,20 +2,18 @@
 
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "transfer/PrintCfg.h"
 
 #include <QSizeF>
 
 PrintSetup PrintSetup::read(char category)
 {
-    SettingsFile ini(categoryIniPath(category));
-    ini.beginGroup(QStringLiteral("Print"));
+    const PrintCfg stored = readPrintGroup(category);
     PrintSetup setup;
-    setup.printer = ini.value(QStringLiteral("Printer")).toString();
-    setup.paperId = ini.value(QStringLiteral("PaperId")).toInt();
-    setup.margins = QMarginsF(ini.value(QStringLiteral("Margins_Left")).toDouble(),
-                              ini.value(QStringLiteral("Margins_Top")).toDouble(),
-                              ini.value(QStringLiteral("Margins_Right")).toDouble(),
-                              ini.value(QStringLiteral("Margins_Bottom")).toDouble());
+    setup.printer = stored.printerName;
+    setup.paperId = stored.paperId;
+    setup.margins = QMarginsF(stored.marginLeft, stored.marginTop, stored.marginRight,
+                              stored.marginBottom);
     return setup;
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/ReportTexts.h"
+#include "common/SettingsFile.h"
 #include "common/TextLayout.h"
 #include "reports/ReportSettings.h"
 #include "users/SignatureFile.h"

@@ -1,16 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
-// Report layout settings are stored as "1"/"0"; a flag is on only when its
-// value reads as the integer 1 ("true" does not).
-inline bool settingFlag(const QVariant &value)
-{
-    bool ok = false;
-    return value.toString().toInt(&ok) == 1 && ok;
-}
-
+// Report layout flags are read with settingFlag (common/SettingsFile.h) and
+// written as "1"/"0".
 inline QString flagText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");

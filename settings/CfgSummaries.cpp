@@ -1,7 +1,9 @@
 #include "settings/CfgSummaries.h"
 
+#include "common/AppGlobals.h"
 #include "reports/NReport.h"
 #include "settings/FrequencySelection.h"
+#include "transfer/PrintCfg.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,23 +15,12 @@ namespace CfgSummaries {
 
 namespace {
 
-const QStringList &frequencyLabels()
-{
-    static const QStringList labels = {
-        QStringLiteral("125"), QStringLiteral("250"), QStringLiteral("500"), QStringLiteral("750"),
-        QStringLiteral("1K"),  QStringLiteral("1.5K"), QStringLiteral("2K"), QStringLiteral("3K"),
-        QStringLiteral("4K"),  QStringLiteral("6K"),  QStringLiteral("8K"),  QStringLiteral("9K"),
-        QStringLiteral("10K"), QStringLiteral("11.2K"), QStringLiteral("12.5K"),
-        QStringLiteral("14K"), QStringLiteral("16K"), QStringLiteral("18K")};
-    return labels;
-}
-
 QString joined(const QString &selection, const QString &suffix)
 {
     QString text;
-    for (int i = 0; i < selection.size() && i < frequencyLabels().size(); ++i)
+    for (int i = 0; i < selection.size() && i < AppGlobals::freqLabels.size(); ++i)
         if (selection.at(i) == QLatin1Char('1'))
-            text += frequencyLabels().at(i) + suffix;
+            text += AppGlobals::freqLabels.at(i) + suffix;
     text.chop(text.isEmpty() ? 0 : 1);
     return text;
 }
@@ -71,9 +62,7 @@ QString testFrequencyText(const QString &selection)
 
 QString paperName(int pageSizeId)
 {
-    if (pageSizeId < 0 || pageSizeId > QPageSize::LastPageSize)
-        pageSizeId = QPageSize::A4;
-    return QPageSize(QPageSize::PageSizeId(pageSizeId)).name();
+    return QPageSize(QPageSize::PageSizeId(knownPaperId(pageSizeId))).name();
 }
 
 QImage reportPreview(char category, int subType, const QSize &size)

@@ -11,16 +11,11 @@
 #include "reportcfg/NDiagnosticTmplCfg.h"
 #include "reportcfg/NReportCfg.h"
 #include "storage/SqlHelpers.h"
+#include "transfer/PrintCfg.h"
 
 #include <QPainter>
 
 namespace {
-
-bool readFlag(const SettingsFile &file, const QString &key)
-{
-    bool ok = false;
-    return file.text(key).trimmed().toInt(&ok) == 1 && ok;
-}
 
 bool isEnglish()
 {
@@ -64,7 +59,7 @@ void NAudiometerCfg::loadDisplaySummary()
 {
     SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
     const auto flag = [&file](const char *key) {
-        return readFlag(file, QStringLiteral("Test/") + QLatin1String(key));
+        return file.flag(QStringLiteral("Test/") + QLatin1String(key));
     };
     ui->labelDispMode->setText(CfgSummaries::displayModeText(
         flag("DamageLevel"), flag("BananaLine"), flag("Letter"), flag("Reverse"),
@@ -77,10 +72,9 @@ void NAudiometerCfg::loadDisplaySummary()
 
 void NAudiometerCfg::loadPrintSummary()
 {
-    SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
-    ui->labelPrinterName->setText(file.text(QStringLiteral("Print/Printer")));
-    ui->labelPaperName->setText(
-        CfgSummaries::paperName(file.text(QStringLiteral("Print/PaperId")).toInt()));
+    const PrintCfg stored = readPrintGroup(AppGlobals::deviceCategory);
+    ui->labelPrinterName->setText(stored.printerName);
+    ui->labelPaperName->setText(CfgSummaries::paperName(stored.paperId));
 }
 
 void NAudiometerCfg::loadTestSummary()
@@ -91,7 +85,7 @@ void NAudiometerCfg::loadTestSummary()
         SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
         testFreq = file.text(QStringLiteral("Test/TestFreq"));
         ptaFreq = file.text(QStringLiteral("Test/PTAFreq"));
-        onid = readFlag(file, QStringLiteral("Test/ONIDEnable"));
+        onid = file.flag(QStringLiteral("Test/ONIDEnable"));
     }
     AppGlobals::onidEnabled = !isEnglish() && onid;
     ptaFreqText = CfgSummaries::ptaText(ptaFreq);

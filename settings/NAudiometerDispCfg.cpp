@@ -2,23 +2,13 @@
 #include "ui_NAudiometerDispCfg.h"
 
 #include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 #include "nControls/NTimedDialog.h"
 #include "settings/FrequencySelection.h"
 #include "settings/SettingsWrite.h"
 
 namespace {
-
-QString audiometerIniPath()
-{
-    return AppGlobals::configDir + QStringLiteral("audiometer.ini");
-}
-
-bool readFlag(const SettingsFile &file, const QString &key)
-{
-    bool ok = false;
-    return file.text(key).trimmed().toInt(&ok) == 1 && ok;
-}
 
 bool isEnglish()
 {
@@ -57,16 +47,16 @@ void NAudiometerDispCfg::loadSettings()
     bool damage, banana, letter, reverse, table, head, ageChart = false, ageTable = false;
     QString pta;
     {
-        SettingsFile file(audiometerIniPath());
-        damage = readFlag(file, QStringLiteral("Test/DamageLevel"));
-        banana = readFlag(file, QStringLiteral("Test/BananaLine"));
-        letter = readFlag(file, QStringLiteral("Test/Letter"));
-        reverse = readFlag(file, QStringLiteral("Test/Reverse"));
-        table = readFlag(file, QStringLiteral("Test/TableDisp"));
-        head = readFlag(file, QStringLiteral("Test/TableHead"));
+        SettingsFile file(categoryIniPath('A'));
+        damage = file.flag(QStringLiteral("Test/DamageLevel"));
+        banana = file.flag(QStringLiteral("Test/BananaLine"));
+        letter = file.flag(QStringLiteral("Test/Letter"));
+        reverse = file.flag(QStringLiteral("Test/Reverse"));
+        table = file.flag(QStringLiteral("Test/TableDisp"));
+        head = file.flag(QStringLiteral("Test/TableHead"));
         if (!isEnglish()) {
-            ageChart = readFlag(file, QStringLiteral("Test/AgeChartShift"));
-            ageTable = readFlag(file, QStringLiteral("Test/AgeTableShift"));
+            ageChart = file.flag(QStringLiteral("Test/AgeChartShift"));
+            ageTable = file.flag(QStringLiteral("Test/AgeTableShift"));
         }
         pta = file.text(QStringLiteral("Test/PTAFreq"));
     }
@@ -144,7 +134,7 @@ void NAudiometerDispCfg::on_btnTableShift_clicked(bool checked)
 bool NAudiometerDispCfg::saveSettings(QString *problem)
 {
     return writeSettings(
-        audiometerIniPath(),
+        categoryIniPath('A'),
         [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Test"));
             const std::pair<const char *, QAbstractButton *> keys[] = {

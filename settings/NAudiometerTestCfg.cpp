@@ -2,6 +2,7 @@
 #include "ui_NAudiometerTestCfg.h"
 
 #include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 #include "nControls/NTimedDialog.h"
 #include "settings/FrequencySelection.h"
@@ -10,18 +11,6 @@
 #include <QButtonGroup>
 
 namespace {
-
-QString audiometerIniPath()
-{
-    return AppGlobals::configDir + QStringLiteral("audiometer.ini");
-}
-
-// A flag is on only when it reads as the integer 1.
-bool readFlag(const SettingsFile &file, const QString &key)
-{
-    bool ok = false;
-    return file.text(key).trimmed().toInt(&ok) == 1 && ok;
-}
 
 // Test row indices the noise-deafness evaluation fixes: 500 Hz to 6 kHz
 // without 750 Hz and 1.5 kHz.
@@ -154,29 +143,17 @@ void NAudiometerTestCfg::loadSettings()
     using namespace FrequencySelection;
     bool highFreq = false;
     {
-        SettingsFile file(audiometerIniPath());
+        SettingsFile file(categoryIniPath('A'));
         file.beginGroup(QStringLiteral("Test"));
         // A selection that is not 18 characters of '0' and '1' reads as the
         // default rather than as a half-applied row of checkboxes.
         setTestFreq(orDefault(file.text(QStringLiteral("TestFreq")), defaultTestFrequencies()));
-        highFreq = readFlag(file, QStringLiteral("HighFreq"));
+        highFreq = file.flag(QStringLiteral("HighFreq"));
         setPTAFreq(orDefault(file.text(QStringLiteral("PTAFreq")), whoPreset()));
         setBonePTAFreq(orDefault(file.text(QStringLiteral("BonePTAFreq")), none()));
-        onidEnabled = readFlag(file, QStringLiteral("ONIDEnable"));
-        const std::pair<const char *, QAbstractButton *> flags[] = {
-            {"Air_BHFTA", ui->checkAirBHFTA},
-            {"Air_BSFTA", ui->checkAirBSFTA},
-            {"Air_MTWV", ui->checkAirMTWV},
-            {"Air_HighFreqAvr", ui->checkAirHighFreqAvr},
-            {"Air_SpeechFreqAvr", ui->checkAirSpeechFreqAvr},
-            {"BHFTA", ui->checkBHFTA},
-            {"MTWV", ui->checkMTWV},
-            {"HighFreqAvr", ui->checkHighFreqAvr},
-            {"SpeechFreqAvr", ui->checkSpeechFreqAvr},
-            {"GradingSuggestion", ui->btnGradingSuggestion},
-        };
-        for (const auto &flag : flags)
-            flag.second->setChecked(readFlag(file, QLatin1String(flag.first)));
+        onidEnabled = file.flag(QStringLiteral("ONIDEnable"));
+        for (const auto &flag : flagButtons())
+            flag.second->setChecked(file.flag(flag.first));
     }
     ui->btnTestHighFreq->setChecked(highFreq);
     ui->btnONID->setChecked(onidEnabled);
@@ -316,30 +293,34 @@ void NAudiometerTestCfg::on_btnTestHighFreq_clicked(bool checked)
     updateTestAndPTAFreqChecked();
 }
 
+QList<std::pair<QString, QAbstractButton *>> NAudiometerTestCfg::flagButtons() const
+{
+    return {
+        {QStringLiteral("Air_BHFTA"), ui->checkAirBHFTA},
+        {QStringLiteral("Air_BSFTA"), ui->checkAirBSFTA},
+        {QStringLiteral("Air_MTWV"), ui->checkAirMTWV},
+        {QStringLiteral("Air_HighFreqAvr"), ui->checkAirHighFreqAvr},
+        {QStringLiteral("Air_SpeechFreqAvr"), ui->checkAirSpeechFreqAvr},
+        {QStringLiteral("BHFTA"), ui->checkBHFTA},
+        {QStringLiteral("MTWV"), ui->checkMTWV},
+        {QStringLiteral("HighFreqAvr"), ui->checkHighFreqAvr},
+        {QStringLiteral("SpeechFreqAvr"), ui->checkSpeechFreqAvr},
+        {QStringLiteral("GradingSuggestion"), ui->btnGradingSuggestion},
+    };
+}
+
 bool NAudiometerTestCfg::saveSettings(QString *problem)
 {
     return writeSettings(
-        audiometerIniPath(),
+        categoryIniPath('A'),
         [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Test"));
             s.setValue(QStringLiteral("TestFreq"), testFreq);
             s.setValue(QStringLiteral("PTAFreq"), ptaFreq);
             s.setValue(QStringLiteral("BonePTAFreq"), bonePTAFreq);
             s.setValue(QStringLiteral("ONIDEnable"), onidEnabled ? 1 : 0);
-            const std::pair<const char *, QAbstractButton *> flags[] = {
-                {"Air_BHFTA", ui->checkAirBHFTA},
-                {"Air_BSFTA", ui->checkAirBSFTA},
-                {"Air_MTWV", ui->checkAirMTWV},
-                {"Air_HighFreqAvr", ui->checkAirHighFreqAvr},
-                {"Air_SpeechFreqAvr", ui->checkAirSpeechFreqAvr},
-                {"BHFTA", ui->checkBHFTA},
-                {"MTWV", ui->checkMTWV},
-                {"HighFreqAvr", ui->checkHighFreqAvr},
-                {"SpeechFreqAvr", ui->checkSpeechFreqAvr},
-                {"GradingSuggestion", ui->btnGradingSuggestion},
-            };
-            for (const auto &flag : flags)
-                s.setValue(QLatin1String(flag.first), flag.second->isChecked() ? 1 : 0);
+            for (const auto &flag : flagButtons())
+                s.setValue(flag.first, flag.second->isChecked() ? 1 : 0);
             // The audiometer never offers the high frequencies: its file
             // keeps what it held.
             if (AppGlobals::deviceCategory != 'A')

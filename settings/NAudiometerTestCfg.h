@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QString>
 
+#include <utility>
+
+class QAbstractButton;
 class QButtonGroup;
 
 namespace Ui {
@@ -42,6 +46,8 @@ private:
     void updateONIDFreqLock();
     void loadSettings();
     bool saveSettings(QString *problem);
+    // The evaluation switches and their keys in group Test.
+    QList<std::pair<QString, QAbstractButton *>> flagButtons() const;
     void setRow(QButtonGroup *group, const QString &s);
     QString rowText(QButtonGroup *group) const;
 

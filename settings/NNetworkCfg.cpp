@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "nControls/NItemReportUpload.h"
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/threads/NTestConnct.h"
@@ -286,7 +287,6 @@ void NNetworkCfg::setUploadItem(NItemReportUpload *item)
     ui->tabWidget->setCurrentIndex(0);
     showPanel(ui->frameUploadCfg, 550, 480, ui->btnUploadCfgCancel);
     uploadItem = item;
-#if TONVELA_HAVE_UPLOAD_ROWS
     itemCfg = item->uploadCfg();
     ui->checkHL7Upload->setChecked(itemCfg.HL7Upload);
     ui->frameHL7UploadCfg->setEnabled(itemCfg.HL7Upload);
@@ -320,7 +320,6 @@ void NNetworkCfg::setUploadItem(NItemReportUpload *item)
     const QList<QLineEdit *> columns = uploadColumnEdits();
     for (int i = 0; i < columns.size(); ++i)
         columns[i]->setText(itemCfg.DBColumns.value(i));
-#endif
 }
 
 void NNetworkCfg::on_checkHL7Upload_clicked(bool checked)
@@ -448,7 +447,6 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
 {
     if (!checkUploadCfg())
         return;
-#if TONVELA_HAVE_UPLOAD_ROWS
     ReportUploadCfg cfg;
     cfg.DBUpload = ui->checkDBUpload->isChecked();
     cfg.HL7Upload = ui->checkHL7Upload->isChecked();
@@ -469,7 +467,6 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
         showSaveError(this, problem);
         return;
     }
-#endif
     acceptParent();
 }
 
@@ -553,13 +550,11 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
         refuse(ui->labelNameErr, ui->editFileName, tr("文件名格式不能为空"));
         return;
     }
-#if TONVELA_HAVE_UPLOAD_ROWS
     QString problem;
     if (uploadItem && !uploadItem->setFileName(fileNameFromList(), &problem)) {
         showSaveError(this, problem);
         return;
     }
-#endif
     acceptParent();
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "settings/UploadRow.h"
+#include "transfer/ReportUploadCfg.h"
 
 #include <QFrame>
 #include <QStringList>
 
-#if TONVELA_HAVE_UPLOAD_ROWS
-#include "transfer/ReportUploadCfg.h"
-#endif
-
+class NItemReportUpload;
 class QLineEdit;
 class QLabel;
 class QListWidgetItem;
@@ -90,9 +87,7 @@ private:
 
     Ui::NNetworkCfg *ui;
     NItemReportUpload *uploadItem = nullptr;
-#if TONVELA_HAVE_UPLOAD_ROWS
     ReportUploadCfg itemCfg;
-#endif
     bool additionSaved = false;
     int savedReportType = 0;
     bool savedFileUpload = false;

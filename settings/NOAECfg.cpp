@@ -8,6 +8,7 @@
 #include "settings/CfgSummaries.h"
 #include "settings/NOAEDispCfg.h"
 #include "reportcfg/NReportCfg.h"
+#include "transfer/PrintCfg.h"
 
 #include <QPainter>
 
@@ -36,9 +37,7 @@ void NOAECfg::loadDisplaySummary()
     setStyleProperty(ui->labelDispMode, "Icon",
                      ok && mode == 1 ? QStringLiteral("lineChart") : QStringLiteral("histogram"));
     const auto flag = [&file](const char *key) {
-        bool isNumber = false;
-        return file.text(QStringLiteral("Display/") + QLatin1String(key)).trimmed().toInt(&isNumber) == 1
-               && isNumber;
+        return file.flag(QStringLiteral("Display/") + QLatin1String(key));
     };
     setStyleProperty(ui->labelNumberDisp, "Icon",
                      flag("NumberDisp") ? QStringLiteral("yes") : QStringLiteral("no"));
@@ -48,10 +47,9 @@ void NOAECfg::loadDisplaySummary()
 
 void NOAECfg::loadPrintSummary()
 {
-    SettingsFile file(categoryIniPath(AppGlobals::deviceCategory));
-    ui->labelPrinterName->setText(file.text(QStringLiteral("Print/Printer")));
-    ui->labelPaperName->setText(
-        CfgSummaries::paperName(file.text(QStringLiteral("Print/PaperId")).toInt()));
+    const PrintCfg stored = readPrintGroup(AppGlobals::deviceCategory);
+    ui->labelPrinterName->setText(stored.printerName);
+    ui->labelPaperName->setText(CfgSummaries::paperName(stored.paperId));
 }
 
 void NOAECfg::loadUploadSummary()

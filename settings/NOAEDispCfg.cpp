@@ -53,8 +53,8 @@ void NOAEDispCfg::loadSettings()
         // A chart mode outside the two styles reads as the bar chart.
         if (!ok || (mode != 0 && mode != 1))
             mode = 0;
-        numbers = readInt(file, QStringLiteral("Display/NumberDisp"), &ok) == 1 && ok;
-        area = readInt(file, QStringLiteral("Display/ThroughAreaDisp"), &ok) == 1 && ok;
+        numbers = file.flag(QStringLiteral("Display/NumberDisp"));
+        area = file.flag(QStringLiteral("Display/ThroughAreaDisp"));
     }
     chartModeGroup->button(mode)->setChecked(true);
     ui->btnNumberDisp->setChecked(numbers);

@@ -5,11 +5,12 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 #include "nControls/NDialog.h"
+#include "nControls/NItemReportUpload.h"
 #include "nControls/NItemUserInfo.h"
 #include "nControls/NMessageBox.h"
 #include "settings/NNetworkCfg.h"
 #include "settings/SettingsWrite.h"
-#include "settings/UploadRow.h"
+#include "transfer/RemoteSubjectQuery.h"
 #include "users/NModifyPassword.h"
 #include "users/UserAccounts.h"
 
@@ -17,23 +18,6 @@
 #include <QScrollBar>
 
 namespace {
-
-const QStringList &subjectColumnKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("SubjectNum"), QStringLiteral("LastName"), QStringLiteral("Name"),
-        QStringLiteral("Sex"),        QStringLiteral("Birthday"), QStringLiteral("Phone"),
-        QStringLiteral("Addr"),       QStringLiteral("Identity"), QStringLiteral("Allergy"),
-        QStringLiteral("Remark"),     QStringLiteral("CreateDT"), QStringLiteral("FinishCtrl")};
-    return keys;
-}
-
-// A flag is on only when it reads as the integer 1.
-bool readFlag(const SettingsFile &file, const QString &key)
-{
-    bool ok = false;
-    return file.text(key).trimmed().toInt(&ok) == 1 && ok;
-}
 
 QString summaryHtml(const QString &tag, const QString &text)
 {
@@ -226,7 +210,6 @@ void NSystemSettingDialog::loadCfgFiles()
 
 void NSystemSettingDialog::loadUploadItems(char category, int reportIndex)
 {
-#if TONVELA_HAVE_UPLOAD_ROWS
     auto *item = new NItemReportUpload(category, reportIndex, ui->widgetCfg);
     connect(item, &NItemReportUpload::signal_editUploadCfg, this,
             &NSystemSettingDialog::editUploadCfg);
@@ -234,27 +217,20 @@ void NSystemSettingDialog::loadUploadItems(char category, int reportIndex)
             &NSystemSettingDialog::editReportNameCfg);
     ui->widgetCfg->addReportUploadItem(item);
     uploadItems.append(item);
-#else
-    Q_UNUSED(category)
-    Q_UNUSED(reportIndex)
-#endif
 }
 
 void NSystemSettingDialog::alignUploadItems()
 {
-#if TONVELA_HAVE_UPLOAD_ROWS
     int width = qMax(120, ui->labelExortFileName->width());
     for (NItemReportUpload *item : qAsConst(uploadItems))
         width = qMax(width, item->fileNameTextWidth());
     for (NItemReportUpload *item : qAsConst(uploadItems))
         item->setFileNameWidth(width);
     ui->labelExortFileName->setFixedWidth(width);
-#endif
 }
 
 void NSystemSettingDialog::editUploadCfg(NItemReportUpload *item)
 {
-#if TONVELA_HAVE_UPLOAD_ROWS
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
     page->setUploadItem(item);
@@ -262,14 +238,10 @@ void NSystemSettingDialog::editUploadCfg(NItemReportUpload *item)
     frame.exec();
     item->reloadUploadCfg();
     alignUploadItems();
-#else
-    Q_UNUSED(item)
-#endif
 }
 
 void NSystemSettingDialog::editReportNameCfg(NItemReportUpload *item)
 {
-#if TONVELA_HAVE_UPLOAD_ROWS
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
     page->setFileNameItem(item->fileName(), item);
@@ -277,9 +249,6 @@ void NSystemSettingDialog::editReportNameCfg(NItemReportUpload *item)
     frame.exec();
     item->reloadFileName();
     alignUploadItems();
-#else
-    Q_UNUSED(item)
-#endif
 }
 
 // ---- transfer channels ----------------------------------------------------
@@ -299,7 +268,7 @@ void NSystemSettingDialog::loadTransferCfg()
     hl7Ip = file.text(QStringLiteral("Transfer/HL7IP"));
     hl7Port = file.text(QStringLiteral("Transfer/HL7Port"));
     hl7RecvName = file.text(QStringLiteral("Transfer/HL7RecvName"));
-    hl7Send = readFlag(file, QStringLiteral("Transfer/HL7Send"));
+    hl7Send = file.flag(QStringLiteral("Transfer/HL7Send"));
     ftpIp = file.text(QStringLiteral("Transfer/FTPIP"));
     ftpPort = file.text(QStringLiteral("Transfer/FTPPort"));
     ftpUserName = file.text(QStringLiteral("Transfer/FTPUserName"));
@@ -308,11 +277,11 @@ void NSystemSettingDialog::loadTransferCfg()
     dbUserName = file.text(QStringLiteral("Transfer/DBUserName"));
     dbPassword = file.text(QStringLiteral("Transfer/DBPW"));
     dbName = file.text(QStringLiteral("Transfer/DBName"));
-    hl7GetSubject = readFlag(file, QStringLiteral("Transfer/HL7GetSubject"));
-    dbGetSubject = readFlag(file, QStringLiteral("Transfer/DBGetSubject"));
+    hl7GetSubject = file.flag(QStringLiteral("Transfer/HL7GetSubject"));
+    dbGetSubject = file.flag(QStringLiteral("Transfer/DBGetSubject"));
     subjectTableName = file.text(QStringLiteral("SubjectDB/TableName"));
     subjectColumns.clear();
-    for (const QString &key : subjectColumnKeys())
+    for (const QString &key : RemoteSubjectQuery::settingsKeys())
         subjectColumns.append(file.text(QStringLiteral("SubjectDB/") + key));
 
     updateSubjectSummary();
@@ -459,8 +428,8 @@ void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
             s.endGroup();
             s.beginGroup(QStringLiteral("SubjectDB"));
             s.setValue(QStringLiteral("TableName"), table);
-            for (int i = 0; i < subjectColumnKeys().size(); ++i)
-                s.setValue(subjectColumnKeys().at(i), columns.value(i));
+            for (int i = 0; i < RemoteSubjectQuery::settingsKeys().size(); ++i)
+                s.setValue(RemoteSubjectQuery::settingsKeys().at(i), columns.value(i));
             s.endGroup();
         },
         this, true);

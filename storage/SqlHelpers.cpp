@@ -1,10 +1,8 @@
 #include "storage/SqlHelpers.h"
 
 #include "common/AppGlobals.h"
-#include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -257,17 +255,8 @@ void showDbError(const QString &text)
     if (std::this_thread::get_id() != AppGlobals::mainThreadId)
         return;
     const QString title = QCoreApplication::translate("QObject", "数据库执行失败");
-    if (errorPresenter()) {
+    if (errorPresenter())
         errorPresenter()(title, text);
-        return;
-    }
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    NDialog dialog(focus ? focus->window() : nullptr);
-    NMessageBox box(&dialog, NMessageBox::ErrMsg, text);
-    dialog.setContent(&box, title, false, false);
-    dialog.exec();
 }
 
 void setDbErrorPresenter(const DbErrorPresenter &presenter)

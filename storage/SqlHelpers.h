@@ -52,12 +52,12 @@ bool selectRows(const QString &connection, const QString &sql, const QVariantLis
 bool execSqlBatch(const QString &connection, const QStringList &statements);
 bool execSqlBatch(const QString &connection, const QList<SqlStatement> &statements);
 
-// Shows the database error box ("数据库执行失败") and waits until the operator
-// closes it; does nothing on any thread but the GUI thread.
+// Hands the title "数据库执行失败" and the text to the presenter (the shell
+// installs the database error box, which waits until the operator closes
+// it); does nothing on any thread but the GUI thread, nor without one.
 void showDbError(const QString &text);
 
-// Test seam: while set, showDbError hands title and text to the presenter
-// (still only on the GUI thread) instead of showing the modal box. An empty
-// function restores the box.
+// The storage layer shows nothing itself: the shell installs the box at
+// start-up, tests a recorder. An empty function removes the presenter.
 using DbErrorPresenter = std::function<void(const QString &title, const QString &text)>;
 void setDbErrorPresenter(const DbErrorPresenter &presenter);

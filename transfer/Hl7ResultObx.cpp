@@ -4,6 +4,7 @@
 #include "audiometry/NONIDCalculation.h"
 #include "audiometry/ONIDRecordText.h"
 #include "audiometry/ONIDTestRecord.h"
+#include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
@@ -36,7 +37,7 @@ bool readPoint(const QString &text, int (&point)[4])
         if (!ok)
             return false;
     }
-    return point[1] >= 0 && point[1] < audiogramFreqLabels().size();
+    return point[1] >= 0 && point[1] < AppGlobals::freqLabels.size();
 }
 
 // OAE sections in message order, with their row templates. The left TEOAE
@@ -137,7 +138,7 @@ QByteArray pureToneHL7OBX(const QString &testData, int &setId)
                 continue;
             const QString place = QStringLiteral("%1^%2^%3").arg(
                 QLatin1String(EarLabels[ear]), pureToneMode(point[0]),
-                audiogramFreqLabels().at(point[1]));
+                AppGlobals::freqLabels.at(point[1]));
             out += hl7Segment(QStringLiteral("OBX|%1|NM|%2|1|%3|dB|||||F")
                                   .arg(QString::number(++setId), place, QString::number(point[2])));
             out += hl7Segment(

@@ -17,6 +17,7 @@
 #include "subjects/NSubjectMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/ReportFileNames.h"
+#include "transfer/RemoteSubjectQuery.h"
 #include "transfer/ReportFiles.h"
 #include "transfer/SubjectLookupQueue.h"
 #include "transfer/UploadQueue.h"
@@ -29,14 +30,6 @@
 #include <QThread>
 
 namespace {
-
-const QStringList &subjectColumnKeys()
-{
-    static const QStringList keys = {"SubjectNum", "LastName", "Name",    "Sex",
-                                     "Birthday",   "Phone",    "Addr",    "Identity",
-                                     "Allergy",    "Remark",   "CreateDT"};
-    return keys;
-}
 
 QByteArray reportBytes(const SubjectInfo &subject, const TestInfo &test, int type)
 {
@@ -297,10 +290,11 @@ void NTransmissionMsg::setupDB()
     if (ini.value(QStringLiteral("Transfer/DBGetSubject")).toInt() == 1) {
         ini.beginGroup(QStringLiteral("SubjectDB"));
         QStringList columns;
-        for (const QString &key : subjectColumnKeys())
+        for (const QString &key : RemoteSubjectQuery::settingsKeys())
             columns << ini.value(key).toString();
+        const QString finishCtrl = columns.takeLast();
         dbWorker->setSubjectDBMap(ini.value(QStringLiteral("TableName")).toString(), columns,
-                                  ini.value(QStringLiteral("FinishCtrl")).toString());
+                                  finishCtrl);
         ini.endGroup();
     }
     connect(this, &NTransmissionMsg::signal_batchGetClientSubject, dbWorker,

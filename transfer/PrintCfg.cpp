@@ -3,23 +3,35 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 
+#include <QPageSize>
 #include <QPrinterInfo>
 
-PrintCfg loadPrintCfg(char category)
+int knownPaperId(int pageSizeId)
+{
+    return pageSizeId >= 0 && pageSizeId <= int(QPageSize::LastPageSize) ? pageSizeId
+                                                                          : int(QPageSize::A4);
+}
+
+PrintCfg readPrintGroup(char category)
 {
     PrintCfg cfg;
     const QString path = categoryIniPath(category);
     if (path.isEmpty())
         return cfg;
-    SettingsFile ini(path);
-    ini.beginGroup(QStringLiteral("Print"));
-    cfg.printerName = ini.value(QStringLiteral("Printer")).toString();
-    cfg.paperId = ini.value(QStringLiteral("PaperId")).toInt();
-    cfg.marginLeft = ini.value(QStringLiteral("Margins_Left")).toDouble();
-    cfg.marginTop = ini.value(QStringLiteral("Margins_Top")).toDouble();
-    cfg.marginRight = ini.value(QStringLiteral("Margins_Right")).toDouble();
-    cfg.marginBottom = ini.value(QStringLiteral("Margins_Bottom")).toDouble();
-    ini.endGroup();
+    // Full keys: text() finds a hand-written printer name by its section.
+    const SettingsFile ini(path);
+    cfg.printerName = ini.text(QStringLiteral("Print/Printer"));
+    cfg.paperId = knownPaperId(ini.value(QStringLiteral("Print/PaperId")).toInt());
+    cfg.marginLeft = ini.value(QStringLiteral("Print/Margins_Left")).toDouble();
+    cfg.marginTop = ini.value(QStringLiteral("Print/Margins_Top")).toDouble();
+    cfg.marginRight = ini.value(QStringLiteral("Print/Margins_Right")).toDouble();
+    cfg.marginBottom = ini.value(QStringLiteral("Print/Margins_Bottom")).toDouble();
+    return cfg;
+}
+
+PrintCfg loadPrintCfg(char category)
+{
+    PrintCfg cfg = readPrintGroup(category);
     if (cfg.printerName.isEmpty())
         cfg.printerName = QPrinterInfo::defaultPrinterName();
     return cfg;

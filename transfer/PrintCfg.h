@@ -13,7 +13,14 @@ struct PrintCfg {
     double marginBottom = 0;
 };
 
-// Reads the "Print" group of the category's settings file; an empty printer
-// name becomes the system's default printer. A category without a settings
-// file gives the empty record.
+// The "Print" group of the category's settings file as stored, the printer
+// name included; a paper id that names no page size reads as A4. A category
+// without a settings file gives the empty record.
+PrintCfg readPrintGroup(char category);
+
+// The stored group with an empty printer name replaced by the system's
+// default printer: what the station prints with.
 PrintCfg loadPrintCfg(char category);
+
+// pageSizeId when it names a page size, otherwise 0 (A4).
+int knownPaperId(int pageSizeId);

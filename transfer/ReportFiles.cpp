@@ -6,6 +6,7 @@
 #include "common/TestInfo.h"
 #include "reports/NReport.h"
 #include "reports/ReportXml.h"
+#include "transfer/PrintCfg.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -28,19 +29,9 @@ struct PdfPage {
 // them prints on A4 without margins.
 PdfPage pdfPageOf(char category)
 {
-    const QString path = categoryIniPath(category);
-    if (path.isEmpty())
-        return {QPageSize(QPageSize::A4), QMarginsF()};
-    SettingsFile ini(path);
-    ini.beginGroup(QStringLiteral("Print"));
-    const int paperId = ini.value(QStringLiteral("PaperId")).toInt();
-    const QMarginsF margins(ini.value(QStringLiteral("Margins_Left")).toDouble(),
-                            ini.value(QStringLiteral("Margins_Top")).toDouble(),
-                            ini.value(QStringLiteral("Margins_Right")).toDouble(),
-                            ini.value(QStringLiteral("Margins_Bottom")).toDouble());
-    ini.endGroup();
-    const bool known = paperId >= 0 && paperId <= int(QPageSize::LastPageSize);
-    return {QPageSize(known ? QPageSize::PageSizeId(paperId) : QPageSize::A4), margins};
+    const PrintCfg cfg = readPrintGroup(category);
+    return {QPageSize(QPageSize::PageSizeId(cfg.paperId)),
+            QMarginsF(cfg.marginLeft, cfg.marginTop, cfg.marginRight, cfg.marginBottom)};
 }
 
 // Writes through a temporary file, so a failed write leaves no half file

@@ -1,4 +1,5 @@
 #include "audiometry/AudiometryTables.h"
+#include "common/AppGlobals.h"
 
 #include <QtTest>
 
@@ -17,8 +18,8 @@ private slots:
             QCOMPARE(freqAt(i), expected[i]);
             QCOMPARE(freqIndexOf(expected[i]), i);
         }
-        QCOMPARE(audiogramFreqLabels().size(), AudiogramFreqCount);
-        QCOMPARE(audiogramFreqLabels().at(13), QStringLiteral("11.2K"));
+        QCOMPARE(AppGlobals::freqLabels.size(), AudiogramFreqCount);
+        QCOMPARE(AppGlobals::freqLabels.at(13), QStringLiteral("11.2K"));
         QCOMPARE(audiogramHighFreqLabels(),
                  QStringList({"9K", "10K", "11.2K", "12.5K", "14K", "16K", "18K"}));
     }

@@ -606,6 +606,32 @@ private slots:
         QCOMPARE(readIni("oae.ini").size(), 58);
     }
 
+    // Every page reads a stored flag the same way: on only as the integer 1.
+    void flagReadsOnlyTheIntegerOne_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QByteArray("Flag=1") << true;
+        QTest::newRow("blanks round 1") << QByteArray("Flag= 1 ") << true;
+        QTest::newRow("0") << QByteArray("Flag=0") << false;
+        QTest::newRow("2") << QByteArray("Flag=2") << false;
+        QTest::newRow("true") << QByteArray("Flag=true") << false;
+        QTest::newRow("1.0") << QByteArray("Flag=1.0") << false;
+        QTest::newRow("list") << QByteArray("Flag=1,1") << false;
+        QTest::newRow("empty") << QByteArray("Flag=") << false;
+        QTest::newRow("missing") << QByteArray("Other=1") << false;
+    }
+
+    void flagReadsOnlyTheIntegerOne()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, on);
+        writeRaw("audiometer.ini", "[Test]\n" + line + "\n");
+        const SettingsFile file(iniPath("audiometer.ini"));
+        QCOMPARE(file.flag("Test/Flag"), on);
+        QCOMPARE(settingFlag(file.value("Test/Flag")), on);
+    }
+
     void unreadableValuesAndMissingGroups()
     {
         writeRaw("audiometer.ini",

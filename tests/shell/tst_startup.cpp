@@ -140,6 +140,28 @@ private slots:
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
     }
 
+    // A failing statement in the running station reaches the operator in the
+    // database error box, with the statement and the engine's reason.
+    void failingStatementShowsTheDatabaseErrorBox()
+    {
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        {
+            StationDatabase station(runner);
+            QVERIFY(station.exec(
+                QStringLiteral("alter table TUserInfo rename column LastLogin to Gone")));
+        }
+        runner.newOutput();
+        QCOMPARE(runner.run(), 0);
+        const QStringList messages = runner.outputLines(QStringLiteral("messages.txt"));
+        QVERIFY2(!messages.isEmpty(), "no database error box");
+        QCOMPARE(messages.first().section(QLatin1Char('\t'), 0, 0), QStringLiteral("数据库执行失败"));
+        const QString text = unwrapped(messages.first().section(QLatin1Char('\t'), 1));
+        QVERIFY2(text.contains(QStringLiteral("orderbyLastLogindesc"))
+                     && text.contains(QStringLiteral("nosuchcolumn:LastLogin")),
+                 qPrintable(messages.first()));
+    }
+
     void secondCopyIsRefused_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "nControls/DbErrorBox.h"
 #include "storage/SqlHelpers.h"
 
 #include <QApplication>
@@ -207,14 +208,14 @@ private slots:
         QCOMPARE(db->value("select count(*) from C"), QString("0"));
     }
 
-    // The real box: a framed dialog with the error page, closed here by its
-    // own button once it runs.
+    // The box the shell installs: a framed dialog with the error page, closed
+    // here by its own button once it runs.
     void errorBoxOnGuiThread()
     {
         QFile style(":/stylesheet.qss");
         if (style.open(QIODevice::ReadOnly))
             qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
-        setDbErrorPresenter({});
+        setDbErrorPresenter(showDbErrorBox);
         QString shownText;
         QString shownTitle;
         QTimer::singleShot(0, this, [&] {
