@@ -14,7 +14,7 @@ constexpr int TotalBottomGap = 5;
 // The combined table takes its height plus 35 pixels of the tables' space.
 constexpr int TotalReserve = 35;
 
-bool isOn(const QSettings &ini, const QString &key)
+bool isOn(const SettingsFile &ini, const QString &key)
 {
     bool ok = false;
     const int value = ini.value(key).toInt(&ok);

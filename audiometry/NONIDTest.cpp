@@ -23,7 +23,7 @@ constexpr int ExpandedTabHeight = 147;
 constexpr int ExpandedMoreHeight = 158;
 constexpr int CollapsedHeight = 25;
 
-bool isOn(const QSettings &ini, const QString &key)
+bool isOn(const SettingsFile &ini, const QString &key)
 {
     bool ok = false;
     const int value = ini.value(key).toInt(&ok);

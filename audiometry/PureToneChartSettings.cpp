@@ -2,12 +2,12 @@
 
 #include "common/SettingsFile.h"
 
-#include <QSettings>
+#include "common/SettingsFile.h"
 
 namespace {
 
 // A switch is on only when its value reads as the integer 1.
-bool readSwitch(const QSettings &ini, const QString &key)
+bool readSwitch(const SettingsFile &ini, const QString &key)
 {
     bool ok = false;
     const int value = ini.value(key).toInt(&ok);

@@ -1,98 +1,146 @@
 #include "common/SettingsFile.h"
 
 #include "common/AppGlobals.h"
+#include "common/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <utility>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-QStringList &replacedLinks()
+QString tr(const char *text)
 {
-    static QStringList paths;
-    return paths;
+    return QCoreApplication::translate("QObject", text);
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Reads the whole file without following a link in its place: 0 with the
+// bytes, or an errno (ENOENT for a missing file, ELOOP for a link).
+int readBytes(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[16384];
+    int error = 0;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        bytes->append(buffer, int(n));
+    }
+    ::close(fd);
+    return error;
+}
+
+// "/Display//Language/" names "Display/Language".
+QString normalised(const QString &key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
 } // namespace
 
-SettingsFile::SettingsFile(const QString &path, Access access)
-    : QSettings(prepare(path, access), QSettings::IniFormat)
+SettingsFile::SettingsFile(const QString &path, Access) : path(path)
 {
-    setIniCodec("UTF-8");
+    if (!path.isEmpty())
+        read(ini, &problemText);
 }
 
-// Runs before QSettings first touches the file: the atomic rewrite on sync
-// keeps the permissions of the file it replaces, so a file made with mode
-// 0600 stays so. Every settings file is made owner-only (they hold passwords
-// and the database key). A link is never followed: it is replaced by a
-// regular file before QSettings could write through it; anything else that
-// is not a regular file is left alone (QSettings then reports it).
-QString SettingsFile::prepare(const QString &path, Access)
+SettingsFile::~SettingsFile()
 {
-    if (path.isEmpty())
-        return path;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QFile::remove(path);
-        replacedLinks().append(path);
-    } else if (info.exists() && !info.isFile())
-        return path;
-    QFile file(path);
-    if (!file.exists() && QFileInfo(path).dir().exists()) {
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
+    if (!changes.isEmpty())
+        flush();
+}
+
+bool SettingsFile::read(IniText &into, QString *problem)
+{
+    QByteArray bytes;
+    const int error = readBytes(path, &bytes);
+    const bool parsed = into.parse(bytes);
+    if (error == ENOENT) {
+        state = NoError;
+        return true;
     }
-    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
-        file.setPermissions(kOwnerOnly);
-    return path;
-}
-
-QStringList SettingsFile::takeReplacedLinks()
-{
-    return std::exchange(replacedLinks(), QStringList());
+    if (error == ELOOP) {
+        *problem = tr("设置文件 %1 是符号链接，未读取。").arg(shown(path));
+        state = AccessError;
+        return false;
+    }
+    if (error) {
+        *problem = tr("设置文件无法读取：%1（%2）")
+                       .arg(shown(path), QString::fromLocal8Bit(std::strerror(error)));
+        state = AccessError;
+        return false;
+    }
+    if (!parsed) {
+        *problem = tr("设置文件格式错误：%1").arg(shown(path));
+        state = FormatError;
+        return true;
+    }
+    state = NoError;
+    return true;
 }
 
 SettingsFile::Health SettingsFile::health(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink())
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return Missing;
+    if (S_ISLNK(st.st_mode))
         return Link;
-    if (!info.exists())
-        return Missing;
-    if (!info.isFile())
+    if (!S_ISREG(st.st_mode))
         return NotAFile;
-    if (info.size() == 0)
+    if (st.st_size == 0)
         return Missing;
-    QSettings reader(path, QSettings::IniFormat);
-    const bool hasKeys = !reader.allKeys().isEmpty();
-    return reader.status() == QSettings::NoError && hasKeys && info.isReadable() ? Sound
-                                                                                : Damaged;
+    QByteArray bytes;
+    IniText text;
+    if (readBytes(path, &bytes) != 0 || !text.parse(bytes) || text.isEmpty())
+        return Damaged;
+    return Sound;
 }
 
-bool SettingsFile::flush(QString *problem)
+bool SettingsFile::removeLink(const QString &path)
 {
-    sync();
-    switch (status()) {
-    case QSettings::NoError:
-        return true;
-    case QSettings::AccessError:
-        if (problem)
-            *problem = QCoreApplication::translate("QObject", "设置文件无法写入：%1")
-                           .arg(QDir::toNativeSeparators(fileName()));
-        return false;
-    case QSettings::FormatError:
-        if (problem)
-            *problem = QCoreApplication::translate("QObject", "设置文件格式错误：%1")
-                           .arg(QDir::toNativeSeparators(fileName()));
-        return false;
-    }
-    return false;
+    return WholeFile::isLink(path) && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+QString SettingsFile::fullKey(const QString &key) const
+{
+    return normalised(group() + QLatin1Char('/') + key);
+}
+
+void SettingsFile::beginGroup(const QString &prefix)
+{
+    groups.append(normalised(prefix));
+}
+
+void SettingsFile::endGroup()
+{
+    if (!groups.isEmpty())
+        groups.removeLast();
+}
+
+QVariant SettingsFile::value(const QString &key, const QVariant &defaultValue) const
+{
+    const QString k = fullKey(key);
+    return ini.contains(k) ? ini.value(k) : defaultValue;
 }
 
 bool settingFlag(const QVariant &value)
@@ -108,29 +156,102 @@ bool SettingsFile::flag(const QString &key) const
 
 QString SettingsFile::text(const QString &key) const
 {
-    const QVariant v = value(key);
-    if (v.type() != QVariant::StringList)
-        return v.toString();
-    // An unquoted comma made a list of the value: the text is read as the
-    // file holds it, everything after "=".
-    QFile file(fileName());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return v.toStringList().join(QLatin1Char(','));
-    const int slash = key.lastIndexOf(QLatin1Char('/'));
-    const QString section = QLatin1Char('[') + key.left(slash) + QLatin1Char(']');
-    const QString name = key.mid(slash + 1);
-    bool inSection = slash < 0;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inSection = line.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (inSection && equals > 0 && line.left(equals).trimmed() == name)
-            return line.mid(equals + 1).trimmed();
+    return ini.text(fullKey(key));
+}
+
+bool SettingsFile::contains(const QString &key) const
+{
+    return ini.contains(fullKey(key));
+}
+
+QStringList SettingsFile::allKeys() const
+{
+    const QString prefix = group().isEmpty() ? QString() : group() + QLatin1Char('/');
+    QStringList keys;
+    for (const QString &key : ini.keys()) {
+        if (key.startsWith(prefix))
+            keys.append(key.mid(prefix.size()));
     }
-    return v.toStringList().join(QLatin1Char(','));
+    return keys;
+}
+
+QStringList SettingsFile::childKeys() const
+{
+    QStringList keys;
+    for (const QString &key : allKeys()) {
+        if (!key.contains(QLatin1Char('/')))
+            keys.append(key);
+    }
+    return keys;
+}
+
+QStringList SettingsFile::childGroups() const
+{
+    QStringList names;
+    for (const QString &key : allKeys()) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash > 0 && !names.contains(key.left(slash)))
+            names.append(key.left(slash));
+    }
+    return names;
+}
+
+void SettingsFile::setValue(const QString &key, const QVariant &value)
+{
+    const QString k = fullKey(key);
+    if (k.isEmpty())
+        return;
+    ini.setValue(k, value);
+    changes.append({k, value, false});
+}
+
+void SettingsFile::remove(const QString &key)
+{
+    const QString k = fullKey(key);
+    ini.remove(k);
+    changes.append({k, QVariant(), true});
+}
+
+bool SettingsFile::flush(QString *problem)
+{
+    if (!changes.isEmpty()) {
+        // What another writer saved since this file was read stays; this
+        // object's changes go on top of it.
+        IniText current;
+        QString why;
+        bool ok = read(current, &why);
+        if (ok) {
+            for (const Change &c : changes) {
+                if (c.removed)
+                    current.remove(c.key);
+                else
+                    current.setValue(c.key, c.value);
+            }
+            const QByteArray bytes = current.serialise();
+            struct stat st;
+            const QByteArray name = QFile::encodeName(path);
+            if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+            ok = WholeFile::write(path, bytes, &why, WholeFile::Private);
+            if (ok)
+                current.parse(bytes);
+        }
+        changes.clear();
+        if (ok) {
+            ini = current;
+            state = NoError;
+            problemText.clear();
+        } else {
+            // The file holds what it held: so does this object.
+            QString ignored;
+            read(ini, &ignored);
+            state = AccessError;
+            problemText = why;
+        }
+    }
+    if (state != NoError && problem)
+        *problem = problemText;
+    return state == NoError;
 }
 
 QString systemIniPath()

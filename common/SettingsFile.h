@@ -1,39 +1,88 @@
 #pragma once
 
-#include <QSettings>
+#include "common/IniText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-// One of the station's ini files, opened anew by every reader or writer and
-// written (as UTF-8) when the object is destroyed. Values in Qt's escaped
-// form still read. Every file is created, and kept, readable by its owner
-// only (Access is kept for the callers that name it); a symbolic link in the
-// file's place is replaced by a regular file, never written through.
-class SettingsFile : public QSettings {
+// One of the station's ini files, opened anew by every reader or writer.
+// The file is read once, as UTF-8 (values in Qt's escaped form still read),
+// and written only when a value changed: by flush, or when the object is
+// destroyed. A write replaces the file only with a whole new copy (the old
+// one stays exactly as it was when the disk is full), leaves every group no
+// key of which changed byte for byte, and takes in what another writer saved
+// in the meantime. Reading never creates the file; a symbolic link in the
+// file's place is neither read nor written through. Files are readable by
+// their owner only (they hold passwords and the database key).
+//
+// The interface is the part of QSettings the station uses, so that readers
+// look as they always did; no QSettings is ever opened on these files (Qt
+// keeps one parsed copy per file for the whole process, and one reader
+// without the UTF-8 codec would garble every later read and write).
+class SettingsFile {
 public:
     enum Access { Shared, Private };
+    enum Status { NoError, AccessError, FormatError };
     // What start-up finds in a settings file's place.
     enum Health { Sound, Missing, Damaged, Link, NotAFile };
     static Health health(const QString &path);
-    // The links replaced by regular files since the last call.
-    static QStringList takeReplacedLinks();
+    // Start-up: removes a symbolic link found in a settings file's place,
+    // so that the station's own file is written there. True when one was
+    // removed.
+    static bool removeLink(const QString &path);
 
     explicit SettingsFile(const QString &path, Access access = Shared);
+    // Writes pending changes; a caller that must know whether they reached
+    // the disk calls flush first.
+    ~SettingsFile();
+    SettingsFile(const SettingsFile &) = delete;
+    SettingsFile &operator=(const SettingsFile &) = delete;
 
+    QString fileName() const { return path; }
+    Status status() const { return state; }
+
+    void beginGroup(const QString &prefix);
+    void endGroup();
+    QString group() const { return groups.join(QLatin1Char('/')); }
+
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     // A value read as one text whatever characters it holds (a hand-written
     // comma would otherwise make a list of it).
     QString text(const QString &key) const;
+    bool contains(const QString &key) const;
+    // Keys below the current group, relative to it.
+    QStringList allKeys() const;
+    QStringList childKeys() const;
+    QStringList childGroups() const;
 
     // The flag under key (see settingFlag).
     bool flag(const QString &key) const;
 
-    // Writes pending changes now; false (with a translated reason) when the
-    // file could not be read or written.
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+
+    // Writes pending changes now; false (with a translated reason naming the
+    // file) when the file could not be read or written whole. A failed
+    // write is not tried again: the file keeps what it held.
     bool flush(QString *problem = nullptr);
+    void sync() { flush(); }
 
 private:
-    static QString prepare(const QString &path, Access access);
+    struct Change {
+        QString key;
+        QVariant value;
+        bool removed;
+    };
+    QString fullKey(const QString &key) const;
+    bool read(IniText &into, QString *problem);
+
+    QString path;
+    QStringList groups;
+    IniText ini;
+    QVector<Change> changes;
+    Status state = NoError;
+    QString problemText;
 };
 
 // Flags are stored as "0" and "1": one is on only when its value reads as the

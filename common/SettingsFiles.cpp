@@ -19,14 +19,17 @@ namespace {
 const QString kLanguageKey = QStringLiteral("Display/Language");
 const QString kLastLanguageKey = QStringLiteral("Display/LastLanguage");
 
-void flushFile(SettingsFile &file, QStringList *problems)
+bool flushFile(SettingsFile &file, QStringList *problems)
 {
     QString problem;
-    if (!file.flush(&problem) && problems && !problems->contains(problem))
+    if (file.flush(&problem))
+        return true;
+    if (problems && !problems->contains(problem))
         problems->append(problem);
+    return false;
 }
 
-void writeMissing(QSettings &file, const SettingDefaults &defaults)
+void writeMissing(SettingsFile &file, const SettingDefaults &defaults)
 {
     const QStringList present = file.allKeys();
     QStringList keys;
@@ -40,7 +43,7 @@ void writeMissing(QSettings &file, const SettingDefaults &defaults)
     writeKeyValueList(file, keys, values);
 }
 
-void fillIfEmpty(QSettings &file, const QString &key, const QString &value)
+void fillIfEmpty(SettingsFile &file, const QString &key, const QString &value)
 {
     if (file.contains(key) && file.value(key).toString().isEmpty())
         file.setValue(key, value);
@@ -66,7 +69,7 @@ QString exportFolderForm(const QString &folder)
 
 } // namespace
 
-void writeKeyValueList(QSettings &file, const QStringList &keys, const QStringList &values)
+void writeKeyValueList(SettingsFile &file, const QStringList &keys, const QStringList &values)
 {
     const int count = qMin(keys.size(), values.size());
     for (int i = 0; i < count; ++i) {
@@ -105,7 +108,7 @@ void writeOaeIniDefaults(QStringList *problems)
     writeCategoryDefaults('C', oaeIniDefaults(env), env, problems);
 }
 
-void replaceLanguageText(QSettings &file, const QString &group, const QString &key,
+void replaceLanguageText(SettingsFile &file, const QString &group, const QString &key,
                          const QString &zhText, const QString &enText)
 {
     const bool toEnglish = AppGlobals::language == QLatin1String("en");
@@ -118,17 +121,19 @@ void replaceLanguageText(QSettings &file, const QString &group, const QString &k
         file.setValue(path, newText);
 }
 
-void applyLanguageReportTexts(QStringList *problems)
+bool applyLanguageReportTexts(QStringList *problems)
 {
     const QVector<LanguageCaption> captions = languageCaptions();
+    bool written = true;
     for (char category : {'A', 'C'}) {
         SettingsFile file(categoryIniPath(category));
         for (const LanguageCaption &c : captions) {
             if (c.category == category)
                 replaceLanguageText(file, c.group, c.key, c.zh, c.en);
         }
-        flushFile(file, problems);
+        written = flushFile(file, problems) && written;
     }
+    return written;
 }
 
 namespace {
@@ -149,11 +154,13 @@ QList<char> filesWantingDefaults(QStringList *problems)
         QString path;
     } files[] = {{'S', systemIniPath()}, {'A', categoryIniPath('A')}, {'C', categoryIniPath('C')}};
     QList<char> wanting;
-    const QStringList replaced = SettingsFile::takeReplacedLinks();
     for (const auto &f : files) {
         const QString shown = QDir::toNativeSeparators(f.path);
-        const SettingsFile::Health health =
-            replaced.contains(f.path) ? SettingsFile::Link : SettingsFile::health(f.path);
+        // A link is never read or written through: it makes way for the
+        // station's own file.
+        const SettingsFile::Health health = SettingsFile::removeLink(f.path)
+                                                ? SettingsFile::Link
+                                                : SettingsFile::health(f.path);
         switch (health) {
         case SettingsFile::Sound:
             continue;
@@ -215,12 +222,14 @@ bool initSettings(QStringList *problems)
         writeAudiometerIniDefaults(problems);
     if (AppGlobals::dbUpgrade || wanting.contains('C'))
         writeOaeIniDefaults(problems);
-    if (languageChanged)
-        applyLanguageReportTexts(problems);
+    // The language is recorded only once its captions are written, so that
+    // a switch that could not be saved is tried again at the next start.
+    if (languageChanged && !applyLanguageReportTexts(problems))
+        return true;
     SettingsFile system(systemIniPath(), SettingsFile::Private);
     const int lastLanguage = AppGlobals::language == QLatin1String("en") ? 1 : 0;
-    // Written only when it changes: an unchanged file is not rewritten and
-    // synced at every start.
+    // Written only when it changes: an unchanged file is not rewritten at
+    // every start.
     if (system.value(kLastLanguageKey).toString() != QString::number(lastLanguage)) {
         system.setValue(kLastLanguageKey, lastLanguage);
         flushFile(system, problems);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSettings>
+#include "common/SettingsFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,13 +24,14 @@ void writeAudiometerIniDefaults(QStringList *problems = nullptr);
 void writeOaeIniDefaults(QStringList *problems = nullptr);
 
 // Sets keys[i] ("Group/Key") to values[i], whatever the file holds.
-void writeKeyValueList(QSettings &file, const QStringList &keys, const QStringList &values);
+void writeKeyValueList(SettingsFile &file, const QStringList &keys, const QStringList &values);
 
-// Rewrites the report captions in AppGlobals::language.
-void applyLanguageReportTexts(QStringList *problems = nullptr);
+// Rewrites the report captions in AppGlobals::language; false when a file
+// could not be written.
+bool applyLanguageReportTexts(QStringList *problems = nullptr);
 // Sets group/key to the caption in AppGlobals::language only when it still
 // holds the other language's caption exactly.
-void replaceLanguageText(QSettings &file, const QString &group, const QString &key,
+void replaceLanguageText(SettingsFile &file, const QString &group, const QString &key,
                          const QString &zhText, const QString &enText);
 
 // Remembers the folder and filter chosen in an export file dialog in the

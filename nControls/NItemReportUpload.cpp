@@ -47,20 +47,24 @@ void NItemReportUpload::loadSettings()
     cfg = loadReportUploadCfg(deviceCategory, index);
 }
 
-void NItemReportUpload::setUploadCfg(const ReportUploadCfg &newCfg)
+bool NItemReportUpload::setUploadCfg(const ReportUploadCfg &newCfg, QString *problem)
 {
-    const QString pattern = cfg.FileName;
-    cfg = newCfg;
-    cfg.FileName = pattern; // the pattern changes only through setFileName
-    saveReportUploadCfg(deviceCategory, index, cfg);
+    ReportUploadCfg next = newCfg;
+    next.FileName = cfg.FileName; // the pattern changes only through setFileName
+    if (!saveReportUploadCfg(deviceCategory, index, next, problem))
+        return false;
+    cfg = next;
     updateChannelText();
+    return true;
 }
 
-void NItemReportUpload::setFileName(const QString &pattern)
+bool NItemReportUpload::setFileName(const QString &pattern, QString *problem)
 {
+    if (!saveReportUploadFileName(deviceCategory, index, pattern, problem))
+        return false;
     cfg.FileName = pattern;
-    saveReportUploadFileName(deviceCategory, index, pattern);
     updateFileNameText();
+    return true;
 }
 
 void NItemReportUpload::reloadUploadCfg()

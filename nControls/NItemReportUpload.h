@@ -25,8 +25,10 @@ public:
     ReportUploadCfg uploadCfg() const { return cfg; }
 
     // Takes every field but the file-name pattern and writes the group.
-    void setUploadCfg(const ReportUploadCfg &newCfg);
-    void setFileName(const QString &pattern);
+    // Both keep the row as it was and give the reason when the file could
+    // not be written.
+    bool setUploadCfg(const ReportUploadCfg &newCfg, QString *problem = nullptr);
+    bool setFileName(const QString &pattern, QString *problem = nullptr);
     void reloadUploadCfg();
     void reloadFileName();
 

@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSettings>
+#include "common/SettingsFile.h"
 
 namespace {
 
@@ -315,7 +315,7 @@ void NReportInfoBase::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
 }
 
-void NReportInfoBase::readCommonSettings(QSettings &ini)
+void NReportInfoBase::readCommonSettings(SettingsFile &ini)
 {
     m_blockFont.setFamily(reportFontFamily(ini.value(QStringLiteral("FontFamily")).toString()));
     ReportLayout::applyPointSize(m_blockFont, ini.value(QStringLiteral("FontPointSize")).toDouble());
@@ -335,7 +335,7 @@ void NReportInfoBase::readCommonSettings(QSettings &ini)
     m_testDoctorMode = ini.value(QStringLiteral("TestDoctor_Mode")).toInt();
 }
 
-void NReportInfoBase::writeCommonFontSettings(QSettings &ini) const
+void NReportInfoBase::writeCommonFontSettings(SettingsFile &ini) const
 {
     ini.setValue(QStringLiteral("FontFamily"), m_blockFont.family());
     ini.setValue(QStringLiteral("FontPointSize"), m_blockFont.pointSizeF());
@@ -343,7 +343,7 @@ void NReportInfoBase::writeCommonFontSettings(QSettings &ini) const
     ini.setValue(QStringLiteral("LineSpace"), m_lineSpaceFactor);
 }
 
-void NReportInfoBase::writeCommonShowSettings(QSettings &ini) const
+void NReportInfoBase::writeCommonShowSettings(SettingsFile &ini) const
 {
     ini.setValue(QStringLiteral("TestDate_Show"), flagText(m_testDateShow));
     ini.setValue(QStringLiteral("PrintDate_Show"), flagText(m_printDateShow));
@@ -354,7 +354,7 @@ void NReportInfoBase::writeCommonShowSettings(QSettings &ini) const
     ini.setValue(QStringLiteral("TextContent_Align"), m_textContentAlign);
 }
 
-void NReportInfoBase::writeDoctorSettings(QSettings &ini) const
+void NReportInfoBase::writeDoctorSettings(SettingsFile &ini) const
 {
     ini.setValue(QStringLiteral("DoctorSign_Rename"), m_doctorSignRename);
     ini.setValue(QStringLiteral("DoctorSign_Show"), flagText(m_doctorSignShow));

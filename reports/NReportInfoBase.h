@@ -11,7 +11,7 @@
 #include <memory>
 
 class QPainterPath;
-class QSettings;
+class SettingsFile;
 
 // The foot of a report page: test date, print date, test number, device,
 // the testing doctor (name, signature picture or a line to sign on), a
@@ -87,10 +87,10 @@ protected:
     double lineHeight() const;
 
     // The keys every information block stores, in the order they are written.
-    void readCommonSettings(QSettings &ini);
-    void writeCommonFontSettings(QSettings &ini) const;
-    void writeCommonShowSettings(QSettings &ini) const;
-    void writeDoctorSettings(QSettings &ini) const;
+    void readCommonSettings(SettingsFile &ini);
+    void writeCommonFontSettings(SettingsFile &ini) const;
+    void writeCommonShowSettings(SettingsFile &ini) const;
+    void writeDoctorSettings(SettingsFile &ini) const;
     void fillCommonCaptions();
 
     bool m_demoMode = false;

@@ -135,7 +135,7 @@ bool NAudiometerDispCfg::saveSettings(QString *problem)
 {
     return writeSettings(
         categoryIniPath('A'),
-        [this](QSettings &s) {
+        [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Test"));
             const std::pair<const char *, QAbstractButton *> keys[] = {
                 {"DamageLevel", ui->btnDamage},     {"BananaLine", ui->btnBanana},

@@ -315,7 +315,7 @@ bool NAudiometerTestCfg::saveSettings(QString *problem)
 {
     return writeSettings(
         categoryIniPath('A'),
-        [this](QSettings &s) {
+        [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Test"));
             s.setValue(QStringLiteral("TestFreq"), testFreq);
             s.setValue(QStringLiteral("PTAFreq"), ptaFreq);

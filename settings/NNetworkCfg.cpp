@@ -7,6 +7,7 @@
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/threads/NTestConnct.h"
+#include "settings/SettingsWrite.h"
 #include "settings/TransferInputChecks.h"
 #include "transfer/OdbcConnectionString.h"
 #include "transfer/SqlIdentifier.h"
@@ -470,8 +471,11 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
     cfg.DBTableName = ui->editUploadTableName->text();
     for (QLineEdit *edit : uploadColumnEdits())
         cfg.DBColumns.append(edit->text());
-    if (uploadItem)
-        uploadItem->setUploadCfg(cfg);
+    QString problem;
+    if (uploadItem && !uploadItem->setUploadCfg(cfg, &problem)) {
+        showSaveError(this, problem);
+        return;
+    }
     acceptParent();
 }
 
@@ -555,8 +559,11 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
         refuse(ui->labelNameErr, ui->editFileName, tr("文件名格式不能为空"));
         return;
     }
-    if (uploadItem)
-        uploadItem->setFileName(fileNameFromList());
+    QString problem;
+    if (uploadItem && !uploadItem->setFileName(fileNameFromList(), &problem)) {
+        showSaveError(this, problem);
+        return;
+    }
     acceptParent();
 }
 

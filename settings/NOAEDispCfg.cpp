@@ -88,7 +88,7 @@ bool NOAEDispCfg::saveSettings(QString *problem)
 {
     return writeSettings(
         categoryIniPath(AppGlobals::deviceCategory),
-        [this](QSettings &s) {
+        [this](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Display"));
             s.setValue(QStringLiteral("ChartMode"), qMax(0, chartModeGroup->checkedId()));
             s.setValue(QStringLiteral("NumberDisp"), ui->btnNumberDisp->isChecked() ? 1 : 0);

@@ -169,7 +169,7 @@ void NSystemSettingDialog::on_comboLanguage_currentIndexChanged(int index)
         return;
     const bool written = writeSettingsChecked(
         systemIniPath(),
-        [index](QSettings &s) { s.setValue(QStringLiteral("Display/Language"), index); }, this,
+        [index](SettingsFile &s) { s.setValue(QStringLiteral("Display/Language"), index); }, this,
         true);
     if (written) {
         languageIndex = index;
@@ -329,7 +329,7 @@ void NSystemSettingDialog::on_btnHL7Cfg_clicked()
     page->getHL7Cfg(ip, port, recv, send);
     const bool written = writeSettingsChecked(
         systemIniPath(),
-        [&](QSettings &s) {
+        [&](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Transfer"));
             s.setValue(QStringLiteral("HL7IP"), ip);
             s.setValue(QStringLiteral("HL7Port"), port);
@@ -359,7 +359,7 @@ void NSystemSettingDialog::on_btnFTPCfg_clicked()
     page->getFTPCfg(ip, port, user, password);
     const bool written = writeSettingsChecked(
         systemIniPath(),
-        [&](QSettings &s) {
+        [&](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Transfer"));
             s.setValue(QStringLiteral("FTPIP"), ip);
             s.setValue(QStringLiteral("FTPPort"), port);
@@ -389,7 +389,7 @@ void NSystemSettingDialog::on_btnDBCfg_clicked()
     page->getDBCfg(ip, user, password, name);
     const bool written = writeSettingsChecked(
         systemIniPath(),
-        [&](QSettings &s) {
+        [&](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Transfer"));
             s.setValue(QStringLiteral("DBIP"), ip);
             s.setValue(QStringLiteral("DBUserName"), user);
@@ -421,7 +421,7 @@ void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
     page->getSubjectCfg(hl7, db, table, columns);
     const bool written = writeSettingsChecked(
         systemIniPath(),
-        [&](QSettings &s) {
+        [&](SettingsFile &s) {
             s.beginGroup(QStringLiteral("Transfer"));
             s.setValue(QStringLiteral("HL7GetSubject"), hl7 ? 1 : 0);
             s.setValue(QStringLiteral("DBGetSubject"), db ? 1 : 0);

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-bool writeSettings(const QString &path, const std::function<void(QSettings &)> &write,
+bool writeSettings(const QString &path, const std::function<void(SettingsFile &)> &write,
                    QString *problem, bool privateFile)
 {
     SettingsFile file(path, privateFile ? SettingsFile::Private : SettingsFile::Shared);
@@ -32,7 +32,7 @@ void showSaveError(QWidget *parent, const QString &text)
     frame.exec();
 }
 
-bool writeSettingsChecked(const QString &path, const std::function<void(QSettings &)> &write,
+bool writeSettingsChecked(const QString &path, const std::function<void(SettingsFile &)> &write,
                           QWidget *parent, bool privateFile)
 {
     QString problem;

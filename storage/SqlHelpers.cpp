@@ -29,9 +29,33 @@ QString errorDetail(const QSqlError &error)
     return error.driverText() + QLatin1Char('\n') + engine;
 }
 
+// The engine's result codes for a full disk and for a failed disk write:
+// the operator is told that, and that nothing was stored.
+const int kEngineFull = 13;
+const int kEngineIoError = 10;
+
+QString diskFailureText(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == kEngineFull)
+        return QCoreApplication::translate("QObject", "磁盘已满，数据未保存。");
+    if (code == kEngineIoError)
+        return QCoreApplication::translate("QObject", "无法写入磁盘，数据未保存。");
+    return QString();
+}
+
+QString commitFailureText(const QSqlError &error)
+{
+    const QString disk = diskFailureText(error);
+    return disk.isEmpty() ? QCoreApplication::translate("QObject", "提交错误 ") + error.driverText()
+                          : disk;
+}
+
 void reportFailure(const QString &sql, const QSqlError &error)
 {
-    showDbError(sql + QLatin1String("\n\n") + errorDetail(error));
+    const QString disk = diskFailureText(error);
+    showDbError((disk.isEmpty() ? QString() : disk + QLatin1String("\n\n")) + sql +
+                QLatin1String("\n\n") + errorDetail(error));
 }
 
 // A null QString is the empty text, as it was when values were written into
@@ -97,14 +121,11 @@ bool runBatchInTransaction(QSqlDatabase &db, const QList<SqlStatement> &statemen
     }
     if (db.commit())
         return true;
-    QString message =
-        QCoreApplication::translate("QObject", "提交错误 ") + db.lastError().driverText();
-    QSqlError reason = db.lastError();
-    if (!db.rollback()) {
-        message = QCoreApplication::translate("QObject", "回滚错误 ") + db.lastError().driverText();
-        reason = db.lastError();
-    }
-    showDbError(message + QLatin1String("\n\n") + reason.databaseText());
+    const QSqlError reason = db.lastError();
+    // A commit that cannot write has already been undone by the engine; the
+    // rollback then only finds no transaction, which is not the cause.
+    db.rollback();
+    showDbError(commitFailureText(reason) + QLatin1String("\n\n") + reason.databaseText());
     return false;
 }
 

@@ -185,7 +185,7 @@ bool ZSQLiteCipherDriver::runTransactionStatement(const char *sql, const char *f
     QSqlQuery query(createResult());
     if (!query.exec(QLatin1String(sql))) {
         setLastError(QSqlError(tr(failureText), query.lastError().databaseText(),
-                               QSqlError::TransactionError));
+                               QSqlError::TransactionError, query.lastError().nativeErrorCode()));
         return false;
     }
     return true;

@@ -267,7 +267,7 @@ void NTransmissionMsg::setupFTP()
     const QString ip = ini.value(QStringLiteral("Transfer/FTPIP")).toString();
     const int port = ini.value(QStringLiteral("Transfer/FTPPort")).toInt();
     ftpWorker = new NFTPCommunicate(ip, port, ini.value(QStringLiteral("Transfer/FTPUserName")).toString(),
-                                    ini.value(QStringLiteral("Transfer/FTPPW")).toString());
+                                    ini.text(QStringLiteral("Transfer/FTPPW")));
     connect(this, &NTransmissionMsg::signal_connectToServer, ftpWorker,
             &NFTPCommunicate::onFTPConnectToServer);
     connect(this, &NTransmissionMsg::signal_uploadReportWithdFTP, ftpWorker,
@@ -290,7 +290,7 @@ void NTransmissionMsg::setupDB()
     const QString host = ini.value(QStringLiteral("Transfer/DBIP")).toString();
     dbWorker = new NDBCommunicate(host, ini.value(QStringLiteral("Transfer/DBName")).toString(),
                                   ini.value(QStringLiteral("Transfer/DBUserName")).toString(),
-                                  ini.value(QStringLiteral("Transfer/DBPW")).toString(),
+                                  ini.text(QStringLiteral("Transfer/DBPW")),
                                   ini.value(QStringLiteral("Transfer/DBDriver")).toString());
     if (ini.value(QStringLiteral("Transfer/DBGetSubject")).toInt() == 1) {
         ini.beginGroup(QStringLiteral("SubjectDB"));

@@ -59,7 +59,8 @@ ReportUploadCfg loadReportUploadCfg(char category, int reportIndex)
     return cfg;
 }
 
-void saveReportUploadCfg(char category, int reportIndex, const ReportUploadCfg &cfg)
+bool saveReportUploadCfg(char category, int reportIndex, const ReportUploadCfg &cfg,
+                         QString *problem)
 {
     SettingsFile ini(categoryIniPath(category));
     ini.beginGroup(reportUploadGroup(reportIndex));
@@ -78,14 +79,17 @@ void saveReportUploadCfg(char category, int reportIndex, const ReportUploadCfg &
     for (int i = 0; i < keys.size(); ++i)
         ini.setValue(keys.at(i), cfg.DBColumns.value(i));
     ini.endGroup();
+    return ini.flush(problem);
 }
 
-void saveReportUploadFileName(char category, int reportIndex, const QString &pattern)
+bool saveReportUploadFileName(char category, int reportIndex, const QString &pattern,
+                              QString *problem)
 {
     SettingsFile ini(categoryIniPath(category));
     ini.beginGroup(reportUploadGroup(reportIndex));
     ini.setValue(QStringLiteral("FileName"), pattern);
     ini.endGroup();
+    return ini.flush(problem);
 }
 
 QString uploadChannelText(const ReportUploadCfg &cfg, const QString &localText,

@@ -39,8 +39,12 @@ QString reportUploadGroup(int reportIndex);
 ReportUploadCfg loadReportUploadCfg(char category, int reportIndex);
 
 // Writes every field but FileName into the group.
-void saveReportUploadCfg(char category, int reportIndex, const ReportUploadCfg &cfg);
-void saveReportUploadFileName(char category, int reportIndex, const QString &pattern);
+// Both saves tell whether the file was written whole; on failure the file
+// keeps what it held and *problem says why.
+bool saveReportUploadCfg(char category, int reportIndex, const ReportUploadCfg &cfg,
+                         QString *problem = nullptr);
+bool saveReportUploadFileName(char category, int reportIndex, const QString &pattern,
+                              QString *problem = nullptr);
 
 // "HL7+FTP+数据库"-style summary of the channels, in the order HL7, file,
 // database; localText and dbText are the caller's words for the local

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -193,8 +194,11 @@ void NHL7Communicate::send(const WaitingMessage &message)
 void NHL7Communicate::onDataRead()
 {
     const QList<QByteArray> frames = rxBuffer.feed(socket->readAll());
-    for (const QString &warning : rxBuffer.takeWarnings())
-        qCWarning(lcHl7) << "receiver:" << warning;
+    for (const QString &warning : rxBuffer.takeWarnings()) {
+        const QString kind = QString(warning).remove(QRegularExpression(QStringLiteral("\\d+")));
+        if (const qint64 n = ignoredLines.note(kind))
+            qCWarning(lcHl7) << "receiver:" << warning << RepeatedLogLines::Count{n};
+    }
     for (const QByteArray &frame : frames)
         parseReply(frame);
 }
@@ -208,20 +212,24 @@ void NHL7Communicate::parseReply(const QByteArray &frame)
         dispatchQueryReply(segments);
     else if (isAcknowledgement(type))
         dispatchAckReply(segments, type);
-    else
-        qCInfo(lcHl7) << "ignored a reply of type" << type;
+    else if (const qint64 n = ignoredLines.note(QStringLiteral("type")))
+        qCInfo(lcHl7) << "ignored a reply of type" << type << RepeatedLogLines::Count{n};
 }
 
 void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
 {
     const QString qak = findSegment(segments, QStringLiteral("QAK"));
     if (qak.isEmpty()) {
-        qCInfo(lcHl7) << "ignored a query reply without a QAK segment";
+        if (const qint64 n = ignoredLines.note(QStringLiteral("no QAK")))
+            qCInfo(lcHl7) << "ignored a query reply without a QAK segment"
+                          << RepeatedLogLines::Count{n};
         return;
     }
     const QString tag = queryTag(qak);
     if (!queryOutstanding || (!tag.isEmpty() && tag != queryTagSent)) {
-        qCInfo(lcHl7) << "ignored a query reply for no look-up outstanding, tag" << tag;
+        if (const qint64 n = ignoredLines.note(QStringLiteral("query")))
+            qCInfo(lcHl7) << "ignored a query reply for no look-up outstanding, tag" << tag
+                          << RepeatedLogLines::Count{n};
         return;
     }
     const QString status = queryStatus(qak);
@@ -246,7 +254,9 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
     } else if (status == QLatin1String("AR")) {
         error = tr("服务器提示应用拒绝");
     } else {
-        qCInfo(lcHl7) << "ignored a query reply with status" << status;
+        if (const qint64 n = ignoredLines.note(QStringLiteral("status")))
+            qCInfo(lcHl7) << "ignored a query reply with status" << status
+                          << RepeatedLogLines::Count{n};
         return;
     }
     queryOutstanding = false;
@@ -263,7 +273,9 @@ void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QStrin
                                ? type.section(QLatin1Char('^'), 1, 1) == ResultTrigger
                                : controlId == resultControlId;
     if (!resultOutstanding || !forResult) {
-        qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id" << controlId;
+        if (const qint64 n = ignoredLines.note(QStringLiteral("ack")))
+            qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id"
+                          << controlId << RepeatedLogLines::Count{n};
         return;
     }
     const QString code = ackCode(msa);

@@ -4,6 +4,7 @@
 #include "common/TestInfo.h"
 #include "transfer/Hl7Messages.h"
 #include "transfer/MllpReceiver.h"
+#include "transfer/RepeatedLogLines.h"
 #include "transfer/UploadTaskToken.h"
 
 #include <QAbstractSocket>
@@ -78,6 +79,7 @@ private:
     int serverPort = 0;
     bool running = false;
     MllpReceiver rxBuffer;
+    RepeatedLogLines ignoredLines;
     NItemUploadTask *currentTask = nullptr;
 
     QTimer *retryTimer = nullptr;

@@ -24,7 +24,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -73,6 +75,34 @@ struct FramedNetwork {
     QString error(const char *name = "labelIpErr") { return child<QLabel>(page, name)->text(); }
     void click(const char *name) { child<QAbstractButton>(page, name)->click(); }
 };
+
+// A nearly full disk: writes past the limit fail (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -489,6 +519,68 @@ private slots:
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(loadReportUploadCfg('A', 1).OBX5, parts.join('&'));
         QCOMPARE(loadReportUploadCfg('A', 1).OBR4, QStringLiteral("PTA"));
+    }
+
+    // The upload settings and the file-name pattern on a full disk or with a
+    // link planted at the file: "保存失败" with the reason, the panel stays
+    // open, the row and the file keep what they held.
+    void uploadPanelsSayWhenTheSaveFailed_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("upload, full disk") << "upload" << "full" << "audiometer.ini";
+        QTest::newRow("upload, link") << "upload" << "link" << "符号链接";
+        QTest::newRow("file name, full disk") << "name" << "full" << "audiometer.ini";
+        QTest::newRow("file name, link") << "name" << "link" << "符号链接";
+    }
+    void uploadPanelsSayWhenTheSaveFailed()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        const QString ini = AppGlobals::configDir + "audiometer.ini";
+        const QString elsewhere = AppGlobals::configDir + "elsewhere.ini";
+        NItemReportUpload row('A', 0);
+        const ReportUploadCfg stored = row.uploadCfg();
+        if (cause == "link") {
+            QVERIFY(QFile::rename(ini, elsewhere));
+            QVERIFY(QFile::link(elsewhere, ini));
+        }
+        const QByteArray before = bytesOf(ini);
+        FramedNetwork f;
+        f.dialog.show();
+        if (panel == "upload") {
+            f.page->setUploadItem(&row);
+            f.edit("editOBR4")->setText("纯音测听");
+        } else {
+            f.page->setFileNameItem(row.fileName(), &row);
+            child<QListWidget>(f.page, "listFileName")->item(3)->setCheckState(Qt::Checked);
+        }
+        QString title;
+        QString shown;
+        onPage("NMessageBox", [&](QWidget *box) {
+            for (QLabel *label : box->window()->findChildren<QLabel *>())
+                title += label->text() + QLatin1Char('|');
+            shown = child<QLabel>(box, "labelErrMsg")->text();
+            child<QAbstractButton>(box, "btnErrMsg_Ok")->click();
+        });
+        QSignalSpy accepted(&f.dialog, &QDialog::accepted);
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (cause == "full")
+                limit = std::make_unique<FileSizeLimit>(512);
+            f.click(panel == "upload" ? "btnUploadCfgSave" : "btnNameCfgSave");
+        }
+        // The box breaks long lines where it wraps them.
+        QVERIFY2(QString(shown).remove(QLatin1Char('\n')).contains(reason), qPrintable(shown));
+        QVERIFY2(title.contains(QStringLiteral("保存失败|")), qPrintable(title));
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(bytesOf(ini), before);
+        QCOMPARE(row.uploadCfg().OBR4, stored.OBR4);
+        QCOMPARE(row.fileName(), stored.FileName);
+        if (cause == "link")
+            QVERIFY(QFileInfo(ini).isSymLink());
     }
 
     void storedOldXmlStaysSelectable_data()

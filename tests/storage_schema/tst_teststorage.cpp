@@ -8,7 +8,9 @@
 
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +34,28 @@ QString binaryLookingText()
         text.append(QChar(c));
     return text;
 }
+
+// A nearly full disk: writes past the limit fail (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
 
 } // namespace
 
@@ -126,6 +150,37 @@ private slots:
         // The other subject keeps the empty summary it was given when added.
         QCOMPARE(summary("s2"), QStringList({"0", "<NULL>"}));
         QVERIFY(db->shownTexts.isEmpty());
+    }
+
+    // The disk fills while a test is stored, at the commit (a small test) or
+    // while the rows are written (a large one): the operator reads that the
+    // disk is full and nothing was stored, and nothing was.
+    void aFullDiskNamesTheCauseAndStoresNothing_data()
+    {
+        QTest::addColumn<int>("dataSize");
+        QTest::newRow("at the commit") << 200000;
+        QTest::newRow("while writing") << 4000000;
+    }
+    void aFullDiskNamesTheCauseAndStoresNothing()
+    {
+        QFETCH(int, dataSize);
+        QVERIFY(makeTest("T0", "2021-01-01 10:00:00").insertToDb("s1"));
+        TestInfo big = makeTest("T1", "2021-02-01 10:00:00");
+        big.testData = QString(dataSize, QLatin1Char('7'));
+        {
+            const FileSizeLimit limit(QFileInfo(db->path()).size());
+            QVERIFY(!big.insertToDb("s1"));
+        }
+        QCOMPARE(db->shownTexts.size(), 1);
+        const QString shown = db->shownTexts.first();
+        QVERIFY2(shown.contains(QStringLiteral("数据未保存")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("回滚错误")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("no transaction")), qPrintable(shown));
+        QCOMPARE(summary("s1"), QStringList({"1", "2021-01-01 10:00:00"}));
+        QVERIFY(db->rows("select TestNumber from TTestDataInfo where TestNumber='T1'").isEmpty());
+        // With room again the same test is stored.
+        QVERIFY(big.insertToDb("s1"));
+        QCOMPARE(summary("s1"), QStringList({"2", "2021-02-01 10:00:00"}));
     }
 
     void duplicateNumberChangesNothing()

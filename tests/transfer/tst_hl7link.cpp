@@ -8,6 +8,7 @@
 #include "transfer/Hl7Text.h"
 
 #include <QHostAddress>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTranslator>
@@ -64,6 +65,27 @@ TestInfo oaeTest()
     return t;
 }
 
+// The link's log lines, written from its worker thread.
+QMutex hl7LogMutex;
+QStringList hl7LogLines;
+QtMessageHandler previousHandler = nullptr;
+
+QStringList hl7Lines()
+{
+    const QMutexLocker lock(&hl7LogMutex);
+    return hl7LogLines;
+}
+
+void keepHl7Lines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "tonvela.hl7") {
+        const QMutexLocker lock(&hl7LogMutex);
+        hl7LogLines.append(text);
+    }
+    else if (previousHandler)
+        previousHandler(type, context, text);
+}
+
 QJsonObject cmd(const QString &name, QJsonObject args = QJsonObject())
 {
     args.insert(QStringLiteral("cmd"), name);
@@ -108,6 +130,7 @@ private slots:
     void repliesInPieces();
     void twoRepliesInOneWrite();
     void lateAcknowledgementIsIgnored();
+    void floodOfUnmatchedRepliesIsCounted();
     void foreignQueryReplyIsIgnored();
     void requestsWaitForTheLink();
     void peerRefusing();
@@ -604,6 +627,31 @@ void TestHl7Link::twoRepliesInOneWrite()
     QTRY_COMPARE_WITH_TIMEOUT(link->subjects.size(), 1, 5000);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(3));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+}
+
+// A hostile peer answers thousands of times with acknowledgements nobody
+// asked for: the log counts them in a handful of lines.
+void TestHl7Link::floodOfUnmatchedRepliesIsCounted()
+{
+    QVERIFY(connectedLink());
+    QByteArray flood;
+    for (int i = 1; i <= 3000; ++i)
+        flood += "\x0bMSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|F" +
+                 QByteArray::number(i) + "|P|2.4\rMSA|AA|nobody" + QByteArray::number(i) +
+                 "\r\x1c\x0d";
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
+    peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(flood.toBase64())}}));
+    const bool counted = QTest::qWaitFor(
+        [] { return !hl7Lines().filter(QStringLiteral("(1000 so far)")).isEmpty(); }, 20000);
+    QTest::qWait(500);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(counted, qPrintable(hl7Lines().join(QLatin1Char('\n'))));
+    const QStringList ignored = hl7Lines().filter(QStringLiteral("ignored an acknowledgement"));
+    QCOMPARE(ignored.size(), 4); // the 1st, 10th, 100th and 1000th
+    QVERIFY(ignored.at(0).contains(QStringLiteral("nobody1")));
+    QVERIFY(ignored.at(1).endsWith(QStringLiteral("(10 so far)")));
+    QVERIFY(link->uploads.isEmpty());
 }
 
 void TestHl7Link::lateAcknowledgementIsIgnored()

@@ -1,0 +1,363 @@
+#include "common/IniText.h"
+#include "common/SettingsFile.h"
+
+#include <QFile>
+#include <QRect>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A nearly full disk: writes past the limit fail with EFBIG (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A file as the station's earlier versions and people leave them: groups out
+// of order, comments, CR LF ends, blanks around "=", escaped Chinese texts.
+const QByteArray kHandWritten =
+    "; kept by hand\r\n"
+    "[Report_Info]\r\n"
+    "FontFamily=\\x5b8b\\x4f53\r\n"
+    "TestDoctor_Rename = 测试医师\r\n"
+    "\r\n"
+    "[Report_Head]\n"
+    "Text=\"<p>XXX医院, 听力测试报告</p>\"\n"
+    "Logo_Width_Offset=0\n"
+    "\n"
+    "[Transfer]\n"
+    "FTPPW=ab,cd\n"
+    "HL7IP=127.0.0.1\n";
+
+QString groupBytesOf(const QByteArray &file, const QByteArray &header)
+{
+    const int start = file.indexOf(header);
+    if (start < 0)
+        return QString();
+    const int next = file.indexOf("\n[", start + 1);
+    return QString::fromUtf8(file.mid(start, next < 0 ? -1 : next - start)).trimmed();
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    // Values written by Qt's own ini writer read back the same, and a file
+    // written here from the same values is the same bytes.
+    void sameFormatAsQt_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("chinese") << QVariant(QStringLiteral("宋体"));
+        QTest::newRow("comma and quote")
+            << QVariant(QStringLiteral("a,b \"c\"; d=e"));
+        QTest::newRow("blanks at the ends") << QVariant(QStringLiteral("  spaced  "));
+        QTest::newRow("controls and backslash")
+            << QVariant(QStringLiteral("a\tb\nc\\d") + QChar(1) + QStringLiteral("e"));
+        QTest::newRow("at sign") << QVariant(QStringLiteral("@x"));
+        QTest::newRow("rich text")
+            << QVariant(QStringLiteral("<p style=\"font-size:32pt\">XXX医院</p>"));
+        QTest::newRow("int") << QVariant(42);
+        QTest::newRow("double") << QVariant(1.5);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b c")});
+        QTest::newRow("empty list") << QVariant(QStringList());
+        QTest::newRow("bytes") << QVariant(QByteArray("\x01\xfezz", 4));
+        QTest::newRow("rect") << QVariant(QRect(1, 2, 3, 4));
+        QTest::newRow("empty") << QVariant(QString());
+    }
+    void sameFormatAsQt()
+    {
+        QFETCH(QVariant, value);
+        const QString qtFile = path(QStringLiteral("qt.ini"));
+        QFile::remove(qtFile);
+        {
+            QSettings qt(qtFile, QSettings::IniFormat);
+            qt.setIniCodec("UTF-8");
+            qt.setValue(QStringLiteral("Group/Key"), value);
+            qt.setValue(QStringLiteral("Top"), QStringLiteral("中文"));
+        }
+        QSettings qtRead(qtFile, QSettings::IniFormat);
+        qtRead.setIniCodec("UTF-8");
+        IniText read;
+        QVERIFY(read.parse(readAll(qtFile)));
+        // Qt's reader gives back its own cached copy: compared as written.
+        QCOMPARE(IniText::escapedValue(read.value(QStringLiteral("Group/Key"))),
+                 IniText::escapedValue(qtRead.value(QStringLiteral("Group/Key"))));
+        QCOMPARE(read.value(QStringLiteral("Group/Key")).toString(),
+                 qtRead.value(QStringLiteral("Group/Key")).toString());
+        QCOMPARE(read.value(QStringLiteral("Top")).toString(), QStringLiteral("中文"));
+
+        IniText written;
+        written.setValue(QStringLiteral("Top"), QStringLiteral("中文"));
+        written.setValue(QStringLiteral("Group/Key"), value);
+        QCOMPARE(QString::fromUtf8(written.serialise()), QString::fromUtf8(readAll(qtFile)));
+    }
+
+    void keysAreEscapedAsQtEscapesThem()
+    {
+        IniText text;
+        text.setValue(QStringLiteral("Group/key with space%/sub"), 1);
+        text.setValue(QStringLiteral("General/g"), 2);
+        text.setValue(QStringLiteral("名字/键"), 3);
+        const QByteArray bytes = text.serialise();
+        QVERIFY(bytes.contains("key%20with%20space%25\\sub=1"));
+        QVERIFY(bytes.contains("[%General]\ng=2"));
+        QVERIFY(bytes.contains("[%U540D%U5B57]\n%U952E=3"));
+        IniText back;
+        QVERIFY(back.parse(bytes));
+        QCOMPARE(back.keys(), text.keys());
+    }
+
+    // Only the changed key's line is written anew; every other group stays
+    // byte for byte, comments and line ends included.
+    void untouchedGroupsStayByteForByte()
+    {
+        IniText text;
+        QVERIFY(text.parse(kHandWritten));
+        QCOMPARE(text.value(QStringLiteral("Report_Info/FontFamily")).toString(),
+                 QStringLiteral("宋体"));
+        QCOMPARE(text.value(QStringLiteral("Report_Info/TestDoctor_Rename")).toString(),
+                 QStringLiteral("测试医师"));
+        QCOMPARE(text.value(QStringLiteral("Report_Head/Text")).toString(),
+                 QStringLiteral("<p>XXX医院, 听力测试报告</p>"));
+
+        text.setValue(QStringLiteral("Report_Head/Logo_Width_Offset"), 12);
+        text.setValue(QStringLiteral("Report_Info/FontFamily"), QStringLiteral("宋体")); // unchanged
+        const QByteArray out = text.serialise();
+        QCOMPARE(groupBytesOf(out, "[Report_Info]"), groupBytesOf(kHandWritten, "[Report_Info]"));
+        QCOMPARE(groupBytesOf(out, "[Transfer]"), groupBytesOf(kHandWritten, "[Transfer]"));
+        QCOMPARE(groupBytesOf(out, "[Report_Head]"),
+                 QStringLiteral("[Report_Head]\nLogo_Width_Offset=12\n"
+                                "Text=\"<p>XXX医院, 听力测试报告</p>\""));
+    }
+
+    void passwordsReadAsOneText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma") << QByteArray("PW=ab,cd") << "ab,cd";
+        QTest::newRow("comma and blank") << QByteArray("PW=ab, cd ") << "ab, cd";
+        QTest::newRow("quoted") << QByteArray("PW=\"ab,cd\"") << "ab,cd";
+        QTest::newRow("escaped") << QByteArray("PW=a\\x62,c") << "ab,c";
+        QTest::newRow("plain") << QByteArray("PW=580937") << "580937";
+    }
+    void passwordsReadAsOneText()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        writeFile(path(QStringLiteral("pw.ini")), "[Transfer]\n" + line + '\n');
+        SettingsFile file(path(QStringLiteral("pw.ini")));
+        QCOMPARE(file.text(QStringLiteral("Transfer/PW")), text);
+        file.beginGroup(QStringLiteral("Transfer"));
+        QCOMPARE(file.text(QStringLiteral("PW")), text);
+    }
+
+    void readingNeverCreatesTheFile()
+    {
+        const QString missing = path(QStringLiteral("missing/none.ini"));
+        {
+            SettingsFile file(missing);
+            QVERIFY(!file.contains(QStringLiteral("A/b")));
+            QCOMPARE(file.value(QStringLiteral("A/b"), 7).toInt(), 7);
+            QVERIFY(file.flush());
+        }
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY(!QFileInfo::exists(QFileInfo(missing).path()));
+        const QString here = path(QStringLiteral("none.ini"));
+        { SettingsFile file(here); }
+        QVERIFY(!QFileInfo::exists(here));
+    }
+
+    // Qt keeps one parsed copy of each file per process: a plain reader
+    // without the UTF-8 codec used to make every later save garble the file.
+    void aPlainQtReaderBeforehandGarblesNothing()
+    {
+        const QString file = path(QStringLiteral("cache.ini"));
+        writeFile(file, kHandWritten);
+        {
+            QSettings plain(file, QSettings::IniFormat);
+            QVERIFY(!plain.allKeys().isEmpty());
+        }
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("Transfer/HL7IP"), QStringLiteral("10.0.0.1"));
+            QVERIFY(settings.flush());
+        }
+        const QByteArray out = readAll(file);
+        QCOMPARE(groupBytesOf(out, "[Report_Info]"), groupBytesOf(kHandWritten, "[Report_Info]"));
+        QCOMPARE(groupBytesOf(out, "[Report_Head]"), groupBytesOf(kHandWritten, "[Report_Head]"));
+        SettingsFile again(file);
+        QCOMPARE(again.value(QStringLiteral("Report_Info/TestDoctor_Rename")).toString(),
+                 QStringLiteral("测试医师"));
+    }
+
+    // Two writers of one file: the second keeps what the first saved.
+    void aLaterWriterKeepsTheEarlierSave()
+    {
+        const QString file = path(QStringLiteral("two.ini"));
+        writeFile(file, "[A]\nx=1\n");
+        SettingsFile first(file);
+        SettingsFile second(file);
+        first.setValue(QStringLiteral("A/y"), QStringLiteral("第一"));
+        second.setValue(QStringLiteral("B/z"), QStringLiteral("第二"));
+        second.remove(QStringLiteral("A/x"));
+        QVERIFY(first.flush());
+        QVERIFY(second.flush());
+        QCOMPARE(readAll(file), QByteArray("[A]\ny=第一\n\n[B]\nz=第二\n"));
+    }
+
+    void groupsAndKeysAsQtListsThem()
+    {
+        writeFile(path(QStringLiteral("g.ini")), "[General]\ntop=1\n[A]\nb=2\nc%5Cd=3\n[A\\e]\nf=4\n");
+        SettingsFile file(path(QStringLiteral("g.ini")));
+        QCOMPARE(file.value(QStringLiteral("/A//b/")).toInt(), 2);
+        QCOMPARE(file.childGroups(), QStringList({QStringLiteral("A")}));
+        QCOMPARE(file.childKeys(), QStringList({QStringLiteral("top")}));
+        file.beginGroup(QStringLiteral("A"));
+        QCOMPARE(file.childKeys(), QStringList({QStringLiteral("b"), QStringLiteral("c\\d")}));
+        QCOMPARE(file.childGroups(), QStringList({QStringLiteral("e")}));
+        QCOMPARE(file.allKeys().size(), 3);
+        file.remove(QString());
+        file.endGroup();
+        QCOMPARE(file.allKeys(), QStringList({QStringLiteral("top")}));
+    }
+
+    // A full disk: the old file stays exactly as it was and the save says why.
+    void aSaveThatCannotBeWrittenWholeKeepsTheOldFile()
+    {
+        const QString file = path(QStringLiteral("full.ini"));
+        writeFile(file, kHandWritten);
+        const QString big(20000, QChar(0x4e2d));
+        QString problem;
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("Report_Head/Text"), big);
+            const FileSizeLimit limit(8192);
+            QVERIFY(!settings.flush(&problem));
+            QCOMPARE(settings.status(), SettingsFile::AccessError);
+            // Not tried again behind the caller's back.
+        }
+        QVERIFY2(problem.contains(QStringLiteral("full.ini")), qPrintable(problem));
+        QCOMPARE(readAll(file), kHandWritten);
+        QCOMPARE(QDir(dir.path()).entryList(QStringList{QStringLiteral(".full.ini*")},
+                                            QDir::Files | QDir::Hidden),
+                 QStringList());
+        SettingsFile after(file);
+        QCOMPARE(after.value(QStringLiteral("Report_Head/Logo_Width_Offset")).toInt(), 0);
+    }
+
+    // A link planted at the file is neither read nor written through.
+    void aLinkIsNeitherReadNorWrittenThrough()
+    {
+        const QString victim = path(QStringLiteral("victim.txt"));
+        writeFile(victim, "[A]\nsecret=1\n");
+        const QString link = path(QStringLiteral("linked.ini"));
+        QVERIFY(QFile::link(victim, link));
+        SettingsFile settings(link);
+        QVERIFY(!settings.contains(QStringLiteral("A/secret")));
+        settings.setValue(QStringLiteral("A/x"), 1);
+        QString problem;
+        QVERIFY(!settings.flush(&problem));
+        QVERIFY2(problem.contains(QStringLiteral("符号链接")), qPrintable(problem));
+        QCOMPARE(readAll(victim), QByteArray("[A]\nsecret=1\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(SettingsFile::health(link), SettingsFile::Link);
+        QVERIFY(SettingsFile::removeLink(link));
+        QVERIFY(!QFileInfo::exists(link));
+        QCOMPARE(readAll(victim), QByteArray("[A]\nsecret=1\n"));
+    }
+
+    void newFilesAreTheOwnersOnly()
+    {
+        const QString file = path(QStringLiteral("new.ini"));
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("A/b"), 1);
+        }
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                         QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                         QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & all, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Characters outside the basic plane are written as UTF-8 (Qt's own
+    // writer drops them).
+    void textsReadBackAsTyped()
+    {
+        const QString file = path(QStringLiteral("typed.ini"));
+        const QStringList texts = {QString::fromUtf8("\xF0\x9F\x98\x80 ok"),
+                                   QStringLiteral("宋体"), QStringLiteral(" a, \"b\" ;c\\ "),
+                                   QStringLiteral("@ByteArray(x)"), QString()};
+        {
+            SettingsFile settings(file);
+            for (int i = 0; i < texts.size(); ++i)
+                settings.setValue(QStringLiteral("T/k%1").arg(i), texts.at(i));
+            QVERIFY(settings.flush());
+        }
+        SettingsFile back(file);
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(back.value(QStringLiteral("T/k%1").arg(i)).toString(), texts.at(i));
+    }
+
+    void health_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("health");
+        QTest::newRow("sound") << QByteArray("[A]\nb=1\n") << int(SettingsFile::Sound);
+        QTest::newRow("empty") << QByteArray() << int(SettingsFile::Missing);
+        QTest::newRow("garbage") << QByteArray("\x01\xff[\x00\x02=\x7f\n\xfe\xfd", 10)
+                                 << int(SettingsFile::Damaged);
+        QTest::newRow("comments only") << QByteArray("; nothing\n") << int(SettingsFile::Damaged);
+    }
+    void health()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, health);
+        const QString file = path(QStringLiteral("health.ini"));
+        writeFile(file, content);
+        QCOMPARE(int(SettingsFile::health(file)), health);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
