@@ -301,12 +301,15 @@ void NPureToneTest::on_framePureToneChart_signal_mouseUpdateFreqDb(bool isUpdate
     label->setText(line1 + QLatin1Char('\n') + line2);
 }
 
+// Opened without a nested event loop: the device keeps talking while the
+// operator reads it, and later statuses are taken as usual.
 void NPureToneTest::showWarning(const QString &text)
 {
-    NDialog dialog(nullptr);
-    NMessageBox box(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(&box, tr("测试点未记录"), false, false);
-    dialog.exec();
+    auto *dialog = new NDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *box = new NMessageBox(dialog, NMessageBox::Warning, text);
+    dialog->setContent(box, tr("测试点未记录"), false, false);
+    dialog->open();
 }
 
 void NPureToneTest::on_btnFormEntry_clicked()

@@ -44,7 +44,8 @@ const QStringList OperatorSession = {
     "state action=1",
     "state freq=4000 level=90 mask=-20 action=0",
     "state action=2",
-    // Statuses the chart has no place for change nothing.
+    // A frequency the chart has no place for changes nothing; levels beyond
+    // the chart's range are kept as the device stored them (the last one wins).
     "state freq=1234 level=40 action=1",
     "state freq=2000 level=125 action=1",
     "state freq=2000 level=-15 action=2",
@@ -52,7 +53,7 @@ const QStringList OperatorSession = {
 };
 
 const QString ExpectedLeft = QStringLiteral("0,4,30,1|0,6,35,1|1,4,20,3");
-const QString ExpectedRight = QStringLiteral("0,4,60,3|0,8,90,0");
+const QString ExpectedRight = QStringLiteral("0,4,60,3|0,6,-15,0|0,8,90,0");
 const QString ExpectedTestData = ExpectedLeft + "}{" + ExpectedRight;
 const QString ExpectedDataDesc = QStringLiteral("纯音听力测试:气导,骨导");
 // 1000 -> 2000 Hz, 2000 -> 3000 Hz, 500 -> 1000 Hz, bone 1000 -> 2000 Hz,

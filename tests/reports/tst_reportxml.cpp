@@ -447,7 +447,8 @@ void TestReportXml::damagedDataGivesTheSoundPart_data()
     QTest::newRow("no ear separator") << 'A' << 0 << "0,4,30,1" << 1;
     QTest::newRow("short record") << 'A' << 1 << "T9|2023-01-01}{T8|t|0|40|1|d)()(" << 1;
     QTest::newRow("record without ears") << 'A' << 1 << "T9|t|0|40|1|d" << 0;
-    QTest::newRow("short OAE text") << 'C' << 0 << "2023-12-01 09:30,1|1,2" << 1;
+    // An OAE section that cannot be read is untested, as on the printed report.
+    QTest::newRow("short OAE text") << 'C' << 0 << "2023-12-01 09:30,1|1,2" << 0;
 }
 
 void TestReportXml::damagedDataGivesTheSoundPart()

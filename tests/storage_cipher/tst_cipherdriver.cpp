@@ -34,6 +34,13 @@ QString describeError(const QSqlError &error)
         .arg(error.nativeErrorCode());
 }
 
+// Qt's driver drops the engine's code from transaction errors; ours keeps it,
+// so a failed commit can say that the disk is full. Compared without it.
+QString describeTransactionError(const QSqlError &error)
+{
+    return describeError(QSqlError(error.driverText(), error.databaseText(), error.type()));
+}
+
 QString describeValue(const QVariant &value)
 {
     return QStringLiteral("%1(%2%3)")
@@ -245,16 +252,18 @@ void TestCipherDriver::transactionsAsQtSqliteDriver()
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE t(v)")));
         lines << QStringLiteral("commit without begin %1 %2")
                      .arg(db.commit())
-                     .arg(describeError(db.lastError()));
+                     .arg(describeTransactionError(db.lastError()));
+        if (side == 2)
+            QCOMPARE(db.lastError().nativeErrorCode(), QStringLiteral("1"));
         lines << QStringLiteral("begin %1").arg(db.transaction());
         lines << QStringLiteral("begin again %1 %2")
                      .arg(db.transaction())
-                     .arg(describeError(db.lastError()));
+                     .arg(describeTransactionError(db.lastError()));
         query.exec(QStringLiteral("INSERT INTO t VALUES(1)"));
         lines << QStringLiteral("rollback %1").arg(db.rollback());
         lines << QStringLiteral("rollback again %1 %2")
                      .arg(db.rollback())
-                     .arg(describeError(db.lastError()));
+                     .arg(describeTransactionError(db.lastError()));
         lines << QStringLiteral("begin %1").arg(db.transaction());
         query.exec(QStringLiteral("INSERT INTO t VALUES(2)"));
         lines << QStringLiteral("commit %1").arg(db.commit());
