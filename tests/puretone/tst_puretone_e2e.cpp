@@ -58,7 +58,8 @@ const QString ExpectedTestData = ExpectedLeft + "}{" + ExpectedRight;
 const QString ExpectedDataDesc = QStringLiteral("纯音听力测试:气导,骨导");
 // 1000 -> 2000 Hz, 2000 -> 3000 Hz, 500 -> 1000 Hz, bone 1000 -> 2000 Hz,
 // 1000 -> 2000 Hz, 4000 -> 6000 Hz.
-const QList<int> ExpectedSteps = {2, 1, 2, 2, 2, 1};
+// The two levels beyond the chart's range are stored and step on like any other.
+const QList<int> ExpectedSteps = {2, 1, 2, 2, 2, 1, 1, 1};
 
 } // namespace
 
@@ -130,7 +131,7 @@ private slots:
         // Every status of the session is answered to one poll; then the
         // device repeats the last one.
         QVERIFY(sim->waitForLines(QStringLiteral("poll "), OperatorSession.size() + 4, 60000));
-        QVERIFY(QTest::qWaitFor([&] { return stepsCarriedByPolls().size() >= 6; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return stepsCarriedByPolls().size() >= ExpectedSteps.size(); }, 10000));
         auto *chart =
             testPage->findChild<NPureToneTestChart *>(QStringLiteral("framePureToneChart"));
         QCOMPARE(chart->leftDataText(), ExpectedLeft);
