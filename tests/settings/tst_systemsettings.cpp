@@ -1,5 +1,6 @@
 // The administrator's system settings dialog and the transfer settings
 // panels, on a station home with a real enciphered database.
+#include "common/FileSizeLimit.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
@@ -74,28 +75,6 @@ struct FramedNetwork {
     QLineEdit *edit(const char *name) { return child<QLineEdit>(page, name); }
     QString error(const char *name = "labelIpErr") { return child<QLabel>(page, name)->text(); }
     void click(const char *name) { child<QAbstractButton>(page, name)->click(); }
-};
-
-// A nearly full disk: writes past the limit fail (SIGXFSZ ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
 };
 
 QByteArray bytesOf(const QString &path)

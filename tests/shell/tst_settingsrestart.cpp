@@ -2,6 +2,7 @@
 // folder: Chinese texts survive every start and every save, a save changes
 // only its own groups, the language switch rewrites captions both ways, and
 // a save that cannot be written whole leaves the old file and says so.
+#include "common/FileSizeLimit.h"
 #include "TonvelaRunner.h"
 
 #include "common/AppGlobals.h"
@@ -96,29 +97,6 @@ template <class T> T *child(QObject *root, const char *name)
 {
     return root->findChild<T *>(QLatin1String(name));
 }
-
-// A nearly full disk for the processes started while it lives: writes past
-// the limit fail with EFBIG (SIGXFSZ ignored; both are inherited).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 struct Save {
     QString name;

@@ -1,3 +1,4 @@
+#include "common/FileSizeLimit.h"
 #include "DatabaseFixture.h"
 
 #include "common/AppGlobals.h"
@@ -34,28 +35,6 @@ QString binaryLookingText()
         text.append(QChar(c));
     return text;
 }
-
-// A nearly full disk: writes past the limit fail (SIGXFSZ ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 } // namespace
 
