@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,31 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Points this process's temporary folder at a runner's for a scope, so the
+// guards it makes or looks up are the ones the runner's station uses; the
+// old value comes back however the scope ends, a failed check included.
+class RunnerTemporaryFolder {
+public:
+    explicit RunnerTemporaryFolder(const TonvelaRunner &runner)
+        : wasSet(qEnvironmentVariableIsSet("TMPDIR")), old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+    }
+    ~RunnerTemporaryFolder()
+    {
+        if (wasSet)
+            qputenv("TMPDIR", old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    RunnerTemporaryFolder(const RunnerTemporaryFolder &) = delete;
+    RunnerTemporaryFolder &operator=(const RunnerTemporaryFolder &) = delete;
+
+private:
+    const bool wasSet;
+    const QByteArray old;
+};
 
 // Opens the station's database of a runner's home in this process.
 class StationDatabase {
@@ -225,32 +251,39 @@ private slots:
     void heldSegmentRefusesWithExitCodeZero()
     {
         TonvelaRunner runner;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        const RunnerTemporaryFolder inRunnerTmp(runner);
         // The station's own segment: its key file lies in the private guard
         // folder of the runner's temporary folder.
-        QSharedMemory segment;
-        segment.setNativeKey(RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject")));
-        // The key comes from a file's inode: a segment left by a station that
-        // was killed may hold a colliding key. Attaching and detaching removes
-        // it, as the station's own guard does.
-        bool created = segment.create(1);
-        if (!created && segment.attach()) {
-            segment.detach();
-            created = segment.create(1);
+        const QString key = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
+        QVERIFY(!key.isEmpty());
+        // The key comes from a file's inode: a segment left by a copy killed
+        // earlier (in this run or another test) may hold a colliding key.
+        // Attaching and detaching removes it, as the station's own guard
+        // does. Qt takes one create per segment object, so the second
+        // attempt uses a fresh one.
+        const auto fresh = [&key] {
+            auto segment = std::make_unique<QSharedMemory>();
+            segment->setNativeKey(key);
+            return segment;
+        };
+        std::unique_ptr<QSharedMemory> segment = fresh();
+        if (!segment->create(1)) {
+            const std::unique_ptr<QSharedMemory> stale = fresh();
+            if (stale->attach())
+                stale->detach();
+            segment = fresh();
+            QVERIFY2(segment->create(1), qPrintable(segment->errorString()));
         }
-        QVERIFY(created);
         QCOMPARE(runner.run(), 0);
         QCOMPARE(
             unwrapped(
                 runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
             runningZh);
-        segment.detach();
+        segment->detach();
         // The semaphore was released: the next start reaches its login.
         runner.newOutput();
         QCOMPARE(runner.run(), 0);
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
-        qputenv("TMPDIR", oldTmp);
     }
 
     // A "JAMKey" semaphore held by anybody in the shared temporary folder
@@ -258,13 +291,15 @@ private slots:
     void foreignJamKeyDoesNotBlockTheStart()
     {
         TonvelaRunner runner;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
-        QSystemSemaphore foreign(QStringLiteral("JAMKey"), 1, QSystemSemaphore::Create);
-        QVERIFY(foreign.acquire());
-        qputenv("TMPDIR", oldTmp);
+        std::unique_ptr<QSystemSemaphore> foreign;
+        {
+            const RunnerTemporaryFolder inRunnerTmp(runner);
+            foreign = std::make_unique<QSystemSemaphore>(QStringLiteral("JAMKey"), 1,
+                                                         QSystemSemaphore::Create);
+        }
+        QVERIFY(foreign->acquire());
         const int code = runner.run(QStringList(), 30000);
-        foreign.release();
+        foreign->release();
         QCOMPARE(code, 0);
         QVERIFY2(runner.readOutput(QStringLiteral("messages.txt")).isEmpty(),
                  qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
@@ -276,10 +311,10 @@ private slots:
     void guardFailureIsReportedWithItsReason()
     {
         TonvelaRunner runner;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
-        const QString lock = RunningCopyGuard::lockFilePath(QStringLiteral("JAMKey"));
-        qputenv("TMPDIR", oldTmp);
+        const QString lock = [&runner] {
+            const RunnerTemporaryFolder inRunnerTmp(runner);
+            return RunningCopyGuard::lockFilePath(QStringLiteral("JAMKey"));
+        }();
         QVERIFY(!lock.isEmpty());
         // A folder where the lock file belongs.
         QVERIFY(QDir().mkpath(lock));
@@ -319,8 +354,7 @@ private slots:
         QFETCH(QString, message);
         TonvelaRunner runner;
         runner.writeSystemIni(QStringLiteral("Display/Language"), language);
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
+        const RunnerTemporaryFolder inRunnerTmp(runner);
         LocalPeer installer(peerId);
         QVERIFY(!installer.isClient());
         QCOMPARE(runner.run(), 1);
@@ -328,7 +362,6 @@ private slots:
             unwrapped(
                 runner.readOutput(QStringLiteral("messages.txt")).section(QLatin1Char('\t'), 1)),
             unwrapped(message));
-        qputenv("TMPDIR", oldTmp);
     }
 
     void foreignDatabaseIsLeftAlone_data()
@@ -477,10 +510,10 @@ private slots:
         // copy time to appear, then wait for the id to be free.
         QVERIFY2(runner.waitForOutput(QStringLiteral("login_names.txt"), starts),
                  qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", runner.tmp().toLocal8Bit());
-        QTRY_VERIFY_WITH_TIMEOUT(!LocalPeer(QStringLiteral("TonvelaId")).isClient(), 60000);
-        qputenv("TMPDIR", oldTmp);
+        {
+            const RunnerTemporaryFolder inRunnerTmp(runner);
+            QTRY_VERIFY_WITH_TIMEOUT(!LocalPeer(QStringLiteral("TonvelaId")).isClient(), 60000);
+        }
         QTest::qWait(1000);
         const QStringList lines = runner.outputLines(QStringLiteral("starts.txt"));
         QCOMPARE(lines.size(), starts);
