@@ -9,6 +9,7 @@
 #include "common/SettingsFile.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "nControls/FoldingPanel.h"
 #include "nControls/NItemTestToONID.h"
 #include "nControls/NPreviewDialog.h"
 #include "storage/LocalDatabase.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int ExpandedTabHeight = 147;
-constexpr int ExpandedMoreHeight = 158;
-constexpr int CollapsedHeight = 25;
 
 bool isOn(const SettingsFile &ini, const QString &key)
 {
@@ -228,18 +226,14 @@ void NONIDTest::showEvent(QShowEvent *event)
 
 void NONIDTest::on_btnHide_clicked()
 {
-    ui->tabWidget->setFixedHeight(CollapsedHeight);
-    ui->frameMore->setFixedHeight(CollapsedHeight);
+    FoldingPanel::collapse(ui->frameMore, ui->tabWidget);
 }
 
 void NONIDTest::on_tabWidget_tabBarClicked(int index)
 {
     const bool sameTab = index == ui->tabWidget->currentIndex();
-    const int height = ui->tabWidget->height();
-    if ((sameTab && height == CollapsedHeight) || (!sameTab && height != ExpandedTabHeight)) {
-        ui->tabWidget->setFixedHeight(ExpandedTabHeight);
-        ui->frameMore->setFixedHeight(ExpandedMoreHeight);
-    }
+    if (!sameTab || FoldingPanel::isCollapsed(ui->tabWidget))
+        FoldingPanel::expand(ui->frameMore, ui->tabWidget);
 }
 
 bool NONIDTest::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "nControls/FoldingPanel.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NTimedDialog.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-const int CollapsedHeight = 25;
-const int ExpandedTabHeight = 147;
-const int ExpandedPanelHeight = 158;
 const int SpeechMode = 2;
 
 // The audiogram's ear colours: blue for the left ear, red for the right.
@@ -201,14 +199,13 @@ void NPureToneTest::updateTabIndices()
 
 bool NPureToneTest::isPanelCollapsed() const
 {
-    return ui->tabWidget->maximumHeight() == CollapsedHeight;
+    return FoldingPanel::isCollapsed(ui->tabWidget);
 }
 
 void NPureToneTest::expandPanel()
 {
-    ui->tabWidget->setFixedHeight(ExpandedTabHeight);
-    ui->frameMore->setFixedHeight(ExpandedPanelHeight);
     ui->frameHide->show();
+    FoldingPanel::expand(ui->frameMore, ui->tabWidget);
 }
 
 void NPureToneTest::on_tabWidget_tabBarClicked(int index)
@@ -232,9 +229,8 @@ void NPureToneTest::on_tabWidget_tabBarClicked(int index)
 
 void NPureToneTest::on_btnHide_clicked()
 {
-    ui->tabWidget->setFixedHeight(CollapsedHeight);
-    ui->frameMore->setFixedHeight(CollapsedHeight);
     ui->frameHide->hide();
+    FoldingPanel::collapse(ui->frameMore, ui->tabWidget);
     ui->frameCtrlBtn->hide();
     // With the box checked the mouse still enters points into the chart.
     if (ui->tabWidget->currentIndex() == manualTabIndex && !ui->checkUseManual->isChecked())

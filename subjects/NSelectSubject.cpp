@@ -267,8 +267,10 @@ void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
 
 void NSelectSubject::adjustColumnWidths()
 {
-    int numberWidth = kMinNumberWidth;
-    int nameWidth = kMinNameWidth;
+    // A column is as wide as its widest value and never narrower than its
+    // head ("Name" is wider than a short name).
+    int numberWidth = qMax(kMinNumberWidth, NItemSubjectInfo::headTextWidth(ui->labelNumber));
+    int nameWidth = qMax(kMinNameWidth, NItemSubjectInfo::headTextWidth(ui->labelName));
     for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
         numberWidth = qMax(numberWidth, row->numberTextWidth());
         nameWidth = qMax(nameWidth, row->nameTextWidth());

@@ -37,8 +37,13 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NSubjectMsg), query(mainConnectionName())
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en"))
-        ui->btnBatchDel->setFixedWidth(100);
+    if (AppGlobals::language == QLatin1String("en")) {
+        // 100 pixels, or what "Batch Remove" needs with a margin either side.
+        QPushButton *batchDel = ui->btnBatchDel;
+        batchDel->ensurePolished();
+        const int textRoom = batchDel->fontMetrics().horizontalAdvance(batchDel->text()) + 2 * 8;
+        batchDel->setFixedWidth(qMax(100, textRoom));
+    }
     pageValidator = new QIntValidator(1, 1, this);
     ui->editPage->setValidator(pageValidator);
     searchTimer.setSingleShot(true);
@@ -426,8 +431,10 @@ void NSubjectMsg::adjustColumnWidths()
 {
     if (subjectItems.isEmpty())
         return;
-    int numberWidth = kMinNumberWidth;
-    int nameWidth = kMinNameWidth;
+    // A column is as wide as its widest value and never narrower than its
+    // head ("Name" is wider than a short name).
+    int numberWidth = qMax(kMinNumberWidth, NItemSubjectInfo::headTextWidth(ui->labelNumber));
+    int nameWidth = qMax(kMinNameWidth, NItemSubjectInfo::headTextWidth(ui->labelName));
     for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
         numberWidth = qMax(numberWidth, row->numberTextWidth());
         nameWidth = qMax(nameWidth, row->nameTextWidth());

@@ -26,10 +26,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -94,6 +97,43 @@ void shootModal(const QString &name)
         QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
     else
         modal->close();
+}
+
+// The audiogram's legend tab of the test shown, unfolded as an operator
+// does with a click on its tab.
+void unfoldLegend()
+{
+    if (category != 'A')
+        return;
+    auto *tabs = find<QTabWidget>("tabWidget");
+    QWidget *legend = tabs ? tabs->findChild<QWidget *>(QStringLiteral("tabLegend")) : nullptr;
+    if (!legend) {
+        faults << QStringLiteral("no legend tab under the audiogram");
+        return;
+    }
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                      tabs->tabBar()->tabRect(tabs->indexOf(legend)).center());
+}
+
+// The unfolded legend and the panel around it end above the window's
+// lower edge.
+void checkLegendWhole()
+{
+    auto *label = find<QLabel>("labelLegend");
+    auto *panel = find<QWidget>("frameMore");
+    if (!label || !panel) {
+        faults << QStringLiteral("the legend is not shown");
+        return;
+    }
+    const int windowHeight = label->window()->height();
+    for (const QWidget *w : {static_cast<const QWidget *>(label), static_cast<const QWidget *>(panel)}) {
+        const int bottom = w->mapTo(w->window(), QPoint(0, w->height())).y();
+        if (bottom > windowHeight)
+            faults << QStringLiteral("%1 ends at %2, below the window's %3")
+                          .arg(w->objectName())
+                          .arg(bottom)
+                          .arg(windowHeight);
+    }
 }
 
 const QString SubjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -388,7 +428,17 @@ int main(int argc, char *argv[])
         [&] { clickLater("btnDetail"); },
         [&] { shoot(QStringLiteral("04_subject_record")); },
         [&] { clickLater("btnView"); },
-        [&] { shoot(QStringLiteral("05_view_test")); },
+        [&] {
+            shoot(QStringLiteral("05_view_test"));
+            unfoldLegend();
+        },
+        [&] {
+            if (category != 'A')
+                return;
+            shoot(QStringLiteral("05a_legend"));
+            checkLegendWhole();
+            clickLater("btnHide");
+        },
         [&] { clickLater("btnUpload"); },
         [&] { shoot(QStringLiteral("06_after_upload")); },
         [&] { clickLater("btnPrintPreview"); },

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -137,8 +138,9 @@ private slots:
         QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("tabLegend"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("  录入  "));
-        QCOMPARE(tabs->maximumHeight(), 25);
-        QCOMPARE(child<QWidget>(&page, "frameMore")->maximumHeight(), 25);
+        // Folded: the tab bar alone, at least the form's 25 pixels.
+        QCOMPARE(tabs->maximumHeight(), qMax(25, tabs->tabBar()->sizeHint().height()));
+        QVERIFY(child<QWidget>(&page, "frameMore")->maximumHeight() > tabs->maximumHeight());
         const QStringList placeholders{"labelLSideType", "labelLSideDB", "labelFreq",
                                        "labelRSideDB", "labelRSideType"};
         QStringList texts;

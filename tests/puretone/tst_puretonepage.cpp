@@ -3,6 +3,7 @@
 
 #include "../storage_schema/DatabaseFixture.h"
 #include "PureToneTestSupport.h"
+#include "nControls/PictureChecks.h"
 #include "audiometry/NAudiogram.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NPureToneTestChart.h"
@@ -234,7 +235,7 @@ private slots:
     {
         startLive();
         clickTab(widget<QWidget>("tabManual"));
-        QCOMPARE(widget<QTabWidget>("tabWidget")->maximumHeight(), 147);
+        QVERIFY(widget<QTabWidget>("tabWidget")->maximumHeight() >= 147);
         QVERIFY(widget<QRadioButton>("radioManualAir")->isChecked());
         widget<QRadioButton>("radioManualBone")->click();
         widget<QPushButton>("btnNBN")->click();
@@ -247,9 +248,39 @@ private slots:
 
         // Collapsed, the chart takes no more clicks unless the box says so.
         widget<QPushButton>("btnHide")->click();
-        QCOMPARE(widget<QTabWidget>("tabWidget")->maximumHeight(), 25);
+        QVERIFY(widget<QTabWidget>("tabWidget")->maximumHeight() < 147);
         QTest::mouseClick(left, Qt::LeftButton, {}, left->pointPos(8, 60).toPoint());
         QCOMPARE(chartText(), QStringLiteral("1,6,45,2}{"));
+    }
+
+    // At the size a 1366 x 768 screen leaves the page, the folded panel
+    // shows its whole tab bar above the lower edge, and the unfolded one
+    // the whole legend.
+    void panelKeepsItsTabsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void panelKeepsItsTabsWhole()
+    {
+        QFETCH(QString, language);
+        useStationLanguage(language);
+        page = shownPage<NPureToneTest>(QSize(1077, 582));
+        auto *tabs = widget<QTabWidget>("tabWidget");
+        // Folded, the tabs' pages are out of sight on purpose.
+        const QString folded = PictureChecks::lookProblems(
+            page.get(), {QStringLiteral("qt_tabwidget_stackedwidget")});
+        const int belowTabs = page->height() - tabs->tabBar()->mapTo(page.get(), QPoint()).y() -
+                              tabs->tabBar()->height();
+        clickTab(widget<QWidget>("tabLegend"));
+        QTest::qWait(50);
+        QVERIFY(page->grab().save(testOutputDir() + "/puretone_legend_" + language + ".png"));
+        const QString unfolded = PictureChecks::lookProblems(page.get());
+        useStationLanguage(QStringLiteral("zh"));
+        QCOMPARE(folded, QString());
+        QVERIFY2(belowTabs >= 4, qPrintable(QString::number(belowTabs)));
+        QCOMPARE(unfolded, QString());
     }
 
     void storedTestKeepsTextAndDescription_data()

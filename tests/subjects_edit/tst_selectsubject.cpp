@@ -3,6 +3,7 @@
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
+#include "nControls/PictureChecks.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSelectSubject.h"
@@ -11,6 +12,7 @@
 #include "users/TestStation.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QIntValidator>
 #include <QtTest>
 
@@ -43,6 +45,8 @@ private slots:
     void deviceUsePageCanBindIt();
     void startButtonHoldsItsText_data();
     void startButtonHoldsItsText();
+    void shortValuesLeaveTheHeadsWhole_data();
+    void shortValuesLeaveTheHeadsWhole();
     void pictures_data();
     void pictures();
 
@@ -432,6 +436,33 @@ void TestSelectSubject::startButtonHoldsItsText()
                             .arg(button->text())
                             .arg(button->width())
                             .arg(needed)));
+}
+
+void TestSelectSubject::shortValuesLeaveTheHeadsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+// A one-character number and name do not narrow the heads "ID" and "Name".
+void TestSelectSubject::shortValuesLeaveTheHeadsWhole()
+{
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    SubjectInfo shortOne = sampleSubject(QStringLiteral("1"));
+    shortOne.lastName = QStringLiteral("吴");
+    shortOne.name.clear();
+    QVERIFY(insertSubject(mainConnectionName(), shortOne));
+    StandInMainWindow window(QSize(1346, 638));
+    NSelectSubject page(&window);
+    page.setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString problems =
+        PictureChecks::clippedTexts(part<QFrame>(&page, "frameTableTitle")).join(QLatin1Char('\n'));
+    useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems, QString());
 }
 
 void TestSelectSubject::pictures_data()

@@ -658,6 +658,29 @@ private slots:
         QCOMPARE(PictureChecks::lookProblems(&choice), QString());
     }
 
+    // Short numbers and names leave the column heads their own width, at
+    // the size the main window gives the page on a 1366 x 768 screen.
+    void shortValuesLeaveTheHeadsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void shortValuesLeaveTheHeadsWhole()
+    {
+        QFETCH(QString, language);
+        AppGlobals::language = language;
+        PageLook look(language);
+        QVERIFY(look.isLoaded());
+        station->setSystem("Display/SubjectMsg", "111");
+        addSubject({"1", "吴", "", "", "1", ""});
+        addSubject({"2", "Li", "", "", "2", ""});
+        Page p;
+        p.page->resize(1346, 638);
+        QCoreApplication::processEvents();
+        QCOMPARE(PictureChecks::lookProblems(p.page), QString());
+    }
+
 private:
     QScopedPointer<TestStation> station;
 };
