@@ -85,13 +85,6 @@ int NItemSubjectInfo::nameTextWidth() const
     return QFontMetrics(ui->labelName->font()).horizontalAdvance(ui->labelName->text());
 }
 
-int NItemSubjectInfo::headTextWidth(QLabel *head)
-{
-    // The head's bold face comes from the style sheet.
-    head->ensurePolished();
-    return head->fontMetrics().horizontalAdvance(head->text());
-}
-
 void NItemSubjectInfo::setColumnFlags(const QString &flags)
 {
     QFrame *const columns[] = {ui->framePhone, ui->frameIdentity, ui->frameAllergy};

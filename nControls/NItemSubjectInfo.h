@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QString>
 
-class QLabel;
 namespace Ui {
 class NItemSubjectInfo;
 }
@@ -34,8 +33,6 @@ public:
     void setColumnWidths(int numberWidth, int nameWidth);
     int numberTextWidth() const;
     int nameTextWidth() const;
-    // The width a list's column head needs for its text, in its own face.
-    static int headTextWidth(QLabel *head);
     // Characters 0..2: phone, identity, allergy; '1' shown, another
     // character hidden, a missing one leaves its column alone.
     void setColumnFlags(const QString &flags);

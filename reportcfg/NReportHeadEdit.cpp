@@ -52,8 +52,13 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     textAlignGroup.addButton(ui->btnRightAlign, 2);
 
     if (AppGlobals::language == QLatin1String("en")) {
-        ui->btnLogoReset->setFixedWidth(120);
-        ui->btnPicReset->setFixedWidth(120);
+        // 120 pixels, or what "Restore Defaults" needs inside the style
+        // sheet's 12-pixel padding.
+        for (QPushButton *reset : {ui->btnLogoReset, ui->btnPicReset}) {
+            reset->ensurePolished();
+            const int textRoom = reset->fontMetrics().horizontalAdvance(reset->text()) + 2 * 12;
+            reset->setFixedWidth(qMax(120, textRoom));
+        }
     }
     ui->btnColor->hide();
     connect(&headModeGroup, &QButtonGroup::idClicked, this, &NReportHeadEdit::onHeadModeGroupCheck);

@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "nControls/ColumnHead.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemReportUpload.h"
 #include "nControls/NItemUserInfo.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,8 +97,8 @@ void NSystemSettingDialog::alignUserItems()
         loginWidth = qMax(loginWidth, item->loginNameTextWidth());
         dispWidth = qMax(dispWidth, item->dispNameTextWidth());
     }
-    loginWidth = qMax(loginWidth, ui->labelNumber->width());
-    dispWidth = qMax(dispWidth, ui->labelName->width());
+    loginWidth = std::max({loginWidth, ui->labelNumber->width(), columnHeadWidth(ui->labelNumber)});
+    dispWidth = std::max({dispWidth, ui->labelName->width(), columnHeadWidth(ui->labelName)});
     for (NItemUserInfo *item : qAsConst(userItems))
         item->setColumnWidths(loginWidth, dispWidth);
     ui->labelNumber->setFixedWidth(loginWidth);

@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
+#include "nControls/ColumnHead.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
@@ -267,10 +268,8 @@ void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
 
 void NSelectSubject::adjustColumnWidths()
 {
-    // A column is as wide as its widest value and never narrower than its
-    // head ("Name" is wider than a short name).
-    int numberWidth = qMax(kMinNumberWidth, NItemSubjectInfo::headTextWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, NItemSubjectInfo::headTextWidth(ui->labelName));
+    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
+    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
     for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
         numberWidth = qMax(numberWidth, row->numberTextWidth());
         nameWidth = qMax(nameWidth, row->nameTextWidth());

@@ -5,6 +5,7 @@
 #include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "nControls/ColumnHead.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
@@ -431,10 +432,8 @@ void NSubjectMsg::adjustColumnWidths()
 {
     if (subjectItems.isEmpty())
         return;
-    // A column is as wide as its widest value and never narrower than its
-    // head ("Name" is wider than a short name).
-    int numberWidth = qMax(kMinNumberWidth, NItemSubjectInfo::headTextWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, NItemSubjectInfo::headTextWidth(ui->labelName));
+    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
+    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
     for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
         numberWidth = qMax(numberWidth, row->numberTextWidth());
         nameWidth = qMax(nameWidth, row->nameTextWidth());

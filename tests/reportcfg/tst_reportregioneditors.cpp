@@ -557,12 +557,10 @@ void TestReportRegionEditors::screenshots()
     NReportHeadEdit head(0);
     QVERIFY(!screenshot(&head, "reportcfg_head", language).isEmpty());
     QCOMPARE(PictureChecks::lookProblems(&head, resetButtons), QString());
-    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
     QCOMPARE(PictureChecks::knownProblems(&head, resetButtons), QString());
     NReportHeadEdit onidHead(1);
     QVERIFY(!screenshot(&onidHead, "reportcfg_head_onid", language).isEmpty());
     QCOMPARE(PictureChecks::lookProblems(&onidHead, resetButtons), QString());
-    QEXPECT_FAIL("en", "the English reset buttons are narrower than \"Restore Defaults\"", Continue);
     QCOMPARE(PictureChecks::knownProblems(&onidHead, resetButtons), QString());
 }
 

@@ -745,8 +745,6 @@ private slots:
             QVERIFY(!saveTestPicture(&main, "settings-system-users-" + language).isEmpty());
             const QStringList nameHead{"labelName"};
             QCOMPARE(PictureChecks::lookProblems(&frame, nameHead), QString());
-            QEXPECT_FAIL("en", "the English \"Physician’s Name\" is wider than its column head",
-                         Continue);
             QCOMPARE(PictureChecks::knownProblems(&frame, nameHead), QString());
             child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
             QTest::qWait(50);
