@@ -33,6 +33,22 @@ endfunction()
 # A Qt Test program registered with CTest. It runs offscreen; the folder in
 # TONVELA_TEST_OUTPUT keeps screenshots and other artefacts for a person to
 # look at.
+# What every test of the sanitizer build needs in its environment: the leak
+# suppressions and stacks for undefined behaviour. Tests added with a plain
+# add_test take it with tonvela_sanitizer_environment(<test>).
+set(TONVELA_SANITIZER_ENVIRONMENT "")
+if(TONVELA_SANITIZE)
+    set(TONVELA_SANITIZER_ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+        "UBSAN_OPTIONS=print_stacktrace=1")
+endif()
+
+function(tonvela_sanitizer_environment name)
+    if(TONVELA_SANITIZER_ENVIRONMENT)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${TONVELA_SANITIZER_ENVIRONMENT})
+    endif()
+endfunction()
+
 function(tonvela_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -43,10 +59,7 @@ function(tonvela_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
-    if(TONVELA_SANITIZE)
-        list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-            "UBSAN_OPTIONS=print_stacktrace=1")
-    endif()
+    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"

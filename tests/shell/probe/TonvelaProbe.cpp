@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -59,7 +60,17 @@ void TonvelaProbe::append(const QString &file, const QString &text)
 
 void TonvelaProbe::grab(QWidget *w, const QString &file)
 {
-    w->grab().save(out.filePath(file));
+    // Encoded in memory first: a station started under a file size limit
+    // cannot write the whole picture, and Qt's PNG writer leaks its copy of
+    // the image when the write fails halfway.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!w->grab().save(&buffer, "PNG"))
+        return;
+    QFile f(out.filePath(file));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(png);
 }
 
 void TonvelaProbe::click(QWidget *root, const char *name)
