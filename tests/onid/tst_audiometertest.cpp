@@ -462,6 +462,35 @@ private slots:
         saveShot(page.get(), QStringLiteral("audiometer-test-damaged-viewed.png"));
     }
 
+    // On a 1366 x 768 screen the main window leaves the page 1346 x 638:
+    // the side bar's diagnosis fields still end inside the page.
+    void smallScreenKeepsTheSideBarWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void smallScreenKeepsTheSideBarWhole()
+    {
+        QFETCH(QString, language);
+        useStationLanguage(language);
+        // As the subject page opens its viewer: made hidden over the shown
+        // page, sized, filled, then shown.
+        QWidget host;
+        host.resize(1346, 638);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *small = new NAudiometerTest(&host);
+        small->resize(host.size());
+        small->viewTest(subject(), storedTest(station->db, QStringLiteral("P6")));
+        small->show();
+        QTest::qWait(50);
+        saveShot(small, QStringLiteral("audiometer-test-viewed-1366-%1.png").arg(language));
+        const QString problems = PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
+        useStationLanguage(QStringLiteral("zh"));
+        QCOMPARE(problems, QString());
+    }
+
     void livePageInBothLanguages()
     {
         page->startPureToneTest(subject());
