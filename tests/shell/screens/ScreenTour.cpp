@@ -356,11 +356,17 @@ int main(int argc, char *argv[])
         [&] {
             if (!QApplication::focusWidget())
                 activate(mainWindow);
-            if (!ready(find("NDeviceMsg") && QApplication::focusWidget()))
+            // On a loaded machine the activation comes late: the keys are
+            // the selection's once the focus is inside it, and the serial
+            // ports opened from it give the focus back there.
+            QWidget *devices = find("NDeviceMsg");
+            QWidget *focused = QApplication::focusWidget();
+            const bool inside = devices && focused && devices->parentWidget()->isAncestorOf(focused);
+            if (!ready(inside))
                 return;
             shoot(QStringLiteral("11_device_selection"));
             dialogsOpen = visibleDialogs();
-            if (!QApplication::focusWidget())
+            if (!inside)
                 faults << QStringLiteral("device selection: no focus (active window %1)")
                               .arg(QApplication::activeWindow()
                                        ? QApplication::activeWindow()->objectName()
