@@ -6,12 +6,12 @@
 
 #include "AudiometerStatus.h"
 #include "ChartTestSupport.h"
+#include "common/SettingsFile.h"
 #include "nControls/PictureChecks.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -67,8 +67,7 @@ class TestPureToneChart : public QObject {
     void writeIni(const Keys &keys)
     {
         QFile::remove(categoryIniPath('A'));
-        QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(categoryIniPath('A'));
         for (const auto &key : keys)
             ini.setValue(key.first, key.second);
     }

@@ -20,6 +20,7 @@
 #include "transfer_workers/CupsTestQueue.h"
 #include "storage/SqlHelpers.h"
 #include "users/TestStation.h"
+#include "common/SettingsFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
-#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -266,10 +266,8 @@ void seed(TestStation &station)
                            "LastTestDT='2026-12-01 09:30:00' where SubjectId=?"),
             {SubjectId});
     // The simplest channel: report files into a local folder.
-    QSettings ini(AppGlobals::configDir +
-                      (category == 'A' ? QStringLiteral("audiometer.ini") : QStringLiteral("oae.ini")),
-                  QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    SettingsFile ini(AppGlobals::configDir +
+                      (category == 'A' ? QStringLiteral("audiometer.ini") : QStringLiteral("oae.ini")));
     ini.setValue(QStringLiteral("Report_Upload/FileUpload"), 1);
     ini.setValue(QStringLiteral("Report_Upload/FileUploadType"), 1);
     ini.setValue(QStringLiteral("Report_Upload/Path"), uploads.absolutePath());

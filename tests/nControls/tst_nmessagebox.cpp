@@ -1,6 +1,7 @@
 #include "NControlsTestSupport.h"
 
 #include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -348,7 +348,7 @@ void TestNMessageBox::batchExportPage()
         QCOMPARE(dialog.exec(), 1);
         QCOMPARE(AppGlobals::lastExportType, QStringLiteral("JPEG(*.jpg)"));
         QCOMPARE(QDir(AppGlobals::lastExportDir), QDir(folder));
-        const QSettings stored(categoryIniPath('C'), QSettings::IniFormat);
+        const SettingsFile stored(categoryIniPath('C'));
         QCOMPARE(stored.value(QStringLiteral("DataExchange/LastExportType")).toString(),
                  QStringLiteral("JPEG(*.jpg)"));
     }
@@ -383,7 +383,7 @@ void TestNMessageBox::batchExportChooser()
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(QDir(AppGlobals::lastExportDir), QDir(second));
     QCOMPARE(path->text(), AppGlobals::lastExportDir);
-    const QSettings stored(categoryIniPath('C'), QSettings::IniFormat);
+    const SettingsFile stored(categoryIniPath('C'));
     QCOMPARE(QDir(stored.value(QStringLiteral("DataExchange/LastExportDir")).toString()),
              QDir(second));
 }

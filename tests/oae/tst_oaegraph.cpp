@@ -4,6 +4,7 @@
 
 #include "OAETestSupport.h"
 #include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
 #include "oae/NOAEGraph.h"
 #include "oae/NOAEViewChart.h"
 #include "oae/OAEGraphLayout.h"
@@ -29,7 +30,7 @@ int countColour(const QImage &image, const QColor &colour)
 
 void writeOaeDisplay(const QVariant &mode, const QVariant &numbers, const QVariant &area)
 {
-    QSettings ini(categoryIniPath('C'), QSettings::IniFormat);
+    SettingsFile ini(categoryIniPath('C'));
     ini.remove(QStringLiteral("Display"));
     if (mode.isValid())
         ini.setValue(QStringLiteral("Display/ChartMode"), mode);

@@ -2,11 +2,11 @@
 
 #include "../audiometry/ChartTestSupport.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -21,9 +21,7 @@ public:
     }
     void setKey(const QString &key, const QVariant &value) const
     {
-        QSettings ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"),
-                      QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
         ini.setValue(key, value);
     }
 

@@ -7,6 +7,7 @@
 #include "audiometry/NAudiometerTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NPureToneTestChart.h"
+#include "common/SettingsFile.h"
 #include "device/NDeviceMsg.h"
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
@@ -37,8 +38,7 @@ private slots:
                                        "('A',0,1,'二','2'),('A',0,0,'一','1'),"
                                        "('C',0,0,'OAE','x')")));
         {
-            QSettings ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"),
-                          QSettings::IniFormat);
+            SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
             ini.setValue(QStringLiteral("Test/ONIDEnable"), 1);
         }
         NMainDialog window;

@@ -11,6 +11,7 @@
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NPureToneTestChart.h"
+#include "common/SettingsFile.h"
 #include "device/NUseDevice.h"
 #include "nControls/NItemTestToONID.h"
 #include "nControls/NPreviewDialog.h"
@@ -88,8 +89,7 @@ private slots:
                                        "Name,Sex,Birthday) values (?,'N1','张','三',1,?)"),
                         {SubjectId, Birthday}));
         {
-            QSettings ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"),
-                          QSettings::IniFormat);
+            SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
             ini.setValue(QStringLiteral("Test/ONIDEnable"), 1);
             ini.setValue(QStringLiteral("Test/GradingSuggestion"), 1);
         }

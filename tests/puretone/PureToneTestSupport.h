@@ -6,11 +6,11 @@
 #include "audiometry/NAudiogram.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFiles.h"
+#include "common/SettingsFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -31,8 +31,7 @@ public:
     QString iniPath() const { return AppGlobals::configDir + QStringLiteral("audiometer.ini"); }
     void setTestKey(const QString &key, const QVariant &value) const
     {
-        QSettings ini(iniPath(), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(iniPath());
         ini.setValue(QStringLiteral("Test/") + key, value);
     }
 

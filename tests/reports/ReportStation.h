@@ -11,12 +11,12 @@
 #include "common/SettingsFiles.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "common/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -64,14 +64,12 @@ public:
 
     static void setValue(char category, const QString &key, const QVariant &value)
     {
-        QSettings ini(categoryIniPath(category), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(categoryIniPath(category));
         ini.setValue(key, value);
     }
     static void remove(char category, const QString &key)
     {
-        QSettings ini(categoryIniPath(category), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(categoryIniPath(category));
         ini.remove(key);
     }
 

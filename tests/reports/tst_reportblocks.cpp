@@ -1,5 +1,6 @@
 #include "ReportStation.h"
 
+#include "common/SettingsFile.h"
 #include "nControls/NItemPDFPicture.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NOAEReportInfo.h"
@@ -234,18 +235,21 @@ void TestReportBlocks::savingReplacesOnlyOwnPictureCopies()
     head.setHeadMode(4);
     head.save();
     QVERIFY(QFile::exists(chosen));
-    QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
-    const QString first = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+    // Read from the file each time: two saves within one millisecond leave
+    // a file of the same size and time, which QSettings takes as unchanged.
+    const auto stored = [](const char *key) {
+        return SettingsFile(categoryIniPath('A')).text(QLatin1String(key));
+    };
+    const QString first = stored("Report_Head/Logo_FileName");
     QVERIFY(NReportHead::isOwnPictureCopy(first));
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.png$")).match(QFileInfo(first).fileName()).hasMatch());
     QCOMPARE(QFileInfo(first).absolutePath(), config.absolutePath());
     QVERIFY(QFile::exists(first));
-    QCOMPARE(ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString(), QStringLiteral("keep.png"));
+    QCOMPARE(stored("Report_Head/Pictrue_FileName"), QStringLiteral("keep.png"));
 
     // The next save writes a new copy first, then deletes the old one.
     head.save();
-    ini.sync();
-    const QString second = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+    const QString second = stored("Report_Head/Logo_FileName");
     QVERIFY(second != first);
     QVERIFY(QFile::exists(second));
     QVERIFY(!QFile::exists(first));
@@ -345,7 +349,7 @@ void TestReportBlocks::subjectFontBoldThreshold()
         font.setWeight(c.first);
         subject.setSubjectFont(font);
         subject.save();
-        QSettings ini(categoryIniPath('A'), QSettings::IniFormat);
+        SettingsFile ini(categoryIniPath('A'));
         QCOMPARE(ini.value(QStringLiteral("Report_Subject/FontBold")).toString(), c.second);
     }
     QCOMPARE(NReportSubject('A', 0).subjectFont().weight(), int(QFont::Bold));

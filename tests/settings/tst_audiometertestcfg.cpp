@@ -1,6 +1,7 @@
 // The audiometer test options page: the selection rules while editing, and
 // what Save leaves in audiometer.ini, read back by Python's configparser.
 #include "nControls/NControlsTestSupport.h"
+#include "common/SettingsFile.h"
 #include "settings/NAudiometerTestCfg.h"
 #include "users/TestStation.h"
 
@@ -40,7 +41,7 @@ class TestAudiometerTestCfg : public QObject {
     QString ini() const { return AppGlobals::configDir + QStringLiteral("audiometer.ini"); }
     void writeTest(const QVariantMap &values, bool clear = true)
     {
-        QSettings s(ini(), QSettings::IniFormat);
+        SettingsFile s(ini());
         if (clear)
             s.remove(QStringLiteral("Test"));
         for (auto it = values.begin(); it != values.end(); ++it)

@@ -1,6 +1,7 @@
 // The configuration page of the main window with the audiometer and OAE
 // overviews: titles, sub-pages, back and save, summaries and the preview.
 #include "nControls/NControlsTestSupport.h"
+#include "common/SettingsFile.h"
 #include "settings/CfgSummaries.h"
 #include "settings/NAudiometerCfg.h"
 #include "settings/NAudiometerTestCfg.h"
@@ -24,7 +25,7 @@ class TestConfigPages : public QObject {
 
     static void write(const QString &file, const QVariantMap &values)
     {
-        QSettings s(AppGlobals::configDir + file, QSettings::IniFormat);
+        SettingsFile s(AppGlobals::configDir + file);
         for (auto it = values.begin(); it != values.end(); ++it)
             s.setValue(it.key(), it.value());
     }

@@ -1,6 +1,7 @@
 // The display options pages of the audiometer and of the OAE screener: what
 // loading shows, what a click changes, what Save writes.
 #include "nControls/NControlsTestSupport.h"
+#include "common/SettingsFile.h"
 #include "settings/NAudiometerDispCfg.h"
 #include "settings/NOAEDispCfg.h"
 #include "users/TestStation.h"
@@ -18,13 +19,13 @@ class TestDisplayCfg : public QObject {
 
     static void write(const QString &file, const QVariantMap &values)
     {
-        QSettings s(AppGlobals::configDir + file, QSettings::IniFormat);
+        SettingsFile s(AppGlobals::configDir + file);
         for (auto it = values.begin(); it != values.end(); ++it)
             s.setValue(it.key(), it.value());
     }
     static QString read(const QString &file, const QString &key)
     {
-        QSettings s(AppGlobals::configDir + file, QSettings::IniFormat);
+        SettingsFile s(AppGlobals::configDir + file);
         return s.value(key).toString();
     }
     template <class Page> static QAbstractButton *b(Page &page, const char *name)

@@ -1,11 +1,11 @@
 #include "TonvelaRunner.h"
 
 #include "../TestPaths.h"
+#include "common/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QThread>
 
 TonvelaRunner::TonvelaRunner() : env(QProcessEnvironment::systemEnvironment())
@@ -111,8 +111,6 @@ bool TonvelaRunner::waitForFile(const QString &file, int timeoutMs) const
 void TonvelaRunner::writeSystemIni(const QString &key, const QString &value)
 {
     QDir(homeDir.path()).mkpath(QStringLiteral("config"));
-    QSettings ini(QDir(homeDir.path()).filePath(QStringLiteral("config/system.ini")),
-                  QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    SettingsFile ini(QDir(homeDir.path()).filePath(QStringLiteral("config/system.ini")));
     ini.setValue(key, value);
 }

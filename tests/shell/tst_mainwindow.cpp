@@ -1,4 +1,5 @@
 #include "NMainDialog.h"
+#include "common/SettingsFile.h"
 #include "common/StationTranslations.h"
 #include "users/TestStation.h"
 
@@ -142,8 +143,7 @@ private slots:
         QFETCH(bool, shown);
         TestStation station;
         if (!file.isEmpty()) {
-            QSettings ini(AppGlobals::configDir + file, QSettings::IniFormat);
-            ini.setIniCodec("UTF-8");
+            SettingsFile ini(AppGlobals::configDir + file);
             ini.setValue(key, 1);
         }
         NMainDialog window;

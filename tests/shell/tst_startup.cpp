@@ -3,6 +3,7 @@
 #include "RunningCopyGuard.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "users/PasswordHash.h"
@@ -526,8 +527,7 @@ private slots:
         // What the administrator set is in force in the restarted copy: its
         // login window speaks English.
         const bool accepted = answer == QLatin1String("accept");
-        QSettings ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")),
-                      QSettings::IniFormat);
+        SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")));
         QCOMPARE(ini.value(QStringLiteral("Display/Language")).toInt(), accepted ? 1 : 0);
         QCOMPARE(ini.value(QStringLiteral("Transfer/HL7IP")).toString() == QLatin1String("127.0.0.9"),
                  accepted);
@@ -558,8 +558,7 @@ private slots:
                  QStringLiteral("管理员密码错误"));
         QVERIFY(runner.readOutput(QStringLiteral("settings.txt")).isEmpty());
         const QString stored = [&] {
-            QSettings ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")),
-                          QSettings::IniFormat);
+            SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/system.ini")));
             return ini.value(QStringLiteral("Users/AdminPassword")).toString();
         }();
         QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));

@@ -1,10 +1,11 @@
 #include "CipherTestSupport.h"
 
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
 #include "storage/ZSQLiteCipherDriver.h"
 
-#include <QSettings>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -629,8 +630,8 @@ void TestCipherDriver::localDatabaseSettings()
     QCOMPARE(localDatabasePath(), path(QStringLiteral("database.db")));
     QCOMPARE(databasePassword(), QStringLiteral("wuptracHN"));
     {
-        QSettings settings(path(QStringLiteral("config/system.ini")), QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        QVERIFY(QDir().mkpath(path(QStringLiteral("config"))));
+        SettingsFile settings(path(QStringLiteral("config/system.ini")));
         settings.setValue(QStringLiteral("Database/Password"), QStringLiteral("新密码"));
     }
     QCOMPARE(databasePassword(), QStringLiteral("新密码"));

@@ -1,6 +1,7 @@
 #include "shell/TonvelaRunner.h"
 
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QTcpServer>
 #include <QtTest>
@@ -68,9 +68,7 @@ void TestTransferBinary::leavesWithinTwoSecondsWithEveryServerUnreachable()
     for (const auto &entry : system)
         runner.writeSystemIni(entry.first, entry.second);
     {
-        QSettings ini(QDir(runner.home()).filePath(QStringLiteral("config/audiometer.ini")),
-                      QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/audiometer.ini")));
         ini.setValue(QStringLiteral("Report_Upload/FileUpload"), 1);
         ini.setValue(QStringLiteral("Report_Upload/HL7Upload"), 1);
         ini.setValue(QStringLiteral("Report_Upload/DBUpload"), 1);

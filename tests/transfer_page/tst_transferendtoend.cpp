@@ -2,6 +2,7 @@
 #include "../transfer_workers/CupsTestQueue.h"
 #include "../transfer_workers/FtpTestServer.h"
 #include "../transfer_workers/OdbcTestPeer.h"
+#include "common/SettingsFile.h"
 #include "reports/ReportStation.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsg.h"
@@ -75,8 +76,7 @@ const char *ftpPassword = "s3cret";
 
 void setIni(const QString &path, const QVariantMap &values)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    SettingsFile ini(path);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         ini.setValue(it.key(), it.value());
 }

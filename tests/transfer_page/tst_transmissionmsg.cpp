@@ -1,4 +1,5 @@
 #include "../shell/ReadOnlyFolder.h"
+#include "common/SettingsFile.h"
 #include "nControls/NItemUploadTask.h"
 #include "common/FileSizeLimit.h"
 #include "common/WholeFile.h"
@@ -81,8 +82,7 @@ void setUpload(char category, int index, const QVariantMap &values)
 
 void setSystem(const QString &key, const QVariant &value)
 {
-    QSettings ini(AppGlobals::configDir + QStringLiteral("system.ini"), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    SettingsFile ini(AppGlobals::configDir + QStringLiteral("system.ini"));
     ini.setValue(key, value);
 }
 

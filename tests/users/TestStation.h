@@ -10,8 +10,8 @@
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "common/SettingsFile.h"
 
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -52,14 +52,12 @@ public:
     }
     void setSystem(const QString &key, const QVariant &value)
     {
-        QSettings ini(AppGlobals::configDir + QStringLiteral("system.ini"), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(AppGlobals::configDir + QStringLiteral("system.ini"));
         ini.setValue(key, value);
     }
     QString system(const QString &key)
     {
-        QSettings ini(AppGlobals::configDir + QStringLiteral("system.ini"), QSettings::IniFormat);
-        ini.setIniCodec("UTF-8");
+        SettingsFile ini(AppGlobals::configDir + QStringLiteral("system.ini"));
         return ini.value(key).toString();
     }
 

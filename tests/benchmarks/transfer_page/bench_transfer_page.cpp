@@ -13,10 +13,10 @@
 #include "transfer/NTransmissionMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/UploadQueue.h"
+#include "common/SettingsFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -62,8 +62,7 @@ TestInfo numbered(TestInfo test, int n)
 
 void setIni(const QString &path, const QString &key, const QVariant &value)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
+    SettingsFile ini(path);
     ini.setValue(key, value);
 }
 
