@@ -5,6 +5,7 @@
 #include "ReadOnlyFolder.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
+#include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "users/PasswordHash.h"
@@ -224,9 +225,10 @@ private slots:
                  QStringLiteral("Dr")}));
         }
         const QString audiometerIni = path(runner, QStringLiteral("config/audiometer.ini"));
-        QSettings kept(audiometerIni, QSettings::IniFormat);
-        kept.setValue(QStringLiteral("Kept/Value"), QStringLiteral("mine"));
-        kept.sync();
+        {
+            SettingsFile kept(audiometerIni);
+            kept.setValue(QStringLiteral("Kept/Value"), QStringLiteral("mine"));
+        }
         const QString systemIni = path(runner, QStringLiteral("config/system.ini"));
         if (damage == QLatin1String("lost"))
             QVERIFY(QDir(path(runner, QStringLiteral("config"))).removeRecursively());
@@ -240,12 +242,9 @@ private slots:
         QCOMPARE(runner.run(), 0);
         QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
         QCOMPARE(runner.outputLines(QStringLiteral("main.txt")).value(1), QStringLiteral("Dr"));
-        QSettings system(systemIni, QSettings::IniFormat);
-        QCOMPARE(system.value(QStringLiteral("zh/Categroy_A")).toString(), QStringLiteral("1"));
+        QCOMPARE(SettingsFile(systemIni).text(QStringLiteral("zh/Categroy_A")), QStringLiteral("1"));
         if (damage != QLatin1String("lost"))
-            QCOMPARE(QSettings(audiometerIni, QSettings::IniFormat)
-                         .value(QStringLiteral("Kept/Value"))
-                         .toString(),
+            QCOMPARE(SettingsFile(audiometerIni).text(QStringLiteral("Kept/Value")),
                      QStringLiteral("mine"));
     }
 
