@@ -1,3 +1,4 @@
+#include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/IniText.h"
 #include "common/SettingsFile.h"
@@ -12,19 +13,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A file as the station's earlier versions and people leave them: groups out
 // of order, comments, CR LF ends, blanks around "=", escaped Chinese texts.
@@ -98,7 +86,7 @@ private slots:
         QSettings qtRead(qtFile, QSettings::IniFormat);
         qtRead.setIniCodec("UTF-8");
         IniText read;
-        QVERIFY(read.parse(readAll(qtFile)));
+        QVERIFY(read.parse(fileBytes(qtFile)));
         // Qt's reader gives back its own cached copy: compared as written.
         QCOMPARE(IniText::escapedValue(read.value(QStringLiteral("Group/Key"))),
                  IniText::escapedValue(qtRead.value(QStringLiteral("Group/Key"))));
@@ -109,7 +97,7 @@ private slots:
         IniText written;
         written.setValue(QStringLiteral("Top"), QStringLiteral("中文"));
         written.setValue(QStringLiteral("Group/Key"), value);
-        QCOMPARE(QString::fromUtf8(written.serialise()), QString::fromUtf8(readAll(qtFile)));
+        QCOMPARE(QString::fromUtf8(written.serialise()), QString::fromUtf8(fileBytes(qtFile)));
     }
 
     void keysAreEscapedAsQtEscapesThem()
@@ -164,7 +152,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, text);
-        writeFile(path(QStringLiteral("pw.ini")), "[Transfer]\n" + line + '\n');
+        plantFile(path(QStringLiteral("pw.ini")), "[Transfer]\n" + line + '\n');
         SettingsFile file(path(QStringLiteral("pw.ini")));
         QCOMPARE(file.text(QStringLiteral("Transfer/PW")), text);
         file.beginGroup(QStringLiteral("Transfer"));
@@ -192,7 +180,7 @@ private slots:
     void aPlainQtReaderBeforehandGarblesNothing()
     {
         const QString file = path(QStringLiteral("cache.ini"));
-        writeFile(file, kHandWritten);
+        plantFile(file, kHandWritten);
         {
             QSettings plain(file, QSettings::IniFormat);
             QVERIFY(!plain.allKeys().isEmpty());
@@ -202,7 +190,7 @@ private slots:
             settings.setValue(QStringLiteral("Transfer/HL7IP"), QStringLiteral("10.0.0.1"));
             QVERIFY(settings.flush());
         }
-        const QByteArray out = readAll(file);
+        const QByteArray out = fileBytes(file);
         QCOMPARE(groupBytesOf(out, "[Report_Info]"), groupBytesOf(kHandWritten, "[Report_Info]"));
         QCOMPARE(groupBytesOf(out, "[Report_Head]"), groupBytesOf(kHandWritten, "[Report_Head]"));
         SettingsFile again(file);
@@ -214,7 +202,7 @@ private slots:
     void aLaterWriterKeepsTheEarlierSave()
     {
         const QString file = path(QStringLiteral("two.ini"));
-        writeFile(file, "[A]\nx=1\n");
+        plantFile(file, "[A]\nx=1\n");
         SettingsFile first(file);
         SettingsFile second(file);
         first.setValue(QStringLiteral("A/y"), QStringLiteral("第一"));
@@ -222,12 +210,12 @@ private slots:
         second.remove(QStringLiteral("A/x"));
         QVERIFY(first.flush());
         QVERIFY(second.flush());
-        QCOMPARE(readAll(file), QByteArray("[A]\ny=第一\n\n[B]\nz=第二\n"));
+        QCOMPARE(fileBytes(file), QByteArray("[A]\ny=第一\n\n[B]\nz=第二\n"));
     }
 
     void groupsAndKeysAsQtListsThem()
     {
-        writeFile(path(QStringLiteral("g.ini")), "[General]\ntop=1\n[A]\nb=2\nc%5Cd=3\n[A\\e]\nf=4\n");
+        plantFile(path(QStringLiteral("g.ini")), "[General]\ntop=1\n[A]\nb=2\nc%5Cd=3\n[A\\e]\nf=4\n");
         SettingsFile file(path(QStringLiteral("g.ini")));
         QCOMPARE(file.value(QStringLiteral("/A//b/")).toInt(), 2);
         QCOMPARE(file.childGroups(), QStringList({QStringLiteral("A")}));
@@ -245,7 +233,7 @@ private slots:
     void aSaveThatCannotBeWrittenWholeKeepsTheOldFile()
     {
         const QString file = path(QStringLiteral("full.ini"));
-        writeFile(file, kHandWritten);
+        plantFile(file, kHandWritten);
         const QString big(20000, QChar(0x4e2d));
         QString problem;
         {
@@ -257,7 +245,7 @@ private slots:
             // Not tried again behind the caller's back.
         }
         QVERIFY2(problem.contains(QStringLiteral("full.ini")), qPrintable(problem));
-        QCOMPARE(readAll(file), kHandWritten);
+        QCOMPARE(fileBytes(file), kHandWritten);
         QCOMPARE(QDir(dir.path()).entryList(QStringList{QStringLiteral(".full.ini*")},
                                             QDir::Files | QDir::Hidden),
                  QStringList());
@@ -269,7 +257,7 @@ private slots:
     void aLinkIsNeitherReadNorWrittenThrough()
     {
         const QString victim = path(QStringLiteral("victim.txt"));
-        writeFile(victim, "[A]\nsecret=1\n");
+        plantFile(victim, "[A]\nsecret=1\n");
         const QString link = path(QStringLiteral("linked.ini"));
         QVERIFY(QFile::link(victim, link));
         SettingsFile settings(link);
@@ -278,12 +266,12 @@ private slots:
         QString problem;
         QVERIFY(!settings.flush(&problem));
         QVERIFY2(problem.contains(QStringLiteral("符号链接")), qPrintable(problem));
-        QCOMPARE(readAll(victim), QByteArray("[A]\nsecret=1\n"));
+        QCOMPARE(fileBytes(victim), QByteArray("[A]\nsecret=1\n"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(SettingsFile::health(link), SettingsFile::Link);
         QVERIFY(SettingsFile::removeLink(link));
         QVERIFY(!QFileInfo::exists(link));
-        QCOMPARE(readAll(victim), QByteArray("[A]\nsecret=1\n"));
+        QCOMPARE(fileBytes(victim), QByteArray("[A]\nsecret=1\n"));
     }
 
     void newFilesAreTheOwnersOnly()
@@ -333,7 +321,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, health);
         const QString file = path(QStringLiteral("health.ini"));
-        writeFile(file, content);
+        plantFile(file, content);
         QCOMPARE(int(SettingsFile::health(file)), health);
     }
 };

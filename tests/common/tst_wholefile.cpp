@@ -1,5 +1,6 @@
 #include "common/WholeFile.h"
 
+#include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 
 #include <QFile>
@@ -9,19 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 int modeOf(const QString &path)
 {
@@ -52,7 +40,7 @@ void TestWholeFile::writesNewFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("a.xml");
     QVERIFY(WholeFile::write(path, "<a/>"));
-    QCOMPARE(readAll(path), QByteArray("<a/>"));
+    QCOMPARE(fileBytes(path), QByteArray("<a/>"));
     QCOMPARE(entries(dir.path()), QStringList{"a.xml"});
 
     const QString secret = dir.filePath("s.ini");
@@ -65,10 +53,10 @@ void TestWholeFile::replacedFileKeepsItsPermissions()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("system.ini");
-    writeFile(path, "old");
+    plantFile(path, "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
     QVERIFY(WholeFile::write(path, "new"));
-    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(fileBytes(path), QByteArray("new"));
     QCOMPARE(modeOf(path), 0600);
 }
 
@@ -77,7 +65,7 @@ void TestWholeFile::cutWriteKeepsOldFileAndSaysSo()
     QTemporaryDir dir;
     const QString path = dir.filePath("report.xls");
     const QByteArray old(5632, 'o');
-    writeFile(path, old);
+    plantFile(path, old);
     QString problem;
     bool written = true;
     {
@@ -86,7 +74,7 @@ void TestWholeFile::cutWriteKeepsOldFileAndSaysSo()
     }
     QVERIFY(!written);
     QVERIFY2(problem.contains("report.xls"), qPrintable(problem));
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(fileBytes(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"report.xls"});
 }
 
@@ -103,7 +91,7 @@ void TestWholeFile::refusesLinks()
     QTemporaryDir dir;
     const QString victim = dir.filePath("victim");
     if (!dangling)
-        writeFile(victim, "precious");
+        plantFile(victim, "precious");
     const QString path = dir.filePath("report.xml");
     QVERIFY(QFile::link(victim, path));
     QString problem;
@@ -113,7 +101,7 @@ void TestWholeFile::refusesLinks()
     if (dangling)
         QVERIFY(!QFile::exists(victim));
     else
-        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QCOMPARE(fileBytes(victim), QByteArray("precious"));
 }
 
 void TestWholeFile::missingFolderFails()
@@ -123,7 +111,7 @@ void TestWholeFile::missingFolderFails()
     QVERIFY(!WholeFile::write(dir.filePath("none/a.pdf"), "x", &problem));
     QVERIFY(!problem.isEmpty());
     // A file where the folder should be: root cannot write around it.
-    writeFile(dir.filePath("plain"), "x");
+    plantFile(dir.filePath("plain"), "x");
     QVERIFY(!WholeFile::write(dir.filePath("plain/a.pdf"), "x", &problem));
 }
 

@@ -20,6 +20,7 @@
 #include "transfer_workers/CupsTestQueue.h"
 #include "storage/SqlHelpers.h"
 #include "users/TestStation.h"
+#include "shell/screens/TourSteps.h"
 #include "common/SettingsFile.h"
 
 #include <QAbstractButton>
@@ -284,18 +285,7 @@ QDir freshFolder(const QString &name)
     return dir;
 }
 
-// A step whose window is not there yet (a loaded machine) asks to run again
-// at the next tick, for a while; then it goes on and its checks speak.
-bool stepAgain = false;
-int tries = 0;
-
-bool ready(bool condition)
-{
-    if (condition || ++tries > 40)
-        return true;
-    stepAgain = true;
-    return false;
-}
+TourSteps tour;
 
 } // namespace
 
@@ -356,7 +346,7 @@ int main(int argc, char *argv[])
     };
     auto acceptExport = [&](int format) {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!ready(dialog && dialog->isVisible()))
+        if (!tour.ready(dialog && dialog->isVisible()))
             return;
         if (!dialog) {
             faults << QStringLiteral("Export opened no file dialog");
@@ -372,7 +362,7 @@ int main(int argc, char *argv[])
         // the activation back to the main window.
         mainWindow->activateWindow();
         const QString suffix = filterSuffix(AppGlobals::exportFilters.value(format));
-        if (!ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty()))
+        if (!tour.ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty()))
             return;
         closeUnexpectedDialog(QStringLiteral("export %1").arg(suffix));
         const QStringList files = exports.entryList({QLatin1Char('*') + suffix}, QDir::Files);
@@ -381,7 +371,7 @@ int main(int argc, char *argv[])
                           .arg(suffix, exports.entryList(QDir::Files).join(QLatin1Char(',')));
     };
 
-    const QList<std::function<void()>> steps = {
+    const QList<TourSteps::Step> steps = {
         [&] {
             mainWindow = new NMainDialog;
             mainWindow->show();
@@ -394,7 +384,7 @@ int main(int argc, char *argv[])
         [&] { shoot(QStringLiteral("02_subject_page")); },
         [&] { clickLater("btnAdd"); },
         [&] {
-            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+            if (!tour.ready(find("NEditSubjectPage") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("03_add_subject"));
             addSubjectByKeys(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
@@ -408,7 +398,7 @@ int main(int argc, char *argv[])
             clickLater("btnAdd");
         },
         [&] {
-            if (!ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+            if (!tour.ready(find("NEditSubjectPage") && QApplication::focusWidget()))
                 return;
             addSubjectByKeys(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
                              en ? QStringLiteral("Wu") : QStringLiteral("五"));
@@ -466,7 +456,7 @@ int main(int argc, char *argv[])
         [&] { shootModal(QStringLiteral("07_task_list")); },
         [&] { clickLater("btnSwitchUser"); },
         [&] {
-            if (!ready(find("NSwitchUserPage")))
+            if (!tour.ready(find("NSwitchUserPage")))
                 return;
             typeAtOnce("editPassword", QStringLiteral("switch user"), QStringLiteral("pw"));
             shootModal(QStringLiteral("08_switch_user"));
@@ -474,7 +464,7 @@ int main(int argc, char *argv[])
         [&] { menuAction(0); },
         [&] {},
         [&] {
-            if (!ready(find("NModifyPassword")))
+            if (!tour.ready(find("NModifyPassword")))
                 return;
             typeAtOnce("editOrgPW", QStringLiteral("password"), QStringLiteral("pw"));
             shootModal(QStringLiteral("09_password"));
@@ -489,7 +479,7 @@ int main(int argc, char *argv[])
         [&] { clickLater("btnMsg"); },
         [&] { clickLater("btnModifyReport"); },
         [&] {
-            if (!ready(find("NReportCfg")))
+            if (!tour.ready(find("NReportCfg")))
                 return;
             shoot(QStringLiteral("12_report_print_page"));
             auto *printer = find<QComboBox>("comboBoxPrinter");
@@ -507,25 +497,7 @@ int main(int argc, char *argv[])
         [&] { shoot(QStringLiteral("13_back_to_test")); },
         [&] { app.quit(); },
     };
-    int next = 0;
-    bool inStep = false;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        // A step that runs a dialog of its own (a notice) keeps the next
-        // one waiting until it has returned; a step that waits for a window
-        // runs again at the next tick.
-        if (inStep || next >= steps.size())
-            return;
-        inStep = true;
-        stepAgain = false;
-        steps.at(next)();
-        if (!stepAgain) {
-            ++next;
-            tries = 0;
-        }
-        inStep = false;
-    });
-    ticker.start(700);
+    tour.start(steps, 700);
     app.exec();
     delete mainWindow;
     for (const QString &fault : qAsConst(faults))

@@ -3,6 +3,7 @@
 // is the receive page; the screener's records are fetched, stored as
 // unassigned and listed, and listed again after a restart.
 
+#include "../shell/StationDatabase.h"
 #include "../shell/TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "simulator/harness/SimulatedDevice.h"
@@ -25,49 +26,6 @@ QString record(const QString &id, const QString &time, bool withDp)
         .arg(id, time, TE, withDp ? time + DP : QStringLiteral("-"));
 }
 
-// The station's database of a runner's home, opened in this process.
-class HomeDatabase {
-public:
-    explicit HomeDatabase(const TonvelaRunner &runner)
-    {
-        setDbErrorPresenter([](const QString &, const QString &text) {
-            qWarning("database error: %s", qPrintable(text));
-        });
-        qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
-        initAppPaths();
-        addCipherDatabase(name, localDatabasePath(), databasePassword());
-        QSqlDatabase::database(name).open();
-    }
-    ~HomeDatabase()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-        setDbErrorPresenter(DbErrorPresenter());
-    }
-    bool exec(const QString &sql, const QVariantList &values = {})
-    {
-        return execSql(name, sql, values);
-    }
-    QList<QStringList> rows(const QString &sql, int columns)
-    {
-        QList<QStringList> result;
-        selectRows(name, sql, columns, result);
-        return result;
-    }
-    const QString name = QStringLiteral("home");
-};
-
-void keepPicture(const TonvelaRunner &runner, const QString &as)
-{
-    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(as);
-    QFile::remove(target);
-    QFile::copy(QDir(runner.output()).filePath(QStringLiteral("oae_page.png")), target);
-}
-
 } // namespace
 
 class TestOAEStation : public QObject {
@@ -79,7 +37,7 @@ private slots:
         TonvelaRunner runner;
         QCOMPARE(runner.run(), 0); // first start: database and settings
         {
-            HomeDatabase db(runner);
+            StationDatabase db(runner);
             QVERIFY(db.exec("insert into TUserInfo (LoginName,Password,DispName) values(?,?,?)",
                             {"doc1", PasswordHash::hash("pw1"), QStringLiteral("张医师")}));
             QVERIFY(db.exec("insert into TDeviceInfo (SN,Alias,Category) values(?,?,?)",
@@ -101,7 +59,7 @@ private slots:
         runner.setEnv(QStringLiteral("TONVELA_OAE_PORT"), screener.stationPort());
         runner.setEnv(QStringLiteral("TONVELA_OAE_SN"), ScreenerSN);
         QCOMPARE(runner.run({}, 120000), 0);
-        keepPicture(runner, QStringLiteral("oae_station_received.png"));
+        runner.keepOutput(QStringLiteral("oae_page.png"), QStringLiteral("oae_station_received.png"));
 
         const QStringList listed = {
             QStringLiteral("KQ52\t7\t2021-06-15   10:30\t通过\t通过\t转诊\t转诊"),
@@ -114,7 +72,7 @@ private slots:
         QVERIFY2(runner.readOutput(QStringLiteral("messages.txt")).contains("1234"),
                  qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
         {
-            HomeDatabase db(runner);
+            StationDatabase db(runner);
             QCOMPARE(db.rows("select SubjectId,TestNumber,TestDevSN,TestDevCategroy,Additional "
                              "from TTestDataInfo order by TestNumber",
                              5),
@@ -131,7 +89,7 @@ private slots:
         QCOMPARE(runner.outputLines(QStringLiteral("oae_rows.txt")).size(), 2);
         for (const QString &row : runner.outputLines(QStringLiteral("oae_rows.txt")))
             QVERIFY2(listed.contains(row), qPrintable(row));
-        keepPicture(runner, QStringLiteral("oae_station_restarted.png"));
+        runner.keepOutput(QStringLiteral("oae_page.png"), QStringLiteral("oae_station_restarted.png"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "reports/ReportStation.h"
 
+#include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/WholeFile.h"
 
@@ -23,19 +24,6 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int *ex
     if (exitCode)
         *exitCode = process.exitCode();
     return process.readAllStandardOutput();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void plantFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Everything in a folder, hidden files included (a half-written copy).

@@ -108,6 +108,17 @@ bool TonvelaRunner::waitForFile(const QString &file, int timeoutMs) const
     return true;
 }
 
+void TonvelaRunner::keepOutput(const QString &file, const QString &as) const
+{
+    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(as);
+    QFile::remove(target);
+    QFile::copy(QDir(out).filePath(file), target);
+}
+
 void TonvelaRunner::writeSystemIni(const QString &key, const QString &value)
 {
     QDir(homeDir.path()).mkpath(QStringLiteral("config"));

@@ -30,6 +30,9 @@ public:
     // did not end in time or crashed).
     int run(const QStringList &args = QStringList(), int timeoutMs = 60000);
 
+    // Copies a file of the probe's output (a screenshot) to the folder of
+    // pictures a person looks at (TONVELA_TEST_OUTPUT), under the name as.
+    void keepOutput(const QString &file, const QString &as) const;
     QString readOutput(const QString &file) const;
     QStringList outputLines(const QString &file) const;
     bool waitForOutput(const QString &file, int lines, int timeoutMs = 60000) const;

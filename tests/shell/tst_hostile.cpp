@@ -3,6 +3,7 @@
 // damaged configuration, lock files made by others and databases it cannot
 // open. Each case starts the binary in a fresh folder through the probe.
 #include "ReadOnlyFolder.h"
+#include "StationDatabase.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
@@ -43,38 +44,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-// The station's database of a runner's home, opened in this process.
-class StationDatabase {
-public:
-    explicit StationDatabase(const QString &home, const QString &password = QString())
-    {
-        setDbErrorPresenter([](const QString &, const QString &text) {
-            qWarning("database error: %s", qPrintable(text));
-        });
-        qputenv("TONVELA_HOME", home.toLocal8Bit());
-        initAppPaths();
-        addCipherDatabase(name, localDatabasePath(),
-                          password.isEmpty() ? databasePassword() : password);
-        QSqlDatabase::database(name).open();
-    }
-    ~StationDatabase()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    bool exec(const QString &sql, const QVariantList &values = QVariantList())
-    {
-        return execSql(name, sql, values);
-    }
-    QString value(const QString &sql, const QVariantList &values = QVariantList())
-    {
-        QString v;
-        selectValue(name, sql, values, v);
-        return v;
-    }
-    const QString name = QStringLiteral("hostile");
-};
 
 QString path(const TonvelaRunner &runner, const QString &name)
 {

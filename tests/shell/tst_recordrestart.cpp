@@ -3,6 +3,7 @@
 // offered on the record page of the new session, in the real main window.
 
 #include "TonvelaRunner.h"
+#include "StationDatabase.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
@@ -11,46 +12,6 @@
 
 #include <QSqlDatabase>
 #include <QtTest>
-
-namespace {
-
-// The station's database of a runner's home, opened in this process.
-class StationDatabase {
-public:
-    explicit StationDatabase(const TonvelaRunner &runner)
-    {
-        setDbErrorPresenter([](const QString &, const QString &text) {
-            qWarning("database error: %s", qPrintable(text));
-        });
-        qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
-        initAppPaths();
-        addCipherDatabase(name, localDatabasePath(), databasePassword());
-        QSqlDatabase::database(name).open();
-    }
-    ~StationDatabase()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    bool exec(const QString &sql, const QVariantList &values = QVariantList())
-    {
-        return execSql(name, sql, values);
-    }
-    const QString name = QStringLiteral("test");
-};
-
-void keepScreenshot(const TonvelaRunner &runner, const QString &file, const QString &as)
-{
-    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(as);
-    QFile::remove(target);
-    QFile::copy(QDir(runner.output()).filePath(file), target);
-}
-
-} // namespace
 
 class TestRecordRestart : public QObject {
     Q_OBJECT
@@ -99,7 +60,7 @@ private slots:
         QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
         QCOMPARE(runner.readOutput(QStringLiteral("record.txt")),
                  QStringLiteral("王五-档案\tonid=%1").arg(enabled));
-        keepScreenshot(runner, QStringLiteral("record.png"),
+        runner.keepOutput(QStringLiteral("record.png"),
                        QStringLiteral("shell_record_onid%1.png").arg(enabled));
     }
 };

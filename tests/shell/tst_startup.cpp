@@ -1,6 +1,7 @@
 #include "LocalPeer.h"
 #include "TestPaths.h"
 #include "RunningCopyGuard.h"
+#include "StationDatabase.h"
 #include "TonvelaRunner.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
@@ -61,49 +62,6 @@ private:
     const bool wasSet;
     const QByteArray old;
 };
-
-// Opens the station's database of a runner's home in this process.
-class StationDatabase {
-public:
-    explicit StationDatabase(const TonvelaRunner &runner)
-    {
-        // A failing statement must fail the test, not wait on a message box.
-        setDbErrorPresenter([](const QString &, const QString &text) {
-            qWarning("database error: %s", qPrintable(text));
-        });
-        qputenv("TONVELA_HOME", runner.home().toLocal8Bit());
-        initAppPaths();
-        addCipherDatabase(name, localDatabasePath(), databasePassword());
-        QSqlDatabase::database(name).open();
-    }
-    ~StationDatabase()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    bool exec(const QString &sql, const QVariantList &values = QVariantList())
-    {
-        return execSql(name, sql, values);
-    }
-    QString value(const QString &sql, const QVariantList &values = QVariantList())
-    {
-        QString v;
-        selectValue(name, sql, values, v);
-        return v;
-    }
-    const QString name = QStringLiteral("test");
-};
-
-void keepScreenshot(const TonvelaRunner &runner, const QString &file, const QString &as)
-{
-    const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(as);
-    QFile::remove(target);
-    QFile::copy(QDir(runner.output()).filePath(file), target);
-}
 
 } // namespace
 
@@ -219,7 +177,7 @@ private slots:
         QCOMPARE(unwrapped(messages.first().section(QLatin1Char('\t'), 1)), unwrapped(message));
         QCOMPARE(first->state(), QProcess::Running);
         if (language == QLatin1String("0"))
-            keepScreenshot(runner, QStringLiteral("message_1.png"),
+            runner.keepOutput(QStringLiteral("message_1.png"),
                            QStringLiteral("shell_refusal_zh.png"));
     }
 
@@ -651,7 +609,7 @@ private slots:
         expected.append(QStringLiteral("  掩蔽提醒\t1"));
         expected.append(QStringLiteral("  职业性噪声聋诊断\t2"));
         QCOMPARE(runner.outputLines(QStringLiteral("help_tree.txt")), expected);
-        keepScreenshot(runner, QStringLiteral("help.png"), QStringLiteral("shell_help_zh.png"));
+        runner.keepOutput(QStringLiteral("help.png"), QStringLiteral("shell_help_zh.png"));
     }
 
     void screenshots_data()
@@ -679,9 +637,9 @@ private slots:
         QCOMPARE(runner.run(), 0);
         const QString suffix =
             language == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("zh");
-        keepScreenshot(runner, QStringLiteral("login.png"),
+        runner.keepOutput(QStringLiteral("login.png"),
                        QStringLiteral("shell_login_%1.png").arg(suffix));
-        keepScreenshot(runner, QStringLiteral("main.png"),
+        runner.keepOutput(QStringLiteral("main.png"),
                        QStringLiteral("shell_main_%1.png").arg(suffix));
         QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("main.png"))));
     }

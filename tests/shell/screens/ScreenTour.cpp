@@ -18,6 +18,7 @@
 #include "nControls/NMessageBox.h"
 #include "users/NLogin.h"
 #include "users/TestStation.h"
+#include "TourSteps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,18 +151,7 @@ void activate(QWidget *window)
     QApplication::setActiveWindow(window);
 }
 
-// A step whose window is not there yet (a loaded machine) asks to run again
-// at the next tick, for a while; then it goes on and its checks speak.
-bool stepAgain = false;
-int tries = 0;
-
-bool ready(bool condition)
-{
-    if (condition || ++tries > 40)
-        return true;
-    stepAgain = true;
-    return false;
-}
+TourSteps tour;
 
 } // namespace
 
@@ -194,7 +184,7 @@ int main(int argc, char *argv[])
     NMainDialog *mainWindow = nullptr;
     QWidget *menuShown = nullptr;
 
-    const QList<std::function<void()>> steps = {
+    const QList<TourSteps::Step> steps = {
         [&] {
             loginFrame->show();
             // No window manager here: the tour activates the window as one
@@ -207,7 +197,7 @@ int main(int argc, char *argv[])
             // The first account: the name is typed at once, Return adds it.
             if (!QApplication::focusWidget())
                 activate(loginFrame);
-            if (!ready(find("NAddUserPage") && QApplication::focusWidget()))
+            if (!tour.ready(find("NAddUserPage") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("02_first_account"));
             if (QWidget *name = focusedOr("editUserName", QStringLiteral("adding the first account")))
@@ -222,7 +212,7 @@ int main(int argc, char *argv[])
         [&] {
             // Back on the login: the password is next, Return logs in (and
             // never closes the station).
-            if (!ready(!find("NAddUserPage") && QApplication::focusWidget()))
+            if (!tour.ready(!find("NAddUserPage") && QApplication::focusWidget()))
                 return;
             shoot(QStringLiteral("04_login_after_account"));
             if (login->findChild<QComboBox *>(QStringLiteral("comboName"))->currentText() !=
@@ -249,7 +239,7 @@ int main(int argc, char *argv[])
             // A window shown again is activated once it is mapped.
             if (!QApplication::focusWidget())
                 activate(loginFrame);
-            if (!ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
+            if (!tour.ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
                        find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
                 return;
             shoot(QStringLiteral("05_admin_prompt"));
@@ -257,7 +247,7 @@ int main(int argc, char *argv[])
                 QTest::keyClick(focused, Qt::Key_Escape);
         },
         [&] {
-            if (!ready(visibleDialogs() == 1))
+            if (!tour.ready(visibleDialogs() == 1))
                 return;
             if (visibleDialogs() != 1)
                 faults << QStringLiteral("Escape did not close the administrator's prompt");
@@ -362,7 +352,7 @@ int main(int argc, char *argv[])
             QWidget *devices = find("NDeviceMsg");
             QWidget *focused = QApplication::focusWidget();
             const bool inside = devices && focused && devices->parentWidget()->isAncestorOf(focused);
-            if (!ready(inside))
+            if (!tour.ready(inside))
                 return;
             shoot(QStringLiteral("11_device_selection"));
             dialogsOpen = visibleDialogs();
@@ -384,7 +374,7 @@ int main(int argc, char *argv[])
             // The serial ports closed, the keys are the device selection's.
             QWidget *devices = find("NDeviceMsg");
             QWidget *focused = QApplication::focusWidget();
-            if (!ready(visibleDialogs() == dialogsOpen && devices && focused &&
+            if (!tour.ready(visibleDialogs() == dialogsOpen && devices && focused &&
                        devices->parentWidget()->isAncestorOf(focused)))
                 return;
             if (visibleDialogs() != dialogsOpen)
@@ -398,10 +388,10 @@ int main(int argc, char *argv[])
             // A notice the device page put up meanwhile (a loaded machine)
             // takes an Escape of its own first.
             const bool closed = visibleDialogs() == 0 && !find("NDeviceMsg");
-            if (!closed && tries % 4 == 3)
+            if (!closed && tour.tries() % 4 == 3)
                 if (QWidget *focused = QApplication::focusWidget())
                     QTest::keyClick(focused, Qt::Key_Escape);
-            if (!ready(closed))
+            if (!tour.ready(closed))
                 return;
             if (visibleDialogs() != 0 || find("NDeviceMsg"))
                 faults << QStringLiteral("Escape did not close the device selection (keys at %1)")
@@ -412,25 +402,7 @@ int main(int argc, char *argv[])
         },
         [&] { app.quit(); },
     };
-    int next = 0;
-    bool inStep = false;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        // A step that runs a dialog of its own (a notice) keeps the next
-        // one waiting until it has returned; a step that waits for a window
-        // runs again at the next tick.
-        if (inStep || next >= steps.size())
-            return;
-        inStep = true;
-        stepAgain = false;
-        steps.at(next)();
-        if (!stepAgain) {
-            ++next;
-            tries = 0;
-        }
-        inStep = false;
-    });
-    ticker.start(500);
+    tour.start(steps, 500);
     app.exec();
     delete mainWindow;
     delete loginFrame;
