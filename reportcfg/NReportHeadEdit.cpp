@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/PictureFile.h"
 #include "nControls/NTimedDialog.h"
+#include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
 
 #include <QFileDialog>
@@ -54,11 +55,8 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     if (AppGlobals::language == QLatin1String("en")) {
         // 120 pixels, or what "Restore Defaults" needs inside the style
         // sheet's 12-pixel padding.
-        for (QPushButton *reset : {ui->btnLogoReset, ui->btnPicReset}) {
-            reset->ensurePolished();
-            const int textRoom = reset->fontMetrics().horizontalAdvance(reset->text()) + 2 * 12;
-            reset->setFixedWidth(qMax(120, textRoom));
-        }
+        fitButtonToText(ui->btnLogoReset, 120, 12);
+        fitButtonToText(ui->btnPicReset, 120, 12);
     }
     ui->btnColor->hide();
     connect(&headModeGroup, &QButtonGroup::idClicked, this, &NReportHeadEdit::onHeadModeGroupCheck);

@@ -4,7 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
-#include "nControls/ColumnHead.h"
+#include "nControls/TextRoom.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemReportUpload.h"
 #include "nControls/NItemUserInfo.h"

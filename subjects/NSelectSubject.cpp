@@ -5,7 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
-#include "nControls/ColumnHead.h"
+#include "nControls/TextRoom.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
@@ -29,14 +29,6 @@ constexpr int kMinNameWidth = 26;
 // needs more for its text.
 const int startButtonPadding = 12;
 
-void fitStartButton(QPushButton *button, int width)
-{
-    button->ensurePolished();
-    const int needed =
-        button->fontMetrics().horizontalAdvance(button->text()) + 2 * startButtonPadding;
-    button->setFixedWidth(qMax(width, needed));
-}
-
 } // namespace
 
 NSelectSubject::NSelectSubject(QWidget *parent)
@@ -50,12 +42,12 @@ NSelectSubject::NSelectSubject(QWidget *parent)
     const bool english = AppGlobals::language == QLatin1String("en");
     if (AppGlobals::deviceCategory == 'A') {
         ui->btnStartTest->setText(tr("添加并开始测试"));
-        fitStartButton(ui->btnStartTest, english ? 130 : 110);
+        fitButtonToText(ui->btnStartTest, english ? 130 : 110, startButtonPadding);
         updateSubjectCount();
         loadPage();
     } else if (AppGlobals::deviceCategory == 'C') {
         ui->btnStartTest->setText(tr("添加并匹配"));
-        fitStartButton(ui->btnStartTest, english ? 110 : 0);
+        fitButtonToText(ui->btnStartTest, english ? 110 : 0, startButtonPadding);
         updateSubjectCount();
         loadPage();
         setProperty("BG", QStringLiteral("whiteSub"));

@@ -5,7 +5,7 @@
 #include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
-#include "nControls/ColumnHead.h"
+#include "nControls/TextRoom.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
@@ -38,13 +38,9 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NSubjectMsg), query(mainConnectionName())
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
-        // 100 pixels, or what "Batch Remove" needs with a margin either side.
-        QPushButton *batchDel = ui->btnBatchDel;
-        batchDel->ensurePolished();
-        const int textRoom = batchDel->fontMetrics().horizontalAdvance(batchDel->text()) + 2 * 8;
-        batchDel->setFixedWidth(qMax(100, textRoom));
-    }
+    // 100 pixels, or what "Batch Remove" needs with a margin either side.
+    if (AppGlobals::language == QLatin1String("en"))
+        fitButtonToText(ui->btnBatchDel, 100, 8);
     pageValidator = new QIntValidator(1, 1, this);
     ui->editPage->setValidator(pageValidator);
     searchTimer.setSingleShot(true);

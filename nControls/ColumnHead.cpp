@@ -1,9 +1,0 @@
-#include "nControls/ColumnHead.h"
-
-#include <QLabel>
-
-int columnHeadWidth(QLabel *head)
-{
-    head->ensurePolished();
-    return head->fontMetrics().horizontalAdvance(head->text());
-}

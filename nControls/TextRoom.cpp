@@ -1,0 +1,20 @@
+#include "nControls/TextRoom.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+int textWidthIn(QWidget *widget, const QString &text)
+{
+    widget->ensurePolished();
+    return widget->fontMetrics().horizontalAdvance(text);
+}
+
+int columnHeadWidth(QLabel *head)
+{
+    return textWidthIn(head, head->text());
+}
+
+void fitButtonToText(QPushButton *button, int width, int padding)
+{
+    button->setFixedWidth(qMax(width, textWidthIn(button, button->text()) + 2 * padding));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class QLabel;
+class QPushButton;
+class QString;
+class QWidget;
+
+// The width a text takes in a widget's own face, the one the style sheet
+// gives it (heads are bold, buttons have their own size).
+int textWidthIn(QWidget *widget, const QString &text);
+
+// A list's column head: a column fitted to its values is never made
+// narrower than this, so "Name" stays whole above short names.
+int columnHeadWidth(QLabel *head);
+
+// A button of the given width, or wider where its text with the style
+// sheet's padding on each side needs more (a longer translation).
+void fitButtonToText(QPushButton *button, int width, int padding);
