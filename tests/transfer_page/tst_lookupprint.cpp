@@ -5,6 +5,31 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+// Plays events on a print queue: "add T1" (a page of test T1), "done",
+// "fail" or "fail <reason>" (the page sent last; "offline" when no reason
+// is given), "pause", "resume", "cancel".
+void playPrintEvents(PrintQueue &queue, const QStringList &events)
+{
+    for (const QString &event : events) {
+        const QStringList w = event.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("add")) {
+            TestInfo t;
+            t.testNumber = w[1];
+            queue.addTask(SubjectInfo(), t);
+        } else if (w[0] == QLatin1String("done") || w[0] == QLatin1String("fail")) {
+            queue.pageFinished(w[0] == QLatin1String("done"), w.value(1, QStringLiteral("offline")));
+        } else if (w[0] == QLatin1String("pause") || w[0] == QLatin1String("resume")) {
+            queue.setRunning(w[0] == QLatin1String("resume"));
+        } else if (w[0] == QLatin1String("cancel")) {
+            queue.cancel();
+        }
+    }
+}
+
+} // namespace
+
 // Subject look-ups routed to the page that asked, and the print queue's
 // batch counts, pause, resume and cancel.
 class TestLookupPrint : public QObject {
@@ -261,20 +286,7 @@ void TestLookupPrint::printSequences()
             [&](const SubjectInfo &, const TestInfo &t) { printed << t.testNumber; });
     connect(&queue, &PrintQueue::signal_printRangeChanged, [&](int v) { gotRanges << v; });
     connect(&queue, &PrintQueue::signal_printValueChanged, [&](int v) { gotValues << v; });
-    for (const QString &event : events) {
-        const QStringList w = event.split(QLatin1Char(' '));
-        if (w[0] == QLatin1String("add")) {
-            TestInfo t;
-            t.testNumber = w[1];
-            queue.addTask(SubjectInfo(), t);
-        } else if (w[0] == QLatin1String("done") || w[0] == QLatin1String("fail")) {
-            queue.pageFinished(w[0] == QLatin1String("done"), QStringLiteral("offline"));
-        } else if (w[0] == QLatin1String("pause") || w[0] == QLatin1String("resume")) {
-            queue.setRunning(w[0] == QLatin1String("resume"));
-        } else if (w[0] == QLatin1String("cancel")) {
-            queue.cancel();
-        }
-    }
+    playPrintEvents(queue, events);
     QCOMPARE(printed, pages);
     QCOMPARE(gotRanges, ranges);
     QCOMPARE(gotValues, values);
@@ -314,18 +326,7 @@ void TestLookupPrint::printFailuresAreToldOncePerBatch()
     connect(&queue, &PrintQueue::signal_batchFailed, [&](int notPrinted, const QString &err) {
         told << QStringLiteral("%1:%2").arg(notPrinted).arg(err);
     });
-    for (const QString &event : events) {
-        const QStringList w = event.split(QLatin1Char(' '));
-        if (w[0] == QLatin1String("add")) {
-            TestInfo t;
-            t.testNumber = w[1];
-            queue.addTask(SubjectInfo(), t);
-        } else if (w[0] == QLatin1String("done") || w[0] == QLatin1String("fail")) {
-            queue.pageFinished(w[0] == QLatin1String("done"), w.value(1));
-        } else if (w[0] == QLatin1String("cancel")) {
-            queue.cancel();
-        }
-    }
+    playPrintEvents(queue, events);
     QCOMPARE(told, notices);
 }
 
