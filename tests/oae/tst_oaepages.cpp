@@ -40,6 +40,16 @@ SubjectInfo sampleSubject(const QString &number, const QString &family, const QS
     return s;
 }
 
+// The stored OAE test the result page tests open.
+TestInfo sampleResult()
+{
+    TestInfo test;
+    test.testNumber = QStringLiteral("N0001");
+    test.testDevCategroy = 'C';
+    test.testData = NOAEViewChart::sampleRecordText();
+    return test;
+}
+
 // The result page with the save-file dialog answered.
 class ExportingTestPage : public NOAETest {
 public:
@@ -237,11 +247,7 @@ private slots:
     {
         RecordingOutputs out;
         NOAETest page;
-        TestInfo test;
-        test.testNumber = QStringLiteral("N0001");
-        test.testDevCategroy = 'C';
-        test.testData = NOAEViewChart::sampleRecordText();
-        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        page.setTestData(sampleSubject("N1", "王", "芳"), sampleResult());
         QVERIFY(!child<QPushButton>(&page, "btnUpload")->isHidden());
         child<QPushButton>(&page, "btnPrint")->click();
         child<QPushButton>(&page, "btnUpload")->click();
@@ -258,11 +264,7 @@ private slots:
         AppGlobals::lastExportDir = station->home.path();
         AppGlobals::lastExportType = QStringLiteral("PDF (*.pdf)");
         ExportingTestPage page;
-        TestInfo test;
-        test.testNumber = QStringLiteral("N0001");
-        test.testDevCategroy = 'C';
-        test.testData = NOAEViewChart::sampleRecordText();
-        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        page.setTestData(sampleSubject("N1", "王", "芳"), sampleResult());
         // Cancelled: nothing saved, the last export folder and type stay.
         child<QPushButton>(&page, "btnExport")->click();
         QCOMPARE(page.proposed, QDir(station->home.path()).filePath("N1_N0001"));
@@ -285,11 +287,7 @@ private slots:
     {
         RecordingOutputs out;
         ExportingTestPage page;
-        TestInfo test;
-        test.testNumber = QStringLiteral("N0001");
-        test.testDevCategroy = 'C';
-        test.testData = NOAEViewChart::sampleRecordText();
-        page.setTestData(sampleSubject("N1", "王", "芳"), test);
+        page.setTestData(sampleSubject("N1", "王", "芳"), sampleResult());
         page.answer = QDir(station->home.path()).filePath("N1_N0001");
         page.filter = QStringLiteral("XML (*.xml)");
         child<QPushButton>(&page, "btnExport")->click();
