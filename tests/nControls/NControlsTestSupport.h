@@ -5,6 +5,7 @@
 #include "nControls/PictureChecks.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -82,4 +83,26 @@ inline QString saveTestPicture(QWidget *widget, const QString &name)
 inline void whenRunning(const std::function<void()> &action)
 {
     QTimer::singleShot(0, action);
+}
+
+// Runs action on the first visible widget of the class once it shows (a
+// modal loop is then running); gives up after five seconds and closes any
+// modal dialog left over, so a missing page fails the test instead of
+// hanging it.
+inline void onPage(const char *className, std::function<void(QWidget *)> action, int triesLeft = 100)
+{
+    QTimer::singleShot(50, [className, action, triesLeft] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (w->inherits(className) && w->isVisible()) {
+                action(w);
+                return;
+            }
+        }
+        if (triesLeft > 0) {
+            onPage(className, action, triesLeft - 1);
+            return;
+        }
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+    });
 }

@@ -42,28 +42,6 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
         previousHandler(type, context, text);
 }
 
-// Runs action on the first visible widget of the class once it shows (a
-// modal loop is then running); gives up after five seconds and closes any
-// modal dialog left over, so a missing page fails the test instead of
-// hanging it.
-void onPage(const char *className, std::function<void(QWidget *)> action, int triesLeft = 100)
-{
-    QTimer::singleShot(50, [className, action, triesLeft] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (w->inherits(className) && w->isVisible()) {
-                action(w);
-                return;
-            }
-        }
-        if (triesLeft > 0) {
-            onPage(className, action, triesLeft - 1);
-            return;
-        }
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            d->reject();
-    });
-}
-
 template <class T> T *child(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QLatin1String(name));

@@ -10,6 +10,7 @@
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
+#include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemReportUpload.h"
 #include "reportcfg/PrintSetup.h"
@@ -73,24 +74,6 @@ QMap<QString, QByteArray> snapshot()
 QString readKey(const QString &file, const QString &key)
 {
     return SettingsFile(AppGlobals::configDir + file).text(key);
-}
-
-// Runs action once the first visible widget of the class shows (a modal
-// loop then runs).
-void onPage(const char *className, std::function<void(QWidget *)> action, int triesLeft = 100)
-{
-    QTimer::singleShot(50, [className, action, triesLeft] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (w->inherits(className) && w->isVisible()) {
-                action(w);
-                return;
-            }
-        }
-        if (triesLeft > 0)
-            onPage(className, action, triesLeft - 1);
-        else if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            d->reject();
-    });
 }
 
 template <class T> T *child(QObject *root, const char *name)
