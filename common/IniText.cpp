@@ -327,33 +327,54 @@ QString readSection(const QByteArray &content)
 }
 
 // One logical line: physical lines joined while one ends in a backslash.
-QByteArray takeLine(const QByteArray &bytes, int &pos)
+// As in Qt's reader, a ";" outside quotes starts a comment that runs to the
+// end of its physical line; *content is the size of the line before it.
+QByteArray takeLine(const QByteArray &bytes, int &pos, int *content = nullptr)
 {
+    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    const auto skipLineEnd = [&](int &at) {
+        const char c = bytes.at(at++);
+        if (at < bytes.size() && isLineEnd(bytes.at(at)) && bytes.at(at) != c)
+            ++at;
+    };
     const int start = pos;
-    while (pos < bytes.size()) {
+    int commentAt = -1;
+    bool quoted = false;
+    while (pos < bytes.size() && !isLineEnd(bytes.at(pos))) {
         const char c = bytes.at(pos);
-        if (c != '\n' && c != '\r') {
+        if (commentAt >= 0) {
             ++pos;
-            continue;
+        } else if (c == '\\' && pos + 1 < bytes.size()) {
+            // An escaped character, or a line continued.
+            ++pos;
+            if (isLineEnd(bytes.at(pos)))
+                skipLineEnd(pos);
+            else
+                ++pos;
+        } else {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ';' && !quoted)
+                commentAt = pos;
+            ++pos;
         }
-        int slashes = 0;
-        while (pos - 1 - slashes >= start && bytes.at(pos - 1 - slashes) == '\\')
-            ++slashes;
-        if (slashes % 2 == 0)
-            break;
-        ++pos;
-        if (pos < bytes.size() && (bytes.at(pos) == '\n' || bytes.at(pos) == '\r') &&
-            bytes.at(pos) != c)
-            ++pos;
     }
     const QByteArray line = bytes.mid(start, pos - start);
-    if (pos < bytes.size()) {
-        const char c = bytes.at(pos++);
-        if (pos < bytes.size() && (bytes.at(pos) == '\n' || bytes.at(pos) == '\r') &&
-            bytes.at(pos) != c)
-            ++pos;
-    }
+    if (content)
+        *content = commentAt < 0 ? line.size() : commentAt - start;
+    if (pos < bytes.size())
+        skipLineEnd(pos);
     return line;
+}
+
+// The text after "=" that a value is read from, comment left out.
+QByteArray valueBytes(const QByteArray &line)
+{
+    int pos = 0;
+    int content = 0;
+    takeLine(line, pos, &content);
+    const int equals = line.indexOf('=');
+    return line.mid(equals + 1, content - equals - 1);
 }
 
 QByteArray withoutTrailingBlankLines(QByteArray bytes)
@@ -399,8 +420,9 @@ bool IniText::parse(const QByteArray &bytes)
     bool started = false;
     while (pos < bytes.size()) {
         const int lineStart = pos;
-        const QByteArray line = takeLine(bytes, pos);
-        const QByteArray trimmed = line.trimmed();
+        int contentSize = 0;
+        const QByteArray line = takeLine(bytes, pos, &contentSize);
+        const QByteArray trimmed = line.left(contentSize).trimmed();
         if (trimmed.startsWith('[')) {
             const int close = trimmed.indexOf(']');
             if (close < 0) {
@@ -415,10 +437,9 @@ bool IniText::parse(const QByteArray &bytes)
         }
         // The group's lines as they stand, line ends included.
         sectionText += bytes.mid(lineStart, pos - lineStart);
-        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#') ||
-            trimmed.startsWith('['))
+        if (trimmed.isEmpty() || trimmed.startsWith('#') || trimmed.startsWith('['))
             continue;
-        const int equals = line.indexOf('=');
+        const int equals = line.left(contentSize).indexOf('=');
         const QString name = equals < 0 ? QString() : unescapedKey(line.left(equals).trimmed());
         if (name.isEmpty()) {
             // A group with lines no reader understands is written anew.
@@ -438,7 +459,7 @@ bool IniText::parse(const QByteArray &bytes)
             changedSections.insert(section);
             changedSections.insert(sectionOf(key));
         }
-        entries.insert(key, {ValueReader(line.mid(equals + 1), true).read(), line});
+        entries.insert(key, {ValueReader(valueBytes(line), true).read(), line});
     }
     if (started || !sectionText.trimmed().isEmpty())
         closeSection();
@@ -480,8 +501,7 @@ QString IniText::text(const QString &key) const
 {
     const Entry e = entries.value(key);
     if (!e.raw.isEmpty()) {
-        const int equals = e.raw.indexOf('=');
-        return ValueReader(e.raw.mid(equals + 1), false).read().toString();
+        return ValueReader(valueBytes(e.raw), false).read().toString();
     }
     if (e.value.userType() == QMetaType::QStringList)
         return e.value.toStringList().join(QLatin1Char(','));

@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("chinese") << QVariant(QStringLiteral("宋体"));
         QTest::newRow("comma and quote")
             << QVariant(QStringLiteral("a,b \"c\"; d=e"));
+        QTest::newRow("semicolon alone") << QVariant(QStringLiteral("SimSun;old font"));
         QTest::newRow("blanks at the ends") << QVariant(QStringLiteral("  spaced  "));
         QTest::newRow("controls and backslash")
             << QVariant(QStringLiteral("a\tb\nc\\d") + QChar(1) + QStringLiteral("e"));
@@ -136,6 +137,63 @@ private slots:
         QCOMPARE(groupBytesOf(out, "[Report_Head]"),
                  QStringLiteral("[Report_Head]\nLogo_Width_Offset=12\n"
                                 "Text=\"<p>XXX医院, 听力测试报告</p>\""));
+    }
+
+    // An unquoted ";" starts a comment, as Qt reads the format; inside quotes
+    // or escaped it is part of the value.
+    void semicolonsReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::newRow("comment after a value") << QByteArray("FontFamily=SimSun ; old font");
+        QTest::newRow("no blanks") << QByteArray("FontFamily=SimSun;old");
+        QTest::newRow("quoted") << QByteArray("FontFamily=\"SimSun ; old\"");
+        QTest::newRow("quoted, then a comment") << QByteArray("FontFamily=\"Sim;Sun\" ; old");
+        QTest::newRow("escaped") << QByteArray("FontFamily=Sim\\;Sun");
+        QTest::newRow("escaped quote") << QByteArray("FontFamily=\"a\\\";b\" ; c");
+        QTest::newRow("partly quoted") << QByteArray("FontFamily=x\"y;z\"w ; q");
+        QTest::newRow("list") << QByteArray("FontFamily=a, b ; c, d");
+        QTest::newRow("only a comment") << QByteArray("FontFamily= ; none\nFontBold=1");
+        QTest::newRow("comment ending in a backslash")
+            << QByteArray("FontFamily=SimSun ; old\\\nFontBold=1");
+        QTest::newRow("before the equals sign") << QByteArray("Font;Family=SimSun\nFontBold=1");
+    }
+    void semicolonsReadAsQtReadsThem()
+    {
+        QFETCH(QByteArray, lines);
+        // Qt keeps each file it has read: a file for each row.
+        const QString file =
+            path(QStringLiteral("semicolon %1.ini").arg(QString::fromLatin1(QTest::currentDataTag())));
+        plantFile(file, "[Report_Info]\n" + lines + '\n');
+        QSettings qt(file, QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        const SettingsFile ours(file);
+        QStringList keys = qt.allKeys();
+        keys.sort();
+        QCOMPARE(ours.allKeys(), keys);
+        for (const QString &key : keys) {
+            QCOMPARE(IniText::escapedValue(ours.value(key)), IniText::escapedValue(qt.value(key)));
+            if (qt.value(key).userType() == QMetaType::QString)
+                QCOMPARE(ours.text(key), qt.value(key).toString());
+        }
+    }
+
+    // A group given twice is one group: a save elsewhere in the file keeps
+    // the keys of both its blocks.
+    void aGroupGivenTwiceKeepsBothBlocksThroughASave()
+    {
+        const QString file = path(QStringLiteral("twice.ini"));
+        plantFile(file, "[Print]\nPrinter=PDF\n\n[Test]\nLetter=0\n\n[Print]\nPaperId=2\n");
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("Test/Letter"), 1);
+            QVERIFY(settings.flush());
+        }
+        const QByteArray saved = fileBytes(file);
+        QCOMPARE(saved.count("[Print]"), 1);
+        const SettingsFile after(file);
+        QCOMPARE(after.value(QStringLiteral("Print/Printer")).toString(), QStringLiteral("PDF"));
+        QCOMPARE(after.value(QStringLiteral("Print/PaperId")).toString(), QStringLiteral("2"));
+        QCOMPARE(after.value(QStringLiteral("Test/Letter")).toString(), QStringLiteral("1"));
     }
 
     void passwordsReadAsOneText_data()
@@ -294,6 +352,7 @@ private slots:
         const QString file = path(QStringLiteral("typed.ini"));
         const QStringList texts = {QString::fromUtf8("\xF0\x9F\x98\x80 ok"),
                                    QStringLiteral("宋体"), QStringLiteral(" a, \"b\" ;c\\ "),
+                                   QStringLiteral("SimSun; old font"),
                                    QStringLiteral("@ByteArray(x)"), QString()};
         {
             SettingsFile settings(file);
