@@ -8,6 +8,7 @@
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/SystemIniDefaults.h"
+#include "common/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,6 +207,8 @@ bool initSettings(QStringList *problems)
     // The folder holds the database key and passwords: its owner's only.
     QFile::setPermissions(configDir.absolutePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Copies left by saves that were killed half-way.
+    WholeFile::removeLeftovers(configDir.absolutePath());
     const QList<char> wanting = filesWantingDefaults(problems);
     bool firstStart = true;
     bool languageChanged = false;

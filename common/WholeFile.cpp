@@ -5,13 +5,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<WholeFile::SyncCall> syncCall{&::fsync};
+
+// mkstemp's random part: six letters or digits.
+const int kRandomSize = 6;
 
 QString tr(const char *text)
 {
@@ -61,11 +70,125 @@ int writeCopy(int fd, const QByteArray &bytes, mode_t mode)
         error = errno;
     // A full disk may only show when the last blocks are allocated: the
     // flush is checked like every write.
-    if (!error && ::fsync(fd) != 0)
+    if (!error && syncCall.load()(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
     return error;
+}
+
+// NAME as it stands in its copy's name ".NAME.XXXXXX": cut between two
+// characters where needed, so that the copy's name fits any folder that
+// takes NAME itself.
+QByteArray copyStem(const QByteArray &name)
+{
+    const int room = NAME_MAX - kRandomSize - 2;
+    if (name.size() <= room)
+        return name;
+    int cut = room;
+    while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return name.left(cut);
+}
+
+bool isRandomChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// True when entry has the form of a copy made for a file with this stem, or
+// for any file when stem is empty.
+bool isCopyName(const QByteArray &entry, const QByteArray &stem)
+{
+    const int stemSize = entry.size() - kRandomSize - 2;
+    if (stemSize < 1 || entry.at(0) != '.' || entry.at(stemSize + 1) != '.')
+        return false;
+    for (int i = stemSize + 2; i < entry.size(); ++i) {
+        if (!isRandomChar(entry.at(i)))
+            return false;
+    }
+    return stem.isEmpty() || entry.mid(1, stemSize) == stem;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes one copy unless a live writer holds its lock. A link is removed as
+// a link; a folder or a device is left alone.
+void removeLeftover(int folderFd, const char *name)
+{
+    struct stat found;
+    if (::fstatat(folderFd, name, &found, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISLNK(found.st_mode)) {
+        ::unlinkat(folderFd, name, 0);
+        return;
+    }
+    if (!S_ISREG(found.st_mode))
+        return;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    struct stat now;
+    // Checked again once locked: a writer that just finished has given the
+    // copy the target's name.
+    if (::fstat(fd, &opened) == 0 && sameFile(opened, found) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
+        ::unlinkat(folderFd, name, 0);
+    ::close(fd);
+}
+
+void removeCopies(const QByteArray &folder, const QByteArray &stem)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    QList<QByteArray> copies;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (isCopyName(QByteArray(entry->d_name), stem))
+            copies.append(QByteArray(entry->d_name));
+    }
+    for (const QByteArray &copy : copies)
+        removeLeftover(folderFd, copy.constData());
+    ::closedir(listing);
+}
+
+bool stillNamed(int fd, const QByteArray &name)
+{
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 &&
+           ::lstat(name.constData(), &named) == 0 && sameFile(opened, named);
+}
+
+// Creates the copy from the pattern ending in "XXXXXX" and locks it; the
+// descriptor (name holds the copy's name), or -1 with errno. A writer
+// cleaning the folder may take a copy for a dead one in the moment before
+// it is locked: then another name is tried.
+int createCopy(const QByteArray &pattern, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // A folder without locks has no cleaner able to lock either.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (!taken && stillNamed(fd, name))
+            return fd;
+        ::close(fd);
+    }
+    errno = EBUSY;
+    return -1;
 }
 
 } // namespace
@@ -96,18 +219,35 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, QString *pro
         mode = st.st_mode & 07777;
     }
 
-    const QFileInfo info(QString::fromLocal8Bit(target));
-    QByteArray pattern = QFile::encodeName(
-        info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    const int fd = ::mkstemp(pattern.data());
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.left(slash) : QByteArray("/");
+    const QByteArray stem = copyStem(target.mid(slash + 1));
+    removeCopies(folder, stem);
+    QByteArray copy;
+    const int fd = createCopy(folder + "/." + stem + ".XXXXXX", copy);
     if (fd < 0)
         return report(problem, failure(path, errno));
+    // The lock stays on a second descriptor until the copy has the target's
+    // name, so that closing the first (checked) never frees it early.
+    const int lockHolder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     int error = writeCopy(fd, bytes, mode);
-    if (!error && ::rename(pattern.constData(), target.constData()) != 0)
+    if (!error && ::rename(copy.constData(), target.constData()) != 0)
         error = errno;
-    if (error) {
-        ::unlink(pattern.constData());
+    if (error)
+        ::unlink(copy.constData());
+    if (lockHolder >= 0)
+        ::close(lockHolder);
+    if (error)
         return report(problem, failure(path, error));
-    }
     return true;
+}
+
+void WholeFile::removeLeftovers(const QString &folder)
+{
+    removeCopies(QFile::encodeName(QDir(folder).absolutePath()), QByteArray());
+}
+
+WholeFile::SyncCall WholeFile::setSyncCall(SyncCall call)
+{
+    return syncCall.exchange(call);
 }

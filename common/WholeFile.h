@@ -9,6 +9,11 @@
 // to the disk are checked, and only a whole copy replaces the old file. A
 // failure leaves the old file exactly as it was. Nothing is ever written
 // through a symbolic link found at the target.
+//
+// The copy is named ".NAME.XXXXXX" (NAME shortened so that the copy's name
+// fits the disk whatever NAME's length) and is locked while it is written: a
+// copy left by a writer that was killed is removed when the same file is
+// written next, while one that another live writer holds stays.
 class WholeFile {
 public:
     // Permissions of a file that did not exist before; a replaced file keeps
@@ -21,9 +26,19 @@ public:
     static bool write(const QString &path, const QByteArray &bytes, QString *problem = nullptr,
                       Access access = Shared);
 
+    // Removes every copy in folder that a killed writer left, whatever file
+    // it was for (start-up, for the station's own folders).
+    static void removeLeftovers(const QString &folder);
+
     // True when the path itself is a symbolic link (dangling or not).
     static bool isLink(const QString &path);
 
     // The reason shown when a link is found where a file is to be written.
     static QString linkRefusal(const QString &path);
+
+    // The flush of the copy to the disk (fsync's contract: 0, or -1 with
+    // errno); a test puts in one that fails as a failing disk would. Returns
+    // the call it replaces.
+    using SyncCall = int (*)(int fd);
+    static SyncCall setSyncCall(SyncCall call);
 };

@@ -7,7 +7,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +30,129 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The folder's entries other than the given file: what a writer left.
+QStringList copiesBeside(const QString &path)
+{
+    QStringList found = entries(QFileInfo(path).path());
+    found.removeAll(QFileInfo(path).fileName());
+    return found;
+}
+
+int failingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Puts a failing flush in for the scope of a test.
+class FailingSync {
+public:
+    FailingSync() : previous(WholeFile::setSyncCall(&failingSync)) {}
+    ~FailingSync() { WholeFile::setSyncCall(previous); }
+    FailingSync(const FailingSync &) = delete;
+    FailingSync &operator=(const FailingSync &) = delete;
+
+private:
+    WholeFile::SyncCall previous;
+};
+
+// A name of exactly size bytes (UTF-8), made of one character repeated.
+QString nameOfBytes(int size, const QString &character)
+{
+    const int width = character.toUtf8().size();
+    return character.repeated(size / width) + QString(size % width, QLatin1Char('n'));
+}
+
+// A second copy of the station writing: a child process that the test ends
+// or holds at its flush. Reaped (killed if need be) when the test ends.
+class Writer {
+public:
+    enum Fate { Finishes, KilledWhileWriting, KilledBeforeTheSwap, HeldAtTheFlush };
+
+    Writer(const QString &path, const QByteArray &bytes, Fate fate)
+    {
+        if (::pipe(held) != 0 || ::pipe(release) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+            run(path, bytes, fate);
+    }
+    ~Writer()
+    {
+        if (pid > 0 && !reaped) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {held[0], held[1], release[0], release[1]})
+            ::close(fd);
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    bool started() const { return pid > 0; }
+    // True once the child holds its whole copy at the flush.
+    bool waitUntilHeld()
+    {
+        pollfd p{held[0], POLLIN, 0};
+        char c = 0;
+        return ::poll(&p, 1, 60000) == 1 && ::read(held[0], &c, 1) == 1;
+    }
+    void letGo() { QCOMPARE(::write(release[1], "g", 1), ssize_t(1)); }
+    // The child's wait status.
+    int end()
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        reaped = true;
+        return status;
+    }
+
+private:
+    static int heldFd;
+    static int releaseFd;
+
+    static int holdingSync(int fd)
+    {
+        char c = 0;
+        if (::write(heldFd, "h", 1) != 1 || ::read(releaseFd, &c, 1) != 1)
+            ::_exit(3);
+        return ::fsync(fd);
+    }
+    static int killingSync(int)
+    {
+        ::raise(SIGKILL);
+        return 0;
+    }
+
+    [[noreturn]] void run(const QString &path, const QByteArray &bytes, Fate fate)
+    {
+        ::prctl(PR_SET_DUMPABLE, 0); // a killed child leaves no core
+        heldFd = held[1];
+        releaseFd = release[0];
+        if (fate == KilledWhileWriting) {
+            // Past this size a write ends the process, as a kill would.
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(bytes.size() / 2);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (fate == KilledBeforeTheSwap)
+            WholeFile::setSyncCall(&killingSync);
+        if (fate == HeldAtTheFlush)
+            WholeFile::setSyncCall(&holdingSync);
+        ::_exit(WholeFile::write(path, bytes) ? 0 : 1);
+    }
+
+    pid_t pid = -1;
+    bool reaped = false;
+    int held[2] = {-1, -1};
+    int release[2] = {-1, -1};
+};
+
+int Writer::heldFd = -1;
+int Writer::releaseFd = -1;
+
 } // namespace
 
 class TestWholeFile : public QObject {
@@ -33,6 +164,14 @@ private slots:
     void refusesLinks_data();
     void refusesLinks();
     void missingFolderFails();
+    void failedFlushKeepsOldFileAndSaysWhy();
+    void longNamesAreWritten_data();
+    void longNamesAreWritten();
+    void killedWritersCopyGoesAtTheNextWrite_data();
+    void killedWritersCopyGoesAtTheNextWrite();
+    void liveWritersCopyStays();
+    void onlyTheWritersOwnCopiesGo_data();
+    void onlyTheWritersOwnCopiesGo();
 };
 
 void TestWholeFile::writesNewFile()
@@ -113,6 +252,158 @@ void TestWholeFile::missingFolderFails()
     // A file where the folder should be: root cannot write around it.
     plantFile(dir.filePath("plain"), "x");
     QVERIFY(!WholeFile::write(dir.filePath("plain/a.pdf"), "x", &problem));
+}
+
+void TestWholeFile::failedFlushKeepsOldFileAndSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("audiometer.ini");
+    const QByteArray old("[Test]\nLetter=0\n");
+    plantFile(path, old);
+    QString problem;
+    bool written = true;
+    {
+        const FailingSync failing;
+        written = WholeFile::write(path, "[Test]\nLetter=1\n", &problem);
+    }
+    QVERIFY(!written);
+    QVERIFY2(problem.contains("audiometer.ini"), qPrintable(problem));
+    QVERIFY2(problem.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(problem));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(copiesBeside(path), QStringList());
+}
+
+// Names up to the longest a folder takes; the copy's name must fit too.
+void TestWholeFile::longNamesAreWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("247 bytes, copy fits as it is") << nameOfBytes(247, "r");
+    QTest::newRow("248 bytes") << nameOfBytes(248, "r");
+    QTest::newRow("255 bytes") << nameOfBytes(255, "r");
+    QTest::newRow("255 bytes of Chinese") << nameOfBytes(255, QStringLiteral("报"));
+}
+
+void TestWholeFile::longNamesAreWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString problem;
+    QVERIFY2(WholeFile::write(path, "first", &problem), qPrintable(problem));
+    QVERIFY2(WholeFile::write(path, "second", &problem), qPrintable(problem));
+    QCOMPARE(fileBytes(path), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
+void TestWholeFile::killedWritersCopyGoesAtTheNextWrite_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("fate");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed while writing") << "report.pdf" << int(Writer::KilledWhileWriting)
+                                          << SIGXFSZ;
+    QTest::newRow("killed before the swap") << "report.pdf" << int(Writer::KilledBeforeTheSwap)
+                                            << SIGKILL;
+    QTest::newRow("255-byte name") << nameOfBytes(255, "r") << int(Writer::KilledWhileWriting)
+                                   << SIGXFSZ;
+    QTest::newRow("255-byte Chinese name")
+        << nameOfBytes(255, QStringLiteral("报")) << int(Writer::KilledBeforeTheSwap) << SIGKILL;
+}
+
+void TestWholeFile::killedWritersCopyGoesAtTheNextWrite()
+{
+    QFETCH(QString, name);
+    QFETCH(int, fate);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    plantFile(path, "old");
+    {
+        Writer killed(path, QByteArray(256 * 1024, 'k'), Writer::Fate(fate));
+        QVERIFY(killed.started());
+        const int status = killed.end();
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal, qPrintable(QString::number(status)));
+    }
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(copiesBeside(path).size(), 1);
+
+    QVERIFY(WholeFile::write(path, "new"));
+    QCOMPARE(fileBytes(path), QByteArray("new"));
+    QCOMPARE(copiesBeside(path), QStringList());
+}
+
+// Two copies of the station on one folder: the copy the other one is still
+// writing is never taken for a leftover.
+void TestWholeFile::liveWritersCopyStays()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("system.ini");
+    plantFile(path, "old");
+    Writer other(path, "theirs", Writer::HeldAtTheFlush);
+    QVERIFY(other.started());
+    QVERIFY(other.waitUntilHeld());
+    const QStringList theirCopy = copiesBeside(path);
+    QCOMPARE(theirCopy.size(), 1);
+
+    QVERIFY(WholeFile::write(path, "ours"));
+    WholeFile::removeLeftovers(dir.path());
+    QCOMPARE(copiesBeside(path), theirCopy);
+    QCOMPARE(fileBytes(path), QByteArray("ours"));
+
+    other.letGo();
+    const int status = other.end();
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+    QCOMPARE(fileBytes(path), QByteArray("theirs"));
+    QCOMPARE(copiesBeside(path), QStringList());
+}
+
+// What is planted beside "report.xml" before it is written, and whether
+// the write or the start-up clean-up of the folder removes it.
+void TestWholeFile::onlyTheWritersOwnCopiesGo_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("goesAtWrite");
+    QTest::addColumn<bool>("goesAtStart");
+    QTest::newRow("copy") << ".report.xml.a1B2c3" << "file" << true << true;
+    QTest::newRow("link as a copy") << ".report.xml.a1B2c3" << "link" << true << true;
+    QTest::newRow("dangling link as a copy") << ".report.xml.a1B2c3" << "dangling" << true << true;
+    QTest::newRow("folder as a copy") << ".report.xml.a1B2c3" << "folder" << false << false;
+    QTest::newRow("another file's copy") << ".system.ini.a1B2c3" << "file" << false << true;
+    QTest::newRow("short suffix") << ".report.xml.abc" << "file" << false << false;
+    QTest::newRow("long suffix") << ".report.xml.abcdefg" << "file" << false << false;
+    QTest::newRow("not random") << ".report.xml.ab-def" << "file" << false << false;
+    QTest::newRow("no leading dot") << "report.xml.a1B2c3" << "file" << false << false;
+    QTest::newRow("user's file") << ".x.abc" << "file" << false << false;
+}
+
+void TestWholeFile::onlyTheWritersOwnCopiesGo()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, kind);
+    QFETCH(bool, goesAtWrite);
+    QFETCH(bool, goesAtStart);
+    for (const bool atStart : {false, true}) {
+        QTemporaryDir dir;
+        const QString victim = dir.filePath("victim");
+        plantFile(victim, "precious");
+        const QString copy = dir.filePath(planted);
+        if (kind == "file")
+            plantFile(copy, "left over");
+        else if (kind == "link")
+            QVERIFY(QFile::link(victim, copy));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(dir.filePath("none"), copy));
+        else
+            QVERIFY(QDir().mkdir(copy));
+        if (atStart)
+            WholeFile::removeLeftovers(dir.path());
+        else
+            QVERIFY(WholeFile::write(dir.filePath("report.xml"), "<r/>"));
+        const bool gone = !QFileInfo(copy).isSymLink() && !QFileInfo::exists(copy);
+        QCOMPARE(gone, atStart ? goesAtStart : goesAtWrite);
+        QCOMPARE(fileBytes(victim), QByteArray("precious"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWholeFile)

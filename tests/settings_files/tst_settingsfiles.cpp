@@ -594,6 +594,17 @@ private slots:
         QVERIFY(problems.first().contains("blocker"));
     }
 
+    // A save killed half-way left its copy; a user's file of a like name stays.
+    void startRemovesCopiesLeftByKilledSaves()
+    {
+        writeRaw(".system.ini.Ab12Cd", "[Display]\nLang");
+        writeRaw(".x.abc", "mine");
+        QStringList problems;
+        QVERIFY(initSettings(&problems));
+        QVERIFY(!QFileInfo::exists(iniPath(".system.ini.Ab12Cd")));
+        QVERIFY(QFileInfo::exists(iniPath(".x.abc")));
+    }
+
     // system.ini that is a folder can be neither read nor written: the other
     // files are still written and the failure is named.
     void unwritableFileIsReported()
