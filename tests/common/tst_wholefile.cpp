@@ -325,7 +325,11 @@ void TestWholeFile::killedWritersCopyGoesAtTheNextWrite()
         QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal, qPrintable(QString::number(status)));
     }
     QCOMPARE(fileBytes(path), QByteArray("old"));
-    QCOMPARE(copiesBeside(path).size(), 1);
+    const QStringList left = copiesBeside(path);
+    QCOMPARE(left.size(), 1);
+    // Named after the file, cut between two characters where need be.
+    const QString copy = left.first();
+    QVERIFY2(copy.startsWith('.') && name.startsWith(copy.mid(1, copy.size() - 8)), qPrintable(copy));
 
     QVERIFY(WholeFile::write(path, "new"));
     QCOMPARE(fileBytes(path), QByteArray("new"));

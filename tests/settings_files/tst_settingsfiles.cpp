@@ -594,14 +594,16 @@ private slots:
         QVERIFY(problems.first().contains("blocker"));
     }
 
-    // A save killed half-way left its copy; a user's file of a like name stays.
+    // A head picture's save killed half-way left its copy (a file that start-up
+    // does not write itself); a user's file of a like name stays.
     void startRemovesCopiesLeftByKilledSaves()
     {
-        writeRaw(".system.ini.Ab12Cd", "[Display]\nLang");
+        const QString left = ".5f2b7c0e9a1d4e3f8b6a2c1d0e9f8a7b.png.Ab12Cd";
+        writeRaw(left, "\x89PNG");
         writeRaw(".x.abc", "mine");
         QStringList problems;
         QVERIFY(initSettings(&problems));
-        QVERIFY(!QFileInfo::exists(iniPath(".system.ini.Ab12Cd")));
+        QVERIFY(!QFileInfo::exists(iniPath(left)));
         QVERIFY(QFileInfo::exists(iniPath(".x.abc")));
     }
 
