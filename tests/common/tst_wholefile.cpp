@@ -76,6 +76,10 @@ public:
         pid = ::fork();
         if (pid == 0)
             run(path, bytes, fate);
+        // Each side keeps its own ends, so that a child that dies early is
+        // seen at once.
+        closeEnd(held[1]);
+        closeEnd(release[0]);
     }
     ~Writer()
     {
@@ -83,8 +87,8 @@ public:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        for (int fd : {held[0], held[1], release[0], release[1]})
-            ::close(fd);
+        for (int *fd : {&held[0], &held[1], &release[0], &release[1]})
+            closeEnd(*fd);
     }
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
@@ -108,6 +112,12 @@ public:
     }
 
 private:
+    static void closeEnd(int &fd)
+    {
+        ::close(fd);
+        fd = -1;
+    }
+
     static int heldFd;
     static int releaseFd;
 
@@ -127,6 +137,8 @@ private:
     [[noreturn]] void run(const QString &path, const QByteArray &bytes, Fate fate)
     {
         ::prctl(PR_SET_DUMPABLE, 0); // a killed child leaves no core
+        closeEnd(held[0]);
+        closeEnd(release[1]);
         heldFd = held[1];
         releaseFd = release[0];
         if (fate == KilledWhileWriting) {
