@@ -19,6 +19,7 @@ namespace AppGlobals {
 extern QString appDir;    // application directory, with a trailing "/"
 extern QString configDir; // appDir + "config/"
 extern QString language;  // "zh" or "en"
+inline bool isEnglish() { return language == QLatin1String("en"); }
 extern std::thread::id mainThreadId;
 
 extern const QString softwareVersion;

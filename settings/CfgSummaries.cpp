@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPageSize>
+#include <QPainter>
 #include <QPixmap>
 #include <QStringList>
 
@@ -72,6 +73,17 @@ QImage reportPreview(char category, int subType, const QSize &size)
     if (size.isEmpty())
         return QImage();
     return page.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void paintReportPreview(QWidget *page, const QWidget *holder, const QImage &preview)
+{
+    if (preview.isNull())
+        return;
+    QPainter painter(page);
+    const QPoint at = holder->mapTo(page, QPoint(0, 0));
+    painter.drawImage(at, preview);
+    painter.setPen(QColor(QStringLiteral("#EEF1F6")));
+    painter.drawRect(QRect(at, preview.size()));
 }
 
 void showUploadText(QLabel *text, QLabel *noMark, const QString &channels)

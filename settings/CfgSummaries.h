@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 // Texts and pictures of the configuration overviews, kept apart from the
 // pages so they can be checked without them.
@@ -24,6 +25,9 @@ QString paperName(int pageSizeId);
 // A demo report page of the category and sub-type, scaled into size with its
 // 1050:1485 ratio kept.
 QImage reportPreview(char category, int subType, const QSize &size);
+// Paints the preview over holder, a widget inside page, with a thin border
+// in the overview's background colour. Called from page's paintEvent.
+void paintReportPreview(QWidget *page, const QWidget *holder, const QImage &preview);
 
 // Shows the channels text, or the "no" mark when it is empty.
 void showUploadText(QLabel *text, QLabel *noMark, const QString &channels);

@@ -13,21 +13,10 @@
 #include "storage/SqlHelpers.h"
 #include "transfer/PrintCfg.h"
 
-#include <QPainter>
-
-namespace {
-
-bool isEnglish()
-{
-    return AppGlobals::language == QLatin1String("en");
-}
-
-} // namespace
-
 NAudiometerCfg::NAudiometerCfg(QWidget *parent) : QFrame(parent), ui(new Ui::NAudiometerCfg)
 {
     ui->setupUi(this);
-    if (isEnglish()) {
+    if (AppGlobals::isEnglish()) {
         ui->labelONIDTitle->hide();
         ui->labelIsONIDEnable->hide();
         ui->labelAgeShiftTitle->hide();
@@ -64,7 +53,7 @@ void NAudiometerCfg::loadDisplaySummary()
     ui->labelDispMode->setText(CfgSummaries::displayModeText(
         flag("DamageLevel"), flag("BananaLine"), flag("Letter"), flag("Reverse"),
         flag("TableDisp"), flag("TableHead")));
-    if (!isEnglish())
+    if (!AppGlobals::isEnglish())
         setStyleProperty(ui->labelIsAgeShift, "Icon",
                          flag("AgeChartShift") || flag("AgeTableShift") ? QStringLiteral("yes")
                                                                         : QStringLiteral("no"));
@@ -87,7 +76,7 @@ void NAudiometerCfg::loadTestSummary()
         ptaFreq = file.text(QStringLiteral("Test/PTAFreq"));
         onid = file.flag(QStringLiteral("Test/ONIDEnable"));
     }
-    AppGlobals::onidEnabled = !isEnglish() && onid;
+    AppGlobals::onidEnabled = !AppGlobals::isEnglish() && onid;
     ptaFreqText = CfgSummaries::ptaText(ptaFreq);
     ui->labelPTAFreqDisp->setText(ptaFreqText);
     testFreqText = CfgSummaries::testFrequencyText(testFreq);
@@ -270,13 +259,8 @@ void NAudiometerCfg::on_comboReportSelect_currentIndexChanged(int)
 
 void NAudiometerCfg::paintEvent(QPaintEvent *event)
 {
-    if (ui->frameOverview->isVisible() && !previewImage.isNull()) {
-        QPainter painter(this);
-        const QPoint at = ui->groupReport->mapTo(this, ui->frame->geometry().topLeft());
-        painter.drawImage(at, previewImage);
-        painter.setPen(QColor(QStringLiteral("#EEF1F6")));
-        painter.drawRect(QRect(at, previewImage.size()));
-    }
+    if (ui->frameOverview->isVisible())
+        CfgSummaries::paintReportPreview(this, ui->frame, previewImage);
     QFrame::paintEvent(event);
 }
 

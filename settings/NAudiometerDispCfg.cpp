@@ -8,22 +8,13 @@
 #include "settings/FrequencySelection.h"
 #include "settings/SettingsWrite.h"
 
-namespace {
-
-bool isEnglish()
-{
-    return AppGlobals::language == QLatin1String("en");
-}
-
-} // namespace
-
 NAudiometerDispCfg::NAudiometerDispCfg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NAudiometerDispCfg)
 {
     ui->setupUi(this);
     ui->framePreview->loadSettings(false, false);
     ui->framePreview->setDemoData();
-    if (isEnglish()) {
+    if (AppGlobals::isEnglish()) {
         ui->labelChartShift->hide();
         ui->labelTableShift->hide();
         ui->btnChartShift->hide();
@@ -54,7 +45,7 @@ void NAudiometerDispCfg::loadSettings()
         reverse = file.flag(QStringLiteral("Test/Reverse"));
         table = file.flag(QStringLiteral("Test/TableDisp"));
         head = file.flag(QStringLiteral("Test/TableHead"));
-        if (!isEnglish()) {
+        if (!AppGlobals::isEnglish()) {
             ageChart = file.flag(QStringLiteral("Test/AgeChartShift"));
             ageTable = file.flag(QStringLiteral("Test/AgeTableShift"));
         }

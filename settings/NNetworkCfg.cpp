@@ -215,22 +215,15 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
     auto *thread = new QThread;
     auto *worker = new NTestConnct;
     worker->setDriverName(testDriverName);
-    // The result is kept here as well, written in the worker's thread and
-    // read after that thread has been waited for: the waiting dialog may
-    // have been closed (Escape) before the worker answers.
-    bool finished = false;
-    bool succeeded = false;
+    // A failure's reason is kept here as well, written in the worker's
+    // thread and read after that thread has been waited for: the waiting
+    // dialog may have been closed (Escape) before the worker answers.
     QString reason;
     connect(worker, &NTestConnct::signal_testFinish, &waiting,
             &NLoadingDialog::onConnectTestFinish);
     connect(
         worker, &NTestConnct::signal_testFinish, worker,
-        [&finished, &succeeded, &reason](bool ok, const QString &why) {
-            finished = true;
-            succeeded = ok;
-            reason = why;
-        },
-        Qt::DirectConnection);
+        [&reason](bool, const QString &why) { reason = why; }, Qt::DirectConnection);
     worker->moveToThread(thread);
     QMetaObject::Connection request;
     if (isDatabaseVariant()) {
@@ -245,7 +238,7 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
         thread->start();
         emit signal_IPConnectTest(ui->editIP->text(), ui->editPort->text().toInt());
     }
-    waiting.exec();
+    const bool accepted = waiting.exec() == QDialog::Accepted;
     disconnect(request);
 
     // A test the operator walked away from still runs to its end (at most
@@ -262,17 +255,17 @@ void NNetworkCfg::on_btnCheckConnect_clicked()
     delete worker;
     delete thread;
 
-    // The thread has been waited for: the worker has answered, also when the
-    // operator closed the waiting dialog first.
-    const bool ok = finished && succeeded;
+    // Only a success answered while the operator waited counts: a waiting
+    // dialog closed first is a failure, whatever came later.
     QString failure = tr("连接失败");
     if (!reason.isEmpty())
         failure += tr("：") + reason;
     {
-        NTimedDialog notice(ok ? tr("连接成功") : failure, ok ? 2 : 4, this);
+        NTimedDialog notice(accepted ? tr("连接成功") : failure, 2, this);
     }
     setStyleProperty(ui->labelConnectIcon, "Icon",
-                     ok ? QStringLiteral("connectSucceed") : QStringLiteral("connectError"));
+                     accepted ? QStringLiteral("connectSucceed")
+                              : QStringLiteral("connectError"));
 }
 
 // ---- upload panel ---------------------------------------------------------

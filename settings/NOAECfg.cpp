@@ -10,8 +10,6 @@
 #include "reportcfg/NReportCfg.h"
 #include "transfer/PrintCfg.h"
 
-#include <QPainter>
-
 NOAECfg::NOAECfg(QWidget *parent) : QFrame(parent), ui(new Ui::NOAECfg)
 {
     ui->setupUi(this);
@@ -111,13 +109,8 @@ void NOAECfg::refreshReportPreview()
 
 void NOAECfg::paintEvent(QPaintEvent *event)
 {
-    if (ui->frameOverview->isVisible() && !previewImage.isNull()) {
-        QPainter painter(this);
-        const QPoint at = ui->groupReport->mapTo(this, ui->frame->geometry().topLeft());
-        painter.drawImage(at, previewImage);
-        painter.setPen(QColor(QStringLiteral("#EEF1F6")));
-        painter.drawRect(QRect(at, previewImage.size()));
-    }
+    if (ui->frameOverview->isVisible())
+        CfgSummaries::paintReportPreview(this, ui->frame, previewImage);
     QFrame::paintEvent(event);
 }
 

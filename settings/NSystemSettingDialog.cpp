@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "common/TransferSettings.h"
 #include "nControls/TextRoom.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemReportUpload.h"
@@ -11,7 +12,6 @@
 #include "nControls/NMessageBox.h"
 #include "settings/NNetworkCfg.h"
 #include "settings/SettingsWrite.h"
-#include "transfer/RemoteSubjectQuery.h"
 #include "users/NModifyPassword.h"
 #include "users/UserAccounts.h"
 
@@ -268,24 +268,23 @@ void NSystemSettingDialog::loadTransferCfg()
         const QSignalBlocker blocker(ui->comboLanguage);
         ui->comboLanguage->setCurrentIndex(languageIndex);
     }
-    hl7Ip = file.text(QStringLiteral("Transfer/HL7IP"));
-    hl7Port = file.text(QStringLiteral("Transfer/HL7Port"));
-    hl7RecvName = file.text(QStringLiteral("Transfer/HL7RecvName"));
-    hl7Send = file.flag(QStringLiteral("Transfer/HL7Send"));
-    ftpIp = file.text(QStringLiteral("Transfer/FTPIP"));
-    ftpPort = file.text(QStringLiteral("Transfer/FTPPort"));
-    ftpUserName = file.text(QStringLiteral("Transfer/FTPUserName"));
-    ftpPassword = file.text(QStringLiteral("Transfer/FTPPW"));
-    dbIp = file.text(QStringLiteral("Transfer/DBIP"));
-    dbUserName = file.text(QStringLiteral("Transfer/DBUserName"));
-    dbPassword = file.text(QStringLiteral("Transfer/DBPW"));
-    dbName = file.text(QStringLiteral("Transfer/DBName"));
-    hl7GetSubject = file.flag(QStringLiteral("Transfer/HL7GetSubject"));
-    dbGetSubject = file.flag(QStringLiteral("Transfer/DBGetSubject"));
-    subjectTableName = file.text(QStringLiteral("SubjectDB/TableName"));
-    subjectColumns.clear();
-    for (const QString &key : RemoteSubjectQuery::settingsKeys())
-        subjectColumns.append(file.text(QStringLiteral("SubjectDB/") + key));
+    const TransferSettings stored = TransferSettings::read(file);
+    hl7Ip = stored.hl7Ip;
+    hl7Port = stored.hl7Port;
+    hl7RecvName = stored.hl7RecvName;
+    hl7Send = stored.hl7Send;
+    ftpIp = stored.ftpIp;
+    ftpPort = stored.ftpPort;
+    ftpUserName = stored.ftpUserName;
+    ftpPassword = stored.ftpPassword;
+    dbIp = stored.dbIp;
+    dbUserName = stored.dbUserName;
+    dbPassword = stored.dbPassword;
+    dbName = stored.dbName;
+    hl7GetSubject = stored.hl7GetSubject;
+    dbGetSubject = stored.dbGetSubject;
+    subjectTableName = stored.subjectTableName;
+    subjectColumns = stored.subjectColumns;
 
     updateSubjectSummary();
     updateHL7Summary();
@@ -431,8 +430,9 @@ void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
             s.endGroup();
             s.beginGroup(QStringLiteral("SubjectDB"));
             s.setValue(QStringLiteral("TableName"), table);
-            for (int i = 0; i < RemoteSubjectQuery::settingsKeys().size(); ++i)
-                s.setValue(RemoteSubjectQuery::settingsKeys().at(i), columns.value(i));
+            const QStringList &keys = TransferSettings::subjectColumnKeys();
+            for (int i = 0; i < keys.size(); ++i)
+                s.setValue(keys.at(i), columns.value(i));
             s.endGroup();
         },
         this, true);

@@ -4,7 +4,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
-#include "common/SettingsFile.h"
+#include "common/TransferSettings.h"
 #include "nControls/NItemUploadTask.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/threads/NDBCommunicate.h"
@@ -17,7 +17,6 @@
 #include "subjects/NSubjectMsg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/ReportFileNames.h"
-#include "transfer/RemoteSubjectQuery.h"
 #include "transfer/ReportFiles.h"
 #include "transfer/SubjectLookupQueue.h"
 #include "transfer/UploadQueue.h"
@@ -161,28 +160,24 @@ void NTransmissionMsg::setupQueues()
 
 void NTransmissionMsg::setupChannels(WorkerMode mode)
 {
-    {
-        SettingsFile ini(systemIniPath(), SettingsFile::Private);
-        const bool hl7Subjects = ini.value(QStringLiteral("Transfer/HL7GetSubject")).toInt() == 1;
-        const bool dbSubjects = ini.value(QStringLiteral("Transfer/DBGetSubject")).toInt() == 1;
-        if (hl7Subjects)
-            AppGlobals::subjectSource = SubjectLookupQueue::HL7Source;
-        else if (dbSubjects)
-            AppGlobals::subjectSource = SubjectLookupQueue::DBSource;
-        hl7Enabled = hl7Subjects;
-        dbEnabled = dbSubjects;
-    }
+    const TransferSettings settings = TransferSettings::read();
+    if (settings.hl7GetSubject)
+        AppGlobals::subjectSource = SubjectLookupQueue::HL7Source;
+    else if (settings.dbGetSubject)
+        AppGlobals::subjectSource = SubjectLookupQueue::DBSource;
+    hl7Enabled = settings.hl7GetSubject;
+    dbEnabled = settings.dbGetSubject;
     lookups->setSource(AppGlobals::subjectSource);
     loadUploadCfgs('A');
     loadUploadCfgs('C');
     if (mode == NoWorkers)
         return;
     if (hl7Enabled)
-        setupHL7();
+        setupHL7(settings);
     if (ftpEnabled)
-        setupFTP();
+        setupFTP(settings);
     if (dbEnabled)
-        setupDB();
+        setupDB(settings);
 }
 
 void NTransmissionMsg::loadUploadCfgs(char category)
@@ -229,15 +224,12 @@ void NTransmissionMsg::setupPrinter()
     startWorker(printerWorker);
 }
 
-void NTransmissionMsg::setupHL7()
+void NTransmissionMsg::setupHL7(const TransferSettings &settings)
 {
-    SettingsFile ini(systemIniPath(), SettingsFile::Private);
-    const QString ip = ini.value(QStringLiteral("Transfer/HL7IP")).toString();
-    const int port = ini.value(QStringLiteral("Transfer/HL7Port")).toInt();
-    const QString recvName = ini.value(QStringLiteral("Transfer/HL7RecvName")).toString();
-    const QString sendName = ini.value(QStringLiteral("Transfer/HL7Send")).toInt() == 1
-                                 ? QStringLiteral("Tonvela")
-                                 : QString();
+    const QString ip = settings.hl7Ip;
+    const int port = settings.hl7Port.trimmed().toInt();
+    const QString sendName = settings.hl7Send ? QStringLiteral("Tonvela") : QString();
+    const QString recvName = settings.hl7RecvName;
     hl7Worker = new NHL7Communicate(ip, port, sendName, recvName);
     connect(this, &NTransmissionMsg::signal_connectToServer, hl7Worker,
             &NHL7Communicate::onHL7ConnectToServer);
@@ -261,13 +253,11 @@ void NTransmissionMsg::setupHL7()
     hl7Tip = QStringLiteral("%1:%2").arg(ip).arg(port);
 }
 
-void NTransmissionMsg::setupFTP()
+void NTransmissionMsg::setupFTP(const TransferSettings &settings)
 {
-    SettingsFile ini(systemIniPath(), SettingsFile::Private);
-    const QString ip = ini.value(QStringLiteral("Transfer/FTPIP")).toString();
-    const int port = ini.value(QStringLiteral("Transfer/FTPPort")).toInt();
-    ftpWorker = new NFTPCommunicate(ip, port, ini.value(QStringLiteral("Transfer/FTPUserName")).toString(),
-                                    ini.text(QStringLiteral("Transfer/FTPPW")));
+    const QString ip = settings.ftpIp;
+    const int port = settings.ftpPort.trimmed().toInt();
+    ftpWorker = new NFTPCommunicate(ip, port, settings.ftpUserName, settings.ftpPassword);
     connect(this, &NTransmissionMsg::signal_connectToServer, ftpWorker,
             &NFTPCommunicate::onFTPConnectToServer);
     connect(this, &NTransmissionMsg::signal_uploadReportWithdFTP, ftpWorker,
@@ -284,23 +274,15 @@ void NTransmissionMsg::setupFTP()
     ftpTip = QStringLiteral("%1:%2").arg(ip).arg(port);
 }
 
-void NTransmissionMsg::setupDB()
+void NTransmissionMsg::setupDB(const TransferSettings &settings)
 {
-    SettingsFile ini(systemIniPath(), SettingsFile::Private);
-    const QString host = ini.value(QStringLiteral("Transfer/DBIP")).toString();
-    dbWorker = new NDBCommunicate(host, ini.value(QStringLiteral("Transfer/DBName")).toString(),
-                                  ini.value(QStringLiteral("Transfer/DBUserName")).toString(),
-                                  ini.text(QStringLiteral("Transfer/DBPW")),
-                                  ini.value(QStringLiteral("Transfer/DBDriver")).toString());
-    if (ini.value(QStringLiteral("Transfer/DBGetSubject")).toInt() == 1) {
-        ini.beginGroup(QStringLiteral("SubjectDB"));
-        QStringList columns;
-        for (const QString &key : RemoteSubjectQuery::settingsKeys())
-            columns << ini.value(key).toString();
+    const QString host = settings.dbIp;
+    dbWorker = new NDBCommunicate(host, settings.dbName, settings.dbUserName, settings.dbPassword,
+                                  settings.dbDriver);
+    if (settings.dbGetSubject) {
+        QStringList columns = settings.subjectColumns;
         const QString finishCtrl = columns.takeLast();
-        dbWorker->setSubjectDBMap(ini.value(QStringLiteral("TableName")).toString(), columns,
-                                  finishCtrl);
-        ini.endGroup();
+        dbWorker->setSubjectDBMap(settings.subjectTableName, columns, finishCtrl);
     }
     connect(this, &NTransmissionMsg::signal_batchGetClientSubject, dbWorker,
             &NDBCommunicate::onBatchGetClientSubject);

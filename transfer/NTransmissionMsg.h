@@ -22,6 +22,7 @@ class NSubjectMsg;
 class PrintQueue;
 class QThread;
 class SubjectLookupQueue;
+struct TransferSettings;
 class UploadQueue;
 
 namespace Ui {
@@ -139,9 +140,9 @@ private:
     void setupQueues();
     void setupChannels(WorkerMode mode);
     void loadUploadCfgs(char category);
-    void setupHL7();
-    void setupFTP();
-    void setupDB();
+    void setupHL7(const TransferSettings &settings);
+    void setupFTP(const TransferSettings &settings);
+    void setupDB(const TransferSettings &settings);
     void setupPrinter();
     QThread *startWorker(QObject *worker);
     void stopThreads();

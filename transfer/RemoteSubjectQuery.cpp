@@ -32,16 +32,6 @@ QVariantList textValues(const QStringList &texts)
 
 } // namespace
 
-const QStringList &RemoteSubjectQuery::settingsKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("SubjectNum"), QStringLiteral("LastName"), QStringLiteral("Name"),
-        QStringLiteral("Sex"),        QStringLiteral("Birthday"), QStringLiteral("Phone"),
-        QStringLiteral("Addr"),       QStringLiteral("Identity"), QStringLiteral("Allergy"),
-        QStringLiteral("Remark"),     QStringLiteral("CreateDT"), QStringLiteral("FinishCtrl")};
-    return keys;
-}
-
 RemoteSubjectQuery::RemoteSubjectQuery(const QString &table, const QStringList &columns,
                                        const QString &finishCtrl)
     : table(table.trimmed()), finishCtrl(finishCtrl.trimmed())

@@ -32,10 +32,6 @@ public:
         FieldCount
     };
 
-    // The keys of system.ini group "SubjectDB" that name the columns, in
-    // field order, followed by "FinishCtrl", the key of the read-flag column.
-    static const QStringList &settingsKeys();
-
     RemoteSubjectQuery() = default;
     RemoteSubjectQuery(const QString &table, const QStringList &columns,
                        const QString &finishCtrl);

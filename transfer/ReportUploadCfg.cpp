@@ -3,15 +3,6 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 
-namespace {
-
-bool isOn(const QVariant &value)
-{
-    return value.toInt() == 1;
-}
-
-} // namespace
-
 const QStringList &reportUploadColumnKeys()
 {
     static const QStringList keys = {
@@ -41,20 +32,20 @@ ReportUploadCfg loadReportUploadCfg(char category, int reportIndex)
     }
     SettingsFile ini(path);
     ini.beginGroup(reportUploadGroup(reportIndex));
-    cfg.DBUpload = isOn(ini.value(QStringLiteral("DBUpload")));
-    cfg.HL7Upload = isOn(ini.value(QStringLiteral("HL7Upload")));
-    cfg.OBR4 = ini.value(QStringLiteral("OBR4")).toString();
-    cfg.Additional = isOn(ini.value(QStringLiteral("Additional")));
-    cfg.OBX5 = ini.value(QStringLiteral("OBX5")).toString();
-    cfg.FileUpload = isOn(ini.value(QStringLiteral("FileUpload")));
+    cfg.DBUpload = ini.flag(QStringLiteral("DBUpload"));
+    cfg.HL7Upload = ini.flag(QStringLiteral("HL7Upload"));
+    cfg.OBR4 = ini.text(QStringLiteral("OBR4"));
+    cfg.Additional = ini.flag(QStringLiteral("Additional"));
+    cfg.OBX5 = ini.text(QStringLiteral("OBX5"));
+    cfg.FileUpload = ini.flag(QStringLiteral("FileUpload"));
     cfg.FileUploadType = ini.value(QStringLiteral("FileUploadType")).toInt();
-    cfg.Path = ini.value(QStringLiteral("Path")).toString();
+    cfg.Path = ini.text(QStringLiteral("Path"));
     cfg.ReportType = ini.value(QStringLiteral("ReportType")).toInt();
     cfg.AdditionReportType = ini.value(QStringLiteral("AdditionReportType")).toInt();
-    cfg.FileName = ini.value(QStringLiteral("FileName")).toString();
-    cfg.DBTableName = ini.value(QStringLiteral("DBTableName")).toString();
+    cfg.FileName = ini.text(QStringLiteral("FileName"));
+    cfg.DBTableName = ini.text(QStringLiteral("DBTableName"));
     for (const QString &key : reportUploadColumnKeys())
-        cfg.DBColumns << ini.value(key).toString();
+        cfg.DBColumns << ini.text(key);
     ini.endGroup();
     return cfg;
 }

@@ -150,6 +150,13 @@ void NHL7Communicate::onConnectTimeout()
 
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
+    if (!queryNumberSent.isEmpty() && queryNumberSent != subjectNumber) {
+        earlierQueryNumbers.removeAll(queryNumberSent);
+        earlierQueryNumbers.append(queryNumberSent);
+        while (earlierQueryNumbers.size() > maxEarlierQueries)
+            earlierQueryNumbers.removeFirst();
+    }
+    earlierQueryNumbers.removeAll(subjectNumber);
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
     queryOutstanding = true;
@@ -239,11 +246,18 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
         subject = readPID(findSegment(segments, QStringLiteral("PID")));
         if (subject.subjectNum.isEmpty()) {
             error = tr("返回受试者ID不一致");
-        } else if (subject.subjectNum != queryNumberSent && !tag.isEmpty()) {
-            // Surely the answer to this look-up (its tag), but about someone
-            // else: say so now rather than leave the asker waiting for its
-            // deadline. Without a tag it may be a late answer to an earlier
-            // look-up, which the queue tells apart by its number.
+        } else if (subject.subjectNum != queryNumberSent) {
+            // Without a tag, an answer naming an earlier look-up's number is
+            // that look-up's late answer, for no one now.
+            if (tag.isEmpty() && earlierQueryNumbers.contains(subject.subjectNum)) {
+                if (const qint64 n = ignoredLines.note(QStringLiteral("late")))
+                    qCInfo(lcHl7) << "ignored a late query reply about" << subject.subjectNum
+                                  << RepeatedLogLines::Count{n};
+                return;
+            }
+            // The answer to this look-up (its tag, or no tag while it is the
+            // one outstanding), but about someone else: say so now rather
+            // than leave the asker waiting for its deadline.
             error = tr("返回受试者ID不一致");
             subject = SubjectInfo();
         }

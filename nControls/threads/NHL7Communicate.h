@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QTcpSocket;
 class QTimer;
@@ -93,4 +94,7 @@ private:
     QString queryTagSent;
     QString queryNumberSent;
     bool queryOutstanding = false;
+    // Numbers of the look-ups asked before the one above, latest last.
+    QStringList earlierQueryNumbers;
+    static constexpr int maxEarlierQueries = 32;
 };

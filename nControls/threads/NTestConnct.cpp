@@ -1,6 +1,6 @@
 #include "NTestConnct.h"
 
-#include "common/SettingsFile.h"
+#include "common/TransferSettings.h"
 #include "transfer/OdbcConnectionString.h"
 
 #include <QAtomicInteger>
@@ -69,9 +69,7 @@ bool NTestConnct::openDatabase(const QString &ip, const QString &dbName,
 {
     QString driver = driverName.trimmed();
     if (driver.isEmpty())
-        driver = SettingsFile(systemIniPath(), SettingsFile::Private)
-                     .text(QStringLiteral("Transfer/DBDriver"))
-                     .trimmed();
+        driver = TransferSettings::read().dbDriver.trimmed();
     if (driver.isEmpty())
         driver = defaultOdbcDriverName();
     QString problem;

@@ -637,16 +637,16 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>IP地址：</source>
-        <translation>IP:</translation>
+        <source>IP:</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>127.0.0.1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>端口：</source>
-        <translation>Port:</translation>
+        <source>Port:</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>21110</source>

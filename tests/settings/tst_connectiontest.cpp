@@ -1,6 +1,7 @@
 // The connection test worker against real peers: a loopback listener, a
 // closed port, a listener whose backlog is full (it never completes a
 // connection), and a database through the ODBC driver manager.
+#include "FullBacklogListener.h"
 #include "OdbcTestPeer.h"
 
 #include "nControls/threads/NTestConnct.h"
@@ -11,51 +12,7 @@
 #include <QTest>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-
-// A listening socket on loopback with a backlog of 0 that never accepts,
-// whose queue is filled by connections of its own: the kernel then drops
-// every further handshake, as a host that drops packets would.
-class FullBacklogListener {
-public:
-    FullBacklogListener()
-    {
-        listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&addr), len) != 0
-            || ::listen(listenFd, 0) != 0
-            || ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return;
-        port = ntohs(addr.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            ::fcntl(fd, F_SETFL, O_NONBLOCK);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-            fillers.append(fd);
-        }
-        QThread::msleep(200);
-    }
-    ~FullBacklogListener()
-    {
-        for (int fd : fillers)
-            ::close(fd);
-        ::close(listenFd);
-    }
-    int port = 0;
-
-private:
-    int listenFd = -1;
-    QList<int> fillers;
-};
 
 struct Outcome {
     bool finished = false;

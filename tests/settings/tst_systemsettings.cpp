@@ -1,7 +1,10 @@
 // The administrator's system settings dialog and the transfer settings
 // panels, on a station home with a real enciphered database.
+#include "FullBacklogListener.h"
+#include "HandWrittenIni.h"
 #include "common/FileSizeLimit.h"
 #include "common/GlobalHelpers.h"
+#include "common/TransferSettings.h"
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemUserInfo.h"
@@ -15,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -696,6 +700,166 @@ private slots:
         f.click("btnCheckConnect");
         QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(),
                  QStringLiteral("connectError"));
+    }
+
+    // The notice says what the operator saw: success only when the test
+    // answered it while the waiting dialog was open, a failure with its
+    // reason when there is one; either way for two seconds.
+    void connectionTestNoticeFollowsTheWaitingDialog_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("answered success") << "listening" << "连接成功" << "connectSucceed";
+        QTest::newRow("refused, with its reason")
+            << "closed" << "连接失败：连接被拒绝：该地址的端口上没有服务在监听" << "connectError";
+        QTest::newRow("waiting closed before a late success")
+            << "late" << "连接失败" << "connectError";
+    }
+    void connectionTestNoticeFollowsTheWaitingDialog()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, notice);
+        QFETCH(QString, icon);
+        QTcpServer listening;
+        std::unique_ptr<FullBacklogListener> late;
+        quint16 port = 0;
+        if (peer == "listening") {
+            QVERIFY(listening.listen(QHostAddress::LocalHost, 0));
+            port = listening.serverPort();
+        } else if (peer == "closed") {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+            port = gone.serverPort();
+        } else {
+            late = std::make_unique<FullBacklogListener>();
+            QVERIFY(late->port > 0);
+            port = late->port;
+        }
+        StandInMainWindow main;
+        main.show();
+        FramedNetwork f;
+        f.page->setHL7Cfg("127.0.0.1", QString::number(port), "", false);
+        f.dialog.show();
+
+        QString shown;
+        qint64 shownMs = -1;
+        QElapsedTimer clock;
+        const auto watchNotice = [&] {
+            onPage("NTimedDialog", [&](QWidget *box) {
+                shown = child<QLabel>(box, "label")->text();
+                clock.start();
+                connect(static_cast<QDialog *>(box), &QDialog::finished, box,
+                        [&] { shownMs = clock.elapsed(); });
+            });
+        };
+        bool answering = false;
+        if (late) {
+            // Escape while the handshake is still unanswered; the listener
+            // then answers the worker's next try.
+            onPage("NLoadingDialog", [&](QWidget *waiting) {
+                QWidget *focus = waiting->focusWidget() ? waiting->focusWidget() : waiting;
+                QTest::keyClick(focus, Qt::Key_Escape);
+                answering = late->startAnswering();
+                watchNotice();
+            });
+        } else {
+            watchNotice();
+        }
+        QTest::mouseClick(child<QAbstractButton>(f.page, "btnCheckConnect"), Qt::LeftButton);
+
+        QCOMPARE(shown, notice);
+        QVERIFY2(shownMs >= 0 && shownMs < 3000, qPrintable(QString::number(shownMs)));
+        QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(), icon);
+        if (late) {
+            QVERIFY(answering);
+            QVERIFY2(late->answering.hasPendingConnections()
+                         || late->answering.waitForNewConnection(5000),
+                     "the late try never connected");
+        }
+    }
+
+    void endpointCaptionsInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void endpointCaptionsInBothLanguages()
+    {
+        QFETCH(QString, language);
+        useStationLanguage(language);
+        FramedNetwork f;
+        f.page->setFTPCfg("10.0.0.1", "21", "ftp", "pw");
+        const QString ip = child<QLabel>(f.page, "label_7")->text();
+        const QString port = child<QLabel>(f.page, "labelPort")->text();
+        useStationLanguage(QStringLiteral("zh"));
+        QCOMPARE(ip, QStringLiteral("IP:"));
+        QCOMPARE(port, QStringLiteral("Port:"));
+    }
+
+    // Values written into system.ini by hand with a comma (the README shows
+    // DBIP as "host,port") are read whole: by the dialog and by every other
+    // reader of the transfer settings.
+    void handWrittenCommasAreReadWhole()
+    {
+        const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
+        QVERIFY(writeGroupByHand(
+            system, "Transfer",
+            {"HL7IP=10.0.0.5,a", "HL7Port=2575,b", "HL7RecvName=Data,Center", "HL7Send=1",
+             "FTPIP=10.0.0.6,c", "FTPPort=21,d", "FTPUserName=ton,vela", "FTPPW=pw,e",
+             "DBIP=10.0.0.7,1433", "DBName=His,Data", "DBUserName=sa,reader", "DBPW=pw,f",
+             "DBDriver=SQL Server,g", "HL7GetSubject=0", "DBGetSubject=1"}));
+        QStringList subjectLines{"TableName=dbo,Patients"};
+        for (const QString &key : TransferSettings::subjectColumnKeys())
+            subjectLines << key + "=" + key + ",x";
+        QVERIFY(writeGroupByHand(system, "SubjectDB", subjectLines));
+
+        const TransferSettings read = TransferSettings::read();
+        QCOMPARE(read.hl7Ip, QStringLiteral("10.0.0.5,a"));
+        QCOMPARE(read.hl7Port, QStringLiteral("2575,b"));
+        QCOMPARE(read.hl7RecvName, QStringLiteral("Data,Center"));
+        QVERIFY(read.hl7Send);
+        QCOMPARE(read.ftpIp, QStringLiteral("10.0.0.6,c"));
+        QCOMPARE(read.ftpPort, QStringLiteral("21,d"));
+        QCOMPARE(read.ftpUserName, QStringLiteral("ton,vela"));
+        QCOMPARE(read.ftpPassword, QStringLiteral("pw,e"));
+        QCOMPARE(read.dbIp, QStringLiteral("10.0.0.7,1433"));
+        QCOMPARE(read.dbName, QStringLiteral("His,Data"));
+        QCOMPARE(read.dbUserName, QStringLiteral("sa,reader"));
+        QCOMPARE(read.dbPassword, QStringLiteral("pw,f"));
+        QCOMPARE(read.dbDriver, QStringLiteral("SQL Server,g"));
+        QVERIFY(!read.hl7GetSubject);
+        QVERIFY(read.dbGetSubject);
+        QCOMPARE(read.subjectTableName, QStringLiteral("dbo,Patients"));
+        QCOMPARE(read.subjectColumns.size(), TransferSettings::subjectColumnKeys().size());
+        for (int i = 0; i < read.subjectColumns.size(); ++i)
+            QCOMPARE(read.subjectColumns.at(i), TransferSettings::subjectColumnKeys().at(i) + ",x");
+
+        NSystemSettingDialog dialog;
+        QVERIFY(child<QLabel>(&dialog, "labelDBCfgInfo")->text().contains("10.0.0.7,1433"));
+        QVERIFY(child<QLabel>(&dialog, "labelHL7CfgInfo")->text().contains("10.0.0.5,a:2575,b"));
+    }
+
+    // The upload panel shows a report kind's texts written by hand whole.
+    void uploadPanelShowsHandWrittenTextsWhole()
+    {
+        QVERIFY(writeGroupByHand(categoryIniPath('C'), "Report_Upload",
+                                 {"HL7Upload=1", "OBR4=Hearing,OAE", "OBX5=a,1&b&c",
+                                  "FileUpload=1", "FileUploadType=1", "Path=/srv/reports,2024",
+                                  "FileName=3,0", "DBUpload=1", "DBTableName=dbo,Results",
+                                  "DBSubjectNum=Num,1"}));
+        const ReportUploadCfg cfg = loadReportUploadCfg('C', 0);
+        QVERIFY(cfg.HL7Upload && cfg.FileUpload && cfg.DBUpload);
+        QCOMPARE(cfg.FileName, QStringLiteral("3,0"));
+        NItemReportUpload row('C', 0);
+        FramedNetwork f;
+        f.page->setUploadItem(&row);
+        QCOMPARE(f.edit("editOBR4")->text(), QStringLiteral("Hearing,OAE"));
+        QCOMPARE(f.edit("editOBX5_1")->text(), QStringLiteral("a,1"));
+        QCOMPARE(f.edit("editPath")->text(), QStringLiteral("/srv/reports,2024"));
+        QCOMPARE(f.edit("editUploadTableName")->text(), QStringLiteral("dbo,Results"));
+        QCOMPARE(f.edit("editSubjectNum")->text(), QStringLiteral("Num,1"));
     }
 
     void screenshots_data()

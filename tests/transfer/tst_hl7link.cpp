@@ -124,6 +124,7 @@ private slots:
     void lookUpAnsweredAboutAnotherSubjectFails_data();
     void lookUpAnsweredAboutAnotherSubjectFails();
     void abandonedLookUpIsNotSent();
+    void abandonedLookUpIgnoresItsLateReply_data();
     void abandonedLookUpIgnoresItsLateReply();
     void englishTexts();
     void repliesInPieces_data();
@@ -510,10 +511,11 @@ void TestHl7Link::shortQakIsRead()
 void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails_data()
 {
     QTest::addColumn<bool>("echoTag");
-    QTest::newRow("tag echoed: fails at once") << true;
-    QTest::newRow("no tag: passed on for the queue to match") << false;
+    QTest::newRow("tag echoed") << true;
+    QTest::newRow("no tag: the look-up outstanding") << false;
 }
 
+// Fails at once, rather than leave the asker waiting for its deadline.
 void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
 {
     QFETCH(bool, echoTag);
@@ -522,14 +524,9 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
     link->lookUp(QStringLiteral("S0042"));
     QVERIFY(waitCount(link->subjects, 1, 5000));
     const QList<QVariant> reply = link->subjects.at(0);
-    if (echoTag) {
-        QCOMPARE(reply.at(0).toBool(), false);
-        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
-        QCOMPARE(reply.at(2).toString(), QStringLiteral("返回受试者ID不一致"));
-    } else {
-        QCOMPARE(reply.at(0).toBool(), true);
-        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0043"));
-    }
+    QCOMPARE(reply.at(0).toBool(), false);
+    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
+    QCOMPARE(reply.at(2).toString(), QStringLiteral("返回受试者ID不一致"));
 }
 
 // A look-up asked while the link is down and given up before it came back
@@ -553,16 +550,37 @@ void TestHl7Link::abandonedLookUpIsNotSent()
     QVERIFY(waitCount(link->subjects, 1, 5000));
 }
 
+void TestHl7Link::abandonedLookUpIgnoresItsLateReply_data()
+{
+    QTest::addColumn<bool>("nextAsked");
+    QTest::newRow("nothing asked after it") << false;
+    QTest::newRow("while the next look-up waits") << true;
+}
+
+// The receiver echoes no tag; its late answer names the number given up,
+// and a look-up asked after it keeps waiting for its own.
 void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
 {
+    QFETCH(bool, nextAsked);
     QVERIFY(connectedLink());
     peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
     peer->command(cmd(QStringLiteral("rsp"), {{"echo", false}, {"pid", pid("S1", "A^B")}}));
     link->lookUp(QStringLiteral("S1"));
     QVERIFY(peer->waitEvent(QStringLiteral("held")));
     link->giveUp(QStringLiteral("S1"));
-    peer->command(cmd(QStringLiteral("release")));
+    if (nextAsked) {
+        peer->command(cmd(QStringLiteral("rsp"), {{"echo", false}, {"pid", pid("S2", "C^D")}}));
+        link->lookUp(QStringLiteral("S2"));
+        QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    }
+    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
     QVERIFY(staysAt(link->subjects, 0, 500));
+    if (!nextAsked)
+        return;
+    peer->command(cmd(QStringLiteral("release")));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
 
 void TestHl7Link::englishTexts()

@@ -1,3 +1,4 @@
+#include "../settings/HandWrittenIni.h"
 #include "../transfer/Hl7Peer.h"
 #include "../transfer_workers/CupsTestQueue.h"
 #include "../transfer_workers/FtpTestServer.h"
@@ -41,6 +42,8 @@ private slots:
     void subjectLookupsReachTheAskingPage();
     void hl7ServerOfVersion24IsUnderstood();
     void odbcLookUpOfAnUnknownNumberSaysNotFound();
+    void untaggedHl7AnswerAboutAnotherSubjectFailsAtOnce();
+    void handWrittenCommasReachTheWorkersWhole();
     void shutdownWithEveryServerUnreachable();
     void queuedReportsPrintOnACupsQueue();
     void testDeletedWhileWaitingFailsItsLine();
@@ -431,6 +434,74 @@ void TestTransferEndToEnd::odbcLookUpOfAnUnknownNumberSaysNotFound()
     QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（404），原因：未找到该受试者"));
     QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
     QVERIFY(edit.subjectInfo().subjectNum.isEmpty());
+}
+
+// A receiver that echoes no query tag answers the look-up outstanding: an
+// answer about another subject ends it at once with the reason, instead of
+// at its deadline with "等待回复超时".
+void TestTransferEndToEnd::untaggedHl7AnswerAboutAnotherSubjectFailsAtOnce()
+{
+    configureChannels(true, false, false);
+    setIni(AppGlobals::configDir + QStringLiteral("system.ini"), {{"Transfer/HL7GetSubject", 1}});
+    hl7->command({{"cmd", "rsp"}, {"status", "OK"}, {"echo", false},
+                  {"pid", "PID|||8||王^小明||19900501|M"}});
+    auto page = newPage();
+    QStringList notices;
+    page->setNoticePresenter([&](const QString &text) { notices << text; });
+    QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
+    NEditSubjectPage edit(nullptr, true);
+    page->getAClientSubject(QStringLiteral("7"), &edit);
+    Hl7Peer::Message query;
+    QVERIFY(hl7->waitMessage(query));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 15000);
+    QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（7），原因：返回受试者ID不一致"));
+    QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
+    QVERIFY(edit.subjectInfo().subjectNum.isEmpty());
+}
+
+// Values written into system.ini by hand with a comma, DBIP as "host,port"
+// among them, reach the workers whole: the receiving application in MSH-5,
+// the FTP login, the database server.
+void TestTransferEndToEnd::handWrittenCommasReachTheWorkersWhole()
+{
+    if (!odbc->problem().isEmpty())
+        QSKIP(qPrintable(odbc->problem()));
+    QVERIFY(hl7->start());
+    const QString ftpLogin = QStringLiteral("ton,vela");
+    QVERIFY(ftp->start(ftpRoot.path(), ftpLogin, QLatin1String(ftpPassword)));
+    odbc->exec(QStringLiteral("drop table if exists Results"));
+    QVERIFY(odbc->exec(QStringLiteral(
+        "create table Results (SubjectNum text, TestNum text, TestDate text, Kind text, "
+        "Dev text, Doctor text, Data text, Diagnosis text, Uploaded text)")));
+    QVERIFY(writeGroupByHand(
+        AppGlobals::configDir + QStringLiteral("system.ini"), QStringLiteral("Transfer"),
+        {"HL7IP=127.0.0.1", QStringLiteral("HL7Port=%1").arg(hl7->port()),
+         "HL7RecvName=Data,Center", "HL7Send=1", "FTPIP=127.0.0.1",
+         QStringLiteral("FTPPort=%1").arg(ftp->port()), "FTPUserName=" + ftpLogin,
+         QStringLiteral("FTPPW=%1").arg(QLatin1String(ftpPassword)), "DBIP=localhost,1433",
+         "DBName=" + odbc->databasePath(), "DBUserName=sa,reader", "DBPW=pw",
+         "DBDriver=" + QString::fromLatin1(OdbcTestPeer::kSqliteDriver)}));
+    setIni(categoryIniPath('A'),
+           uploadGroup("Report_Upload", {{"HL7Upload", 1}, {"FileUpload", 1},
+                                         {"FileUploadType", 0}, {"Path", "/"},
+                                         {"ReportType", 1}, {"FileName", "1"}, {"DBUpload", 1}}));
+
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QCOMPARE(page->dbToolTip(), QStringLiteral("localhost,1433"));
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel)
+                                 && queue->isConnected(UploadQueue::FTPChannel)
+                                 && queue->isConnected(UploadQueue::DBChannel),
+                             15000);
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks().size(), 1, 30000);
+    Hl7Peer::Message message;
+    QVERIFY(hl7->waitMessage(message));
+    QCOMPARE(Hl7Peer::Message::value(message.segment(QStringLiteral("MSH")), 5),
+             QStringLiteral("Data,Center"));
+    QVERIFY(fileBytes(ftpRoot.filePath(samplePureToneTest().testNumber + ".jpg"))
+                .startsWith("\xFF\xD8"));
+    QCOMPARE(odbc->rows(QStringLiteral("select TestNum from Results")).size(), 1);
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
