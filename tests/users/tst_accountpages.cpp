@@ -178,10 +178,11 @@ private slots:
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), mark);
         QCOMPARE(add.dialog.result(), 0);
         QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("2"));
-        // Typing into the marked field takes its mark and its message away.
+        // Typing into the marked field takes its mark away; the message stays
+        // until the next attempt.
         QTest::keyClick(add.edit(marked.toLatin1()), Qt::Key_X);
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), QString());
-        QCOMPARE(add.label("labelErr"), QString());
+        QCOMPARE(add.label("labelErr"), error);
     }
 
     void loginNameLimits()
