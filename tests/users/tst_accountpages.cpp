@@ -2,6 +2,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemUserInfo.h"
 #include "users/LastLoginText.h"
+#include "users/NESignDesign.h"
 #include "users/NAddUserPage.h"
 #include "users/NAdminPasswordPage.h"
 #include "users/NLogin.h"
@@ -597,6 +598,7 @@ private slots:
             << "NAddUserPage" << "doc" << "doc" << "用户名已存在" << -1;
         QTest::newRow("change password") << "NModifyPassword" << "pw1" << "doc" << "" << 1;
         QTest::newRow("change signature") << "NModifyESign" << "" << "doc" << "" << 1;
+        QTest::newRow("design signature") << "NESignDesign" << "" << "doc" << "" << 1;
     }
     void returnSubmitsFramedPages()
     {
@@ -620,8 +622,10 @@ private slots:
                 content = new NAddUserPage;
             else if (page == "NModifyPassword")
                 content = new NModifyPassword("doc", &dialog);
-            else
+            else if (page == "NModifyESign")
                 content = new NModifyESign("doc", &dialog);
+            else
+                content = new NESignDesign(&dialog);
             dialog.setContent(content, QStringLiteral("title"));
             whenRunning([&] {
                 const auto end = qScopeGuard([&] {
