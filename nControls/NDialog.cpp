@@ -7,10 +7,14 @@
 #include "nControls/DialogGeometry.h"
 #include "nControls/WindowTranslucency.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QVector>
 
@@ -85,6 +89,9 @@ NDialog::NDialog(QWidget *parent)
     // station, over the login page). Escape closes it from the keyboard.
     ui->btnColse->setFocusPolicy(Qt::NoFocus);
     ui->btnColse->setAutoDefault(false);
+    // The opening button's focus-out clears the page's default flags.
+    if (qobject_cast<QPushButton *>(focusBefore))
+        focusBefore->installEventFilter(this);
 }
 
 NDialog::~NDialog()
@@ -99,6 +106,9 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
     QWidget *pageFocus = page->focusWidget();
     if (pageFocus == page || !page->isAncestorOf(pageFocus))
         pageFocus = nullptr;
+    rememberDefaults(page);
+    if (focusBefore)
+        focusBefore->removeEventFilter(this);
     content = page;
     content->setParent(this);
     content->lower();
@@ -132,10 +142,58 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
     }
     placeAroundTitle();
     content->show();
-    if (pageFocus)
-        pageFocus->setFocus(Qt::OtherFocusReason);
-    else
-        content->setFocus(Qt::OtherFocusReason);
+    firstKeyTarget(pageFocus)->setFocus(Qt::OtherFocusReason);
+    // A page that is a dialog itself (it rejects on Escape) ends its frame.
+    if (auto *pageDialog = qobject_cast<QDialog *>(content))
+        connect(pageDialog, &QDialog::finished, this, &QDialog::done);
+}
+
+QWidget *NDialog::firstKeyTarget(QWidget *chosen) const
+{
+    if (chosen)
+        return chosen;
+    // The page's first field in its tab order, else its default button.
+    for (QWidget *w = content->nextInFocusChain(); w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(content) ||
+            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        // Buttons and link labels take focus too, but no typed text.
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) &&
+            !w->property("readOnly").toBool())
+            return w;
+    }
+    if (QPushButton *button = pageDefault())
+        return button;
+    return content;
+}
+
+void NDialog::rememberDefaults(QWidget *root)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>())
+        if (button->isDefault() && button != ui->btnColse && !pageDefaults.contains(button))
+            pageDefaults << button;
+}
+
+QPushButton *NDialog::pageDefault() const
+{
+    for (const QPointer<QPushButton> &button : pageDefaults)
+        if (button && button->isVisibleTo(content))
+            return button;
+    return nullptr;
+}
+
+void NDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        if (QPushButton *button = pageDefault()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void NDialog::leaveCover()
@@ -252,6 +310,8 @@ void NDialog::placeAroundTitle()
 
 bool NDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == focusBefore && event->type() == QEvent::FocusOut)
+        rememberDefaults(this);
     const bool dragHandle =
         watched == ui->labelTitle || watched == ui->labelName || watched == ui->labelLogo;
     if (dragHandle && event->type() == QEvent::MouseButtonPress) {

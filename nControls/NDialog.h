@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 
+class QPushButton;
 class QScreen;
 
 namespace Ui {
@@ -33,6 +35,7 @@ public:
     bool isTopLevelMode() const { return topLevel; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -45,12 +48,21 @@ private:
     QScreen *shownScreen() const;
     QSize windowModePageSize(QWidget *page, int titleHeight) const;
     void setUpWindowMode(int width, int height, const QString &title);
+    QWidget *firstKeyTarget(QWidget *chosen) const;
+    void rememberDefaults(QWidget *root);
+    QPushButton *pageDefault() const;
 
     Ui::NDialog *ui;
     QWidget *content = nullptr;
     // Where the keys went before the dialog opened; they go there again when
     // it closes (a dialog over another dialog gives the keys back to it).
     QPointer<QWidget> focusBefore;
+    // The buttons the page made default. Over the main window (a QDialog)
+    // Qt's default-button bookkeeping is the main window's, and every focus
+    // change of an auto-default button there clears these flags (already
+    // when the opening button loses the focus to a page being made): the
+    // dialog keeps its own list for Return.
+    QList<QPointer<QPushButton>> pageDefaults;
     QPoint dragOffset;
     bool topLevel = false;
     // The panel's drop shadow, blurred once; painted under the panel.

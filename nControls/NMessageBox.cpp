@@ -15,6 +15,7 @@ struct TypePage {
     QSize size;
     QLabel *textLabel; // receives the text; null where the text is not used
     bool growsWithText; // the label takes every pixel the page grows by
+    QPushButton *defaultButton; // what Return presses
 };
 
 // The maker's contact data on the about page, all of it here. These are
@@ -63,17 +64,19 @@ void NMessageBox::showPage(int type, const QString &text)
     for (QFrame *page : pages)
         page->hide();
 
+    // Every question the station asks (a deletion, leaving an unsaved test,
+    // overwriting a diagnosis) discards data: Return keeps it.
     const TypePage typePages[] = {
-        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack, false},
-        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave, false},
-        {ui->frameAbout, QSize(380, 360), nullptr, false},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
-        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion, true},
-        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true},
-        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg, true},
-        {ui->frameBatchExport, QSize(450, 220), nullptr, false},
-        {ui->frameSyncTime, QSize(450, 230), nullptr, false},
-        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest, false},
+        {ui->frameTestBack, QSize(500, 280), ui->labelTestBack, false, ui->btnTestBack_cancel},
+        {ui->frameTestSave, QSize(500, 280), ui->labelTestSave, false, ui->btnTestSave_save},
+        {ui->frameAbout, QSize(380, 360), nullptr, false, ui->btnAbout_cancel},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true, ui->btnWarning_ok},
+        {ui->frameQuestion, QSize(500, 200), ui->labelQuestion, true, ui->btnQuestion_cancel},
+        {ui->frameWarning, QSize(500, 280), ui->labelWarning, true, ui->btnWarning_ok},
+        {ui->frameErrMsg, QSize(500, 280), ui->labelErrMsg, true, ui->btnErrMsg_Ok},
+        {ui->frameBatchExport, QSize(450, 220), nullptr, false, ui->btnBatchExport_ok},
+        {ui->frameSyncTime, QSize(450, 230), nullptr, false, ui->btnSyncTime_modify},
+        {ui->frameSaveTest, QSize(500, 260), ui->labelSaveTest, false, ui->btnSaveTest_save},
     };
     if (type < TestBack || type > SaveTest) {
         resize(-1, -1);
@@ -86,6 +89,9 @@ void NMessageBox::showPage(int type, const QString &text)
     shown.page->resize(shown.size);
     shown.page->show();
     resize(shown.size);
+    // The dialog gives the first keys to the page's first field, or to this
+    // button where the page has none.
+    shown.defaultButton->setDefault(true);
     if (shown.textLabel) {
         setMessageText(shown.textLabel, text);
         if (shown.growsWithText) {

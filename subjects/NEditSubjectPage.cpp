@@ -130,6 +130,8 @@ void NEditSubjectPage::setConfirmTestMode(const SubjectInfo &info, const QString
     showTestRows(deviceSN);
     ui->btnSearchFromCode->hide();
     disableInputs();
+    // Nothing to type: Return confirms at once.
+    ui->btnOk->setFocus();
 }
 
 void NEditSubjectPage::setViewMode(const SubjectInfo &info, const QString &doctor,

@@ -41,18 +41,7 @@ NAddUserPage::~NAddUserPage()
 void NAddUserPage::refuse(QWidget *field, const QString &text)
 {
     markField(field);
-    refusedField = field;
     ui->labelErr->setText(text);
-}
-
-// Editing the refused field takes its mark and its reason away.
-void NAddUserPage::fieldEdited(QWidget *field)
-{
-    clearFieldMark(field);
-    if (field != refusedField)
-        return;
-    refusedField = nullptr;
-    ui->labelErr->clear();
 }
 
 bool NAddUserPage::checkFields(const QString &loginName)
@@ -89,7 +78,6 @@ bool NAddUserPage::checkFields(const QString &loginName)
 void NAddUserPage::on_btnAdd_clicked()
 {
     ui->labelErr->clear();
-    refusedField = nullptr;
     for (QWidget *field : {ui->editUserName, ui->editPasswordConfirm, ui->editDoctorName})
         clearFieldMark(field);
     const QString loginName = ui->editUserName->text();
@@ -140,22 +128,24 @@ void NAddUserPage::on_btnDel_clicked()
     box->drop();
 }
 
+// Typing takes a field's mark away; the message stays until the next
+// attempt.
 void NAddUserPage::on_editUserName_textEdited(const QString &)
 {
-    fieldEdited(ui->editUserName);
+    clearFieldMark(ui->editUserName);
 }
 
 void NAddUserPage::on_editPassword_textEdited(const QString &)
 {
-    fieldEdited(ui->editPasswordConfirm);
+    clearFieldMark(ui->editPasswordConfirm);
 }
 
 void NAddUserPage::on_editPasswordConfirm_textEdited(const QString &)
 {
-    fieldEdited(ui->editPasswordConfirm);
+    clearFieldMark(ui->editPasswordConfirm);
 }
 
 void NAddUserPage::on_editDoctorName_textEdited(const QString &)
 {
-    fieldEdited(ui->editDoctorName);
+    clearFieldMark(ui->editDoctorName);
 }

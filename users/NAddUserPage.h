@@ -34,9 +34,7 @@ private slots:
 private:
     bool checkFields(const QString &loginName);
     void refuse(QWidget *field, const QString &text);
-    void fieldEdited(QWidget *field);
 
     Ui::NAddUserPage *ui;
     SignatureBox *box;
-    QWidget *refusedField = nullptr;
 };

@@ -22,6 +22,7 @@ NESignDesign::NESignDesign(QWidget *parent) : QFrame(parent), ui(new Ui::NESignD
     // The view shows the scene from its origin, where the picture starts.
     ui->graphicsView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui->graphicsView->setRenderHint(QPainter::Antialiasing);
+    ui->btnOk->setDefault(true);
 }
 
 NESignDesign::~NESignDesign()

@@ -15,6 +15,7 @@ NModifyESign::NModifyESign(const QString &loginName, QWidget *parent)
     ui->editDispName->setText(AppGlobals::users.value(loginName));
     box = new SignatureBox(this, ui->frameESign, ui->btnFromPic, ui->btnDesign, ui->btnEdit,
                            ui->btnDel);
+    ui->btnModify->setDefault(true);
     if (SignatureFile::exists(loginName)) {
         QImage stored;
         // A file that cannot be decoded leaves the box filled with nothing in it.

@@ -497,9 +497,10 @@ int main(int argc, char *argv[])
         [&] { shoot(QStringLiteral("13_back_to_test")); },
         [&] { app.quit(); },
     };
-    tour.start(steps, 700);
+    tour.start(steps, 700, [&] { app.quit(); });
     app.exec();
     delete mainWindow;
+    faults << tour.failures();
     for (const QString &fault : qAsConst(faults))
         qWarning("%c %s: %s", category, qPrintable(language), qPrintable(fault));
     for (const QString &e : qAsConst(station.dbErrors))

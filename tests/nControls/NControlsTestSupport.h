@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -106,3 +107,40 @@ inline void onPage(const char *className, std::function<void(QWidget *)> action,
             d->reject();
     });
 }
+
+// The station's main window is a QDialog: its push buttons are auto-default,
+// and Qt's default-button bookkeeping of that window reaches the buttons of
+// every page laid over it. Holds one button that opens whatever the test
+// gives it, clicked with the mouse as an operator does (so it takes the
+// keyboard focus when its policy allows).
+class StandInMainDialog : public QDialog {
+public:
+    explicit StandInMainDialog(const QSize &size = QSize(1000, 700))
+    {
+        resize(size);
+        opener = new QPushButton(QStringLiteral("打开"), this);
+        opener->move(20, 20);
+        setMainWindowWidget(this);
+    }
+    ~StandInMainDialog() override { setMainWindowWidget(nullptr); }
+
+    // Shows the window and gives it the keys, as a window manager would.
+    bool showActive()
+    {
+        show();
+        activateWindow();
+        QApplication::setActiveWindow(this);
+        return QTest::qWaitForWindowActive(this);
+    }
+
+    // Clicks the opener with the mouse; open runs inside the click, as a
+    // slot of the clicked button does.
+    void openWithMouse(const std::function<void()> &open)
+    {
+        const QMetaObject::Connection c = QObject::connect(opener, &QPushButton::clicked, open);
+        QTest::mouseClick(opener, Qt::LeftButton);
+        QObject::disconnect(c);
+    }
+
+    QPushButton *opener;
+};

@@ -51,6 +51,9 @@ private slots:
     void execResult();
     void keyboard_data();
     void keyboard();
+    void keysHoweverOpened_data();
+    void keysHoweverOpened();
+    void escapeInDialogPageClosesFrame();
     void dragTitleInOverlay();
     void dragTitleInWindowMode();
     void pictures_data();
@@ -222,7 +225,7 @@ namespace {
 // by the page for the first key, and an OK and a cancel button.
 class FormPage : public QWidget {
 public:
-    explicit FormPage(bool choosesField)
+    explicit FormPage(bool choosesField, QWidget *parent = nullptr) : QWidget(parent)
     {
         resize(320, 200);
         first = new QLineEdit(this);
@@ -298,6 +301,97 @@ void TestNDialog::keyboard()
     QCOMPARE(page->okClicks, 1);
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnColse"))->focusPolicy(),
              Qt::NoFocus);
+}
+
+// Over the station's main window (a QDialog) the page's OK stays the
+// default whatever the opening button and the page's own buttons did with
+// the focus: Return presses it, Escape closes.
+void TestNDialog::keysHoweverOpened_data()
+{
+    QTest::addColumn<bool>("openerTakesFocus");
+    QTest::addColumn<bool>("choosesField");
+    QTest::addColumn<bool>("visitsButtons");
+    QTest::addColumn<bool>("madeInDialog");
+    QTest::newRow("opener takes the focus") << true << true << false << false;
+    QTest::newRow("opener takes no focus") << false << true << false << false;
+    QTest::newRow("page chooses no field") << true << false << false << false;
+    QTest::newRow("Tab through the buttons and back") << true << true << true << false;
+    // The page's own choice of field moves the focus before setContent.
+    QTest::newRow("page made in the dialog") << true << true << false << true;
+}
+
+void TestNDialog::keysHoweverOpened()
+{
+    QFETCH(bool, openerTakesFocus);
+    QFETCH(bool, choosesField);
+    QFETCH(bool, visitsButtons);
+    QFETCH(bool, madeInDialog);
+    StandInMainDialog window;
+    window.opener->setFocusPolicy(openerTakesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    QVERIFY(window.showActive());
+    FormPage *page = nullptr;
+    int result = -1;
+    bool keysChecked = false;
+    window.openWithMouse([&] {
+        QCOMPARE(window.opener->hasFocus(), openerTakesFocus);
+        NDialog dialog;
+        page = new FormPage(choosesField, madeInDialog ? &dialog : nullptr);
+        dialog.setContent(page, QStringLiteral("测试"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            QWidget *focused = QApplication::focusWidget();
+            QCOMPARE(focused, choosesField ? page->second : page->first);
+            if (visitsButtons) {
+                QTest::keyClick(focused, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), page->ok);
+                QTest::keyClick(page->ok, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                QCOMPARE(QApplication::focusWidget(), focused);
+            }
+            QTest::keyClick(focused, Qt::Key_Return);
+            QCOMPARE(page->okClicks, 1);
+            QVERIFY(dialog.isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+            keysChecked = true;
+        });
+        result = dialog.exec();
+    });
+    QVERIFY(keysChecked);
+    QCOMPARE(result, 0);
+    // The keys go back where they were.
+    QCOMPARE(window.opener->hasFocus(), openerTakesFocus);
+}
+
+// A page that is a dialog of its own (the administrator's settings) ends
+// its frame with it: Escape leaves no empty frame behind.
+void TestNDialog::escapeInDialogPageClosesFrame()
+{
+    StandInMainDialog window;
+    QVERIFY(window.showActive());
+    bool closed = false;
+    int result = -1;
+    window.openWithMouse([&] {
+        NDialog frame;
+        auto *page = new QDialog;
+        page->resize(300, 200);
+        auto *field = new QLineEdit(page);
+        field->setFocus();
+        frame.setContent(page, QStringLiteral("系统设置"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] { frame.reject(); });
+            QCOMPARE(QApplication::focusWidget(), field);
+            QTest::keyClick(field, Qt::Key_Escape);
+            closed = !frame.isVisible();
+        });
+        result = frame.exec();
+    });
+    QVERIFY(closed);
+    QCOMPARE(result, 0);
 }
 
 void TestNDialog::dragTitleInOverlay()

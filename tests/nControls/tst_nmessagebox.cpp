@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -75,6 +76,8 @@ private slots:
     void init();
     void answers_data();
     void answers();
+    void keysOfEachType_data();
+    void keysOfEachType();
     void pageOfEachType_data();
     void pageOfEachType();
     void unknownTypeHasNoSize();
@@ -150,6 +153,77 @@ void TestNMessageBox::answers()
     const RunResult run = runBox(type, button);
     QTEST(run.result, "result");
     QTEST(run.saveChosen, "saveChosen");
+}
+
+// Opened from a button clicked with the mouse over the station's main
+// window (a QDialog), every box has its first field or its default button
+// under the keys: Return and Space answer as that button, Escape rejects. A
+// question discards data when confirmed, so Return keeps it.
+void TestNMessageBox::keysOfEachType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    const struct {
+        const char *name;
+        int type;
+        const char *focused;
+        int returnResult;
+    } boxes[] = {
+        {"TestBack", NMessageBox::TestBack, "btnTestBack_cancel", 0},
+        {"TestSave", NMessageBox::TestSave, "btnTestSave_save", 1},
+        {"About", NMessageBox::About, "btnAbout_cancel", 0},
+        {"WarningPlain", NMessageBox::WarningPlain, "btnWarning_ok", 1},
+        {"Question", NMessageBox::Question, "btnQuestion_cancel", 0},
+        {"Warning", NMessageBox::Warning, "btnWarning_ok", 1},
+        {"ErrMsg", NMessageBox::ErrMsg, "btnErrMsg_Ok", 1},
+        {"BatchExport", NMessageBox::BatchExport, "comboBatchExportType", 1},
+        {"SyncTime", NMessageBox::SyncTime, "editSyncTime", 1},
+        {"SaveTest", NMessageBox::SaveTest, "comboBoxSaveTest", 1},
+    };
+    for (const auto &box : boxes) {
+        QTest::addRow("%s Return", box.name)
+            << box.type << box.focused << int(Qt::Key_Return) << box.returnResult;
+        QTest::addRow("%s Escape", box.name) << box.type << box.focused << int(Qt::Key_Escape) << 0;
+        if (QByteArray(box.focused).startsWith("btn"))
+            QTest::addRow("%s Space", box.name)
+                << box.type << box.focused << int(Qt::Key_Space) << box.returnResult;
+    }
+}
+
+void TestNMessageBox::keysOfEachType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    AppGlobals::exportFilters = QStringList{QStringLiteral("PDF(*.pdf)")};
+    int answer = -1;
+    QString focusedName;
+    {
+        StandInMainDialog host;
+        QVERIFY(host.showActive());
+        host.openWithMouse([&] {
+            NDialog dialog;
+            NMessageBox box(&dialog, type, QStringLiteral("提示内容"));
+            dialog.setContent(&box, QStringLiteral("标题"), false, false);
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (dialog.isVisible())
+                        dialog.done(-2);
+                });
+                QWidget *keys = QApplication::focusWidget();
+                focusedName = keys ? keys->objectName() : QString();
+                if (keys && box.isAncestorOf(keys))
+                    QTest::keyClick(keys, Qt::Key(key));
+            });
+            answer = dialog.exec();
+        });
+    }
+    setMainWindowWidget(window);
+    QCOMPARE(focusedName, focused);
+    QCOMPARE(answer, result);
 }
 
 void TestNMessageBox::pageOfEachType_data()

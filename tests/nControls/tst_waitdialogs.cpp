@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMovie>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -54,6 +55,8 @@ private slots:
     void noticeCoversGivenParent();
     void zeroSecondsPreparesWaitingNotice();
     void longTextWidensPanel();
+    void longReasonShowsWholeOverNarrowPage_data();
+    void longReasonShowsWholeOverNarrowPage();
     void noticeWithoutMainWindowShowsOnlyPanel();
 
     void loadingPanelWidth_data();
@@ -156,6 +159,64 @@ void TestWaitDialogs::longTextWidensPanel()
     QVERIFY(panelOf(longNotice)->width() > panelOf(shortNotice)->width());
     verifyCentred(longNotice);
     verifyCentred(shortNotice);
+}
+
+// A failure reason wider than the page the notice covers breaks into lines
+// inside the covered area; nothing of it is cut off.
+void TestWaitDialogs::longReasonShowsWholeOverNarrowPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("zh") << QStringLiteral("zh")
+                        << QStringLiteral("连接失败：连接被拒绝：该地址的端口上没有服务在监听") << 4;
+    QTest::newRow("en") << QStringLiteral("en")
+                        << QStringLiteral("Connection failed: Connection refused: no service is "
+                                          "listening on the port at this address")
+                        << 4;
+    QTest::newRow("zh waiting") << QStringLiteral("zh")
+                                << QStringLiteral("数据库连接失败：无法连接到服务器，请检查地址与端口设置")
+                                << 0;
+}
+
+void TestWaitDialogs::longReasonShowsWholeOverNarrowPage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    useStationLanguage(language);
+    StandInMainWindow window;
+    window.show();
+    QWidget page(&window);
+    page.setGeometry(300, 150, 420, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString problems;
+    QString shown;
+    QRect panel;
+    const auto look = [&](NTimedDialog *notice) {
+        problems = PictureChecks::lookProblems(notice);
+        shown = notice->findChild<QLabel *>(QStringLiteral("label"))->text();
+        panel = panelOf(*notice)->geometry();
+        saveTestPicture(&window, QStringLiteral("NTimedDialog_long_%1_%2").arg(language).arg(seconds));
+    };
+    if (seconds > 0) {
+        whenRunning([&] {
+            auto *notice = page.findChild<NTimedDialog *>();
+            look(notice);
+            notice->accept();
+        });
+        NTimedDialog notice(text, seconds, &page);
+    } else {
+        NTimedDialog notice(QString(), 0, &page);
+        notice.setText(text);
+        notice.show();
+        look(&notice);
+    }
+    QCOMPARE(problems, QString());
+    QCOMPARE(shown.remove(QRegularExpression(QStringLiteral("\\s"))),
+             QString(text).remove(QRegularExpression(QStringLiteral("\\s"))));
+    QVERIFY2(QRect(0, 0, 420, 300).contains(panel), qPrintable(PictureChecks::describe(&page)));
 }
 
 void TestWaitDialogs::noticeWithoutMainWindowShowsOnlyPanel()

@@ -2,6 +2,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemUserInfo.h"
 #include "users/LastLoginText.h"
+#include "users/NESignDesign.h"
 #include "users/NAddUserPage.h"
 #include "users/NAdminPasswordPage.h"
 #include "users/NLogin.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -178,10 +180,11 @@ private slots:
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), mark);
         QCOMPARE(add.dialog.result(), 0);
         QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("2"));
-        // Typing into the marked field takes its mark and its message away.
+        // Typing into the marked field takes its mark away; the message stays
+        // until the next attempt.
         QTest::keyClick(add.edit(marked.toLatin1()), Qt::Key_X);
         QCOMPARE(add.edit(marked.toLatin1())->styleSheet(), QString());
-        QCOMPARE(add.label("labelErr"), QString());
+        QCOMPARE(add.label("labelErr"), error);
     }
 
     void loginNameLimits()
@@ -575,6 +578,79 @@ private slots:
         QCOMPARE(UserAccounts::findAccount("nurse"), UserAccounts::Lookup::Found);
         auto *names = login->findChild<QComboBox *>("comboName");
         QCOMPARE(names->itemText(names->count() - 1), QStringLiteral("nurse"));
+    }
+
+    // Each account page over the station's main window (a QDialog), opened
+    // from a button clicked with the mouse: typed where the page puts the
+    // keys, sent with Return.
+    void returnSubmitsFramedPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("loginAfter");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("result");
+        QTest::newRow("switch user") << "NSwitchUserPage" << "pw1" << "doc" << "" << 1;
+        QTest::newRow("switch user, wrong password")
+            << "NSwitchUserPage" << "nope" << "doc" << "密码错误" << -1;
+        QTest::newRow("add account") << "NAddUserPage" << "nurse" << "doc" << "" << 1;
+        QTest::newRow("add account refused")
+            << "NAddUserPage" << "doc" << "doc" << "用户名已存在" << -1;
+        QTest::newRow("change password") << "NModifyPassword" << "pw1" << "doc" << "" << 1;
+        QTest::newRow("change signature") << "NModifyESign" << "" << "doc" << "" << 1;
+        QTest::newRow("design signature") << "NESignDesign" << "" << "doc" << "" << 1;
+    }
+    void returnSubmitsFramedPages()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, typed);
+        QFETCH(QString, loginAfter);
+        QFETCH(QString, error);
+        QFETCH(int, result);
+        AppGlobals::deviceCategory = 'A';
+        int answer = -2;
+        QString shownError;
+        StandInMainDialog host;
+        QVERIFY(host.showActive());
+        host.openWithMouse([&] {
+            QVERIFY(host.opener->hasFocus());
+            NDialog dialog;
+            QWidget *content = nullptr;
+            if (page == "NSwitchUserPage")
+                content = new NSwitchUserPage;
+            else if (page == "NAddUserPage")
+                content = new NAddUserPage;
+            else if (page == "NModifyPassword")
+                content = new NModifyPassword("doc", &dialog);
+            else if (page == "NModifyESign")
+                content = new NModifyESign("doc", &dialog);
+            else
+                content = new NESignDesign(&dialog);
+            dialog.setContent(content, QStringLiteral("title"));
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (dialog.isVisible())
+                        dialog.done(-1);
+                });
+                QWidget *keys = QApplication::focusWidget();
+                QVERIFY(keys && content->isAncestorOf(keys));
+                QTest::keyClicks(keys, typed);
+                if (page == "NAddUserPage") {
+                    content->findChild<QLineEdit *>("editDoctorName")->setText("Nurse Zhao");
+                } else if (page == "NModifyPassword") {
+                    for (const char *field : {"editNewPW", "editPWConfirm"})
+                        content->findChild<QLineEdit *>(field)->setText("pw2");
+                }
+                QTest::keyClick(keys, Qt::Key_Return);
+                for (QLabel *label : content->findChildren<QLabel *>())
+                    if (label->objectName().startsWith("labelErr") && !label->text().isEmpty())
+                        shownError = label->text();
+            });
+            answer = dialog.exec();
+        });
+        QCOMPARE(shownError, error);
+        QCOMPARE(answer, result);
+        QCOMPARE(AppGlobals::loginName, loginAfter);
     }
 
     void signatureButtonsHoldTheirTexts_data()

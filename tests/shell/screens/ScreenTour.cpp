@@ -2,12 +2,18 @@
 // and saves a picture of the whole screen for each, for a person to look at:
 // the login of a new station, its first account added and the login with
 // Return, the administrator's prompt over the login, the administrator's
-// notice, the main window, the user menu, help with its export, about,
-// device selection and the serial ports, both closed with Escape. Run under
-// Xvfb (screens.sh) it shows what operators see on a plain X server without a
-// compositor. Keys go where the operator's would: to the widget that has the
-// keyboard focus. It exits non-zero when a screen shows a fault it can check
-// itself.
+// settings closed with Escape, the main window, switching user (a wrong
+// password, then the right one, each sent with Return), a subject's record
+// modified with Return, the deletion question answered with Return (which
+// keeps the subject), a test started from the subject list and confirmed
+// with Return, the user menu, help with its export, about, device selection
+// and the serial ports, both closed with Escape. Run under Xvfb (screens.sh)
+// it shows what operators see on a plain X server without a compositor.
+// Buttons that open dialogs are clicked with the mouse, so they take the
+// keyboard focus as they do for an operator; keys go where the operator's
+// would: to the widget that has the keyboard focus. Each step waits for the
+// state it needs. It exits non-zero when a screen shows a fault it can check
+// itself or a state never comes.
 //
 //   tonvela_screentour <zh|en> <output folder>
 
@@ -15,7 +21,9 @@
 #include "NUsingHelpPage.h"
 #include "common/StationTranslations.h"
 #include "nControls/NDialog.h"
+#include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
+#include "settings/NSystemSettingDialog.h"
 #include "users/NLogin.h"
 #include "users/TestStation.h"
 #include "TourSteps.h"
@@ -28,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -73,6 +82,39 @@ void clickLater(QAbstractButton *button)
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
 }
 
+// An operator's click: the button takes the keyboard focus where its policy
+// allows. Sent from the event loop, not from the step, so that the dialog it
+// opens runs while the next steps look at it.
+void mouseClickLater(QAbstractButton *button, const QString &name)
+{
+    if (!button) {
+        faults << QStringLiteral("no button %1 to click").arg(name);
+        return;
+    }
+    QPointer<QAbstractButton> target(button);
+    QTimer::singleShot(0, [target] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+    });
+}
+
+void mouseClickLater(const char *name)
+{
+    mouseClickLater(find<QAbstractButton>(name), QLatin1String(name));
+}
+
+// A key pressed where the keys are, from the event loop (what it submits may
+// open a dialog of its own).
+void keyLater(Qt::Key key)
+{
+    QTimer::singleShot(0, [key] {
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClick(focused, key);
+        else
+            faults << QStringLiteral("nothing has the keys for key %1").arg(int(key));
+    });
+}
+
 void closeMessage()
 {
     for (const char *name : {"btnWarning_ok", "btnErrMsg_Ok", "btnQuestion_cancel",
@@ -81,6 +123,31 @@ void closeMessage()
             clickLater(b);
             return;
         }
+}
+
+// The keys are inside the visible page of the class.
+bool keysIn(const char *page)
+{
+    QWidget *shown = find(page);
+    QWidget *focused = QApplication::focusWidget();
+    return shown && focused && shown->isAncestorOf(focused);
+}
+
+// The subject list's row of the number, shown.
+NItemSubjectInfo *subjectRow(const QString &number)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (NItemSubjectInfo *row : top->findChildren<NItemSubjectInfo *>())
+            if (row->isVisible() && row->subjectInfo().subjectNum == number)
+                return row;
+    return nullptr;
+}
+
+QAbstractButton *rowButton(const QString &number, const char *name)
+{
+    NItemSubjectInfo *row = subjectRow(number);
+    auto *button = row ? row->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+    return button && button->isVisible() ? button : nullptr;
 }
 
 // A frame of dark pixels around the menu is what a translucent margin looks
@@ -174,15 +241,22 @@ int main(int argc, char *argv[])
     // A new station: no account yet.
     TestStation station;
     station.setSystem(QStringLiteral("Display/Language"), language == QLatin1String("en"));
-    const QString doctor =
-        language == QLatin1String("en") ? QStringLiteral("Dr. Li") : QStringLiteral("张医师");
+    const bool en = language == QLatin1String("en");
+    const QString doctor = en ? QStringLiteral("Dr. Li") : QStringLiteral("张医师");
+    const QString subjectNumber = QStringLiteral("N0001");
+    const QString allergyAdded = en ? QStringLiteral(" dust") : QStringLiteral("尘螨");
     int dialogsOpen = 0;
 
     auto *loginFrame = new NDialog;
     auto *login = new NLogin(loginFrame);
     loginFrame->setContent(login, QString(), false, false);
+    NDialog *settingsFrame = nullptr;
     NMainDialog *mainWindow = nullptr;
     QWidget *menuShown = nullptr;
+    auto subjectStored = [&] {
+        return station.value(QStringLiteral("select count(*) from TSubjectInfo where SubjectNum=?"),
+                             {subjectNumber}) == QLatin1String("1");
+    };
 
     const QList<TourSteps::Step> steps = {
         [&] {
@@ -191,13 +265,18 @@ int main(int argc, char *argv[])
             // would, so that keys have a window to go to.
             loginFrame->activateWindow();
         },
-        [&] { shoot(QStringLiteral("01_login")); },
-        [&] { clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser"))); },
         [&] {
-            // The first account: the name is typed at once, Return adds it.
             if (!QApplication::focusWidget())
                 activate(loginFrame);
-            if (!tour.ready(find("NAddUserPage") && QApplication::focusWidget()))
+            if (!tour.ready(keysIn("NLogin"), QStringLiteral("the login with the keys")))
+                return;
+            shoot(QStringLiteral("01_login"));
+            mouseClickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")),
+                            QStringLiteral("btnAddUser"));
+        },
+        [&] {
+            // The first account: the name is typed at once, Return adds it.
+            if (!tour.ready(keysIn("NAddUserPage"), QStringLiteral("the first account's page")))
                 return;
             shoot(QStringLiteral("02_first_account"));
             if (QWidget *name = focusedOr("editUserName", QStringLiteral("adding the first account")))
@@ -206,13 +285,13 @@ int main(int argc, char *argv[])
             typeInto("NAddUserPage", "editPasswordConfirm", QStringLiteral("pw"));
             typeInto("NAddUserPage", "editDoctorName", doctor);
             shoot(QStringLiteral("03_first_account_typed"));
-            if (QWidget *focused = QApplication::focusWidget())
-                QTest::keyClick(focused, Qt::Key_Return);
+            keyLater(Qt::Key_Return);
         },
         [&] {
             // Back on the login: the password is next, Return logs in (and
             // never closes the station).
-            if (!tour.ready(!find("NAddUserPage") && QApplication::focusWidget()))
+            if (!tour.ready(!find("NAddUserPage") && keysIn("NLogin"),
+                            QStringLiteral("the login after Return on the first account")))
                 return;
             shoot(QStringLiteral("04_login_after_account"));
             if (login->findChild<QComboBox *>(QStringLiteral("comboName"))->currentText() !=
@@ -233,24 +312,27 @@ int main(int argc, char *argv[])
             loginFrame->show();
             loginFrame->activateWindow();
             login->findChild<QLineEdit *>(QStringLiteral("editPassword"))->clear();
-            clickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")));
         },
         [&] {
             // A window shown again is activated once it is mapped.
             if (!QApplication::focusWidget())
                 activate(loginFrame);
-            if (!tour.ready(find("NAdminPasswordPage") && QApplication::focusWidget() &&
-                       find("NAdminPasswordPage")->isAncestorOf(QApplication::focusWidget())))
+            if (!tour.ready(keysIn("NLogin"), QStringLiteral("the login shown again")))
+                return;
+            mouseClickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")),
+                            QStringLiteral("btnAddUser"));
+        },
+        [&] {
+            if (!tour.ready(keysIn("NAdminPasswordPage"), QStringLiteral("the administrator's prompt")))
                 return;
             shoot(QStringLiteral("05_admin_prompt"));
             if (QWidget *focused = focusedOr("editPassword", QStringLiteral("the administrator's prompt")))
                 QTest::keyClick(focused, Qt::Key_Escape);
         },
         [&] {
-            if (!tour.ready(visibleDialogs() == 1))
+            if (!tour.ready(visibleDialogs() == 1 && keysIn("NLogin"),
+                            QStringLiteral("the login after Escape on the prompt")))
                 return;
-            if (visibleDialogs() != 1)
-                faults << QStringLiteral("Escape did not close the administrator's prompt");
             QWidget *focused = focusedOr("editPassword", QStringLiteral("after the administrator's prompt"));
             if (focused && focused->window() != loginFrame)
                 faults << QStringLiteral("after the administrator's prompt the focus is not on the login");
@@ -258,91 +340,227 @@ int main(int argc, char *argv[])
         },
         [&] {
             loginFrame->hide();
+            // The administrator's settings: a frame of their own before any
+            // main window; Escape closes the whole frame.
+            settingsFrame = new NDialog;
+            settingsFrame->setContent(new NSystemSettingDialog,
+                                      QCoreApplication::translate("QObject", "系统设置"), false,
+                                      false);
+            settingsFrame->show();
+            activate(settingsFrame);
+        },
+        [&] {
+            if (!QApplication::focusWidget())
+                activate(settingsFrame);
+            if (!tour.ready(keysIn("NSystemSettingDialog"), QStringLiteral("the administrator's settings")))
+                return;
+            shoot(QStringLiteral("07_admin_settings"));
+            keyLater(Qt::Key_Escape);
+        },
+        [&] {
+            if (!tour.ready(!settingsFrame->isVisible(), QStringLiteral("Escape to close the settings frame")))
+                return;
+            if (settingsFrame->result() != QDialog::Rejected)
+                faults << QStringLiteral("Escape on the settings did not reject their frame");
+            settingsFrame->deleteLater();
             // The rest of the tour works as the new account, however the
-            // login went.
+            // login went; a second operator to switch to, a subject to work on.
             AppGlobals::deviceCategory = 'A';
             AppGlobals::loginName = QStringLiteral("doc");
-            // The administrator's notice: a box of its own before any window.
-            auto *notice = new NDialog;
-            auto *box = new NMessageBox(
-                notice, NMessageBox::Question,
-                QCoreApplication::translate(
-                    "QObject", "系统设置对话框由设置模块提供，尚未接入。点击确认后软件将重新启动。"));
-            box->setQuestionButtonTexts(QCoreApplication::translate("QObject", "确认"),
-                                        QCoreApplication::translate("QObject", "取消"));
-            notice->setContent(box, QCoreApplication::translate("QObject", "系统设置"), false,
-                               false);
-            notice->setAttribute(Qt::WA_DeleteOnClose);
-            notice->show();
-        },
-        [&] {
-            shoot(QStringLiteral("03_admin_notice"));
-            closeMessage();
-        },
-        [&] {
+            station.addUser(QStringLiteral("nurse"), QStringLiteral("pw2"),
+                            en ? QStringLiteral("Nurse Wang") : QStringLiteral("王护士"));
+            execSql(QStringLiteral("sqlite3"),
+                    QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
+                                   "Sex,Birthday,Allergy) values (?,?,?,?,1,'19700304',?)"),
+                    {QStringLiteral("0123456789abcdef0123456789abcdef"), subjectNumber,
+                     en ? QStringLiteral("Zhang") : QStringLiteral("张"),
+                     en ? QStringLiteral("San") : QStringLiteral("三"),
+                     en ? QStringLiteral("Penicillin") : QStringLiteral("青霉素")});
             AppGlobals::categoryNames = {{'A', QCoreApplication::translate("NLogin", "纯音听力计")}};
             mainWindow = new NMainDialog;
             mainWindow->show();
             mainWindow->activateWindow();
         },
-        [&] { shoot(QStringLiteral("04_main")); },
         [&] {
-            clickLater(find<QAbstractButton>("btnMsg"));
+            if (!QApplication::focusWidget())
+                activate(mainWindow);
+            if (!tour.ready(QApplication::activeWindow() == mainWindow, QStringLiteral("the main window")))
+                return;
+            shoot(QStringLiteral("08_main"));
+            mouseClickLater("btnSwitchUser");
         },
-        [&] { shoot(QStringLiteral("05_main_config")); },
         [&] {
+            // Switching user: a wrong password and Return shows the error.
+            if (!tour.ready(keysIn("NSwitchUserPage"), QStringLiteral("the switch-user page")))
+                return;
+            find<QComboBox>("comboName")->setCurrentText(QStringLiteral("nurse"));
+            if (QWidget *password = focusedOr("editPassword", QStringLiteral("switching user")))
+                QTest::keyClicks(password, QStringLiteral("wrong"));
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            auto *error = find<QLabel>("labelErrorText");
+            if (!tour.ready(error && !error->text().isEmpty(),
+                            QStringLiteral("the error of a wrong password sent with Return")))
+                return;
+            shoot(QStringLiteral("09_switch_user_refused"));
+            if (QWidget *password = focusedOr("editPassword", QStringLiteral("after a wrong password"))) {
+                QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(password, QStringLiteral("pw2"));
+            }
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!tour.ready(!find("NSwitchUserPage"), QStringLiteral("Return to switch user")))
+                return;
+            if (AppGlobals::loginName != QLatin1String("nurse"))
+                faults << QStringLiteral("Return on the right password did not switch (logged in: \"%1\")")
+                              .arg(AppGlobals::loginName);
+            mouseClickLater("btnSubject");
+        },
+        [&] {
+            if (!tour.ready(rowButton(subjectNumber, "btnDetail"), QStringLiteral("the subject list")))
+                return;
+            shoot(QStringLiteral("10_subjects"));
+            mouseClickLater(rowButton(subjectNumber, "btnDetail"), QStringLiteral("btnDetail"));
+        },
+        [&] {
+            if (!tour.ready(find("NSubjectRecord") && find<QAbstractButton>("btnEdit"),
+                            QStringLiteral("the subject's record")))
+                return;
+            mouseClickLater("btnEdit");
+        },
+        [&] {
+            // Modifying the subject: typed where the page puts the keys,
+            // stored with Return.
+            if (!tour.ready(keysIn("NEditSubjectPage"), QStringLiteral("the subject editor")))
+                return;
+            if (QWidget *allergy = focusedOr("editAllergy", QStringLiteral("modifying a subject"))) {
+                QTest::keyClick(allergy, Qt::Key_End);
+                typeKeys(allergy, allergyAdded);
+            }
+            shoot(QStringLiteral("11_modify_subject"));
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!tour.ready(!find("NEditSubjectPage"), QStringLiteral("Return to store the subject")))
+                return;
+            const QString allergy = station.value(
+                QStringLiteral("select Allergy from TSubjectInfo where SubjectNum=?"), {subjectNumber});
+            if (!allergy.endsWith(allergyAdded))
+                faults << QStringLiteral("Return did not store the modified subject (allergy \"%1\")")
+                              .arg(allergy);
+            shoot(QStringLiteral("12_record_modified"));
+            mouseClickLater("btnDel");
+        },
+        [&] {
+            // The deletion question: Return keeps the subject.
+            if (!tour.ready(keysIn("NMessageBox"), QStringLiteral("the deletion question")))
+                return;
+            focusedOr("btnQuestion_cancel", QStringLiteral("the deletion question"));
+            shoot(QStringLiteral("13_delete_question"));
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!tour.ready(!find("NMessageBox"), QStringLiteral("Return to answer the deletion question")))
+                return;
+            if (!subjectStored())
+                faults << QStringLiteral("Return on the deletion question deleted the subject");
+            mouseClickLater("btnTest");
+        },
+        [&] {
+            if (!tour.ready(rowButton(subjectNumber, "btnStartTest"),
+                            QStringLiteral("the test page's subject choice")))
+                return;
+            shoot(QStringLiteral("14_choose_subject"));
+            mouseClickLater(rowButton(subjectNumber, "btnStartTest"), QStringLiteral("btnStartTest"));
+        },
+        [&] {
+            // Confirming the test: nothing to type, Return starts it.
+            if (!tour.ready(keysIn("NEditSubjectPage"), QStringLiteral("the test confirmation")))
+                return;
+            focusedOr("btnOk", QStringLiteral("confirming a test"));
+            shoot(QStringLiteral("15_confirm_test"));
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!tour.ready(!find("NEditSubjectPage") && !find("NSelectSubject"),
+                            QStringLiteral("Return to start the test")))
+                return;
+            shoot(QStringLiteral("16_test_started"));
+            mouseClickLater("btnMsg");
+        },
+        [&] {
+            if (!tour.ready(find("NConfigMsg"), QStringLiteral("the settings page")))
+                return;
+            shoot(QStringLiteral("17_main_config"));
             auto *user = find<QToolButton>("btnUser");
             user->menu()->popup(user->mapToGlobal(QPoint(0, user->height())));
             menuShown = user->menu();
         },
         [&] {
-            checkMenuFrame(shoot(QStringLiteral("06_user_menu")), static_cast<QMenu *>(menuShown));
+            if (!tour.ready(menuShown->isVisible(), QStringLiteral("the user menu")))
+                return;
+            checkMenuFrame(shoot(QStringLiteral("18_user_menu")), static_cast<QMenu *>(menuShown));
             menuShown->hide();
+            mouseClickLater("btnHelp");
         },
-        [&] { clickLater(find<QAbstractButton>("btnHelp")); },
         [&] {
             auto *tree = find<QTreeWidget>("treeIndex");
+            if (!tour.ready(tree, QStringLiteral("the help page")))
+                return;
             tree->expandAll();
             QTreeWidgetItem *manual = tree->topLevelItem(0);
             if (manual && manual->childCount() > 2)
                 tree->setCurrentItem(manual->child(2));
         },
-        [&] { shoot(QStringLiteral("07_help")); },
         [&] {
+            shoot(QStringLiteral("19_help"));
             // The dialog opens in the last export folder: the pictures' one.
             AppGlobals::lastExportDir = output.absolutePath();
             QFile::remove(output.filePath(QStringLiteral("Tonvela_UserManual.pdf")));
             clickLater(find<QAbstractButton>("btnExport"));
         },
         [&] {
-            shoot(QStringLiteral("08_export_dialog"));
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            } else {
-                faults << QStringLiteral("Export opened no file dialog");
-            }
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!tour.ready(dialog && dialog->isVisible(), QStringLiteral("the export's file dialog")))
+                return;
+            shoot(QStringLiteral("20_export_dialog"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         },
         [&] {
-            shoot(QStringLiteral("09_export_done"));
+            if (!tour.ready(find("NMessageBox"), QStringLiteral("the export's notice")))
+                return;
+            shoot(QStringLiteral("21_export_done"));
             closeMessage();
         },
         [&] {
+            if (!tour.ready(!find("NMessageBox"), QStringLiteral("the export's notice closed")))
+                return;
             if (auto *help = find("NUsingHelpPage"))
                 if (auto *dialog = qobject_cast<QDialog *>(help->parentWidget()))
                     dialog->reject();
         },
-        [&] { clickLater(find<QAbstractButton>("btnAbout")); },
         [&] {
-            shoot(QStringLiteral("10_about"));
-            closeMessage();
-        },
-        [&] {
+            if (!tour.ready(!find("NUsingHelpPage"), QStringLiteral("the help page closed")))
+                return;
             // The export's file dialog was a window of its own; a window
             // manager gives the activation back to the main window.
-            mainWindow->activateWindow();
-            clickLater(find<QAbstractButton>("btnSelectDev"));
+            activate(mainWindow);
+            mouseClickLater("btnAbout");
         },
-        [&] {},
+        [&] {
+            if (!tour.ready(keysIn("NMessageBox"), QStringLiteral("the about box")))
+                return;
+            shoot(QStringLiteral("22_about"));
+            focusedOr("btnAbout_cancel", QStringLiteral("the about box"));
+            keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!tour.ready(!find("NMessageBox"), QStringLiteral("the about box closed")))
+                return;
+            mouseClickLater("btnSelectDev");
+        },
         [&] {
             if (!QApplication::focusWidget())
                 activate(mainWindow);
@@ -352,60 +570,50 @@ int main(int argc, char *argv[])
             QWidget *devices = find("NDeviceMsg");
             QWidget *focused = QApplication::focusWidget();
             const bool inside = devices && focused && devices->parentWidget()->isAncestorOf(focused);
-            if (!tour.ready(inside))
+            if (!tour.ready(inside, QStringLiteral("the keys in the device selection")))
                 return;
-            shoot(QStringLiteral("11_device_selection"));
+            shoot(QStringLiteral("23_device_selection"));
             dialogsOpen = visibleDialogs();
-            if (!inside)
-                faults << QStringLiteral("device selection: no focus (active window %1)")
-                              .arg(QApplication::activeWindow()
-                                       ? QApplication::activeWindow()->objectName()
-                                       : QStringLiteral("none"));
+            clickLater(find<QAbstractButton>("btnDeviceMsg"));
         },
-        [&] { clickLater(find<QAbstractButton>("btnDeviceMsg")); },
-        [&] { clickLater(find<QAbstractButton>("btnRefresh")); },
-        [&] { shoot(QStringLiteral("12_serial_ports")); },
         [&] {
+            if (!tour.ready(find("NSerialPortsPage"), QStringLiteral("the serial ports")))
+                return;
+            clickLater(find<QAbstractButton>("btnRefresh"));
+        },
+        [&] {
+            if (!tour.ready(keysIn("NSerialPortsPage"), QStringLiteral("the keys in the serial ports")))
+                return;
+            shoot(QStringLiteral("24_serial_ports"));
             // Escape closes the serial ports, then the device selection.
-            if (QWidget *focused = QApplication::focusWidget())
-                QTest::keyClick(focused, Qt::Key_Escape);
+            keyLater(Qt::Key_Escape);
         },
         [&] {
             // The serial ports closed, the keys are the device selection's.
             QWidget *devices = find("NDeviceMsg");
             QWidget *focused = QApplication::focusWidget();
             if (!tour.ready(visibleDialogs() == dialogsOpen && devices && focused &&
-                       devices->parentWidget()->isAncestorOf(focused)))
+                                devices->parentWidget()->isAncestorOf(focused),
+                            QStringLiteral("Escape to close the serial ports")))
                 return;
-            if (visibleDialogs() != dialogsOpen)
-                faults << QStringLiteral("Escape did not close the serial ports");
-            if (focused)
-                QTest::keyClick(focused, Qt::Key_Escape);
-            else
-                faults << QStringLiteral("nothing has the keyboard focus in the device selection");
+            keyLater(Qt::Key_Escape);
         },
         [&] {
             // A notice the device page put up meanwhile (a loaded machine)
             // takes an Escape of its own first.
             const bool closed = visibleDialogs() == 0 && !find("NDeviceMsg");
             if (!closed && tour.tries() % 4 == 3)
-                if (QWidget *focused = QApplication::focusWidget())
-                    QTest::keyClick(focused, Qt::Key_Escape);
-            if (!tour.ready(closed))
+                keyLater(Qt::Key_Escape);
+            if (!tour.ready(closed, QStringLiteral("Escape to close the device selection")))
                 return;
-            if (visibleDialogs() != 0 || find("NDeviceMsg"))
-                faults << QStringLiteral("Escape did not close the device selection (keys at %1)")
-                              .arg(QApplication::focusWidget()
-                                       ? QApplication::focusWidget()->objectName()
-                                       : QStringLiteral("nothing"));
-            shoot(QStringLiteral("13_device_selection_closed"));
+            shoot(QStringLiteral("25_device_selection_closed"));
         },
-        [&] { app.quit(); },
     };
-    tour.start(steps, 500);
+    tour.start(steps, 250, [&] { app.quit(); });
     app.exec();
     delete mainWindow;
     delete loginFrame;
+    faults << tour.failures();
     for (const QString &fault : qAsConst(faults))
         qWarning("%s: %s", qPrintable(screenTag()), qPrintable(fault));
     return faults.isEmpty() ? 0 : 1;

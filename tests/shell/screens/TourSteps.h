@@ -1,58 +1,100 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
 // The steps of a tour, one a tick of a timer. A step that runs a dialog of
 // its own (a notice) keeps the next one waiting until it has returned. A
-// step whose window is not there yet (a loaded machine) asks with ready()
-// to run again at the next tick, for a while; then it goes on and its
-// checks speak.
+// step that needs a state (a window shown, the keys in a field) asks with
+// ready() and runs again at the next tick until the state holds. A state
+// that does not come within a generous deadline (a loaded machine is slow,
+// not that slow) fails the tour: the failure names the step and the state,
+// and the tour ends.
 class TourSteps {
 public:
     using Step = std::function<void()>;
 
-    bool ready(bool condition)
+    bool ready(bool condition, const QString &what = QString())
     {
-        if (condition || ++attempts > MaxAttempts)
+        if (condition)
             return true;
+        if (!waiting.isValid())
+            waiting.start();
+        if (waiting.elapsed() > DeadlineMs) {
+            stop(QStringLiteral("step %1 waited %2 s for %3")
+                     .arg(next + 1)
+                     .arg(DeadlineMs / 1000)
+                     .arg(what.isEmpty() ? QStringLiteral("its state") : what));
+            return false;
+        }
         again = true;
         return false;
     }
     // How often the current step has asked to run again.
     int tries() const { return attempts; }
 
-    // Runs the steps from the event loop the caller starts.
-    void start(const QList<Step> &list, int intervalMs)
+    // Runs the steps from the event loop the caller starts; finished runs
+    // after the last step, or at once when the tour fails.
+    void start(const QList<Step> &list, int intervalMs, const std::function<void()> &finished)
     {
         steps = list;
-        auto *ticker = new QTimer(QCoreApplication::instance());
+        done = finished;
+        ticker = new QTimer(QCoreApplication::instance());
         QObject::connect(ticker, &QTimer::timeout, [this] { tick(); });
         ticker->start(intervalMs);
     }
 
+    // What went wrong: a state that never came.
+    QStringList failures() const { return failed; }
+
 private:
     void tick()
     {
-        if (inStep || next >= steps.size())
+        if (inStep || stopped)
             return;
+        if (next >= steps.size()) {
+            stop(QString());
+            return;
+        }
         inStep = true;
         again = false;
         steps.at(next)();
-        if (!again) {
+        if (!again && !stopped) {
             ++next;
             attempts = 0;
+            waiting.invalidate();
+        } else {
+            ++attempts;
         }
         inStep = false;
     }
 
-    static constexpr int MaxAttempts = 40;
+    void stop(const QString &failure)
+    {
+        if (!failure.isEmpty())
+            failed << failure;
+        if (stopped)
+            return;
+        stopped = true;
+        ticker->stop();
+        if (done)
+            QTimer::singleShot(0, done);
+    }
+
+    static constexpr int DeadlineMs = 60000;
     QList<Step> steps;
+    std::function<void()> done;
+    QTimer *ticker = nullptr;
+    QElapsedTimer waiting;
+    QStringList failed;
     int next = 0;
     bool inStep = false;
     bool again = false;
+    bool stopped = false;
     int attempts = 0;
 };
