@@ -8,6 +8,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <cmath>
 
@@ -323,6 +324,7 @@ void AudiogramScene::buildFrame()
     m_paths.intermediateLines = QPainterPath();
     m_paths.highFreqLines = QPainterPath();
     m_paths.axisText = QPainterPath();
+    m_paths.levelCaption = QPainterPath();
     m_frameBuilt = true;
     // Too small for the margins and the table: nothing to draw on.
     if (m_xStep <= 0 || m_yStep <= 0)
@@ -362,6 +364,22 @@ void AudiogramScene::buildFrame()
     }
     m_paths.axisText.addText(QPointF(LeftMargin + m_xStep, below), m_regularFont,
                              tr("频率") + QStringLiteral(" Hz"));
+    buildLevelCaption(m_paths.axisText.boundingRect().left());
+}
+
+// The caption runs down the left edge, clear of the level numbers whose left
+// end is numbersLeft, from the 20 dB line on.
+void AudiogramScene::buildLevelCaption(double numbersLeft)
+{
+    QPainterPath text;
+    text.addText(QPointF(0, 0), m_regularFont, tr("听力级(dB)"));
+    const QRectF ink = text.boundingRect();
+    // Turned a quarter clockwise, the ink's top ends up on the right.
+    const double x = qMax(ink.bottom(), (ink.bottom() + numbersLeft - 2 + ink.top()) / 2);
+    QTransform turn;
+    turn.translate(x, TopMargin + 4 * m_yStep);
+    turn.rotate(90);
+    m_paths.levelCaption = turn.map(text);
 }
 
 // ---- value table ----
@@ -605,14 +623,13 @@ void AudiogramScene::buildDegreeBands()
     };
     static const Band AnsiBands[] = {{-10, 0}, {25, 1}, {40, 2}, {55, 3}, {70, 4}, {90, 5}};
     static const Band WhoBands[] = {{-10, 0}, {25, 1}, {40, 2}, {60, 4}, {80, 5}};
-    const int fh = QFontMetrics(m_regularFont).height();
     const double left = LeftMargin;
     const double right = LeftMargin + plotWidth();
     auto addBand = [&](const Band &band) {
         const double y = levelY(band.level);
         addLine(&m_paths.degree, {left, y}, {left + 2.75 * m_xStep, y});
         addLine(&m_paths.degree, {right - 1.25 * m_xStep, y}, {right, y});
-        m_paths.degree.addText(QPointF(58, y + fh), m_regularFont, tr(DegreeLabels[band.label]));
+        addDegreeLabel(band.level, tr(DegreeLabels[band.label]));
     };
     if (who) {
         for (const Band &band : WhoBands)
@@ -621,6 +638,31 @@ void AudiogramScene::buildDegreeBands()
         for (const Band &band : AnsiBands)
             addBand(band);
     }
+}
+
+// A grade's name goes under its line, between it and the next line across
+// the plot (the 10 dB grid or the next grade), so that no line strikes it
+// through; a chart too low for its height draws it smaller.
+void AudiogramScene::addDegreeLabel(int level, const QString &label)
+{
+    QPainterPath text;
+    text.addText(QPointF(0, 0), m_regularFont, label);
+    const QRectF ink = text.boundingRect();
+    // A grade between two grid lines (25, 55 dB) has only half a step there:
+    // then the step below it.
+    const int next = qMin((level / 10 + 1) * 10, 130);
+    double top = levelY(level);
+    double room = levelY(next) - top - 2;
+    const double stepBelow = levelY(next + 10) - levelY(next) - 2;
+    if (room < ink.height() && next < 130 && stepBelow > room + 1) {
+        top = levelY(next);
+        room = stepBelow;
+    }
+    const double scale = qMin(1.0, room / ink.height());
+    QTransform place;
+    place.translate(58, top + 1 + (room - scale * ink.height()) / 2 - scale * ink.top());
+    place.scale(scale, scale);
+    m_paths.degree.addPath(place.map(text));
 }
 
 void AudiogramScene::buildBanana()
@@ -799,12 +841,7 @@ void AudiogramScene::paint(QPainter *painter) const
     painter->drawPath(m_paths.frame);
     painter->fillPath(m_paths.axisText, Qt::black);
 
-    painter->save();
-    painter->translate(10, TopMargin + 4 * m_yStep);
-    painter->rotate(90);
-    painter->setFont(m_regularFont);
-    painter->drawText(QPointF(0, 0), tr("听力级(dB)"));
-    painter->restore();
+    painter->fillPath(m_paths.levelCaption, Qt::black);
 
     painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter->drawPath(m_paths.intermediateLines);

@@ -34,6 +34,8 @@ struct AudiogramPathSet {
     QPainterPath intermediateLines;
     QPainterPath highFreqLines;
     QPainterPath axisText;
+    // The level axis caption, turned to run down beside the level numbers.
+    QPainterPath levelCaption;
     QPainterPath degree;
     QPainterPath banana;
     QPainterPath letters;
@@ -118,7 +120,9 @@ public:
     void layoutTable();
     void fillTableCells();
     void buildPoints();
+    void buildLevelCaption(double numbersLeft);
     void buildDegreeBands();
+    void addDegreeLabel(int level, const QString &label);
     void buildBanana();
     void buildLetters();
     void addLetter(double x, double baseline, const QFontMetricsF &metrics, const QString &letter);

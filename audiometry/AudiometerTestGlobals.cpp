@@ -9,9 +9,8 @@
 void loadOnidEnabled()
 {
     SettingsFile ini(categoryIniPath('A'));
-    bool ok = false;
-    const int value = ini.value(QStringLiteral("Test/ONIDEnable")).toInt(&ok);
-    AppGlobals::onidEnabled = ok && value == 1 && AppGlobals::language != QLatin1String("en");
+    AppGlobals::onidEnabled =
+        ini.flag(QStringLiteral("Test/ONIDEnable")) && AppGlobals::language != QLatin1String("en");
 }
 
 bool loadDiagnosticTemplates(char category)

@@ -2,8 +2,6 @@
 
 #include "audiometry/AudiometryTables.h"
 #include "audiometry/ManualThresholdInput.h"
-#include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
 #include "ui_NAudiometerFormEntry.h"
 
 #include <QCheckBox>
@@ -11,15 +9,12 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTimer>
 
 namespace {
 
 const int LevelRow = 0;
 const int MaskRow = 1;
 const int ResponseRow = 2;
-// The last level taken into a cell, put back when a typed one is refused.
-const int AcceptedTextRole = Qt::UserRole + 1;
 
 enum TableIndex { AirL, AirR, BoneL, BoneR, SpkL, SpkR };
 
@@ -78,48 +73,21 @@ void NAudiometerFormEntry::sendColumn(int table, int column)
 {
     const Table &t = tables[table];
     const QTableWidgetItem *item = t.widget->item(LevelRow, column);
-    const ManualThresholdInput input =
-        ManualThresholdInput::parse(item ? item->data(AcceptedTextRole).toString() : QString());
-    if (input.kind() != ManualThresholdInput::Kind::Level) {
+    const std::optional<int> level = manualThresholdLevel(item ? item->text() : QString());
+    if (!level) {
         ui->framePureToneChart->setPoint(t.isLeft, t.row, column, EmptyLevel, NoPointFlag);
         return;
     }
     const bool masked = t.maskGroup->button(column)->isChecked();
     const bool response = t.responseGroup->button(column)->isChecked();
-    ui->framePureToneChart->setPoint(t.isLeft, t.row, column, input.level(),
+    ui->framePureToneChart->setPoint(t.isLeft, t.row, column, *level,
                                      makePointFlag(masked, response));
 }
 
 void NAudiometerFormEntry::itemChanged(int table, QTableWidgetItem *item)
 {
-    if (item->row() != LevelRow)
-        return;
-    const ManualThresholdInput input = ManualThresholdInput::parse(item->text());
-    if (input.kind() == ManualThresholdInput::Kind::Refused) {
-        refuse(table, item, input.refusal());
-        return;
-    }
-    {
-        const QSignalBlocker blocker(tables[table].widget);
-        item->setData(AcceptedTextRole, item->text().trimmed());
-    }
-    sendColumn(table, item->column());
-}
-
-void NAudiometerFormEntry::refuse(int table, QTableWidgetItem *item, const QString &reason)
-{
-    {
-        const QSignalBlocker blocker(tables[table].widget);
-        item->setText(item->data(AcceptedTextRole).toString());
-    }
-    // Told once the cell editor has closed: a dialog opened while it commits
-    // would take its focus and make it commit the refused text again.
-    QTimer::singleShot(0, this, [reason] {
-        NDialog dialog(nullptr);
-        NMessageBox box(&dialog, NMessageBox::Warning, reason);
-        dialog.setContent(&box, tr("提示"));
-        dialog.exec();
-    });
+    if (item->row() == LevelRow)
+        sendColumn(table, item->column());
 }
 
 void NAudiometerFormEntry::setData(const QString &leftText, const QString &rightText)
@@ -142,11 +110,8 @@ void NAudiometerFormEntry::loadTable(int table)
             t.maskGroup->button(c)->setChecked(isPointMasked(flag));
             t.responseGroup->button(c)->setChecked(isPointResponse(flag));
         }
-        if (value != EmptyLevel) {
-            auto *item = new QTableWidgetItem(QString::number(value));
-            item->setData(AcceptedTextRole, item->text());
-            t.widget->setItem(LevelRow, c, item);
-        }
+        if (value != EmptyLevel)
+            t.widget->setItem(LevelRow, c, new QTableWidgetItem(QString::number(value)));
     }
 }
 

@@ -50,7 +50,6 @@ private:
     QWidget *makeCheckCell(bool checked, int id, QButtonGroup *group);
     void sendColumn(int table, int column);
     void itemChanged(int table, QTableWidgetItem *item);
-    void refuse(int table, QTableWidgetItem *item, const QString &reason);
     void loadTable(int table);
 
     Ui::NAudiometerFormEntry *ui;

@@ -454,10 +454,8 @@ void NAudiometerTest::reloadDiagnosticTmpl()
 
 void NAudiometerTest::loadDataCheckToONID()
 {
-    SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
-    bool ok = false;
-    const int value = ini.value(QStringLiteral("Test/DataCheckToONID")).toInt(&ok);
-    ui->checkONIDRemind->setChecked(ok && value == 1);
+    SettingsFile ini(categoryIniPath('A'));
+    ui->checkONIDRemind->setChecked(ini.flag(QStringLiteral("Test/DataCheckToONID")));
 }
 
 void NAudiometerTest::saveDataCheckToONID()

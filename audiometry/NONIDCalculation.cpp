@@ -334,12 +334,10 @@ bool NONIDCalculation::grade()
                            .arg(rightBetter ? QStringLiteral("右") : QStringLiteral("左"),
                                 QString::number(better));
 
-    // The advice is not repeated in the conclusion: the page shows it in
-    // front of the conclusion already.
     if (better <= 25) {
         const QString ending = gradingSuggestion ? QStringLiteral(",不建议诊断为职业性噪声聋。")
                                                  : QStringLiteral("。");
-        m_conclusion = sentence + ending;
+        m_conclusion = sentence + ending + m_advice;
         return false;
     }
     if (gradingSuggestion) {

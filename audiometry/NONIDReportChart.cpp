@@ -2,7 +2,7 @@
 
 #include "audiometry/NONIDTable.h"
 #include "audiometry/ONIDRecordText.h"
-#include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 
 #include <QPainter>
@@ -13,13 +13,6 @@ constexpr int SideMargin = 40;
 constexpr int TotalBottomGap = 5;
 // The combined table takes its height plus 35 pixels of the tables' space.
 constexpr int TotalReserve = 35;
-
-bool isOn(const SettingsFile &ini, const QString &key)
-{
-    bool ok = false;
-    const int value = ini.value(key).toInt(&ok);
-    return ok && value == 1;
-}
 
 } // namespace
 
@@ -41,9 +34,9 @@ QString NONIDReportChart::sampleRecord()
 
 void NONIDReportChart::loadSettings()
 {
-    SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
-    totalTableShow = isOn(ini, QStringLiteral("Report_ONID/TotalTable"));
-    totalTableRemarkShow = isOn(ini, QStringLiteral("Report_ONID/TotalTableRemark"));
+    SettingsFile ini(categoryIniPath('A'));
+    totalTableShow = ini.flag(QStringLiteral("Report_ONID/TotalTable"));
+    totalTableRemarkShow = ini.flag(QStringLiteral("Report_ONID/TotalTableRemark"));
     if (totalTable)
         totalTable->setVisible(totalTableShow);
 }

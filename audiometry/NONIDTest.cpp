@@ -18,18 +18,6 @@
 #include <QEvent>
 #include <QTabBar>
 
-namespace {
-
-
-bool isOn(const SettingsFile &ini, const QString &key)
-{
-    bool ok = false;
-    const int value = ini.value(key).toInt(&ok);
-    return ok && value == 1;
-}
-
-} // namespace
-
 NONIDTest::NONIDTest(QWidget *parent) : QFrame(parent), ui(new Ui::NONIDTest)
 {
     ui->setupUi(this);
@@ -53,12 +41,12 @@ QString NONIDTest::chopTrailingNewline(const QString &text)
 
 void NONIDTest::loadSettings()
 {
-    SettingsFile ini(AppGlobals::configDir + QStringLiteral("audiometer.ini"));
-    calculation.setShowBHFTA(isOn(ini, QStringLiteral("Test/BHFTA")));
-    calculation.setShowMTWV(isOn(ini, QStringLiteral("Test/MTWV")));
-    calculation.setShowHFA(isOn(ini, QStringLiteral("Test/HighFreqAvr")));
-    calculation.setShowSFA(isOn(ini, QStringLiteral("Test/SpeechFreqAvr")));
-    calculation.setGradingSuggestion(isOn(ini, QStringLiteral("Test/GradingSuggestion")));
+    SettingsFile ini(categoryIniPath('A'));
+    calculation.setShowBHFTA(ini.flag(QStringLiteral("Test/BHFTA")));
+    calculation.setShowMTWV(ini.flag(QStringLiteral("Test/MTWV")));
+    calculation.setShowHFA(ini.flag(QStringLiteral("Test/HighFreqAvr")));
+    calculation.setShowSFA(ini.flag(QStringLiteral("Test/SpeechFreqAvr")));
+    calculation.setGradingSuggestion(ini.flag(QStringLiteral("Test/GradingSuggestion")));
 }
 
 void NONIDTest::reloadSettings()
@@ -171,7 +159,11 @@ void NONIDTest::recalculate()
 QString NONIDTest::analysisText() const
 {
     if (calculationOk || calculation.state() == NONIDCalculation::NotNoiseDeafness) {
-        QString head = chopTrailingNewline(calculation.notes()) + calculation.advice();
+        // The advice leads, unless the conclusion already ends with it.
+        const QString advice = calculation.conclusion().endsWith(calculation.advice())
+                                   ? QString()
+                                   : calculation.advice();
+        QString head = chopTrailingNewline(calculation.notes()) + advice;
         if (!head.isEmpty())
             head += QStringLiteral("\n\n");
         return head + calculation.diagnosisText();

@@ -10,9 +10,8 @@
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
 #include "nControls/FoldingPanel.h"
-#include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
 #include "nControls/NTimedDialog.h"
+#include "nControls/WarningBox.h"
 #include "ui_NPureToneTest.h"
 
 #include <QCursor>
@@ -301,11 +300,7 @@ void NPureToneTest::on_framePureToneChart_signal_mouseUpdateFreqDb(bool isUpdate
 // operator reads it, and later statuses are taken as usual.
 void NPureToneTest::showWarning(const QString &text)
 {
-    auto *dialog = new NDialog(nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *box = new NMessageBox(dialog, NMessageBox::Warning, text);
-    dialog->setContent(box, tr("测试点未记录"), false, false);
-    dialog->open();
+    openWarningBox(tr("测试点未记录"), text);
 }
 
 void NPureToneTest::on_btnFormEntry_clicked()

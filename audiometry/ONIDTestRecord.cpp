@@ -6,6 +6,14 @@ namespace {
 
 const QString EarSeparator = QStringLiteral("}{");
 
+// The level of a point that was heard must be one the device can send; a
+// point without response takes the device's maximum output, whatever level
+// its text holds.
+bool isReadableLevel(int level, int flag)
+{
+    return !isPointResponse(flag) || isStoredLevel(level);
+}
+
 // Column of a frequency index among the six evaluated ones, or -1.
 int onidColumnOf(int freqIndex)
 {
@@ -70,8 +78,7 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
             bool readable = true;
             for (int i = 0; i < 4 && readable; ++i)
                 numbers[i] = fields.at(i).toInt(&readable);
-            // A level no device can send is a damaged entry, not a threshold.
-            if (!readable || !isStoredLevel(numbers[2]))
+            if (!readable || !isReadableLevel(numbers[2], numbers[3]))
                 continue;
             const int row = numbers[0];
             const int freqIndex = numbers[1];
@@ -146,8 +153,8 @@ bool isPureToneTextSound(const QString &pureToneText)
                     return false;
             }
             if (numbers[0] < 0 || numbers[0] >= AudiogramRowCount || numbers[1] < 0 ||
-                numbers[1] >= AudiogramFreqCount || !isStoredLevel(numbers[2]) ||
-                numbers[3] < 0 || numbers[3] > 3)
+                numbers[1] >= AudiogramFreqCount || numbers[3] < 0 || numbers[3] > 3 ||
+                !isReadableLevel(numbers[2], numbers[3]))
                 return false;
         }
     }

@@ -2,20 +2,6 @@
 
 #include "common/SettingsFile.h"
 
-#include "common/SettingsFile.h"
-
-namespace {
-
-// A switch is on only when its value reads as the integer 1.
-bool readSwitch(const SettingsFile &ini, const QString &key)
-{
-    bool ok = false;
-    const int value = ini.value(key).toInt(&ok);
-    return ok && value == 1;
-}
-
-} // namespace
-
 PureToneChartSettings PureToneChartSettings::read(const QString &iniPath, bool reportMode,
                                                   bool english)
 {
@@ -25,23 +11,23 @@ PureToneChartSettings PureToneChartSettings::read(const QString &iniPath, bool r
     const QString test = QStringLiteral("/Test");
 
     PureToneChartSettings s;
-    s.damageLevel = readSwitch(ini, group + "/DamageLevel");
-    s.bananaLine = readSwitch(ini, group + "/BananaLine");
-    s.letter = readSwitch(ini, group + "/Letter");
-    s.reverse = !reportMode && readSwitch(ini, test + "/Reverse");
-    s.tableDisp = readSwitch(ini, group + "/TableDisp");
-    s.tableHead = readSwitch(ini, group + "/TableHead");
-    s.highFreq = readSwitch(ini, test + "/HighFreq");
-    s.testFreq = readSwitch(ini, test + "/TableAllFreq") ? QStringLiteral("111111111111111111")
+    s.damageLevel = ini.flag(group + "/DamageLevel");
+    s.bananaLine = ini.flag(group + "/BananaLine");
+    s.letter = ini.flag(group + "/Letter");
+    s.reverse = !reportMode && ini.flag(test + "/Reverse");
+    s.tableDisp = ini.flag(group + "/TableDisp");
+    s.tableHead = ini.flag(group + "/TableHead");
+    s.highFreq = ini.flag(test + "/HighFreq");
+    s.testFreq = ini.flag(test + "/TableAllFreq") ? QStringLiteral("111111111111111111")
                                                          : ini.value(test + "/TestFreq").toString();
     if (!english) {
-        s.ageChartShift = readSwitch(ini, group + "/AgeChartShift");
-        s.ageTableShift = readSwitch(ini, group + "/AgeTableShift");
-        s.diagnosis.showBHFTA = readSwitch(ini, test + "/Air_BHFTA");
-        s.diagnosis.showBSFTA = readSwitch(ini, test + "/Air_BSFTA");
-        s.diagnosis.showMTWV = readSwitch(ini, test + "/Air_MTWV");
-        s.diagnosis.showHighFreqAvr = readSwitch(ini, test + "/Air_HighFreqAvr");
-        s.diagnosis.showSpeechFreqAvr = readSwitch(ini, test + "/Air_SpeechFreqAvr");
+        s.ageChartShift = ini.flag(group + "/AgeChartShift");
+        s.ageTableShift = ini.flag(group + "/AgeTableShift");
+        s.diagnosis.showBHFTA = ini.flag(test + "/Air_BHFTA");
+        s.diagnosis.showBSFTA = ini.flag(test + "/Air_BSFTA");
+        s.diagnosis.showMTWV = ini.flag(test + "/Air_MTWV");
+        s.diagnosis.showHighFreqAvr = ini.flag(test + "/Air_HighFreqAvr");
+        s.diagnosis.showSpeechFreqAvr = ini.flag(test + "/Air_SpeechFreqAvr");
     }
     s.diagnosis.noiseCorrected = s.ageChartShift || s.ageTableShift;
     s.diagnosis.ptaFreq = ini.value(test + "/PTAFreq").toString();

@@ -20,11 +20,11 @@ PureToneTestPlan PureToneTestPlan::read(const QString &iniPath, const QString &l
 {
     SettingsFile ini(iniPath);
     ini.beginGroup(QStringLiteral("Test"));
-    const auto isOn = [&ini](const char *key) {
-        return ini.value(QLatin1String(key)).toInt() == 1;
-    };
-    return PureToneTestPlan(isOn("HighFreq"), ini.value(QStringLiteral("TestFreq")).toString(),
-                            isOn("Reverse"), isOn("ONIDEnable") && language != QLatin1String("en"));
+    return PureToneTestPlan(ini.flag(QStringLiteral("HighFreq")),
+                            ini.value(QStringLiteral("TestFreq")).toString(),
+                            ini.flag(QStringLiteral("Reverse")),
+                            ini.flag(QStringLiteral("ONIDEnable")) &&
+                                language != QLatin1String("en"));
 }
 
 bool PureToneTestPlan::isSelected(int index) const

@@ -41,9 +41,14 @@ NSerialPort::~NSerialPort()
     port->close();
 }
 
+qint32 NSerialPort::baudRate(char category)
+{
+    return category == 'C' ? QSerialPort::Baud115200 : QSerialPort::Baud9600;
+}
+
 void NSerialPort::configurePort(QSerialPort &port, char category)
 {
-    port.setBaudRate(category == 'C' ? QSerialPort::Baud115200 : QSerialPort::Baud9600);
+    port.setBaudRate(baudRate(category));
     port.setParity(QSerialPort::NoParity);
     port.setDataBits(QSerialPort::Data8);
     port.setStopBits(QSerialPort::OneStop);
@@ -225,7 +230,7 @@ void NSerialPort::dropStalledFrame()
     const int claimed = category == 'C' ? claimedOAEFrameSize(rxBuffer) : AudiometerReplySize;
     const int whole = qMax(claimed, rxBuffer.size());
     // Ten bits a byte (8N1).
-    const int baud = category == 'C' ? 115200 : 9600;
+    const qint32 baud = baudRate(category);
     const auto lineMs = [baud](int bytes) { return qint64(bytes) * 10 * 1000 / baud; };
     const qint64 now = rxClock.elapsed();
     const bool quiet = now - lastRxMs > lineMs(whole - rxBuffer.size()) + StallSlackMs;

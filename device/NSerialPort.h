@@ -22,8 +22,10 @@ public:
     explicit NSerialPort(QObject *parent = nullptr);
     ~NSerialPort() override;
 
-    // Line settings of a device category: 115200 baud for the screener,
-    // 9600 for the audiometer, 8N1 without flow control.
+    // 115200 baud for the screener, 9600 for the audiometer.
+    static qint32 baudRate(char category);
+    // Line settings of a device category: its baud rate, 8N1 without flow
+    // control.
     static void configurePort(QSerialPort &port, char category);
 
     void startLink(char category, const QString &portName, const QString &sn);

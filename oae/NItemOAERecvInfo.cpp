@@ -18,6 +18,13 @@ namespace {
 
 constexpr int SummaryHeight = 49;
 
+// A button reads "&" as the mark of its shortcut key: doubled, the subject's
+// text shows as typed and gives the button no Alt shortcut.
+QString asTypedOnButton(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 template <int K> QString resultText(const OAESection<K> &section)
 {
     if (section.notTested)
@@ -153,7 +160,7 @@ void NItemOAERecvInfo::updateSubjectText()
     QString text = QStringLiteral("%1,%2,%3,%4")
                        .arg(subject.subjectNum, subject.fullName(), subject.sexText,
                             subject.ageText());
-    ui->btnSubjectInfo->setText(text);
+    ui->btnSubjectInfo->setText(asTypedOnButton(text));
     ui->btnSubjectInfo->resize(ui->frameSubjectInfo->width() - 20, ui->btnSubjectInfo->height());
     ui->btnRemoveSubject->move(ui->btnSubjectInfo->width(), ui->btnRemoveSubject->y());
 
@@ -171,7 +178,7 @@ void NItemOAERecvInfo::updateSubjectText()
         text = metrics.elidedText(text, Qt::ElideLeft, available);
         w = available;
     }
-    ui->btnSubjectInfo->setText(text);
+    ui->btnSubjectInfo->setText(asTypedOnButton(text));
     ui->frameSubjectInfo->setFixedWidth(w + 25);
     ui->btnSubjectInfo->resize(w, ui->btnSubjectInfo->height());
     ui->btnRemoveSubject->move(w + 5, ui->btnRemoveSubject->y());

@@ -7,6 +7,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NTimedDialog.h"
+#include "nControls/WarningBox.h"
 #include "oae/NItemOAERecvInfo.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAERecvRules.h"
@@ -653,10 +654,7 @@ void NOAERecvMsg::showNotice(const QString &text)
 
 void NOAERecvMsg::showWarning(const QString &title, const QString &text)
 {
-    NDialog dialog;
-    NMessageBox box(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(&box, title, false, false);
-    dialog.exec();
+    showWarningBox(title, text);
 }
 
 bool NOAERecvMsg::askQuestion(const QString &title, const QString &text,

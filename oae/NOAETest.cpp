@@ -5,8 +5,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
-#include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
+#include "nControls/WarningBox.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAEReportOutput.h"
 
@@ -140,10 +139,7 @@ void NOAETest::on_btnExport_clicked()
 
 void NOAETest::showWarning(const QString &title, const QString &text)
 {
-    NDialog dialog;
-    NMessageBox box(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(&box, title, false, false);
-    dialog.exec();
+    showWarningBox(title, text);
 }
 
 QString NOAETest::askExportFile(const QString &proposedPath, QString &filter)

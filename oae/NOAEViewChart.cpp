@@ -95,12 +95,11 @@ void NOAEViewChart::setDemoData()
 
 void NOAEViewChart::loadSettings()
 {
-    // No defaults here: a missing key reads as 0, and a flag is on only when
-    // it reads as the integer 1 (a word such as "true" is off).
+    // No defaults here: a missing key reads as 0, and a missing flag as off.
     SettingsFile ini(categoryIniPath('C'));
     const int chartMode = ini.value(QStringLiteral("/Display/ChartMode")).toInt();
-    const bool numberDisp = ini.value(QStringLiteral("/Display/NumberDisp")).toInt() == 1;
-    const bool throughArea = ini.value(QStringLiteral("/Display/ThroughAreaDisp")).toInt() == 1;
+    const bool numberDisp = ini.flag(QStringLiteral("/Display/NumberDisp"));
+    const bool throughArea = ini.flag(QStringLiteral("/Display/ThroughAreaDisp"));
     setDisplayOptions(chartMode, numberDisp, throughArea);
 }
 

@@ -1,7 +1,7 @@
 #include "users/SignatureBox.h"
 
 #include "nControls/NDialog.h"
-#include "nControls/NMessageBox.h"
+#include "nControls/WarningBox.h"
 #include "users/NESignDesign.h"
 #include "users/SignatureFile.h"
 
@@ -134,8 +134,5 @@ void SignatureBox::drop()
 
 void SignatureBox::warn(const QString &text)
 {
-    NDialog dialog;
-    auto *box = new NMessageBox(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(box, tr("提示"), false, false);
-    dialog.exec();
+    showWarningBox(tr("提示"), text);
 }

@@ -184,13 +184,5 @@
         <source>完成</source>
         <translation>Complete</translation>
     </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>“%1”不是有效的听力级。请输入-10到120之间的整数（dB HL）。</source>
-        <translation>"%1" is not a valid hearing level. Enter a whole number from -10 to 120 (dB HL).</translation>
-    </message>
 </context>
 </TS>

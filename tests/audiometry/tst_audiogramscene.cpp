@@ -505,6 +505,61 @@ private slots:
         }
     }
 
+    // However low the chart (the panel under it open on a 1366 x 768
+    // screen), no line across the plot strikes a grade's name through and
+    // the level caption keeps clear of the level numbers.
+    void labelsKeepClearOfLines_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("tall, WHO") << 626 << WhoMask;
+        QTest::newRow("tall, ANSI") << 626 << AnsiMask;
+        QTest::newRow("1366 x 768, panel open, WHO") << 318 << WhoMask;
+        QTest::newRow("1366 x 768, panel open, ANSI") << 318 << AnsiMask;
+    }
+    void labelsKeepClearOfLines()
+    {
+        QFETCH(int, height);
+        QFETCH(QString, mask);
+        SceneSetup setup;
+        setup.width = 460;
+        setup.height = height;
+        auto scene = makeScene(setup);
+        scene->setPtaFreq(mask);
+        QVector<double> across; // heights of the lines across the plot
+        for (const QLineF &line : longSegments(scene->paths().frame, 0) +
+                                      longSegments(scene->paths().degree, scene->xStep()))
+            if (line.dy() == 0)
+                across << line.y1();
+        // Glyph outlines: every closed outline of the grade names.
+        int glyphs = 0;
+        for (const QPolygonF &outline : scene->paths().degree.toSubpathPolygons()) {
+            const QRectF ink = outline.boundingRect();
+            if (ink.height() == 0 || ink.width() == 0)
+                continue; // a grade line
+            ++glyphs;
+            for (double y : across)
+                QVERIFY2(y <= ink.top() || y >= ink.bottom(),
+                         qPrintable(QStringLiteral("line at %1 through a grade name at %2..%3")
+                                        .arg(y)
+                                        .arg(ink.top())
+                                        .arg(ink.bottom())));
+        }
+        QVERIFY(glyphs > 0);
+        // The caption has a column of its own (a longer translation reaches
+        // the three-digit levels).
+        const QRectF caption = scene->paths().levelCaption.boundingRect();
+        QVERIFY(caption.left() >= 0);
+        for (const QPolygonF &outline : scene->paths().axisText.toSubpathPolygons()) {
+            const QRectF ink = outline.boundingRect();
+            if (ink.right() < AudiogramScene::LeftMargin)
+                QVERIFY2(caption.right() < ink.left(),
+                         qPrintable(QStringLiteral("caption up to %1, a level number from %2")
+                                        .arg(caption.right())
+                                        .arg(ink.left())));
+        }
+    }
+
     void bananaOutline()
     {
         auto scene = makeScene({});

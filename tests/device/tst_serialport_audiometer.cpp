@@ -2,8 +2,7 @@
 // end of a pseudo-terminal pair, the link opens the other end.
 
 #include "DeviceTestSupport.h"
-#include "device/NSerialPort.h"
-#include "simulator/harness/SimulatedDevice.h"
+#include "LinkTestSupport.h"
 
 #include <QtTest>
 
@@ -19,25 +18,15 @@ const QString TimedOut = QStringLiteral("设备连接超时");
 
 } // namespace
 
-class TestSerialPortAudiometer : public QObject {
+class TestSerialPortAudiometer : public QObject, private SimulatedLinkFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SimulatedDevice> device;
-    SimulatorProcess *sim = nullptr;
-    std::unique_ptr<NSerialPort> link;
-    std::unique_ptr<QSignalSpy> states;
     std::unique_ptr<QSignalSpy> statuses;
 
     bool startDevice(const QString &serial, const QStringList &script)
     {
-        device = std::make_unique<SimulatedDevice>();
-        if (!device->start(QStringLiteral("audiometer"), serial, script)) {
-            qWarning("%s", qPrintable(device->errorText()));
-            return false;
-        }
-        sim = &device->simulator();
-        return true;
+        return startSimulator(QStringLiteral("audiometer"), serial, script);
     }
 
     void startLink() { link->startLink('A', device->stationPort(), DeviceSN); }
@@ -67,8 +56,7 @@ private:
 private slots:
     void init()
     {
-        link = std::make_unique<NSerialPort>();
-        states = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_connectStateChanged);
+        openLink();
         statuses =
             std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_audiometerReturnInfo);
     }
@@ -76,10 +64,7 @@ private slots:
     void cleanup()
     {
         statuses.reset();
-        states.reset();
-        link.reset();
-        sim = nullptr;
-        device.reset();
+        closeLink();
     }
 
     void pollsLeaveEvery500ms()

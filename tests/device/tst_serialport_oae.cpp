@@ -1,8 +1,7 @@
 // The device link with an OAE screener played by the simulator on a
 // pseudo-terminal pair: probes, the clock, record requests and their pauses.
 
-#include "device/NSerialPort.h"
-#include "simulator/harness/SimulatedDevice.h"
+#include "LinkTestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -65,25 +64,17 @@ const ExpectedRecord Expected[] = {
 
 } // namespace
 
-class TestSerialPortOAE : public QObject {
+class TestSerialPortOAE : public QObject, private SimulatedLinkFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SimulatedDevice> device;
-    SimulatorProcess *sim = nullptr;
-    std::unique_ptr<NSerialPort> link;
-    std::unique_ptr<QSignalSpy> states;
     std::unique_ptr<QSignalSpy> clocks;
     std::unique_ptr<QSignalSpy> replies;
 
     bool startScreener(const QString &serial, const QStringList &script)
     {
-        device = std::make_unique<SimulatedDevice>();
-        if (!device->start(QStringLiteral("oae"), serial, script)) {
-            qWarning("%s", qPrintable(device->errorText()));
+        if (!startSimulator(QStringLiteral("oae"), serial, script))
             return false;
-        }
-        sim = &device->simulator();
         link->startLink('C', device->stationPort(), ScreenerSN);
         return true;
     }
@@ -110,8 +101,7 @@ private:
 private slots:
     void init()
     {
-        link = std::make_unique<NSerialPort>();
-        states = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_connectStateChanged);
+        openLink();
         clocks = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_oaeUpdateTime);
         replies = std::make_unique<QSignalSpy>(link.get(), &NSerialPort::signal_oaeReturnInfo);
     }
@@ -120,10 +110,7 @@ private slots:
     {
         replies.reset();
         clocks.reset();
-        states.reset();
-        link.reset();
-        sim = nullptr;
-        device.reset();
+        closeLink();
     }
 
     void probeLinksAndReadsClock()

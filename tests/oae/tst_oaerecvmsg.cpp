@@ -9,6 +9,7 @@
 #include "oae/OAERecordStore.h"
 #include "users/TestStation.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -328,6 +329,35 @@ private slots:
                  QStringLiteral("0"));
         QVERIFY(!page.matchedIndex().contains(row->testNumber()));
         QCOMPARE(page.warnings, QStringList());
+    }
+
+    // A matched subject's "&" shows on the row's button as typed: it marks
+    // no shortcut key, and Alt with the letter after it opens nothing.
+    void matchedSubjectShowsAsTyped()
+    {
+        addSubject(SubjectId, QStringLiteral("N&1"), QStringLiteral("A&B"));
+        ScriptedRecvPage page;
+        page.resize(1400, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        useDevice(page, DeviceA);
+        receive(page, {recordA("1")});
+        NItemOAERecvInfo *row = page.rows().first();
+        page.subjectToChoose = OAERecordStore::loadSubject(SubjectId);
+        page.onItemSelectSubject(row);
+        auto *button = row->findChild<QPushButton *>(QStringLiteral("btnSubjectInfo"));
+        QVERIFY(button->isVisible());
+
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        whenDialogShows([](QDialog *preview) { preview->reject(); }, &page);
+        QTest::keyClick(&page, Qt::Key_B, Qt::AltModifier);
+        QTest::keyClick(&page, Qt::Key_1, Qt::AltModifier);
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(QKeySequence::mnemonic(button->text()), QKeySequence());
+        // What the button reads out is what it draws.
+        const QString shown =
+            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        QVERIFY2(shown.startsWith(QStringLiteral("N&1,王A&B,")), qPrintable(shown));
     }
 
     // Cancelling a match shows the subject read-only; its OK confirms.

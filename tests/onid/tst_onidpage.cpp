@@ -220,6 +220,42 @@ private slots:
             QStringLiteral("选择测试少于3次\n\n较好耳(左耳)")));
     }
 
+    // A young subject (no age correction) whose flat left ear and better
+    // right ear (6 dB) end the evaluation: the conclusion ends with the
+    // advice, and the page shows the advice once.
+    void adviceIsShownOnce()
+    {
+        const QString young = QStringLiteral("00000000000000000000000000000042");
+        const auto ear = [](const QList<int> &levels) {
+            QStringList points;
+            for (int row = 0; row < 2; ++row)
+                for (int f = 0; f < ONIDFreqCount; ++f)
+                    points << QStringLiteral("%1,%2,%3,1")
+                                  .arg(row)
+                                  .arg(ONIDFrequencyIndices[f])
+                                  .arg(levels.at(f));
+            return points.join(QLatin1Char('|'));
+        };
+        const QString data =
+            ear({20, 25, 30, 35, 40, 45}) + QStringLiteral("}{") + ear({0, 0, 0, 60, 60, 60});
+        for (const char *day : {"01", "08", "15"})
+            QVERIFY(insertTest(station->db, young, QStringLiteral("Y") + QLatin1String(day),
+                               QStringLiteral("2022-03-%1 09:00").arg(QLatin1String(day)),
+                               AudiometerSN, "A", 0, data,
+                               QStringLiteral("纯音听力测试:气导,骨导")));
+        SubjectInfo subject;
+        subject.subjectId = young;
+        subject.birthday = QStringLiteral("20000101");
+        subject.setSex(true);
+        QSignalSpy text(page.get(), &NONIDTest::signal_updateAuxiliaryDiagnosis);
+        page->loadTests(subject);
+        tickUsableRows();
+        QCOMPARE(text.last().at(0).toString(),
+                 QStringLiteral("较好耳(右耳)的单耳听阈加权值为 6 dB,不建议诊断为职业性噪声聋。"
+                                "\n左耳气导听力曲线平坦，建议进行客观听力检测。"
+                                "\n\n左耳听阈加权值:27\n右耳听阈加权值:6"));
+    }
+
     void untickingTheLastRow()
     {
         QSignalSpy finish(page.get(), &NONIDTest::signal_setFinishEnabeld);

@@ -112,6 +112,17 @@ private slots:
             << '0' << 20 << true << "}{1,4,128,3" << 3 << 1 << -100 << '0';
         QTest::newRow("level -128 is kept")
             << '0' << 20 << true << "}{1,4,-128,3" << 3 << 1 << -128 << '0';
+        // Without response the level in the text does not count.
+        QTest::newRow("no response at level 200 on a ZR774: 120 - 28")
+            << '4' << 62 << true << "0,8,200,0}{" << 0 << 4 << 92 << '4';
+        QTest::newRow("no response at level INT_MIN, no model digit: ZR774")
+            << char(0) << 62 << true << "0,8,-2147483648,0}{" << 0 << 4 << 92 << '4';
+        QTest::newRow("masked bone no response at level 128 on a ZR770: 60")
+            << '0' << 62 << true << "1,2,128,2}{" << 1 << 0 << 60 << '0';
+        QTest::newRow("unknown model, no response at level 500: missing")
+            << '7' << 62 << true << "0,8,500,0}{" << 0 << 4 << -100 << '7';
+        QTest::newRow("no response with letters for a level is skipped")
+            << char(0) << 62 << true << "0,8,x,0}{" << 0 << 4 << -100 << char(0);
     }
     void points()
     {
@@ -174,6 +185,8 @@ private slots:
         QTest::newRow("flag out of range") << "0,2,20,9}{" << false;
         QTest::newRow("level beyond a byte") << "0,2,2147483647,1}{" << false;
         QTest::newRow("lowest byte level") << "0,2,-128,1}{" << true;
+        QTest::newRow("no response beyond a byte") << "0,2,200,0}{" << true;
+        QTest::newRow("masked, no response beyond a byte") << "}{1,2,-129,2" << true;
         QTest::newRow("trailing bar") << "0,2,20,1|}{" << false;
     }
     void soundText()

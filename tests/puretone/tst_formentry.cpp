@@ -1,6 +1,6 @@
 // Manual threshold entry: typed levels and boxes reach the chart, loaded
-// results keep their flags, and a text that is no level of the scale is
-// refused while the cell keeps its last level.
+// results keep their flags, and a text that is no level of the scale takes
+// the point of its column away, without a word.
 
 #include "PureToneTestSupport.h"
 #include "audiometry/NAudiometerFormEntry.h"
@@ -186,55 +186,54 @@ private slots:
         QCOMPARE(page->rightDataText(), QStringLiteral("0,0,15,1|1,6,45,2|2,4,35,1"));
     }
 
-    void levelTheDeviceCannotPresentIsRefused_data()
+    // Off the scale, empty or not a number: the column has no point, and
+    // nothing interrupts the typing. Letters are no level (never 0 dB).
+    void textThatIsNoLevelRemovesThePoint_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::newRow("-11") << "-11";
+        QTest::newRow("121") << "121";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "  ";
         QTest::newRow("letters") << "abc";
         QTest::newRow("number with unit") << "35dB";
         QTest::newRow("decimal") << "32.5";
-        QTest::newRow("above 120") << "125";
-        QTest::newRow("below -10") << "-15";
+        QTest::newRow("zero in letters") << "o";
     }
-    void levelTheDeviceCannotPresentIsRefused()
+    void textThatIsNoLevelRemovesThePoint()
     {
         QFETCH(QString, text);
+        ModalCounter modals;
         type("tableAirL", 4, QStringLiteral("35"));
+        type("tableAirL", 2, QStringLiteral("20"));
         box("tableAirL", 1, 4)->click();
-        QStringList shown;
-        answerNextModal(&shown);
+        QCOMPARE(texts(), QStringLiteral("0,2,20,1|0,4,35,3}{"));
         type("tableAirL", 4, text);
-        QTRY_COMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().contains(text), qPrintable(shown.first()));
-        QVERIFY(shown.first().remove('\n').contains(QStringLiteral("-10到120之间的整数")));
-        QCOMPARE(cell("tableAirL", 4), QStringLiteral("35"));
-        QCOMPARE(texts(), QStringLiteral("0,4,35,3}{"));
-        // A refused first entry leaves the cell empty and the chart without it.
-        answerNextModal(&shown);
-        type("tableBoneL", 2, text);
-        QTRY_COMPARE(shown.size(), 2);
-        QCOMPARE(cell("tableBoneL", 2), QString());
-        QCOMPARE(texts(), QStringLiteral("0,4,35,3}{"));
+        QCOMPARE(texts(), QStringLiteral("0,2,20,1}{"));
+        QCOMPARE(cell("tableAirL", 4), text);
+        // Typed into a column that had no point, it makes none.
+        type("tableBoneR", 6, text);
+        QCOMPARE(texts(), QStringLiteral("0,2,20,1}{"));
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
     }
 
     void typedThroughTheCellEditor_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("cellText");
         QTest::addColumn<QString>("chartText");
-        QTest::addColumn<int>("refusals");
         QTest::newRow("level") << "50"
-                               << "50"
-                               << "0,8,50,1}{" << 0;
+                               << "0,8,50,1}{";
         QTest::newRow("letters") << "5o"
-                                 << "35"
-                                 << "0,8,35,1}{" << 1;
+                                 << "}{";
+        QTest::newRow("above the scale") << "125"
+                                         << "}{";
     }
     void typedThroughTheCellEditor()
     {
         QFETCH(QString, keys);
-        QFETCH(QString, cellText);
         QFETCH(QString, chartText);
-        QFETCH(int, refusals);
+        ModalCounter modals;
         type("tableAirL", 8, QStringLiteral("35"));
         QTableWidget *t = table("tableAirL");
         page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
@@ -243,28 +242,12 @@ private slots:
         auto *editor = t->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->selectAll();
-        QStringList shown;
-        if (refusals)
-            answerNextModal(&shown);
         QTest::keyClicks(editor, keys);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(shown.size(), refusals);
-        QTest::qWait(100); // no second refusal follows
-        QCOMPARE(shown.size(), refusals);
-        QCOMPARE(cell("tableAirL", 8), cellText);
+        QTRY_COMPARE(cell("tableAirL", 8), keys);
         QCOMPARE(texts(), chartText);
-    }
-
-    void refusalInEnglish()
-    {
-        useStationLanguage(QStringLiteral("en"));
-        QStringList shown;
-        answerNextModal(&shown);
-        type("tableAirR", 1, QStringLiteral("x"));
-        useStationLanguage(QStringLiteral("zh"));
-        QTRY_COMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().contains(QStringLiteral("is not a valid hearing level")),
-                 qPrintable(shown.first()));
+        QTest::qWait(200);
+        QCOMPARE(modals.count, 0);
     }
 
     void finishAcceptsTheDialog()

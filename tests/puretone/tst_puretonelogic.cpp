@@ -239,39 +239,38 @@ private slots:
         QCOMPARE(SpeechTestTally().rate(), 0);
     }
 
+    // A whole level of the scale, or none at all.
     void manualInput_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("taken");
         QTest::addColumn<int>("level");
-        using K = ManualThresholdInput::Kind;
-        QTest::newRow("35") << "35" << int(K::Level) << 35;
-        QTest::newRow("blanks around") << " 40 " << int(K::Level) << 40;
-        QTest::newRow("-10") << "-10" << int(K::Level) << -10;
-        QTest::newRow("120") << "120" << int(K::Level) << 120;
-        QTest::newRow("empty") << "" << int(K::Empty) << 0;
-        QTest::newRow("blank") << "   " << int(K::Empty) << 0;
-        QTest::newRow("letters") << "abc" << int(K::Refused) << 0;
-        QTest::newRow("number and letters") << "35dB" << int(K::Refused) << 0;
-        QTest::newRow("decimal") << "32.5" << int(K::Refused) << 0;
-        QTest::newRow("125") << "125" << int(K::Refused) << 0;
-        QTest::newRow("-15") << "-15" << int(K::Refused) << 0;
-        QTest::newRow("between 5 dB steps") << "33" << int(K::Level) << 33;
-        QTest::newRow("-9") << "-9" << int(K::Level) << -9;
-        QTest::newRow("121") << "121" << int(K::Refused) << 0;
-        QTest::newRow("-11") << "-11" << int(K::Refused) << 0;
+        QTest::newRow("35") << "35" << true << 35;
+        QTest::newRow("blanks around") << " 40 " << true << 40;
+        QTest::newRow("-10") << "-10" << true << -10;
+        QTest::newRow("120") << "120" << true << 120;
+        QTest::newRow("between 5 dB steps") << "33" << true << 33;
+        QTest::newRow("-9") << "-9" << true << -9;
+        QTest::newRow("0") << "0" << true << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("blank") << "   " << false << 0;
+        QTest::newRow("letters") << "abc" << false << 0;
+        QTest::newRow("number and letters") << "35dB" << false << 0;
+        QTest::newRow("decimal") << "32.5" << false << 0;
+        QTest::newRow("125") << "125" << false << 0;
+        QTest::newRow("-15") << "-15" << false << 0;
+        QTest::newRow("121") << "121" << false << 0;
+        QTest::newRow("-11") << "-11" << false << 0;
     }
     void manualInput()
     {
         QFETCH(QString, text);
-        QFETCH(int, kind);
+        QFETCH(bool, taken);
         QFETCH(int, level);
-        const ManualThresholdInput input = ManualThresholdInput::parse(text);
-        QCOMPARE(int(input.kind()), kind);
-        QCOMPARE(input.level(), level);
-        QCOMPARE(input.refusal().isEmpty(), kind != int(ManualThresholdInput::Kind::Refused));
-        if (!input.refusal().isEmpty())
-            QVERIFY(input.refusal().contains(text.trimmed()));
+        const std::optional<int> read = manualThresholdLevel(text);
+        QCOMPARE(read.has_value(), taken);
+        if (taken)
+            QCOMPARE(*read, level);
     }
 };
 
