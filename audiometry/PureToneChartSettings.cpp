@@ -2,8 +2,6 @@
 
 #include "common/SettingsFile.h"
 
-#include "common/SettingsFile.h"
-
 namespace {
 
 // A switch is on only when its value reads as the integer 1.

@@ -79,6 +79,32 @@ inline QString saveTestPicture(QWidget *widget, const QString &name)
     return saveTestPicture(widget->grab().toImage(), name);
 }
 
+// The warnings Qt logged since captureWarnings(), for a test that looks for
+// one, such as connectSlotsByName's "No matching signal" for a handler left
+// unbound. Called from initTestCase: the test runner installs its own
+// handler when it starts, and every message still reaches it.
+inline QStringList &capturedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+inline void captureWarnings()
+{
+    static QtMessageHandler runnerHandler = nullptr;
+    static bool capturing = false;
+    if (capturing)
+        return;
+    capturing = true;
+    runnerHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg)
+                capturedWarnings().append(text);
+            if (runnerHandler)
+                runnerHandler(type, context, text);
+        });
+}
+
 // Runs action once the dialog's event loop is running.
 inline void whenRunning(const std::function<void()> &action)
 {

@@ -31,17 +31,6 @@
 
 namespace {
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 template <class T> T *child(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QLatin1String(name));
@@ -71,20 +60,20 @@ class TestSystemSettings : public QObject {
 private slots:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(captureWarnings);
+        captureWarnings();
         useStationLanguage(QStringLiteral("zh"));
     }
     void init()
     {
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         station = std::make_unique<TestStation>();
         AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
     }
     void cleanup()
     {
         station.reset();
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
-                 qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings().join(QLatin1Char('\n'))));
     }
 
     void usersListedMostRecentFirstWithoutAdmin()
