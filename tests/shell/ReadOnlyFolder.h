@@ -14,10 +14,10 @@
 // A folder no one in this test can write into, root included, made with
 // permissions alone: the folder loses its write permission, and a process
 // that may write through permissions (root's CAP_DAC_OVERRIDE) gives that
-// up for good, for its own checks and for the programs it starts. No
-// privilege is needed and nothing is mounted, so a case ended early leaves
-// only a folder in its temporary folder. unavailable() says why the folder
-// could not be made so.
+// up for good, for its own checks and for the programs it starts. No mount
+// right is needed and nothing is mounted, so a case ended early leaves only
+// a folder in its temporary folder. unavailable() says why the folder could
+// not be made so.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const QString &path) : path(path)
