@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include "common/SettingsFile.h"
 
 namespace {
 

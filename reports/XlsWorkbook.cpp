@@ -235,7 +235,8 @@ QByteArray workbookStream(const QString &sheetName, const QList<QStringList> &ro
     QByteArray cells;
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &row = rows.at(r);
-        // An empty text is a text cell too, as the ODBC driver wrote it.
+        // Empty texts are text cells too: a reader sees an empty text, not a
+        // blank cell, and a row of empty texts is still a row.
         for (int c = 0; c < row.size(); ++c) {
             QByteArray d;
             put16(d, quint16(r));

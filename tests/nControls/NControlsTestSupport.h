@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 // The station's look and language for widget tests: the application style
 // sheet, and for "en" the English translation, as start-up installs them.
@@ -80,32 +81,85 @@ inline QString saveTestPicture(QWidget *widget, const QString &name)
     return saveTestPicture(widget->grab().toImage(), name);
 }
 
+// The warnings Qt logged since captureWarnings(), for a test that looks for
+// one, such as connectSlotsByName's "No matching signal" for a handler left
+// unbound. Called from initTestCase: the test runner installs its own
+// handler when it starts, and every message still reaches it.
+inline QStringList &capturedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+inline void captureWarnings()
+{
+    static QtMessageHandler runnerHandler = nullptr;
+    static bool capturing = false;
+    if (capturing)
+        return;
+    capturing = true;
+    runnerHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg)
+                capturedWarnings().append(text);
+            if (runnerHandler)
+                runnerHandler(type, context, text);
+        });
+}
+
 // Runs action once the dialog's event loop is running.
 inline void whenRunning(const std::function<void()> &action)
 {
     QTimer::singleShot(0, action);
 }
 
-// Runs action on the first visible widget of the class once it shows (a
-// modal loop is then running); gives up after five seconds and closes any
-// modal dialog left over, so a missing page fails the test instead of
-// hanging it.
-inline void onPage(const char *className, std::function<void(QWidget *)> action, int triesLeft = 100)
+// Whether the page onPage waits for showed. A caller checks it after the
+// step that should show the page, so a page that never came fails the test
+// instead of letting the step pass for doing nothing. The wait ends with the
+// visit: a page of a later test never meets this test's action.
+class PageVisit {
+public:
+    bool happened() const { return *seen; }
+
+private:
+    friend PageVisit onPage(const char *, std::function<void(QWidget *)>);
+    std::shared_ptr<bool> seen = std::make_shared<bool>(false);
+};
+
+namespace detail {
+inline void lookForPage(const char *className, std::function<void(QWidget *)> action,
+                        std::weak_ptr<bool> visit, int triesLeft)
 {
-    QTimer::singleShot(50, [className, action, triesLeft] {
+    QTimer::singleShot(50, [className, action, visit, triesLeft] {
+        const std::shared_ptr<bool> seen = visit.lock();
+        if (!seen)
+            return;
         for (QWidget *w : QApplication::allWidgets()) {
             if (w->inherits(className) && w->isVisible()) {
+                *seen = true;
                 action(w);
                 return;
             }
         }
         if (triesLeft > 0) {
-            onPage(className, action, triesLeft - 1);
+            lookForPage(className, action, visit, triesLeft - 1);
             return;
         }
         if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             d->reject();
     });
+}
+} // namespace detail
+
+// Runs action on the first visible widget of the class once it shows (a
+// modal loop is then running); gives up after ten seconds and closes any
+// modal dialog left over, so a missing page fails instead of hanging.
+[[nodiscard]] inline PageVisit onPage(const char *className,
+                                      std::function<void(QWidget *)> action)
+{
+    PageVisit visit;
+    detail::lookForPage(className, std::move(action), visit.seen, 200);
+    return visit;
 }
 
 // The station's main window is a QDialog: its push buttons are auto-default,

@@ -46,7 +46,8 @@ QString solidPicture(const QTemporaryDir &dir, const QString &name, const QColor
     QImage image(256, 145, QImage::Format_RGB32);
     image.fill(colour);
     const QString path = dir.filePath(name);
-    image.save(path);
+    if (!image.save(path))
+        QTest::qFail(qPrintable(QStringLiteral("picture not saved: ") + path), __FILE__, __LINE__);
     return path;
 }
 

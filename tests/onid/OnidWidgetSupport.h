@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 // A configuration folder of its own for the widgets that read audiometer.ini.
@@ -28,13 +29,16 @@ public:
     QTemporaryDir dir;
 };
 
-// Saves what the widget paints for a person to look at.
+// Saves what the widget paints for a person to look at; a picture that is
+// not saved fails the test.
 inline QImage saveShot(QWidget *widget, const QString &name)
 {
     // Lay out what changed, as the event loop would before painting.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
-    image.save(QDir(testOutputDir()).filePath(name));
+    const QString path = QDir(testOutputDir()).filePath(name);
+    if (!image.save(path))
+        QTest::qFail(qPrintable(QStringLiteral("picture not saved: ") + path), __FILE__, __LINE__);
     return image;
 }

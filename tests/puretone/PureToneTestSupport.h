@@ -64,14 +64,15 @@ inline QList<bool> earMarksDrawn(QWidget *page)
     return drawn;
 }
 
-// A page of the given size, shown as the operator would see it.
+// A page of the given size, shown as the operator would see it. A page that
+// never shows fails the test: nothing checked on it would mean anything.
 template <class Page> std::unique_ptr<Page> shownPage(const QSize &size)
 {
     auto page = std::make_unique<Page>();
     page->resize(size);
     page->show();
     if (!QTest::qWaitForWindowExposed(page.get()))
-        qWarning("the page was never shown");
+        QTest::qFail("the page was never shown", __FILE__, __LINE__);
     return page;
 }
 

@@ -21,16 +21,6 @@
 
 namespace {
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        capturedWarnings << message;
-    previousHandler(type, context, message);
-}
-
 using PageFactory = std::function<QWidget *()>;
 
 } // namespace
@@ -70,11 +60,10 @@ private slots:
     void initTestCase()
     {
         home = std::make_unique<PureToneHome>();
-        previousHandler = qInstallMessageHandler(captureWarnings);
+        captureWarnings();
     }
     void cleanupTestCase()
     {
-        qInstallMessageHandler(previousHandler);
         useStationLanguage(QStringLiteral("zh"));
     }
 
@@ -97,15 +86,15 @@ private slots:
         QFETCH(PageFactory, make);
         QFETCH(QString, language);
         useStationLanguage(language);
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         std::unique_ptr<QWidget> page(make());
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         // Qt only warns about a by-name handler it cannot bind.
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("connectSlotsByName")).isEmpty(),
-                 qPrintable(capturedWarnings.join('\n')));
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
-                 qPrintable(capturedWarnings.join('\n')));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("connectSlotsByName")).isEmpty(),
+                 qPrintable(capturedWarnings().join('\n')));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings().join('\n')));
         // And every on_ handler names a child of the form.
         const QMetaObject *meta = page->metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
@@ -121,9 +110,9 @@ private slots:
 
     void unboundHandlerIsSeen()
     {
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         PageWithUnboundHandler page;
-        QVERIFY(!capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty());
+        QVERIFY(!capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty());
     }
 
     void pureToneFormAfterConstruction()

@@ -277,7 +277,7 @@ void TestReportCfgPage::savedSubjectBlockShowsInTheMiniatureAndThePrint()
     page->resize(1101, 760); // a resize renders the miniature again, after a pause
     waitForPreview();
     QVERIFY(page->preview() != before);
-    page->grab().save(QDir(testOutputDir()).filePath("reportcfg_page_after_save.png"));
+    QVERIFY(page->grab().save(QDir(testOutputDir()).filePath("reportcfg_page_after_save.png")));
     click(page.get(), "btnPrinterTest");
     const QString pdf = queue->waitForNextOutput();
     QVERIFY(!pdf.isEmpty());

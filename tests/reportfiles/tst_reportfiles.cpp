@@ -124,7 +124,8 @@ void TestReportFiles::pdfIsOneA4PageReadBackByPoppler()
     QCOMPARE(exitCode, 0);
     const QImage image(prefix + QStringLiteral(".png"));
     QCOMPARE(image.size(), QSize(414, 585));
-    image.save(QDir(testOutputDir()).filePath(QStringLiteral("report-pdf-margin-%1.png").arg(margin)));
+    QVERIFY(image.save(
+        QDir(testOutputDir()).filePath(QStringLiteral("report-pdf-margin-%1.png").arg(margin))));
     const int marginPixels = qRound(margin / 25.4 * 50);
     int firstInk = image.width();
     for (int x = 0; x < image.width() && firstInk == image.width(); ++x)

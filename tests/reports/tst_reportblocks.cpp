@@ -196,7 +196,8 @@ void TestReportBlocks::headDefaultPicturesComeWithTheProgram()
     // The centre of the built-in emblem is blue, not the grey placeholder.
     const QColor centre(image.pixel(head.logoEdit()->geometry().center()));
     QVERIFY2(centre.blue() > 150 && centre.red() < 100, qPrintable(centre.name()));
-    image.save(QDir(testOutputDir()).filePath(QStringLiteral("report-head-default-pictures.png")));
+    QVERIFY(image.save(
+        QDir(testOutputDir()).filePath(QStringLiteral("report-head-default-pictures.png"))));
 }
 
 void TestReportBlocks::fitImageModes_data()

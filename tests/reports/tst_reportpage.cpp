@@ -25,7 +25,8 @@ QImage grabPage(NReport &page)
 
 void savePicture(const QImage &image, const QString &name)
 {
-    image.save(QDir(testOutputDir()).filePath(name));
+    const QString path = QDir(testOutputDir()).filePath(name);
+    QVERIFY2(image.save(path), qPrintable(path));
 }
 
 // Share of non-white pixels in a rectangle of the image.

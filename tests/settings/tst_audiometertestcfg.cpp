@@ -20,16 +20,6 @@ const char *const kTest[] = {"check125", "check250", "check500",   "check750",  
                              "check8K",  "check9K",  "check10K",   "check11_2K", "check12_5K",
                              "check14K", "check16K", "check18K"};
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 } // namespace
 
 class TestAudiometerTestCfg : public QObject {
@@ -94,12 +84,12 @@ class TestAudiometerTestCfg : public QObject {
 private slots:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(captureWarnings);
+        captureWarnings();
         useStationLanguage(QStringLiteral("zh"));
     }
     void init()
     {
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         station = std::make_unique<TestStation>();
         AppGlobals::deviceCategory = 'A';
     }
@@ -108,7 +98,7 @@ private slots:
         page.reset();
         station.reset();
         useStationLanguage(QStringLiteral("zh"));
-        QVERIFY(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty());
+        QVERIFY(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty());
     }
 
     void whoLocksItsFrequenciesAndSaveIncludesThem()

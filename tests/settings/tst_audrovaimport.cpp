@@ -15,17 +15,6 @@
 
 namespace {
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 // A registry of the test's making; it notes which program keys were read.
 class GivenRegistry : public WindowsRegistry {
 public:
@@ -73,13 +62,13 @@ class TestAudrovaImport : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(captureWarnings); }
-    void init() { capturedWarnings.clear(); }
+    void initTestCase() { captureWarnings(); }
+    void init() { capturedWarnings().clear(); }
     void cleanup()
     {
         useStationLanguage(QStringLiteral("zh"));
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
-                 qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings().join(QLatin1Char('\n'))));
     }
 
     void nothingFoundOnThisComputer_data()

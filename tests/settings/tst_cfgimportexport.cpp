@@ -22,17 +22,6 @@
 
 namespace {
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 // Every file under the station's home with a digest of its bytes.
 QMap<QString, QByteArray> snapshot(const QString &home)
 {
@@ -63,10 +52,10 @@ class TestCfgImportExport : public QObject {
     std::unique_ptr<TestStation> station;
 
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(captureWarnings); }
+    void initTestCase() { captureWarnings(); }
     void init()
     {
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         station = std::make_unique<TestStation>();
         AppGlobals::deviceCategory = 'A';
         AppGlobals::categoryNames = {{'A', QStringLiteral("纯音听力计")}};
@@ -74,8 +63,8 @@ private slots:
     void cleanup()
     {
         station.reset();
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
-                 qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings().join(QLatin1Char('\n'))));
     }
 
     void listOpensFromTheMenuHandlerAndChangesNothing_data()

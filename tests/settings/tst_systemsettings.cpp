@@ -35,17 +35,6 @@
 
 namespace {
 
-QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
 template <class T> T *child(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QLatin1String(name));
@@ -75,20 +64,20 @@ class TestSystemSettings : public QObject {
 private slots:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(captureWarnings);
+        captureWarnings();
         useStationLanguage(QStringLiteral("zh"));
     }
     void init()
     {
-        capturedWarnings.clear();
+        capturedWarnings().clear();
         station = std::make_unique<TestStation>();
         AppGlobals::reportFileFieldLabels = reportFileFieldLabels();
     }
     void cleanup()
     {
         station.reset();
-        QVERIFY2(capturedWarnings.filter(QStringLiteral("No matching signal")).isEmpty(),
-                 qPrintable(capturedWarnings.join(QLatin1Char('\n'))));
+        QVERIFY2(capturedWarnings().filter(QStringLiteral("No matching signal")).isEmpty(),
+                 qPrintable(capturedWarnings().join(QLatin1Char('\n'))));
     }
 
     void usersListedMostRecentFirstWithoutAdmin()
@@ -148,13 +137,14 @@ private slots:
         const QString saved = AppGlobals::configDir;
         AppGlobals::configDir = QStringLiteral("/proc/tonvela-nowhere/");
         QString shown;
-        onPage("NMessageBox", [&](QWidget *box) {
+        const PageVisit message = onPage("NMessageBox", [&](QWidget *box) {
             shown = child<QLabel>(box, "labelErrMsg")->text();
             child<QAbstractButton>(box, "btnErrMsg_Ok")->click();
         });
         auto *combo = child<QComboBox>(&dialog, "comboLanguage");
         combo->setCurrentIndex(1);
         AppGlobals::configDir = saved;
+        QVERIFY2(message.happened(), "no message box");
         QVERIFY2(!shown.isEmpty(), "no message about the failed write");
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(station->system("Display/Language"), QStringLiteral("0"));
@@ -178,11 +168,12 @@ private slots:
                 target = row;
         QVERIFY(target);
         QString question;
-        onPage("NMessageBox", [&](QWidget *box) {
+        const PageVisit asked = onPage("NMessageBox", [&](QWidget *box) {
             question = child<QLabel>(box, "labelQuestion")->text();
             child<QAbstractButton>(box, "btnQuestion_confirm")->click();
         });
         emit target->signal_itemRemove(target);
+        QVERIFY2(asked.happened(), "no question before removing");
         QVERIFY(question.contains(odd));
         QCOMPARE(station->value("select count(*) from TUserInfo"), QStringLiteral("1"));
         QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::Found);
@@ -193,17 +184,19 @@ private slots:
             if (row->loginName() == "doc1")
                 doc1 = row;
         QVERIFY(doc1);
-        onPage("NMessageBox", [](QWidget *box) {
+        const PageVisit cancelled = onPage("NMessageBox", [](QWidget *box) {
             child<QAbstractButton>(box, "btnQuestion_cancel")->click();
         });
         emit doc1->signal_itemRemove(doc1);
+        QVERIFY2(cancelled.happened(), "no question before removing");
         QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::Found);
         QVERIFY(QFileInfo::exists(SignatureFile::path("doc1")));
 
-        onPage("NMessageBox", [](QWidget *box) {
+        const PageVisit confirmed = onPage("NMessageBox", [](QWidget *box) {
             child<QAbstractButton>(box, "btnQuestion_confirm")->click();
         });
         emit doc1->signal_itemRemove(doc1);
+        QVERIFY2(confirmed.happened(), "no question before removing");
         QCOMPARE(UserAccounts::findAccount("doc1"), UserAccounts::Lookup::NotFound);
         QVERIFY(!QFileInfo::exists(SignatureFile::path("doc1")));
     }
@@ -226,7 +219,7 @@ private slots:
     {
         NSystemSettingDialog dialog;
         dialog.show();
-        onPage("NNetworkCfg", [](QWidget *page) {
+        const PageVisit saved = onPage("NNetworkCfg", [](QWidget *page) {
             child<QLineEdit>(page, "editIP")->setText("192.168.1.20");
             child<QLineEdit>(page, "editPort")->setText("2575");
             child<QLineEdit>(page, "editRecvApp")->setText("HIS");
@@ -234,6 +227,7 @@ private slots:
             child<QAbstractButton>(page, "btnIpCfgSave")->click();
         });
         child<QAbstractButton>(&dialog, "btnHL7Cfg")->click();
+        QVERIFY2(saved.happened(), "the HL7 panel never opened");
         QCOMPARE(station->system("Transfer/HL7IP"), QStringLiteral("192.168.1.20"));
         QCOMPARE(station->system("Transfer/HL7Port"), QStringLiteral("2575"));
         QCOMPARE(station->system("Transfer/HL7RecvName"), QStringLiteral("HIS"));
@@ -241,11 +235,12 @@ private slots:
         QVERIFY(child<QLabel>(&dialog, "labelHL7CfgInfo")->text().contains("192.168.1.20:2575"));
 
         // Cancelled: nothing written.
-        onPage("NNetworkCfg", [](QWidget *page) {
+        const PageVisit cancelled = onPage("NNetworkCfg", [](QWidget *page) {
             child<QLineEdit>(page, "editIP")->setText("10.1.1.1");
             child<QAbstractButton>(page, "btnIpCfgCancel")->click();
         });
         child<QAbstractButton>(&dialog, "btnHL7Cfg")->click();
+        QVERIFY2(cancelled.happened(), "the HL7 panel never opened");
         QCOMPARE(station->system("Transfer/HL7IP"), QStringLiteral("192.168.1.20"));
     }
 
@@ -253,7 +248,7 @@ private slots:
     {
         NSystemSettingDialog dialog;
         dialog.show();
-        onPage("NNetworkCfg", [](QWidget *page) {
+        const PageVisit saved = onPage("NNetworkCfg", [](QWidget *page) {
             child<QRadioButton>(page, "radioDBGetSubject")->click();
             const char *names[] = {"editSubjectTableName", "editGetSubjectNum", "editLastName",
                                    "editName", "editSex", "editBirthday", "editFinishCtrl"};
@@ -262,6 +257,7 @@ private slots:
             child<QAbstractButton>(page, "btnSubjectCfgSave")->click();
         });
         child<QAbstractButton>(&dialog, "btnGetSubjectCfg")->click();
+        QVERIFY2(saved.happened(), "the subject source panel never opened");
         QCOMPARE(station->system("Transfer/DBGetSubject"), QStringLiteral("1"));
         QCOMPARE(station->system("Transfer/HL7GetSubject"), QStringLiteral("0"));
         QCOMPARE(station->system("SubjectDB/TableName"), QStringLiteral("SubjectTableName"));
@@ -520,7 +516,7 @@ private slots:
         }
         QString title;
         QString shown;
-        onPage("NMessageBox", [&](QWidget *box) {
+        const PageVisit message = onPage("NMessageBox", [&](QWidget *box) {
             for (QLabel *label : box->window()->findChildren<QLabel *>())
                 title += label->text() + QLatin1Char('|');
             shown = child<QLabel>(box, "labelErrMsg")->text();
@@ -533,6 +529,7 @@ private slots:
                 limit = std::make_unique<FileSizeLimit>(512);
             f.click(panel == "upload" ? "btnUploadCfgSave" : "btnNameCfgSave");
         }
+        QVERIFY2(message.happened(), "no message box");
         // The box breaks long lines where it wraps them.
         QVERIFY2(QString(shown).remove(QLatin1Char('\n')).contains(reason), qPrintable(shown));
         QVERIFY2(title.contains(QStringLiteral("保存失败|")), qPrintable(title));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 TonvelaRunner::TonvelaRunner() : env(QProcessEnvironment::systemEnvironment())
@@ -116,7 +117,10 @@ void TonvelaRunner::keepOutput(const QString &file, const QString &as) const
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(as);
     QFile::remove(target);
-    QFile::copy(QDir(out).filePath(file), target);
+    const QString source = QDir(out).filePath(file);
+    if (!QFile::copy(source, target))
+        QTest::qFail(qPrintable(QStringLiteral("picture not kept: ") + source), __FILE__,
+                     __LINE__);
 }
 
 void TonvelaRunner::writeSystemIni(const QString &key, const QString &value)

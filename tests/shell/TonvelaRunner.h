@@ -32,6 +32,7 @@ public:
 
     // Copies a file of the probe's output (a screenshot) to the folder of
     // pictures a person looks at (TONVELA_TEST_OUTPUT), under the name as.
+    // A picture the probe did not save, or one not copied, fails the test.
     void keepOutput(const QString &file, const QString &as) const;
     QString readOutput(const QString &file) const;
     QStringList outputLines(const QString &file) const;

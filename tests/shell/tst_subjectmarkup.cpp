@@ -76,8 +76,10 @@ template <class T> T *visible(QWidget *root, const char *name = nullptr)
 void savePicture(QWidget *w, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    QVERIFY2(QDir().mkpath(folder) && w->grab().save(path), qPrintable(path));
 }
 
 } // namespace

@@ -40,6 +40,7 @@ void TestStatisticsDialog::statisticsButtonOpensThePage()
 
     QPointer<NReportStatisticsPage> shown;
     QString title;
+    bool pictureSaved = false;
     QTimer::singleShot(200, [&] {
         shown = window.findChild<NReportStatisticsPage *>();
         if (shown) {
@@ -47,7 +48,8 @@ void TestStatisticsDialog::statisticsButtonOpensThePage()
             for (QLabel *label : labels)
                 if (label->text() == QStringLiteral("批量操作与统计"))
                     title = label->text();
-            window.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("statistics-dialog-zh.png")));
+            pictureSaved = window.grab().save(
+                QDir(testOutputDir()).filePath(QStringLiteral("statistics-dialog-zh.png")));
             shown->findChild<QPushButton *>(QStringLiteral("btnStatistic"))->click();
         }
         if (auto *dialog = window.findChild<NDialog *>())
@@ -56,6 +58,7 @@ void TestStatisticsDialog::statisticsButtonOpensThePage()
     window.findChild<QPushButton *>(QStringLiteral("btnStatistics"))->click();
     QVERIFY(!shown.isNull() || title.size());
     QCOMPARE(title, QStringLiteral("批量操作与统计"));
+    QVERIFY2(pictureSaved, "statistics-dialog-zh.png not saved");
     QVERIFY(shown.isNull()); // destroyed with its dialog
     QCOMPARE(station.system(QStringLiteral("Statistics/DispCol")), QStringLiteral("-1_3_0"));
     QVERIFY(station.dbErrors.isEmpty());

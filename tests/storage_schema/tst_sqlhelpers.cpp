@@ -242,6 +242,7 @@ private slots:
         setDbErrorPresenter(showDbErrorBox);
         QString shownText;
         QString shownTitle;
+        bool pictureSaved = true;
         QTimer::singleShot(0, this, [&] {
             QWidget *box = QApplication::activeModalWidget();
             if (!box) {
@@ -258,15 +259,15 @@ private slots:
                     shownTitle = label->text();
             }
             const QString output = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
-            if (!output.isEmpty()) {
-                QDir().mkpath(output);
-                box->grab().save(QDir(output).filePath("db_error_box.png"));
-            }
+            if (!output.isEmpty())
+                pictureSaved = QDir().mkpath(output) &&
+                               box->grab().save(QDir(output).filePath("db_error_box.png"));
             auto *ok = box->findChild<QPushButton *>("btnErrMsg_Ok");
             QVERIFY(ok);
             ok->click();
         });
         QVERIFY(!execSql("sqlite3", "select x from TMissing"));
+        QVERIFY2(pictureSaved, "db_error_box.png not saved");
         QCOMPARE(shownTitle, QString("数据库执行失败"));
         QVERIFY2(shownText.contains("no such table: TMissing"), qPrintable(shownText));
     }
