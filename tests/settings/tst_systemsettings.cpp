@@ -742,9 +742,12 @@ private slots:
         QString shown;
         qint64 shownMs = -1;
         QElapsedTimer clock;
+        PageVisit noticeShown;
+        PageVisit waitingShown;
         const auto watchNotice = [&] {
-            onPage("NTimedDialog", [&](QWidget *box) {
-                shown = child<QLabel>(box, "label")->text();
+            noticeShown = onPage("NTimedDialog", [&](QWidget *box) {
+                // A long notice is broken into lines where it would not fit.
+                shown = child<QLabel>(box, "label")->text().remove(QLatin1Char('\n'));
                 clock.start();
                 connect(static_cast<QDialog *>(box), &QDialog::finished, box,
                         [&] { shownMs = clock.elapsed(); });
@@ -754,7 +757,7 @@ private slots:
         if (late) {
             // Escape while the handshake is still unanswered; the listener
             // then answers the worker's next try.
-            onPage("NLoadingDialog", [&](QWidget *waiting) {
+            waitingShown = onPage("NLoadingDialog", [&](QWidget *waiting) {
                 QWidget *focus = waiting->focusWidget() ? waiting->focusWidget() : waiting;
                 QTest::keyClick(focus, Qt::Key_Escape);
                 answering = late->startAnswering();
@@ -765,6 +768,9 @@ private slots:
         }
         QTest::mouseClick(child<QAbstractButton>(f.page, "btnCheckConnect"), Qt::LeftButton);
 
+        QVERIFY2(noticeShown.happened(), "no notice after the connection test");
+        if (late)
+            QVERIFY2(waitingShown.happened(), "no waiting dialog");
         QCOMPARE(shown, notice);
         QVERIFY2(shownMs >= 0 && shownMs < 3000, qPrintable(QString::number(shownMs)));
         QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(), icon);
