@@ -9,6 +9,7 @@
 #include "oae/NOAETest.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects_edit/PersonsKeys.h"
 #include "subjects_list/SubjectSeed.h"
 #include "users/TestStation.h"
 
@@ -260,6 +261,25 @@ private slots:
         QTest::keyClicks(p.search(), "X9", Qt::NoModifier, 350);
         QTest::keyClick(p.search(), Qt::Key_Return, Qt::NoModifier, 350);
         QTest::qWait(400);
+        QCOMPARE(lookups.count(), 0);
+    }
+
+    // Emptying the field with Ctrl+A and BackSpace and pressing Return at a
+    // scanner's pace shows the whole list, and leaves no hidden keyword.
+    void editingKeysNeverBecomeTheKeyword()
+    {
+        addNumberedSubjects(60);
+        AppGlobals::subjectSource = 1;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        p.search()->setFocus();
+        p.search()->setText("N0004");
+        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTest::qWait(350);
+        emptyAndReturn(p.search());
+        QCOMPARE(p.search()->text(), QString());
+        QCOMPARE(p.countText(), QString::fromUtf8("共 60 条受试者信息"));
+        QCOMPARE(p.page->rows().size(), 50);
         QCOMPARE(lookups.count(), 0);
     }
 
