@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kMinNumberWidth = 14;
-constexpr int kMinNameWidth = 26;
 
 // The start button keeps its layout width unless the style sheet's font
 // needs more for its text.
@@ -53,6 +51,8 @@ NSelectSubject::NSelectSubject(QWidget *parent)
         setProperty("BG", QStringLiteral("whiteSub"));
     }
     setUpSearchField();
+    // The heads' columns take the spare width, as a row's do.
+    ui->horizontalSpacer_10->changeSize(40, 20, QSizePolicy::Fixed);
     ui->btnSearchFromCode->setToolTip(tr("远程查询"));
     if (AppGlobals::subjectSource == 0)
         ui->btnSearchFromCode->hide();
@@ -190,26 +190,13 @@ void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
         rowOrder.prepend(row);
     else
         rowOrder.append(row);
-    if (numberColumnWidth && nameColumnWidth)
-        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+    row->setColumnWidths(numberColumnWidth, nameColumnWidth);
 }
 
 void NSelectSubject::adjustColumnWidths()
 {
-    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
-    for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
-        numberWidth = qMax(numberWidth, row->numberTextWidth());
-        nameWidth = qMax(nameWidth, row->nameTextWidth());
-    }
-    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
-        return;
-    numberColumnWidth = numberWidth;
-    nameColumnWidth = nameWidth;
-    for (NItemSubjectInfo *row : qAsConst(rowOrder))
-        row->setColumnWidths(numberWidth, nameWidth);
-    ui->labelNumber->setFixedWidth(numberWidth);
-    ui->labelName->setFixedWidth(nameWidth);
+    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2, rowOrder, numberColumnWidth,
+                                 nameColumnWidth);
 }
 
 void NSelectSubject::applyColumnFlags()

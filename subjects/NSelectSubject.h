@@ -85,8 +85,8 @@ private:
     QList<NItemSubjectInfo *> rowOrder;
     SubjectInfo chosenSubject;
     QString testDeviceSN;
-    int numberColumnWidth = 14;
-    int nameColumnWidth = 24;
+    int numberColumnWidth = 0;
+    int nameColumnWidth = 0;
     QString columnFlags = QStringLiteral("000");
     SubjectSearch search;
     ScannerInput scanner;

@@ -26,8 +26,6 @@
 namespace {
 // Typed searches wait for this pause, so a quick word runs one search.
 constexpr int kTypingPauseMs = 250;
-constexpr int kMinNumberWidth = 14;
-constexpr int kMinNameWidth = 26;
 } // namespace
 
 NSubjectMsg::NSubjectMsg(QWidget *parent)
@@ -45,6 +43,8 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     searchTimer.setInterval(kTypingPauseMs);
     connect(&searchTimer, &QTimer::timeout, this, &NSubjectMsg::runSearch);
     setUpSearchField();
+    // The heads' columns take the spare width, as a row's do.
+    ui->horizontalSpacer_8->changeSize(40, 20, QSizePolicy::Fixed);
     ui->labelTitleLine->setText(QString());
     ui->labelTableLine->setText(QString());
     ensureSubjectListIndexes(mainConnectionName());
@@ -342,22 +342,8 @@ NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info, bool atFro
 
 void NSubjectMsg::adjustColumnWidths()
 {
-    if (subjectItems.isEmpty())
-        return;
-    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
-    for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
-        numberWidth = qMax(numberWidth, row->numberTextWidth());
-        nameWidth = qMax(nameWidth, row->nameTextWidth());
-    }
-    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
-        return;
-    numberColumnWidth = numberWidth;
-    nameColumnWidth = nameWidth;
-    for (NItemSubjectInfo *row : qAsConst(subjectItems))
-        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
-    ui->labelNumber->setFixedWidth(numberColumnWidth);
-    ui->labelName->setFixedWidth(nameColumnWidth);
+    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2,
+                                 subjectItems.values(), numberColumnWidth, nameColumnWidth);
 }
 
 void NSubjectMsg::onUpdateSelectCount()

@@ -142,8 +142,8 @@ private:
     ScannerInput scanner;
     int subjectTotal = 0;
     int selectedCount = 0;
-    int numberColumnWidth = 14;
-    int nameColumnWidth = 24;
+    int numberColumnWidth = 0;
+    int nameColumnWidth = 0;
     QString columnFlags;
     LiveTestProbe liveTestProbe;
     std::function<void()> closeLiveTest;
