@@ -5,15 +5,18 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "nControls/NDialog.h"
+#include "nControls/TextRoom.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/SubjectColumnFlags.h"
 
 
-#include <QFontMetrics>
 
 namespace {
 constexpr int kRowHeight = 50;
 constexpr int kSummaryHeight = 49;
+constexpr int kMinNumberWidth = 14;
+constexpr int kMinNameWidth = 26;
+constexpr int kColumnMargin = 8;
 } // namespace
 
 NItemSubjectInfo::NItemSubjectInfo(bool chooserMode, const SubjectInfo &info, QWidget *parent)
@@ -38,6 +41,13 @@ NItemSubjectInfo::NItemSubjectInfo(bool chooserMode, const SubjectInfo &info, QW
     } else {
         ui->btnStartTest->hide();
     }
+    // Laid out as the list's heads are, so every column stands under its
+    // head: the columns take the row's spare width (the buttons keep 40
+    // pixels off), the phone number its
+    // head's 120 pixels, the identity column's spacer its head's width.
+    ui->horizontalSpacer_4->changeSize(40, 20, QSizePolicy::Fixed);
+    ui->labelPhone->setMaximumWidth(120);
+    ui->horizontalSpacer_6->changeSize(40, 20, QSizePolicy::Expanding);
     resize(width(), kRowHeight);
     showTexts();
 }
@@ -75,14 +85,38 @@ void NItemSubjectInfo::setColumnWidths(int numberWidth, int nameWidth)
     ui->gridLayout->update();
 }
 
+void NItemSubjectInfo::fitColumns(QLabel *numberHead, QLabel *nameHead, QWidget *operationHead,
+                                  const QList<NItemSubjectInfo *> &rows, int &numberWidth,
+                                  int &nameWidth)
+{
+    if (!rows.isEmpty()) {
+        QPushButton *button = rows.first()->mode ? rows.first()->ui->btnStartTest
+                                                 : rows.first()->ui->btnDetail;
+        button->ensurePolished();
+        operationHead->setFixedWidth(qMax(button->minimumWidth(), button->width()));
+    }
+    int number = qMax(kMinNumberWidth, columnHeadWidth(numberHead));
+    int name = qMax(kMinNameWidth, columnHeadWidth(nameHead));
+    for (const NItemSubjectInfo *row : rows) {
+        number = qMax(number, row->numberTextWidth());
+        name = qMax(name, row->nameTextWidth());
+    }
+    numberWidth = qMax(numberWidth, number + 2 * kColumnMargin);
+    nameWidth = qMax(nameWidth, name + 2 * kColumnMargin);
+    for (NItemSubjectInfo *row : rows)
+        row->setColumnWidths(numberWidth, nameWidth);
+    numberHead->setFixedWidth(numberWidth);
+    nameHead->setFixedWidth(nameWidth);
+}
+
 int NItemSubjectInfo::numberTextWidth() const
 {
-    return QFontMetrics(ui->labelNumber->font()).horizontalAdvance(ui->labelNumber->text());
+    return textWidthIn(ui->labelNumber, ui->labelNumber->text());
 }
 
 int NItemSubjectInfo::nameTextWidth() const
 {
-    return QFontMetrics(ui->labelName->font()).horizontalAdvance(ui->labelName->text());
+    return textWidthIn(ui->labelName, ui->labelName->text());
 }
 
 void NItemSubjectInfo::setColumnFlags(const QString &flags)

@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QString>
 
+class QLabel;
+
 namespace Ui {
 class NItemSubjectInfo;
 }
@@ -30,6 +32,14 @@ public:
     bool isChecked() const;
     void setCheckBoxVisible(bool visible);
 
+    // The number and name columns of a list's rows and heads: each as wide as
+    // its head and the widest value shown so far, with a margin either side
+    // so a number keeps clear of the check box. The widths only grow, so
+    // paging through the list never moves the columns. The operation head
+    // takes the width the style gives the rows' button.
+    static void fitColumns(QLabel *numberHead, QLabel *nameHead, QWidget *operationHead,
+                           const QList<NItemSubjectInfo *> &rows, int &numberWidth,
+                           int &nameWidth);
     void setColumnWidths(int numberWidth, int nameWidth);
     int numberTextWidth() const;
     int nameTextWidth() const;

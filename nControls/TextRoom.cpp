@@ -1,5 +1,6 @@
 #include "nControls/TextRoom.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -12,6 +13,12 @@ int textWidthIn(QWidget *widget, const QString &text)
 int columnHeadWidth(QLabel *head)
 {
     return textWidthIn(head, head->text());
+}
+
+int columnHeadWidth(const QHeaderView *header, int section)
+{
+    const_cast<QHeaderView *>(header)->ensurePolished();
+    return header->sectionSizeHint(section);
 }
 
 void fitButtonToText(QPushButton *button, int width, int padding)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QHeaderView;
 class QLabel;
 class QPushButton;
 class QString;
@@ -12,6 +13,9 @@ int textWidthIn(QWidget *widget, const QString &text);
 // A list's column head: a column fitted to its values is never made
 // narrower than this, so "Name" stays whole above short names.
 int columnHeadWidth(QLabel *head);
+// The same for a section of a table's header, in the room the header's style
+// gives it: its padding, and the sort arrow where the header shows one.
+int columnHeadWidth(const QHeaderView *header, int section);
 
 // A button of the given width, or wider where its text with the style
 // sheet's padding on each side needs more (a longer translation).

@@ -9,6 +9,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NMessageBox.h"
+#include "nControls/TextRoom.h"
 #include "reports/ReportOutputs.h"
 #include "reports/StatisticsBatch.h"
 #include "reports/StatisticsQuery.h"
@@ -51,6 +52,7 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
             &NReportStatisticsPage::onTableItemChanged);
     ui->tableData->verticalHeader()->hide();
     ui->listDispColItem->installEventFilter(this);
+    checkHeader->installEventFilter(this);
     setStyleProperty(ui->tableData->horizontalHeader(), "Header", "statistics");
 
     columnNames = statisticsColumnNames();
@@ -75,6 +77,7 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
 NReportStatisticsPage::~NReportStatisticsPage()
 {
     ui->listDispColItem->removeEventFilter(this);
+    checkHeader->removeEventFilter(this);
     disconnect(ui->tableData, nullptr, this, nullptr);
     saveSettings();
     delete ui;
@@ -87,6 +90,10 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->listDispColItem && event->type() == QEvent::ChildRemoved
         && checkedColumnLabels() != headerLabels)
         applyColumns();
+    // Filled columns fit their values; only the empty table shares its width.
+    if (watched == checkHeader && event->type() == QEvent::Resize
+        && ui->tableData->rowCount() == 0)
+        stretchColumns();
     return QFrame::eventFilter(watched, event);
 }
 
@@ -172,9 +179,9 @@ void NReportStatisticsPage::applyDispCol(const QString &dispCol)
     QHeaderView *header = ui->tableData->horizontalHeader();
     header->setMinimumHeight(30);
     header->setDefaultSectionSize(23);
-    header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
+    stretchColumns();
     columnsReady = true;
 }
 
@@ -184,10 +191,36 @@ void NReportStatisticsPage::applyColumns()
         return;
     headerLabels = checkedColumnLabels();
     setTableColumns();
-    QHeaderView *header = ui->tableData->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    stretchColumns();
     fillTable();
+}
+
+// The columns share the table's width evenly. Where a head would not fit its
+// share, each column takes the room its head needs and what is left over is
+// shared, so no head is cut; the table scrolls when even that is too wide.
+void NReportStatisticsPage::stretchColumns()
+{
+    QHeaderView *header = ui->tableData->horizontalHeader();
+    const int columns = header->count() - 1;
+    QVector<int> heads(header->count());
+    int needed = 0;
+    int widest = 0;
+    for (int c = 1; c <= columns; ++c) {
+        heads[c] = columnHeadWidth(header, c);
+        needed += heads[c];
+        widest = qMax(widest, heads[c]);
+    }
+    const int room = header->width() - header->sectionSize(0);
+    const bool evenShareFits = widest * columns <= room;
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    for (int c = 1; c <= columns; ++c)
+        header->setSectionResizeMode(c, evenShareFits ? QHeaderView::Stretch
+                                                      : QHeaderView::Interactive);
+    if (evenShareFits || columns <= 0)
+        return;
+    const int share = qMax(0, room - needed) / columns;
+    for (int c = 1; c <= columns; ++c)
+        header->resizeSection(c, heads.at(c) + share);
 }
 
 void NReportStatisticsPage::setTableColumns()

@@ -47,6 +47,7 @@ private:
     void applyColumns();
     void applyDispCol(const QString &dispCol);
     void setTableColumns();
+    void stretchColumns();
     QStringList checkedColumnLabels() const;
     QList<int> displayedColumnCodes() const;
     void loadDoctors();

@@ -14,15 +14,12 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
 const char kDateFormat[] = "yyyyMMdd";
 const char kRefusedLine[] = "QLineEdit{border:1px solid red }";
 const char kRefusedDate[] = "QDateEdit{border:1px solid red }";
-// A scanner types a whole code and Return within this time; a person does not.
-constexpr int kScanWindowMs = 300;
 // Height of the doctor and device row with its spacing.
 constexpr int kTestRowsHeight = 59;
 
@@ -455,20 +452,12 @@ bool NEditSubjectPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != ui->editNumber || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->isAutoRepeat())
-        return true;
-    if (key->key() != Qt::Key_Return) {
-        if (scanBuffer.isEmpty())
-            QTimer::singleShot(kScanWindowMs, this, [this] { scanBuffer.clear(); });
-        scanBuffer += key->text();
-        return false;
-    }
-    if (scanBuffer.isEmpty())
-        return false;
-    ui->editNumber->setText(scanBuffer);
-    editedSubject.subjectNum = scanBuffer;
-    SubjectPageLink::requestClientSubject(scanBuffer, this);
-    scanBuffer.clear();
+    QString code;
+    const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), code);
+    if (code.isEmpty())
+        return swallow;
+    ui->editNumber->setText(code);
+    editedSubject.subjectNum = code;
+    SubjectPageLink::requestClientSubject(code, this);
     return true;
 }

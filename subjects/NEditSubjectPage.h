@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SubjectInfo.h"
+#include "subjects/ScannerInput.h"
 
 #include <QDate>
 #include <QFrame>
@@ -83,6 +84,6 @@ private:
     QString originalNumber;
     bool birthdaySyncBlocked = true;
     bool testRowsHidden = false;
-    QString scanBuffer;
+    ScannerInput scanner;
     bool fromRemote;
 };

@@ -10,20 +10,16 @@
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/SubjectPageLink.h"
+#include "subjects/SubjectPager.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace {
 
-constexpr int kScanWindowMs = 300;
-constexpr int kMinNumberWidth = 14;
-constexpr int kMinNameWidth = 26;
 
 // The start button keeps its layout width unless the style sheet's font
 // needs more for its text.
@@ -35,8 +31,10 @@ NSelectSubject::NSelectSubject(QWidget *parent)
     : QFrame(parent), ui(new Ui::NSelectSubject), query(mainConnectionName())
 {
     ui->setupUi(this);
-    pageValidator = new QIntValidator(1, 1, ui->editPage);
-    ui->editPage->setValidator(pageValidator);
+    pager = new SubjectPager({ui->editPage, ui->labelPageCount, ui->btnFirstPage, ui->btnPrePage,
+                              ui->btnNextPage, ui->btnLastPage},
+                             this);
+    connect(pager, &SubjectPager::pageWanted, this, &NSelectSubject::loadPage);
     search.language = AppGlobals::language;
 
     const bool english = AppGlobals::language == QLatin1String("en");
@@ -53,6 +51,8 @@ NSelectSubject::NSelectSubject(QWidget *parent)
         setProperty("BG", QStringLiteral("whiteSub"));
     }
     setUpSearchField();
+    // The heads' columns take the spare width, as a row's do.
+    ui->horizontalSpacer_10->changeSize(40, 20, QSizePolicy::Fixed);
     ui->btnSearchFromCode->setToolTip(tr("远程查询"));
     if (AppGlobals::subjectSource == 0)
         ui->btnSearchFromCode->hide();
@@ -103,20 +103,17 @@ QList<NItemSubjectInfo *> NSelectSubject::rows() const
 void NSelectSubject::on_editSearch_textChanged(const QString &text)
 {
     if (!text.isEmpty()) {
-        if (!search.isActive())
-            pageBeforeSearch = currentPage;
+        pager->startSearch();
         ui->btnSearchDel->setEnabled(true);
         buildSearchCondition(text);
-        currentPage = 1;
-        ui->editPage->setText(QStringLiteral("1"));
+        pager->setCurrent(1);
         updateSubjectCount();
         loadPage();
         return;
     }
-    currentPage = pageBeforeSearch;
+    pager->endSearch();
     search.keyword.clear();
     updateSubjectCount();
-    ui->editPage->setText(QString::number(currentPage));
     loadPage();
     ui->btnSearchDel->setEnabled(false);
 }
@@ -145,77 +142,16 @@ void NSelectSubject::updateSubjectCount()
     if (query.count(search, total)) {
         ui->labelSubjectCount->setText(
             (search.isActive() ? tr("共 %1 条搜索信息") : tr("共 %1 条受试者信息")).arg(total));
-        pageCount = SubjectListQuery::pageCount(total);
+        pager->setSubjectTotal(total);
     } else {
-        pageCount = 1;
+        pager->setCountUnknown();
     }
-    ui->labelPageCount->setText(QStringLiteral("/") + QString::number(pageCount));
-    pageValidator->setRange(1, pageCount);
-    updatePageButtons();
-}
-
-void NSelectSubject::updatePageButtons()
-{
-    ui->btnNextPage->setEnabled(currentPage < pageCount);
-    ui->btnLastPage->setEnabled(currentPage < pageCount);
-    ui->btnPrePage->setEnabled(currentPage > 1);
-    ui->btnFirstPage->setEnabled(currentPage > 1);
-}
-
-void NSelectSubject::goToPage(int page)
-{
-    currentPage = page;
-    updatePageButtons();
-    ui->editPage->setText(QString::number(currentPage));
-    loadPage();
-}
-
-void NSelectSubject::on_btnPrePage_clicked()
-{
-    const int value = ui->editPage->text().toInt();
-    goToPage(value < 2 ? 1 : value - 1);
-}
-
-void NSelectSubject::on_btnNextPage_clicked()
-{
-    goToPage(qMin(ui->editPage->text().toInt() + 1, pageCount));
-}
-
-void NSelectSubject::on_btnFirstPage_clicked()
-{
-    goToPage(1);
-}
-
-void NSelectSubject::on_btnLastPage_clicked()
-{
-    goToPage(pageCount);
-}
-
-void NSelectSubject::on_editPage_textEdited(const QString &text)
-{
-    const int value = text.toInt();
-    if (text.isEmpty() || value == currentPage)
-        return;
-    if (value == 0) {
-        ui->editPage->setText(QString::number(currentPage));
-        return;
-    }
-    currentPage = qBound(1, value, pageCount);
-    ui->editPage->setText(QString::number(currentPage));
-    loadPage();
-    updatePageButtons();
-}
-
-void NSelectSubject::on_editPage_editingFinished()
-{
-    ui->editPage->setText(QString::number(currentPage));
 }
 
 void NSelectSubject::loadPage()
 {
-    const int pageIndex = ui->editPage->text().toInt() - 1;
     QList<SubjectInfo> subjects;
-    if (query.pageNewestFirst(search, pageIndex, subjects))
+    if (query.pageNewestFirst(search, pager->pageIndex(), subjects))
         showRows(subjects);
 }
 
@@ -254,26 +190,13 @@ void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
         rowOrder.prepend(row);
     else
         rowOrder.append(row);
-    if (numberColumnWidth && nameColumnWidth)
-        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+    row->setColumnWidths(numberColumnWidth, nameColumnWidth);
 }
 
 void NSelectSubject::adjustColumnWidths()
 {
-    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
-    for (NItemSubjectInfo *row : qAsConst(rowOrder)) {
-        numberWidth = qMax(numberWidth, row->numberTextWidth());
-        nameWidth = qMax(nameWidth, row->nameTextWidth());
-    }
-    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
-        return;
-    numberColumnWidth = numberWidth;
-    nameColumnWidth = nameWidth;
-    for (NItemSubjectInfo *row : qAsConst(rowOrder))
-        row->setColumnWidths(numberWidth, nameWidth);
-    ui->labelNumber->setFixedWidth(numberWidth);
-    ui->labelName->setFixedWidth(nameWidth);
+    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2, rowOrder, numberColumnWidth,
+                                 nameColumnWidth);
 }
 
 void NSelectSubject::applyColumnFlags()
@@ -348,11 +271,6 @@ void NSelectSubject::onSubjectModify(const SubjectInfo &info)
 void NSelectSubject::reloadAfterDeletion()
 {
     updateSubjectCount();
-    if (currentPage > pageCount) {
-        currentPage = pageCount;
-        ui->editPage->setText(QString::number(currentPage));
-        updatePageButtons();
-    }
     loadPage();
 }
 
@@ -371,16 +289,13 @@ void NSelectSubject::onTestFinish(const QString &)
     reloadAfterDeletion();
 }
 
-bool NSelectSubject::scanReturn()
+void NSelectSubject::scanned(const QString &code)
 {
-    const QString code = scanBuffer;
-    scanBuffer.clear();
     ui->editSearch->setText(code);
     if (rowOrder.isEmpty())
         SubjectPageLink::requestClientSubject(code, this);
     else if (rowOrder.size() == 1)
         rowOrder.first()->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
-    return true;
 }
 
 bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
@@ -395,14 +310,12 @@ bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
         setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
         break;
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->isAutoRepeat())
+        QString code;
+        const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), code);
+        if (!code.isEmpty())
+            scanned(code);
+        if (swallow)
             return true;
-        if (key->key() == Qt::Key_Return)
-            return scanBuffer.isEmpty() ? false : scanReturn();
-        if (scanBuffer.isEmpty())
-            QTimer::singleShot(kScanWindowMs, this, [this] { scanBuffer.clear(); });
-        scanBuffer += key->text();
         break;
     }
     default:

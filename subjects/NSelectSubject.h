@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SubjectInfo.h"
+#include "subjects/ScannerInput.h"
 #include "subjects/SubjectListQuery.h"
 
 #include <QFrame>
@@ -9,7 +10,7 @@
 #include <QStringList>
 
 class NItemSubjectInfo;
-class QIntValidator;
+class SubjectPager;
 class QResizeEvent;
 
 namespace Ui {
@@ -58,12 +59,6 @@ private slots:
     void on_btnSearchDel_clicked();
     void on_comboIndex_currentIndexChanged(int index);
     void on_btnSearchFromCode_clicked();
-    void on_btnPrePage_clicked();
-    void on_btnNextPage_clicked();
-    void on_btnFirstPage_clicked();
-    void on_btnLastPage_clicked();
-    void on_editPage_textEdited(const QString &text);
-    void on_editPage_editingFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,8 +68,6 @@ private:
     void setUpSearchField();
     void buildSearchCondition(const QString &keyword);
     void updateSubjectCount();
-    void updatePageButtons();
-    void goToPage(int page);
     void loadPage();
     void showRows(const QList<SubjectInfo> &subjects);
     void addSubjectRow(const SubjectInfo &info, bool atFront);
@@ -83,21 +76,18 @@ private:
     void clearItems();
     void reloadAfterDeletion();
     QString addDialogTitle() const;
-    bool scanReturn();
+    void scanned(const QString &code);
 
     Ui::NSelectSubject *ui;
     SubjectListQuery query;
+    SubjectPager *pager = nullptr;
     QHash<QString, NItemSubjectInfo *> subjectItems;
     QList<NItemSubjectInfo *> rowOrder;
     SubjectInfo chosenSubject;
     QString testDeviceSN;
-    int numberColumnWidth = 14;
-    int nameColumnWidth = 24;
+    int numberColumnWidth = 0;
+    int nameColumnWidth = 0;
     QString columnFlags = QStringLiteral("000");
     SubjectSearch search;
-    int currentPage = 1;
-    int pageCount = 1;
-    int pageBeforeSearch = 1;
-    QString scanBuffer;
-    QIntValidator *pageValidator = nullptr;
+    ScannerInput scanner;
 };

@@ -21,35 +21,30 @@
 
 
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 
 namespace {
-// A scanner types its whole code and Return within this time; a person
-// does not.
-constexpr int kScanWindowMs = 300;
 // Typed searches wait for this pause, so a quick word runs one search.
 constexpr int kTypingPauseMs = 250;
-constexpr int kMinNumberWidth = 14;
-constexpr int kMinNameWidth = 26;
 } // namespace
 
 NSubjectMsg::NSubjectMsg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NSubjectMsg), query(mainConnectionName())
 {
     ui->setupUi(this);
+    pager = new SubjectPager({ui->editPage, ui->labelPageCount, ui->btnFirstPage, ui->btnPrePage,
+                              ui->btnNextPage, ui->btnLastPage},
+                             this);
     // 100 pixels, or what "Batch Remove" needs with a margin either side.
     if (AppGlobals::language == QLatin1String("en"))
         fitButtonToText(ui->btnBatchDel, 100, 8);
-    pageValidator = new QIntValidator(1, 1, this);
-    ui->editPage->setValidator(pageValidator);
+    connect(pager, &SubjectPager::pageWanted, this, &NSubjectMsg::loadPage);
     searchTimer.setSingleShot(true);
     searchTimer.setInterval(kTypingPauseMs);
     connect(&searchTimer, &QTimer::timeout, this, &NSubjectMsg::runSearch);
-    scanTimer.setSingleShot(true);
-    scanTimer.setInterval(kScanWindowMs);
-    connect(&scanTimer, &QTimer::timeout, this, [this] { scanBuffer.clear(); });
     setUpSearchField();
+    // The heads' columns take the spare width, as a row's do.
+    ui->horizontalSpacer_8->changeSize(40, 20, QSizePolicy::Fixed);
     ui->labelTitleLine->setText(QString());
     ui->labelTableLine->setText(QString());
     ensureSubjectListIndexes(mainConnectionName());
@@ -222,18 +217,14 @@ QList<NItemSubjectInfo *> NSubjectMsg::rows() const
 void NSubjectMsg::on_editSearch_textChanged(const QString &text)
 {
     if (!text.isEmpty()) {
-        if (!searchStarted)
-            pageBeforeSearch = currentPage;
-        searchStarted = true;
+        pager->startSearch();
         ui->btnSearchDel->setEnabled(true);
         searchTimer.start();
         return;
     }
     searchTimer.stop();
-    searchStarted = false;
     activeSearch = SubjectSearch();
-    currentPage = pageBeforeSearch;
-    ui->editPage->setText(QString::number(currentPage));
+    pager->endSearch();
     updateSubjectCount();
     loadPage();
     ui->btnSearchDel->setEnabled(false);
@@ -250,15 +241,13 @@ void NSubjectMsg::runSearch()
 {
     activeSearch = SubjectSearch::typed(ui->comboIndex->currentIndex(), ui->editSearch->text(),
                                         AppGlobals::language);
-    currentPage = 1;
-    ui->editPage->setText(QStringLiteral("1"));
+    pager->setCurrent(1);
     SubjectPage result;
     if (!query.search(activeSearch, 0, result)) {
-        applyCountFailure();
+        pager->setCountUnknown();
         return;
     }
     applyCount(result.total);
-    updatePageButtons();
     showRows(result.rows);
 }
 
@@ -282,30 +271,14 @@ void NSubjectMsg::updateSubjectCount()
     if (query.count(activeSearch, total))
         applyCount(total);
     else
-        applyCountFailure();
-    updatePageButtons();
+        pager->setCountUnknown(); // the count label and the total keep their last values
 }
 
 void NSubjectMsg::applyCount(int total)
 {
     subjectTotal = total;
     updateCountLabel();
-    pageCount = SubjectListQuery::pageCount(total);
-    ui->labelPageCount->setText(QLatin1Char('/') + QString::number(pageCount));
-    pageValidator->setRange(1, pageCount);
-    if (currentPage > pageCount) {
-        currentPage = pageCount;
-        ui->editPage->setText(QString::number(currentPage));
-    }
-}
-
-// The count label and the total keep their last values.
-void NSubjectMsg::applyCountFailure()
-{
-    currentPage = pageCount = 1;
-    ui->editPage->setText(QStringLiteral("1"));
-    ui->labelPageCount->setText(QStringLiteral("/1"));
-    pageValidator->setRange(1, 1);
+    pager->setSubjectTotal(total);
 }
 
 void NSubjectMsg::updateCountLabel()
@@ -318,69 +291,12 @@ void NSubjectMsg::updateCountLabel()
     ui->btnBatchDel->setEnabled(selectedCount > 0);
 }
 
-void NSubjectMsg::updatePageButtons()
-{
-    ui->btnPrePage->setEnabled(currentPage > 1);
-    ui->btnFirstPage->setEnabled(currentPage > 1);
-    ui->btnNextPage->setEnabled(currentPage < pageCount);
-    ui->btnLastPage->setEnabled(currentPage < pageCount);
-}
-
 void NSubjectMsg::loadPage()
 {
-    const int pageIndex = qMax(1, ui->editPage->text().toInt()) - 1;
     QList<SubjectInfo> subjects;
     const int knownTotal = activeSearch.isActive() ? subjectTotal : -1;
-    if (query.page(activeSearch, pageIndex, subjects, knownTotal))
+    if (query.page(activeSearch, pager->pageIndex(), subjects, knownTotal))
         showRows(subjects);
-}
-
-void NSubjectMsg::goToPage(int page)
-{
-    currentPage = page;
-    updatePageButtons();
-    ui->editPage->setText(QString::number(currentPage));
-    loadPage();
-}
-
-void NSubjectMsg::on_btnPrePage_clicked()
-{
-    goToPage(qMax(1, ui->editPage->text().toInt() - 1));
-}
-
-void NSubjectMsg::on_btnNextPage_clicked()
-{
-    goToPage(qMin(pageCount, ui->editPage->text().toInt() + 1));
-}
-
-void NSubjectMsg::on_btnFirstPage_clicked()
-{
-    goToPage(1);
-}
-
-void NSubjectMsg::on_btnLastPage_clicked()
-{
-    goToPage(pageCount);
-}
-
-void NSubjectMsg::on_editPage_textEdited(const QString &text)
-{
-    const int value = text.toInt();
-    if (text.isEmpty() || value == currentPage)
-        return;
-    if (value == 0) {
-        ui->editPage->setText(QString::number(currentPage));
-        return;
-    }
-    currentPage = qBound(1, value, pageCount);
-    ui->editPage->setText(QString::number(currentPage));
-    loadPage();
-    updatePageButtons();
-}
-
-void NSubjectMsg::on_editPage_editingFinished()
-{
-    ui->editPage->setText(QString::number(currentPage));
 }
 
 // ---- rows ----
@@ -426,22 +342,8 @@ NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info, bool atFro
 
 void NSubjectMsg::adjustColumnWidths()
 {
-    if (subjectItems.isEmpty())
-        return;
-    int numberWidth = qMax(kMinNumberWidth, columnHeadWidth(ui->labelNumber));
-    int nameWidth = qMax(kMinNameWidth, columnHeadWidth(ui->labelName));
-    for (const NItemSubjectInfo *row : qAsConst(subjectItems)) {
-        numberWidth = qMax(numberWidth, row->numberTextWidth());
-        nameWidth = qMax(nameWidth, row->nameTextWidth());
-    }
-    if (numberWidth == numberColumnWidth && nameWidth == nameColumnWidth)
-        return;
-    numberColumnWidth = numberWidth;
-    nameColumnWidth = nameWidth;
-    for (NItemSubjectInfo *row : qAsConst(subjectItems))
-        row->setColumnWidths(numberColumnWidth, nameColumnWidth);
-    ui->labelNumber->setFixedWidth(numberColumnWidth);
-    ui->labelName->setFixedWidth(nameColumnWidth);
+    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2,
+                                 subjectItems.values(), numberColumnWidth, nameColumnWidth);
 }
 
 void NSubjectMsg::onUpdateSelectCount()
@@ -710,19 +612,10 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
 // True swallows the key.
 bool NSubjectMsg::scannerKey(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
-        return true;
-    if (event->key() != Qt::Key_Return) {
-        if (scanBuffer.isEmpty())
-            scanTimer.start();
-        scanBuffer += event->text();
-        return false;
-    }
-    if (scanBuffer.isEmpty())
-        return false;
-    const QString code = scanBuffer;
-    scanBuffer.clear();
-    scanTimer.stop();
+    QString code;
+    const bool swallow = scanner.keyPress(event, code);
+    if (code.isEmpty())
+        return swallow;
     ui->editSearch->setText(code);
     flushSearch();
     if (subjectItems.isEmpty() && AppGlobals::subjectSource != 0)

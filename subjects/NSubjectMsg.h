@@ -2,6 +2,8 @@
 
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
+#include "subjects/ScannerInput.h"
+#include "subjects/SubjectPager.h"
 #include "subjects/SubjectListQuery.h"
 
 #include <QFrame>
@@ -16,7 +18,6 @@
 class NAudiometerTest;
 class NItemSubjectInfo;
 class NOAETest;
-class QIntValidator;
 
 namespace Ui {
 class NSubjectMsg;
@@ -60,8 +61,8 @@ public:
     void setLiveTestHooks(const LiveTestProbe &probe, const std::function<void()> &closeTest);
 
     // Read by tests and the chooser alike.
-    int currentPageNumber() const { return currentPage; }
-    int pageTotal() const { return pageCount; }
+    int currentPageNumber() const { return pager->current(); }
+    int pageTotal() const { return pager->count(); }
     int subjectCount() const { return subjectTotal; }
     int selectedSubjects() const { return selectedCount; }
     QString columnChoice() const { return columnFlags; }
@@ -103,12 +104,6 @@ private slots:
     void on_checkAll_clicked(bool checked);
     void on_btnSearchFromCode_clicked();
     void on_btnBatchAdd_clicked();
-    void on_btnPrePage_clicked();
-    void on_btnNextPage_clicked();
-    void on_btnFirstPage_clicked();
-    void on_btnLastPage_clicked();
-    void on_editPage_textEdited(const QString &text);
-    void on_editPage_editingFinished();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -119,11 +114,8 @@ private:
     void runSearch();
     void updateSubjectCount();
     void applyCount(int total);
-    void applyCountFailure();
     void updateCountLabel();
-    void updatePageButtons();
     void loadPage();
-    void goToPage(int page);
     void showRows(const QList<SubjectInfo> &subjects);
     NItemSubjectInfo *addSubjectRow(const SubjectInfo &info, bool atFront);
     void adjustColumnWidths();
@@ -136,6 +128,7 @@ private:
 
     Ui::NSubjectMsg *ui;
     SubjectListQuery query;
+    SubjectPager *pager = nullptr;
     NAudiometerTest *audiometerViewer();
     NOAETest *oaeViewer();
 
@@ -145,19 +138,13 @@ private:
     QString recordSubjectId;
     QHash<QString, NItemSubjectInfo *> subjectItems;
     SubjectSearch activeSearch;
-    bool searchStarted = false;
     QTimer searchTimer;
-    QTimer scanTimer;
-    int currentPage = 1;
-    int pageCount = 1;
-    int pageBeforeSearch = 1;
+    ScannerInput scanner;
     int subjectTotal = 0;
     int selectedCount = 0;
-    int numberColumnWidth = 14;
-    int nameColumnWidth = 24;
+    int numberColumnWidth = 0;
+    int nameColumnWidth = 0;
     QString columnFlags;
-    QString scanBuffer;
-    QIntValidator *pageValidator = nullptr;
     LiveTestProbe liveTestProbe;
     std::function<void()> closeLiveTest;
 };

@@ -1,15 +1,11 @@
 #include "subjects/RemoteSubjectSex.h"
 
-#include <QStringList>
+#include "common/SubjectInfo.h"
 
 bool remoteSexIsMale(const QString &text)
 {
+    SubjectInfo male;
+    male.setSex(true);
     const QString value = text.trimmed();
-    static const QStringList maleTexts = {QStringLiteral("男"), QStringLiteral("M"),
-                                          QStringLiteral("Male"), QStringLiteral("1")};
-    for (const QString &male : maleTexts) {
-        if (value.compare(male, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return value == QStringLiteral("男") || value == male.sexText;
 }

@@ -47,12 +47,13 @@ bool readCreationTime(const QString &text, const QDate &today, QString &createDT
 } // namespace
 
 SubjectBatchImport::SubjectBatchImport(const QString &connection, const QDateTime &now,
-                                       int transactionSize)
-    : connection(connection), now(now), transactionSize(qMax(1, transactionSize))
+                                       char category, int transactionSize)
+    : connection(connection), now(now), category(category),
+      transactionSize(qMax(1, transactionSize))
 {
 }
 
-bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &today,
+bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &today, char category,
                                         SubjectInfo &subject, QString &createDT, QString &fault)
 {
     if (row.size() < kRowFields) {
@@ -87,8 +88,8 @@ bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &tod
         {SubjectInputFault::BirthdayInFuture,
          QT_TRANSLATE_NOOP("SubjectBatchImport", "出生日期晚于今天")},
     };
-    // The screener's rule: a birthday of today is a newborn, not a missing date.
-    const SubjectInputFault found = checkSubjectInput(subject, 'C', false, today);
+    // The age in years follows from the birthday, as the editor fills it.
+    const SubjectInputFault found = checkSubjectInput(subject, category, false, today);
     for (const auto &f : kFaults) {
         if (f.fault == found) {
             fault = trImport(f.text);
@@ -106,7 +107,7 @@ void SubjectBatchImport::storeRow(int seq, const QStringList &row, QList<RowResu
     SubjectInfo subject;
     QString createDT;
     QString fault;
-    if (subjectFromRow(row, now.date(), subject, createDT, fault)) {
+    if (subjectFromRow(row, now.date(), category, subject, createDT, fault)) {
         bool taken = false;
         if (!subjectNumberTaken(connection, subject.subjectNum, taken))
             fault = QSqlDatabase::database(connection, false).lastError().text();

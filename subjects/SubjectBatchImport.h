@@ -32,7 +32,9 @@ public:
     };
     using RowReport = std::function<void(const RowResult &)>;
 
-    SubjectBatchImport(const QString &connection, const QDateTime &now,
+    // category is the station's device category: a row is checked with the
+    // subject editor's rule for it.
+    SubjectBatchImport(const QString &connection, const QDateTime &now, char category,
                        int transactionSize = kDefaultTransactionSize);
 
     // Stores the rows; report is called once per row, in order. Returns the
@@ -48,11 +50,11 @@ public:
     QStringList errors() const { return errorTexts; }
 
     // A row as a subject; false with the reason when a field is missing or
-    // unusable, the way the subject editor refuses it. createDT is the row's
-    // creation time as stored ("yyyy-MM-dd HH:mm:ss"), empty when the row
-    // gives none.
-    static bool subjectFromRow(const QStringList &row, const QDate &today, SubjectInfo &subject,
-                               QString &createDT, QString &fault);
+    // unusable, the way the subject editor of a station of that device
+    // category refuses it. createDT is the row's creation time as stored
+    // ("yyyy-MM-dd HH:mm:ss"), empty when the row gives none.
+    static bool subjectFromRow(const QStringList &row, const QDate &today, char category,
+                               SubjectInfo &subject, QString &createDT, QString &fault);
 
 private:
     void storeRow(int seq, const QStringList &row, QList<RowResult> &batch);
@@ -60,6 +62,7 @@ private:
 
     QString connection;
     QDateTime now;
+    char category;
     int transactionSize;
     int insertedCount = 0;
     QStringList errorTexts;

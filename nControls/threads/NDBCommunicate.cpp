@@ -256,7 +256,8 @@ void NDBCommunicate::onBatchAddToDB(QList<QStringList> dataList)
     const QDateTime now(
         AppGlobals::currentDate.isValid() ? AppGlobals::currentDate : QDate::currentDate(),
         AppGlobals::currentTime.isValid() ? AppGlobals::currentTime : QTime::currentTime());
-    SubjectBatchImport import(localConnectionName(), now, kImportChunkRows);
+    SubjectBatchImport import(localConnectionName(), now, AppGlobals::deviceCategory,
+                              kImportChunkRows);
     ImportCounts counts;
     qint64 lastProgressMs = 0;
     const int total = dataList.size();

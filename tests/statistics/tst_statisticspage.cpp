@@ -200,6 +200,8 @@ private slots:
     void batchSaveWritesOnePdfPerTickedTest();
     void cancelledExportOptionsSaveNothingButKeepTheFolder();
     void saveAsWritesTheTickedRowsAsShown();
+    void columnHeadsAreWhole_data();
+    void columnHeadsAreWhole();
     void screenshots_data();
     void screenshots();
 };
@@ -647,6 +649,51 @@ void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
         QCOMPARE(rows.mid(1), shown);
     }
     QCOMPARE(storedSetting(QStringLiteral("Statistics/SavePath")), out.path() + QLatin1Char('/'));
+}
+
+// Every column shown, at the size the framed dialog gives the page on a
+// 1366 x 768 screen (40 pixels either side, the title and 40 below): no head
+// is cut, before a query and after it.
+void TestStatisticsPage::columnHeadsAreWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("queried");
+    QTest::newRow("zh empty") << "zh" << false;
+    QTest::newRow("en empty") << "en" << false;
+    QTest::newRow("en queried") << "en" << true;
+}
+
+void TestStatisticsPage::columnHeadsAreWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, queried);
+    makeStation(language);
+    setDispCol(QStringLiteral("0_1_2_3_4_5_6_7_8_9"));
+    NReportStatisticsPage page;
+    page.resize(1286, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (queried) {
+        child<QComboBox>(&page, "comboPeriod")->setCurrentIndex(1);
+        child<QPushButton>(&page, "btnStatistic")->click();
+    }
+    QCoreApplication::processEvents();
+    auto *table = child<QTableWidget>(&page, "tableData");
+    QHeaderView *header = table->horizontalHeader();
+    QCOMPARE(header->count(), 11);
+    QStringList cut;
+    for (int c = 1; c < header->count(); ++c) {
+        const QString text = table->horizontalHeaderItem(c)->text();
+        // The style sheet pads a head by 4 pixels on each side.
+        const int needed = header->fontMetrics().horizontalAdvance(text) + 2 * 4;
+        if (header->sectionSize(c) < needed)
+            cut << QStringLiteral("%1: %2 < %3").arg(text).arg(header->sectionSize(c)).arg(needed);
+    }
+    const QString path = QDir(testOutputDir())
+                             .filePath(QStringLiteral("statistics-heads-%1-%2.png")
+                                           .arg(language, queried ? "queried" : "empty"));
+    QVERIFY(page.grab().save(path));
+    QCOMPARE(cut.join(QLatin1Char('\n')), QString());
 }
 
 void TestStatisticsPage::screenshots_data()

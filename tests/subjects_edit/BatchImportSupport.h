@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/SubjectBatchImport.h"
 
@@ -30,7 +31,9 @@ signals:
 class ImportWorker : public QObject {
     Q_OBJECT
 public:
-    explicit ImportWorker(const QDateTime &now) : now(now) {}
+    // Checks rows with the rule of the station's device category, as the
+    // remote-database worker does.
+    explicit ImportWorker(const QDateTime &now) : now(now), category(AppGlobals::deviceCategory) {}
     ~ImportWorker() override
     {
         QSqlDatabase::database(QStringLiteral("curThreadDB"), false).close();
@@ -47,7 +50,7 @@ public slots:
             emit signal_getClientSubjectErr(QStringLiteral("打开本地数据库失败"));
             return;
         }
-        SubjectBatchImport import(QStringLiteral("curThreadDB"), now);
+        SubjectBatchImport import(QStringLiteral("curThreadDB"), now, category);
         const int total = rows.size();
         const int stored = import.run(rows, [this, total](const SubjectBatchImport::RowResult &r) {
             emit signal_updateSubjectProcess(r.seq, total, r.text);
@@ -62,6 +65,7 @@ signals:
 
 private:
     QDateTime now;
+    char category;
 };
 
 // A row of the remote table in the worker's column order.

@@ -1,9 +1,11 @@
 #include "EditorTestSupport.h"
+#include "PersonsKeys.h"
 
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/NSubjectMsg.h"
 #include "subjects/SubjectStore.h"
 #include "users/TestStation.h"
 
@@ -38,6 +40,7 @@ private slots:
     void viewModeShowsOnlyOk();
     void cancelRejectsAndStoresNothing();
     void scannedNumberEndsWithReturn();
+    void editingKeysNeverBecomeTheNumber();
     void pictures_data();
     void pictures();
 
@@ -413,6 +416,27 @@ void TestEditSubjectPage::scannedNumberEndsWithReturn()
     QCOMPARE(number->text(), QStringLiteral("SCAN42"));
 }
 
+// Emptying the number with Ctrl+A and BackSpace and pressing Return at a
+// scanner's pace leaves the number empty: the dialog refuses it, and the
+// remote source is asked nothing.
+void TestEditSubjectPage::editingKeysNeverBecomeTheNumber()
+{
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
+    Editor e;
+    e.page->setAddMode(QStringLiteral("NEW-1"));
+    e.open(QStringLiteral("添加受试者"));
+    QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
+    number->setFocus();
+    emptyAndReturn(number);
+    AppGlobals::subjectSource = 0;
+    QCOMPARE(number->text(), QString());
+    QCOMPARE(asks.count(), 0);
+    QCOMPARE(e.subjects(), 0);
+}
+
 void TestEditSubjectPage::pictures_data()
 {
     QTest::addColumn<QString>("language");
@@ -460,8 +484,16 @@ void TestEditSubjectPage::pictures()
                              .arg(language, QString(QLatin1Char(category)))
                              .arg(mode < 0 ? QStringLiteral("refused") : QString::number(mode));
     QVERIFY(!saveTestPicture(window.grab().toImage(), name).isEmpty());
+    const QString problems = PictureChecks::lookProblems(&dialog);
+    const QString remark = part<QTextEdit>(page, "editRemark")->toPlainText();
+    const QString error = part<QLabel>(page, "labelErrorText")->text();
     useStationLanguage(QStringLiteral("zh"));
     AppGlobals::subjectSource = 0;
+    QCOMPARE(problems, QString());
+    if (mode == NEditSubjectPage::ModifySubject)
+        QCOMPARE(remark, baby.remark);
+    // Only the refused form shows a message, in red under the fields.
+    QCOMPARE(error.isEmpty(), mode >= 0);
 }
 
 QTEST_MAIN(TestEditSubjectPage)

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PersonsKeys.h"
 
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
@@ -34,6 +35,7 @@ private slots:
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
     void slowTypingIsNoScan();
+    void editingKeysNeverBecomeTheKeyword();
     void addProposesSearchTextOnlyWhenNothingFound_data();
     void addProposesSearchTextOnlyWhenNothingFound();
     void addedSubjectStartsTheTest();
@@ -275,6 +277,29 @@ void TestSelectSubject::slowTypingIsNoScan()
     QCOMPARE(starts.count(), 0);
 }
 
+// Emptying the field with Ctrl+A and BackSpace and pressing Return at a
+// scanner's pace shows the whole list and asks the remote source nothing.
+void TestSelectSubject::editingKeysNeverBecomeTheKeyword()
+{
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    search->setText(QStringLiteral("S0001"));
+    QCOMPARE(page.rows().size(), 1);
+    QTest::qWait(350);
+    emptyAndReturn(search);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(part<QLabel>(&page, "labelSubjectCount")->text(), QStringLiteral("共 3 条受试者信息"));
+    QCOMPARE(page.rows().size(), 3);
+    QCOMPARE(asks.count(), 0);
+}
+
 void TestSelectSubject::addProposesSearchTextOnlyWhenNothingFound_data()
 {
     QTest::addColumn<QString>("search");
@@ -488,24 +513,35 @@ void TestSelectSubject::pictures()
     StandInMainWindow window(QSize(1100, 700));
     window.show();
     QImage picture;
+    QString problems;
+    QStringList names;
+    auto look = [&](QWidget *top, NSelectSubject *page) {
+        QTest::qWait(50);
+        picture = window.grab().toImage();
+        problems = PictureChecks::lookProblems(top);
+        for (NItemSubjectInfo *row : page->rows())
+            names << part<QLabel>(row, "labelName")->text();
+    };
     if (category == 'A') {
         NSelectSubject page(&window);
         page.setGeometry(window.rect());
         page.show();
-        QTest::qWait(50);
-        picture = window.grab().toImage();
+        look(&page, &page);
     } else {
         NDialog dialog;
         auto *page = new NSelectSubject(&dialog);
         dialog.setContent(page, tr("选择受试者"), false, true);
         dialog.show();
-        QTest::qWait(50);
-        picture = window.grab().toImage();
+        look(&dialog, page);
     }
     QVERIFY(!saveTestPicture(picture, QStringLiteral("selectsubject_%1_%2")
                                           .arg(language, QString(QLatin1Char(category))))
                  .isEmpty());
     useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems, QString());
+    // Newest first, the markup in a name shown as typed.
+    QCOMPARE(names.size(), 9);
+    QVERIFY2(names.first().contains(QStringLiteral("<b>x</b>")), qPrintable(names.first()));
 }
 
 QTEST_MAIN(TestSelectSubject)

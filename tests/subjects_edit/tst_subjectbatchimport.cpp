@@ -69,61 +69,74 @@ void TestSubjectBatchImport::cleanup()
 
 void TestSubjectBatchImport::rowConversion_data()
 {
+    QTest::addColumn<char>("category");
     QTest::addColumn<QStringList>("row");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("birthday");
     QTest::addColumn<bool>("male");
 
-    QTest::newRow("complete") << importRow("1") << "" << "19800315" << true;
+    const char a = 'A';
+    QTest::newRow("complete") << a << importRow("1") << "" << "19800315" << true;
     QStringList female = importRow("2");
     female[3] = QStringLiteral("女");
-    QTest::newRow("female") << female << "" << "19800315" << false;
-    QTest::newRow("ten fields") << QStringList(importRow("3").mid(0, 10)) << "缺少字段" << "" << true;
-    QTest::newRow("no number") << importRow(" ") << "缺少受试者ID" << "" << true;
-    QTest::newRow("no family name") << importRow("4", "") << "缺少姓氏" << "" << true;
-    QTest::newRow("no given name") << importRow("5", "李", "") << "缺少名称" << "" << true;
-    QTest::newRow("no birthday") << importRow("6", "李", "四", "") << "出生日期无效" << "" << true;
+    QTest::newRow("female") << a << female << "" << "19800315" << false;
+    QTest::newRow("ten fields") << a << QStringList(importRow("3").mid(0, 10)) << "缺少字段" << ""
+                                << true;
+    QTest::newRow("no number") << a << importRow(" ") << "缺少受试者ID" << "" << true;
+    QTest::newRow("no family name") << a << importRow("4", "") << "缺少姓氏" << "" << true;
+    QTest::newRow("no given name") << a << importRow("5", "李", "") << "缺少名称" << "" << true;
+    QTest::newRow("no birthday") << a << importRow("6", "李", "四", "") << "出生日期无效" << ""
+                                 << true;
     QTest::newRow("other date format")
-        << importRow("7", "李", "四", "15.03.1980") << "出生日期无效" << "" << true;
+        << a << importRow("7", "李", "四", "15.03.1980") << "出生日期无效" << "" << true;
     QTest::newRow("before 1900")
-        << importRow("8", "李", "四", "1899-12-31") << "出生日期早于1900年" << "" << true;
+        << a << importRow("8", "李", "四", "1899-12-31") << "出生日期早于1900年" << "" << true;
     QTest::newRow("after today")
-        << importRow("9", "李", "四", "2021-08-03") << "出生日期晚于今天" << "" << true;
-    QTest::newRow("born today") << importRow("10", "李", "四", "2021-08-02") << ""
-                                << "20210802" << true;
-    QTest::newRow("created 2099") << importRow("11", "李", "四", "1980-03-15",
-                                               "2099-01-01 00:00:00")
-                                  << "创建时间晚于今天" << "" << true;
-    QTest::newRow("created tomorrow") << importRow("12", "李", "四", "1980-03-15", "2021-08-03")
-                                      << "创建时间晚于今天" << "" << true;
-    QTest::newRow("creation unreadable") << importRow("13", "李", "四", "1980-03-15", "gestern")
-                                         << "创建时间无效" << "" << true;
-    QTest::newRow("created today, day only") << importRow("14", "李", "四", "1980-03-15",
-                                                          "2021-08-02")
-                                             << "" << "19800315" << true;
-    for (const char *sex : {"M", "Male", "1", "男 "}) {
+        << a << importRow("9", "李", "四", "2021-08-03") << "出生日期晚于今天" << "" << true;
+    // An audiometer subject needs an age in years, as in the editor; a
+    // screener's newborn is born today.
+    QTest::newRow("born today, audiometer")
+        << a << importRow("10", "李", "四", "2021-08-02") << "出生日期无效" << "" << true;
+    QTest::newRow("born today, screener")
+        << 'C' << importRow("10", "李", "四", "2021-08-02") << "" << "20210802" << true;
+    QTest::newRow("born yesterday, audiometer")
+        << a << importRow("10", "李", "四", "2021-08-01") << "" << "20210801" << true;
+    QTest::newRow("created 2099")
+        << a << importRow("11", "李", "四", "1980-03-15", "2099-01-01 00:00:00")
+        << "创建时间晚于今天" << "" << true;
+    QTest::newRow("created tomorrow")
+        << a << importRow("12", "李", "四", "1980-03-15", "2021-08-03") << "创建时间晚于今天" << ""
+        << true;
+    QTest::newRow("creation unreadable")
+        << a << importRow("13", "李", "四", "1980-03-15", "gestern") << "创建时间无效" << "" << true;
+    QTest::newRow("created today, day only")
+        << a << importRow("14", "李", "四", "1980-03-15", "2021-08-02") << "" << "19800315" << true;
+    // The host system's word for male, in the Chinese interface.
+    for (const char *sex : {"男", " 男 "}) {
         QStringList row = importRow("15");
         row[3] = QString::fromUtf8(sex);
-        QTest::newRow(qPrintable(QStringLiteral("sex %1").arg(row[3]))) << row << "" << "19800315"
-                                                                          << true;
+        QTest::newRow(qPrintable(QStringLiteral("sex '%1'").arg(row[3])))
+            << a << row << "" << "19800315" << true;
     }
-    for (const char *sex : {"F", "0", ""}) {
+    for (const char *sex : {"M", "Male", "1", "F", "0", ""}) {
         QStringList row = importRow("16");
         row[3] = QString::fromUtf8(sex);
-        QTest::newRow(qPrintable(QStringLiteral("sex '%1'").arg(row[3]))) << row << ""
-                                                                            << "19800315" << false;
+        QTest::newRow(qPrintable(QStringLiteral("sex '%1'").arg(row[3])))
+            << a << row << "" << "19800315" << false;
     }
 }
 
 void TestSubjectBatchImport::rowConversion()
 {
+    QFETCH(char, category);
     QFETCH(QStringList, row);
     QFETCH(QString, fault);
     QFETCH(QString, birthday);
     QFETCH(bool, male);
     SubjectInfo s;
     QString created, found;
-    QCOMPARE(SubjectBatchImport::subjectFromRow(row, QDate(2021, 8, 2), s, created, found),
+    QCOMPARE(SubjectBatchImport::subjectFromRow(row, QDate(2021, 8, 2), category, s, created,
+                                                found),
              fault.isEmpty());
     QCOMPARE(found, fault);
     if (fault.isEmpty()) {
@@ -147,7 +160,7 @@ void TestSubjectBatchImport::storesGoodRowsOnceAndReportsOthersByRow()
         importRow("A4", "😀", "50%"),
     };
     QList<SubjectBatchImport::RowResult> reports;
-    SubjectBatchImport import(mainConnectionName(), now());
+    SubjectBatchImport import(mainConnectionName(), now(), 'A');
     QCOMPARE(import.run(rows,
                         [&](const SubjectBatchImport::RowResult &r) { reports.append(r); }),
              2);
@@ -176,7 +189,7 @@ void TestSubjectBatchImport::smallTransactionsGiveTheSameResult()
     QList<QStringList> rows;
     for (int i = 0; i < 25; ++i)
         rows << importRow(QStringLiteral("T%1").arg(i % 20));
-    SubjectBatchImport import(mainConnectionName(), now(), 3);
+    SubjectBatchImport import(mainConnectionName(), now(), 'A', 3);
     int reported = 0;
     QCOMPARE(import.run(rows, [&](const SubjectBatchImport::RowResult &) { ++reported; }), 20);
     QCOMPARE(reported, 25);
@@ -384,7 +397,17 @@ void TestSubjectBatchImport::pictures()
     QTest::qWait(50);
     QVERIFY(!saveTestPicture(window.grab().toImage(), QStringLiteral("batchadd_") + language)
                  .isEmpty());
+    const QString problems = PictureChecks::lookProblems(&dialog);
     useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems, QString());
+    // The rows as the host system gives them, markup as typed, and the log.
+    auto *table = part<QTableWidget>(page, "tableWidget");
+    QCOMPARE(table->rowCount(), 3);
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(1, c) ? table->item(1, c)->text() : QString());
+    QVERIFY2(cells.contains(QStringLiteral("<b>x</b>")), qPrintable(cells.join(QLatin1Char('|'))));
+    QVERIFY(part<QTextEdit>(page, "textEdit")->toPlainText().contains(QStringLiteral("H1002")));
 }
 
 QTEST_MAIN(TestSubjectBatchImport)

@@ -488,7 +488,14 @@ void TestSubjectRecord::pictures()
     page.setSubjectInfo(s);
     QTest::qWait(50);
     QVERIFY(!saveTestPicture(&page, QStringLiteral("subjectrecord_") + language).isEmpty());
+    const QString problems = PictureChecks::lookProblems(&page);
     useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems, QString());
+    // The remark as typed, markup and all, and a row for every stored test.
+    QTextDocument detail;
+    detail.setHtml(part<QLabel>(&page, "labelDetail")->text());
+    QVERIFY2(detail.toPlainText().contains(s.remark), qPrintable(detail.toPlainText()));
+    QCOMPARE(shownRows(page).size(), s.testCount);
 }
 
 QTEST_MAIN(TestSubjectRecord)

@@ -4,11 +4,15 @@
 #include "subjects/SubjectAge.h"
 #include "subjects/SubjectFieldRules.h"
 #include "subjects/SubjectInputCheck.h"
+#include "subjects/ScannerInput.h"
 #include "subjects/SubjectStore.h"
 #include "users/TestStation.h"
 
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(SubjectField)
 Q_DECLARE_METATYPE(SubjectInputFault)
@@ -33,6 +37,8 @@ private slots:
     void insertStoresEveryFieldExactly();
     void anyStoredRowTakesTheNumber();
     void updateKeepsCreationTime();
+    void scannerInput_data();
+    void scannerInput();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -298,6 +304,85 @@ void TestSubjectRules::updateKeepsCreationTime()
                                           "TSubjectInfo where SubjectId=?"),
                            {s.subjectId}),
              QStringLiteral("U2|改'过|2020-01-02 03:04:05"));
+}
+
+// Keys by name, with the texts an X server gives them; "wait" lets the
+// scanner's window pass, a single character is typed as is.
+void TestSubjectRules::scannerInput_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("scanned");
+    const QString none;
+    QTest::newRow("code and Return") << QStringList{"S", "1", "2", "Return"} << "S12";
+    QTest::newRow("capital after Shift") << QStringList{"Shift", "A", "7", "Return"} << "A7";
+    QTest::newRow("Return alone") << QStringList{"Return"} << none;
+    QTest::newRow("Ctrl+A BackSpace Return")
+        << QStringList{"Ctrl+A", "BackSpace", "Return"} << none;
+    QTest::newRow("Ctrl+A with a letter's text") << QStringList{"Ctrl+a", "Return"} << none;
+    QTest::newRow("Delete") << QStringList{"Delete", "Return"} << none;
+    QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none;
+    QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none;
+    QTest::newRow("Return after the window") << QStringList{"a", "wait", "Return"} << none;
+    QTest::newRow("scan after an edit's window")
+        << QStringList{"BackSpace", "wait", "9", "8", "Return"} << "98";
+}
+
+namespace {
+
+std::unique_ptr<QKeyEvent> namedKey(const QString &name)
+{
+    static const struct {
+        const char *name;
+        Qt::Key key;
+        const char *text;
+        Qt::KeyboardModifiers modifiers;
+    } kKeys[] = {
+        {"Return", Qt::Key_Return, "\r", Qt::NoModifier},
+        {"Shift", Qt::Key_Shift, "", Qt::NoModifier},
+        {"Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier},
+        {"Ctrl+a", Qt::Key_A, "a", Qt::ControlModifier},
+        {"BackSpace", Qt::Key_Backspace, "\b", Qt::NoModifier},
+        {"Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier},
+        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier},
+    };
+    for (const auto &k : kKeys) {
+        if (name == QLatin1String(k.name))
+            return std::make_unique<QKeyEvent>(QEvent::KeyPress, k.key, k.modifiers,
+                                               QString::fromLatin1(k.text));
+    }
+    const QChar c = name.at(0);
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, c.toUpper().unicode(),
+                                       c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, name);
+}
+
+} // namespace
+
+void TestSubjectRules::scannerInput()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, scanned);
+    ScannerInput scanner;
+    QString found;
+    bool returnSwallowed = false;
+    for (const QString &name : keys) {
+        if (name == QLatin1String("wait")) {
+            QTest::qWait(ScannerInput::kWindowMs + 100);
+            continue;
+        }
+        const std::unique_ptr<QKeyEvent> event = namedKey(name);
+        QString code;
+        const bool swallowed = scanner.keyPress(event.get(), code);
+        if (event->key() == Qt::Key_Return) {
+            found = code;
+            returnSwallowed = swallowed;
+        } else {
+            QVERIFY(!swallowed);
+            QVERIFY(code.isEmpty());
+        }
+    }
+    QCOMPARE(found, scanned);
+    // The Return of a scan is the scanner's; any other reaches the field.
+    QCOMPARE(returnSwallowed, !scanned.isEmpty());
 }
 
 QTEST_MAIN(TestSubjectRules)

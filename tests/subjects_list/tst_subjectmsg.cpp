@@ -9,6 +9,7 @@
 #include "oae/NOAETest.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects_edit/PersonsKeys.h"
 #include "subjects_list/SubjectSeed.h"
 #include "users/TestStation.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QSignalSpy>
@@ -260,6 +262,25 @@ private slots:
         QTest::keyClicks(p.search(), "X9", Qt::NoModifier, 350);
         QTest::keyClick(p.search(), Qt::Key_Return, Qt::NoModifier, 350);
         QTest::qWait(400);
+        QCOMPARE(lookups.count(), 0);
+    }
+
+    // Emptying the field with Ctrl+A and BackSpace and pressing Return at a
+    // scanner's pace shows the whole list, and leaves no hidden keyword.
+    void editingKeysNeverBecomeTheKeyword()
+    {
+        addNumberedSubjects(60);
+        AppGlobals::subjectSource = 1;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        p.search()->setFocus();
+        p.search()->setText("N0004");
+        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTest::qWait(350);
+        emptyAndReturn(p.search());
+        QCOMPARE(p.search()->text(), QString());
+        QCOMPARE(p.countText(), QString::fromUtf8("共 60 条受试者信息"));
+        QCOMPARE(p.page->rows().size(), 50);
         QCOMPARE(lookups.count(), 0);
     }
 
@@ -681,7 +702,86 @@ private slots:
         QCOMPARE(PictureChecks::lookProblems(p.page), QString());
     }
 
+    // At the size the main window gives the page on a 1366 x 768 screen,
+    // every row's columns stand under their heads, on every page, and the
+    // number keeps clear of the row's check box.
+    void rowsLineUpWithTheirHeads_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void rowsLineUpWithTheirHeads()
+    {
+        QFETCH(QString, language);
+        AppGlobals::language = language;
+        PageLook look(language);
+        QVERIFY(look.isLoaded());
+        station->setSystem("Display/SubjectMsg", "111");
+        // The oldest ten, on page 2, with short numbers and names.
+        for (int i = 0; i < 10; ++i)
+            addSubject({QString::number(i), "吴", "", "", "1", ""});
+        for (int i = 10; i < 60; ++i)
+            addSubject({QStringLiteral("2026121400%1").arg(i), "欧阳", "建国",
+                        "440301196305051111", "13700000000", "青霉素"});
+        Page p;
+        p.page->resize(1346, 638);
+        QCoreApplication::processEvents();
+        QStringList problems;
+        QMap<QString, int> firstPage;
+        for (int page = 1; page <= 2; ++page) {
+            QCoreApplication::processEvents();
+            QVERIFY(p.page->grab().save(PageLook::outputPath(
+                QStringLiteral("subjectmsg_rows_%1_page%2.png").arg(language).arg(page))));
+            const QList<NItemSubjectInfo *> rows = p.page->rows();
+            QVERIFY(!rows.isEmpty());
+            for (NItemSubjectInfo *row : rows)
+                problems << rowProblems(p.page, row, page == 1 ? &firstPage : nullptr, firstPage);
+            if (page == 1)
+                p.click("btnNextPage");
+        }
+        problems.removeAll(QString());
+        problems.removeDuplicates();
+        QCOMPARE(problems.join(QLatin1Char('\n')), QString());
+    }
+
 private:
+    // Where a row's column stands against its head (centres, in the page's
+    // coordinates), and against the same column on the first page.
+    static QStringList rowProblems(QWidget *page, QWidget *row, QMap<QString, int> *keep,
+                                   const QMap<QString, int> &firstPage)
+    {
+        static const char *const columns[][2] = {
+            {"labelNumber", "labelNumber"}, {"labelName", "labelName"}, {"labelSex", "label"},
+            {"labelAge", "label_10"}, {"labelPhone", "labelTitlePhone"},
+            {"labelIDentity", "labelTitleIdentity"}, {"labelAllergy", "labelTitleAllergy"},
+            {"labelTestTimes", "label_14"}, {"labelLastTestDate", "label_15"}};
+        QWidget *heads = page->findChild<QWidget *>("frameTableTitle");
+        QStringList found;
+        for (const auto &column : columns) {
+            auto *cell = row->findChild<QLabel *>(column[0]);
+            auto *head = heads->findChild<QLabel *>(column[1]);
+            const int cellCentre = cell->mapTo(page, cell->rect().center()).x();
+            const int headCentre = head->mapTo(page, head->rect().center()).x();
+            if (qAbs(cellCentre - headCentre) > 2)
+                found << QStringLiteral("%1 at %2, its head at %3").arg(column[0]).arg(cellCentre)
+                             .arg(headCentre);
+            if (keep)
+                keep->insert(column[0], cellCentre);
+            else if (firstPage.value(column[0]) != cellCentre)
+                found << QStringLiteral("%1 at %2 on page 2, %3 on page 1").arg(column[0])
+                             .arg(cellCentre).arg(firstPage.value(column[0]));
+        }
+        auto *box = row->findChild<QCheckBox *>("checkBox");
+        auto *number = row->findChild<QLabel *>("labelNumber");
+        const int textLeft = number->mapTo(page, QPoint()).x()
+                             + (number->width() - number->fontMetrics().horizontalAdvance(number->text())) / 2;
+        const int boxRight = box->mapTo(page, QPoint(box->width(), 0)).x();
+        if (textLeft - boxRight < 8)
+            found << QStringLiteral("number %1 px from the check box").arg(textLeft - boxRight);
+        return found;
+    }
+
     QScopedPointer<TestStation> station;
 };
 

@@ -223,9 +223,9 @@ void TestLookupPrint::remoteSexReadsAsTheImportReadsIt_data()
 {
     QTest::addColumn<QString>("sex");
     QTest::addColumn<bool>("male");
-    for (const char *text : {"男", "男 ", " M", "m", "Male", "MALE", "1"})
+    for (const char *text : {"男", "男 ", " 男"})
         QTest::newRow(text) << QString::fromUtf8(text) << true;
-    for (const char *text : {"女", "F", "Female", "0", "", "男性"})
+    for (const char *text : {"女", "M", "Male", "1", "F", "0", "", "男性"})
         QTest::newRow(*text ? text : "empty") << QString::fromUtf8(text) << false;
 }
 
@@ -237,7 +237,8 @@ void TestLookupPrint::remoteSexReadsAsTheImportReadsIt()
     QCOMPARE(SubjectLookupQueue::subjectFromRemoteRow(row).isMale(), male);
     SubjectInfo imported;
     QString created, fault;
-    QVERIFY(SubjectBatchImport::subjectFromRow(row, QDate(2026, 1, 1), imported, created, fault));
+    QVERIFY(SubjectBatchImport::subjectFromRow(row, QDate(2026, 1, 1), 'A', imported, created,
+                                               fault));
     QCOMPARE(imported.isMale(), male);
 }
 

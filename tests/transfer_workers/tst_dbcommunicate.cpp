@@ -167,7 +167,7 @@ void TestDbCommunicate::createPatients(bool withData)
         return;
     QVERIFY(peer->exec(QStringLiteral("insert into Patients (ID,FullName,Xing,Ming,Sex,BDate,Tel,"
                                       "Addr,Card,Allergy,Note,Created,Done) values "
-                                      "('7','ABC','A','BC','M','1990-05-01 00:00:00','139','Road 1',"
+                                      "('7','ABC','A','BC','男','1990-05-01 00:00:00','139','Road 1',"
                                       "'110','none','n','2024-03-05 08:09:10',0),"
                                       "('8','欧阳修','欧','阳修','女','1985-12-31','','','','','',"
                                       "'2024-03-06 10:00:00',0),"
@@ -219,7 +219,7 @@ void TestDbCommunicate::batchFetchWithoutReadFlagReturnsEverySubject()
     QTRY_COMPARE(seen.batches.size(), 1);
     const QList<QStringList> rows = seen.batches.first();
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows.at(0), QStringList({"7", "A", "BC", "M", "1990-05-01", "139", "Road 1", "110",
+    QCOMPARE(rows.at(0), QStringList({"7", "A", "BC", "男", "1990-05-01", "139", "Road 1", "110",
                                       "none", "n", "2024-03-05 08:09:10"}));
 }
 
@@ -443,7 +443,7 @@ void TestDbCommunicate::importRefusesRowsWithTheirReason()
         return QStringList{number, last, name, sex, birthday, "", "", "", "", "", created};
     };
     const QList<QStringList> rows = {
-        row("G1", "张", "三", "M", "1980-01-02", "2024-01-01 08:00:00"),
+        row("G1", "张", "三", "男", "1980-01-02", "2024-01-01 08:00:00"),
         row("B1", "张", "", "男", "1980-01-02", "2024-01-01 08:00:00"),
         row("B2", "", "", "女", "1980-01-02", "2024-01-01 08:00:00"),
         row("B3", "王", "五", "男", "02.01.1980", "2024-01-01 08:00:00"),
@@ -451,7 +451,7 @@ void TestDbCommunicate::importRefusesRowsWithTheirReason()
         row("B5", "王", "五", "男", "2025-01-02", "2024-01-01 08:00:00"),
         row("B6", "王", "五", "男", "1980-01-02", "2099-01-01 08:00:00"),
         row("B7", "王", "五", "男", "1980-01-02", "next week"),
-        row("G2", "李", "四", "Male", "1980-01-02", ""),
+        row("G2", "李", "四", " 男 ", "1980-01-02", ""),
     };
     AppGlobals::currentDate = QDate(2024, 6, 7);
     AppGlobals::currentTime = QTime(10, 11, 12);

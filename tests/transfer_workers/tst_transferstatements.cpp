@@ -7,6 +7,7 @@
 #include "transfer/RemoteSubjectQuery.h"
 #include "transfer/SqlIdentifier.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -168,26 +169,38 @@ void TestTransferStatements::mapWithUnusableNamesIsRefused()
 
 void TestTransferStatements::sexFromTheFixedTexts_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("male");
-    QTest::newRow("男") << "男" << true;
-    QTest::newRow("女") << "女" << false;
-    QTest::newRow("M") << "M" << true;
-    QTest::newRow("m") << "m" << true;
-    QTest::newRow("F") << "F" << false;
-    QTest::newRow("Male") << "Male" << true;
-    QTest::newRow("MALE padded") << " MALE " << true;
-    QTest::newRow("Female") << "Female" << false;
-    QTest::newRow("1") << "1" << true;
-    QTest::newRow("0") << "0" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::newRow("男") << "zh" << "男" << true;
+    QTest::newRow("男 padded") << "zh" << " 男 " << true;
+    QTest::newRow("女") << "zh" << "女" << false;
+    QTest::newRow("Male in Chinese") << "zh" << "Male" << false;
+    QTest::newRow("M") << "zh" << "M" << false;
+    QTest::newRow("1") << "zh" << "1" << false;
+    QTest::newRow("男性") << "zh" << "男性" << false;
+    QTest::newRow("empty") << "zh" << "" << false;
+    QTest::newRow("Male in English") << "en" << "Male" << true;
+    QTest::newRow("Male padded in English") << "en" << " Male " << true;
+    QTest::newRow("男 in English") << "en" << "男" << true;
+    QTest::newRow("MALE in English") << "en" << "MALE" << false;
+    QTest::newRow("m in English") << "en" << "m" << false;
+    QTest::newRow("Female in English") << "en" << "Female" << false;
 }
 
 void TestTransferStatements::sexFromTheFixedTexts()
 {
+    QFETCH(QString, language);
     QFETCH(QString, text);
     QFETCH(bool, male);
-    QCOMPARE(remoteSexIsMale(text), male);
+    QTranslator english;
+    if (language == QLatin1String("en")) {
+        QVERIFY(english.load(QStringLiteral(":/tonvela_en.qm")));
+        QCoreApplication::installTranslator(&english);
+    }
+    const bool found = remoteSexIsMale(text);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(found, male);
 }
 
 void TestTransferStatements::resultRowWritesOnlyNamedColumns()
