@@ -4,7 +4,6 @@
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NSpeechTest.h"
-#include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
@@ -339,7 +338,7 @@ void NAudiometerTest::updateSubjectHeader(bool active, bool finished)
     ui->labelSex->setText(subjectInfo.sexText);
     ui->labelBirthday->setText(subjectInfo.birthdayText());
     // The age on the test's date, today for a test not stored yet.
-    ui->labelTestAge->setText(subjectInfo.ageTextAt(ageDateOfTest(testInfo.testDateTime)));
+    ui->labelTestAge->setText(subjectInfo.ageTextAt(testDateKey(testInfo.testDateTime)));
     QString allergy = subjectInfo.allergy;
     setElidedText(ui->labelAllergy, allergy);
 }

@@ -25,15 +25,6 @@ template <int K> QString resultWord(const OAESection<K> &section)
                         : QCoreApplication::translate("QObject", "转诊");
 }
 
-// Stored OAE times read "yyyy-MM-dd HH:mm"; the age is taken at that date,
-// which the age calculation reads as "yyyyMMdd".
-QString ageDate(const QString &testDateTime)
-{
-    const QString datePart = testDateTime.section(QLatin1Char(' '), 0, 0);
-    const QDate date = QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : datePart;
-}
-
 } // namespace
 
 NOAETest::NOAETest(QWidget *parent) : QFrame(parent), ui(new Ui::NOAETest)
@@ -65,7 +56,7 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     ui->labelName->setText(subject.fullName());
     ui->labelSex->setText(subject.sexText);
     ui->labelBirthday->setText(subject.birthdayText());
-    ui->labelTestAge->setText(subject.ageTextAt(ageDate(test.testDateTime)));
+    ui->labelTestAge->setText(subject.ageTextAt(testDateKey(test.testDateTime)));
     ui->labelPhone->setText(subject.phone);
     ui->labelIdentity->setText(subject.identity);
     ui->labelAddr->setText(subject.addr);
