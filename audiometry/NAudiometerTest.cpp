@@ -56,13 +56,15 @@ QString mainReportFileName(const SubjectInfo &subject, const TestInfo &test)
     return result;
 }
 
-bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem)
 {
     bool written = false;
     if (QWidget *window = mainWindowWidget())
         QMetaObject::invokeMethod(window, "saveReportFile", Qt::DirectConnection,
                                   Q_RETURN_ARG(bool, written), Q_ARG(SubjectInfo, subject),
-                                  Q_ARG(TestInfo, test), Q_ARG(QString, path));
+                                  Q_ARG(TestInfo, test), Q_ARG(QString, path),
+                                  Q_ARG(QString *, problem));
     return written;
 }
 
@@ -632,9 +634,9 @@ void NAudiometerTest::on_btnExport_clicked()
         return;
     QString folder = QFileInfo(path).absolutePath();
     saveLastExport(folder, filter);
-    if (!mainSaveReportFile(subjectInfo, testInfo, path))
-        ask(NMessageBox::Warning, tr("导出报告"),
-            tr("报告文件未能写入：") + QDir::toNativeSeparators(path), QString());
+    QString problem;
+    if (!mainSaveReportFile(subjectInfo, testInfo, path, &problem))
+        ask(NMessageBox::Warning, tr("导出报告"), problem, QString());
 }
 
 // --- Events --------------------------------------------------------------

@@ -125,8 +125,9 @@ void NOAETest::on_btnExport_clicked()
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     saveLastExport(folder, filter);
-    if (!oaeOutputs()->saveReportFile(subject, test, path))
-        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
+    QString problem;
+    if (!oaeOutputs()->saveReportFile(subject, test, path, &problem))
+        showWarning(tr("导出报告"), problem);
 }
 
 void NOAETest::showWarning(const QString &title, const QString &text)

@@ -1,6 +1,7 @@
 #include "StatisticsStation.h"
 #include "TestPaths.h"
 
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
 #include "nControls/NCheckBoxHeaderView.h"
@@ -42,10 +43,10 @@ public:
     {
         uploaded << test.testNumber;
     }
-    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                        const QString &path) override
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem) override
     {
-        return ::saveReportFile(subject, test, path);
+        return ::saveReportFile(subject, test, path, problem);
     }
     QString reportFileName(const SubjectInfo &subject, const TestInfo &test) override
     {
@@ -188,6 +189,7 @@ private slots:
     void queryFillsTheShownColumnsAndCounts();
     void columnChoiceIsReadAndWrittenBack_data();
     void columnChoiceIsReadAndWrittenBack();
+    void unsavedColumnChoiceIsToldOnce();
     void untickingAColumnRefillsTheTable();
     void ticksFollowRowsAndHeader();
     void headerBoxOnAnEmptyTableChangesNothing();
@@ -406,6 +408,34 @@ void TestStatisticsPage::columnChoiceIsReadAndWrittenBack()
         QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
     }
     QCOMPARE(storedSetting(QStringLiteral("Statistics/DispCol")), written);
+}
+
+// A link planted at system.ini: the column choice is not written through
+// it, and the operator hears of it once, not at every later closing.
+void TestStatisticsPage::unsavedColumnChoiceIsToldOnce()
+{
+    QStringList notices;
+    forgetRememberedNotices();
+    setRememberedNoticePresenter([&notices](const QString &text) { notices << text; });
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+    QVERIFY(QFile::rename(systemIniPath(), victim));
+    QVERIFY(QFile::link(victim, systemIniPath()));
+    const QByteArray kept = [&] {
+        QFile file(victim);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (int closing = 0; closing < 2; ++closing)
+        NReportStatisticsPage page;
+    setRememberedNoticePresenter(RememberedNoticePresenter());
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().startsWith(QStringLiteral("未能记住统计结果的显示列：")),
+             qPrintable(notices.first()));
+    QVERIFY2(notices.first().contains(QDir::toNativeSeparators(systemIniPath())),
+             qPrintable(notices.first()));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
 }
 
 void TestStatisticsPage::untickingAColumnRefillsTheTable()

@@ -1,3 +1,4 @@
+#include "common/RememberedValues.h"
 #include "users/NLogin.h"
 #include "users/TestStation.h"
 #include "users/UserAccounts.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -105,6 +107,40 @@ private slots:
         QCOMPARE(AppGlobals::deviceCategory, 'A');
         QCOMPARE(station.system(QStringLiteral("Categroy/LastCategroy")), QStringLiteral("A"));
         QVERIFY(!station.value(QStringLiteral("select LastLogin from TUserInfo")).isEmpty());
+    }
+
+    // A link planted at system.ini: the login goes on with the chosen type,
+    // and the operator hears once that it was not remembered.
+    void unsavedDeviceTypeIsToldOnce()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("pw"), QStringLiteral("D")));
+        QStringList notices;
+        forgetRememberedNotices();
+        setRememberedNoticePresenter([&notices](const QString &text) { notices << text; });
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+        // Both pages read the offered types before the link is planted.
+        LoginPage first;
+        LoginPage second;
+        QVERIFY(QFile::rename(systemIniPath(), victim));
+        QVERIFY(QFile::link(victim, systemIniPath()));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        file.close();
+        for (LoginPage *login : {&first, &second}) {
+            login->login(QStringLiteral("doc"), QStringLiteral("pw"));
+            QCOMPARE(login->dialog.result(), int(QDialog::Accepted));
+        }
+        setRememberedNoticePresenter(RememberedNoticePresenter());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().startsWith(QStringLiteral("未能记住所选的设备类型：")),
+                 qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(QDir::toNativeSeparators(systemIniPath())),
+                 qPrintable(notices.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept);
     }
 
     void failedChecks_data()
