@@ -3,10 +3,10 @@
 // because a link was planted at the settings file: the work goes on, and
 // the operator is told once per value and run, naming the file.
 #include "FileBytes.h"
+#include "RememberedNotices.h"
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
-#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 
@@ -33,7 +33,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> home;
     QTemporaryDir elsewhere;
-    QStringList notices;
+    std::unique_ptr<RememberedNotices> notices;
 };
 
 void TestRememberedValues::init()
@@ -45,14 +45,12 @@ void TestRememberedValues::init()
     AppGlobals::deviceCategory = 'A';
     AppGlobals::lastExportDir.clear();
     AppGlobals::lastExportType.clear();
-    notices.clear();
-    forgetRememberedNotices();
-    setRememberedNoticePresenter([this](const QString &text) { notices << text; });
+    notices = std::make_unique<RememberedNotices>();
 }
 
 void TestRememberedValues::cleanup()
 {
-    setRememberedNoticePresenter(RememberedNoticePresenter());
+    notices.reset();
 }
 
 void TestRememberedValues::plantLink(const QString &path)
@@ -68,16 +66,17 @@ void TestRememberedValues::exportChoiceIsToldOnceWhenItCannotBeSaved()
     plantLink(ini);
     QString folder = home->filePath(QStringLiteral("out"));
     saveLastExport(folder, QStringLiteral("PDF (*.pdf)"));
-    QCOMPARE(notices.size(), 1);
-    QVERIFY2(notices.first().startsWith(QStringLiteral("未能记住导出文件夹和文件类型：")),
-             qPrintable(notices.first()));
-    QVERIFY2(notices.first().contains(QDir::toNativeSeparators(ini)), qPrintable(notices.first()));
+    QCOMPARE(notices->texts.size(), 1);
+    QVERIFY2(notices->texts.first().startsWith(QStringLiteral("未能记住导出文件夹和文件类型：")),
+             qPrintable(notices->texts.first()));
+    QVERIFY2(notices->texts.first().contains(QDir::toNativeSeparators(ini)),
+             qPrintable(notices->texts.first()));
     // The choice still holds for this run.
     QCOMPARE(AppGlobals::lastExportDir, folder);
 
     QString other = home->filePath(QStringLiteral("other"));
     saveLastExport(other, QStringLiteral("XML (*.xml)"));
-    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices->texts.size(), 1);
     QCOMPARE(AppGlobals::lastExportType, QStringLiteral("XML (*.xml)"));
     QCOMPARE(fileBytes(elsewhere.filePath(QStringLiteral("audiometer.ini"))),
              QByteArray("[Kept]\nValue=1\n"));
@@ -94,16 +93,16 @@ void TestRememberedValues::eachValueIsToldOnItsOwn()
             QVERIFY(!saveRemembered(value, system));
         }
     }
-    QCOMPARE(notices.size(), 2);
-    QVERIFY(notices.at(0).startsWith(QStringLiteral("未能记住统计结果的显示列：")));
-    QVERIFY(notices.at(1).startsWith(QStringLiteral("未能记住所选的设备类型：")));
+    QCOMPARE(notices->texts.size(), 2);
+    QVERIFY(notices->texts.at(0).startsWith(QStringLiteral("未能记住统计结果的显示列：")));
+    QVERIFY(notices->texts.at(1).startsWith(QStringLiteral("未能记住所选的设备类型：")));
 }
 
 void TestRememberedValues::savedValueTellsNothing()
 {
     QString folder = home->filePath(QStringLiteral("out"));
     saveLastExport(folder, QStringLiteral("PDF (*.pdf)"));
-    QVERIFY(notices.isEmpty());
+    QVERIFY(notices->texts.isEmpty());
     const SettingsFile ini(categoryIniPath('A'));
     QCOMPARE(ini.text(QStringLiteral("DataExchange/LastExportDir")), folder);
 }

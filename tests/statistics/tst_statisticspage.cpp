@@ -1,7 +1,8 @@
 #include "StatisticsStation.h"
 #include "TestPaths.h"
 
-#include "common/RememberedValues.h"
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
 #include "nControls/NCheckBoxHeaderView.h"
@@ -414,28 +415,19 @@ void TestStatisticsPage::columnChoiceIsReadAndWrittenBack()
 // it, and the operator hears of it once, not at every later closing.
 void TestStatisticsPage::unsavedColumnChoiceIsToldOnce()
 {
-    QStringList notices;
-    forgetRememberedNotices();
-    setRememberedNoticePresenter([&notices](const QString &text) { notices << text; });
+    RememberedNotices notices;
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
-    QVERIFY(QFile::rename(systemIniPath(), victim));
-    QVERIFY(QFile::link(victim, systemIniPath()));
-    const QByteArray kept = [&] {
-        QFile file(victim);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    QVERIFY(moveBehindLink(systemIniPath(), victim));
+    const QByteArray kept = fileBytes(victim);
     for (int closing = 0; closing < 2; ++closing)
         NReportStatisticsPage page;
-    setRememberedNoticePresenter(RememberedNoticePresenter());
-    QCOMPARE(notices.size(), 1);
-    QVERIFY2(notices.first().startsWith(QStringLiteral("未能记住统计结果的显示列：")),
-             qPrintable(notices.first()));
-    QVERIFY2(notices.first().contains(QDir::toNativeSeparators(systemIniPath())),
-             qPrintable(notices.first()));
-    QFile file(victim);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), kept);
+    QCOMPARE(notices.texts.size(), 1);
+    QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住统计结果的显示列：")),
+             qPrintable(notices.texts.first()));
+    QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+             qPrintable(notices.texts.first()));
+    QCOMPARE(fileBytes(victim), kept);
 }
 
 void TestStatisticsPage::untickingAColumnRefillsTheTable()

@@ -1,4 +1,5 @@
-#include "common/RememberedValues.h"
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "users/NLogin.h"
 #include "users/TestStation.h"
 #include "users/UserAccounts.h"
@@ -115,32 +116,24 @@ private slots:
     {
         TestStation station;
         QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("pw"), QStringLiteral("D")));
-        QStringList notices;
-        forgetRememberedNotices();
-        setRememberedNoticePresenter([&notices](const QString &text) { notices << text; });
+        RememberedNotices notices;
         QTemporaryDir elsewhere;
         const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
         // Both pages read the offered types before the link is planted.
         LoginPage first;
         LoginPage second;
-        QVERIFY(QFile::rename(systemIniPath(), victim));
-        QVERIFY(QFile::link(victim, systemIniPath()));
-        QFile file(victim);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray kept = file.readAll();
-        file.close();
+        QVERIFY(moveBehindLink(systemIniPath(), victim));
+        const QByteArray kept = fileBytes(victim);
         for (LoginPage *login : {&first, &second}) {
             login->login(QStringLiteral("doc"), QStringLiteral("pw"));
             QCOMPARE(login->dialog.result(), int(QDialog::Accepted));
         }
-        setRememberedNoticePresenter(RememberedNoticePresenter());
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().startsWith(QStringLiteral("未能记住所选的设备类型：")),
-                 qPrintable(notices.first()));
-        QVERIFY2(notices.first().contains(QDir::toNativeSeparators(systemIniPath())),
-                 qPrintable(notices.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), kept);
+        QCOMPARE(notices.texts.size(), 1);
+        QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住所选的设备类型：")),
+                 qPrintable(notices.texts.first()));
+        QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+                 qPrintable(notices.texts.first()));
+        QCOMPARE(fileBytes(victim), kept);
     }
 
     void failedChecks_data()
