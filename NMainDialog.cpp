@@ -537,9 +537,9 @@ void NMainDialog::addPrintTask(const SubjectInfo &subject, const TestInfo &test)
 }
 
 bool NMainDialog::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                                 const QString &path)
+                                 const QString &path, QString *problem)
 {
-    return ::saveReportFile(subject, test, path);
+    return ::saveReportFile(subject, test, path, problem);
 }
 
 QString NMainDialog::reportFileName(const SubjectInfo &subject, const TestInfo &test)

@@ -56,7 +56,7 @@ public:
     Q_INVOKABLE void addUploadTask(const SubjectInfo &subject, const TestInfo &test);
     Q_INVOKABLE void addPrintTask(const SubjectInfo &subject, const TestInfo &test);
     Q_INVOKABLE bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                                    const QString &path);
+                                    const QString &path, QString *problem);
     Q_INVOKABLE QString reportFileName(const SubjectInfo &subject, const TestInfo &test);
     QString testFileName(const TestInfo &test);
     void uploadCfgText(char category, int reportIndex, QString &channelsText,

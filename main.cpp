@@ -4,16 +4,19 @@
 #include "NSplashScreen.h"
 #include "RunningCopyGuard.h"
 #include "common/AppGlobals.h"
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "common/StationTranslations.h"
 #include "nControls/DbErrorBox.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
+#include "nControls/NTimedDialog.h"
 #include "settings/NSystemSettingDialog.h"
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "transfer/NTransmissionMsg.h"
 #include "users/NLogin.h"
 #include "users/UserAccounts.h"
 
@@ -23,6 +26,7 @@
 #include <QFontDatabase>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QTimer>
 
 #include <memory>
 
@@ -95,6 +99,15 @@ void closeDatabase()
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+// A remembered value that could not be saved costs the operator nothing
+// now: a short notice once the action in hand is over, no box to answer.
+void showRememberedNotice(const QString &text)
+{
+    QTimer::singleShot(0, qApp, [text] {
+        NTimedDialog(text, NTransmissionMsg::noticeSeconds(text), nullptr);
+    });
+}
+
 QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList args;
@@ -112,6 +125,7 @@ int main(int argc, char *argv[])
     const QStringList startArguments = argumentsOf(argc, argv);
     QApplication app(argc, argv);
     setDbErrorPresenter(showDbErrorBox);
+    setRememberedNoticePresenter(showRememberedNotice);
     auto instancePeer = std::make_unique<LocalPeer>(QStringLiteral("TonvelaId"));
     const bool anotherCopyRuns = instancePeer->isClient();
     initAppPaths();

@@ -4,7 +4,6 @@
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NSpeechTest.h"
-#include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
@@ -57,13 +56,15 @@ QString mainReportFileName(const SubjectInfo &subject, const TestInfo &test)
     return result;
 }
 
-bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path)
+bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem)
 {
     bool written = false;
     if (QWidget *window = mainWindowWidget())
         QMetaObject::invokeMethod(window, "saveReportFile", Qt::DirectConnection,
                                   Q_RETURN_ARG(bool, written), Q_ARG(SubjectInfo, subject),
-                                  Q_ARG(TestInfo, test), Q_ARG(QString, path));
+                                  Q_ARG(TestInfo, test), Q_ARG(QString, path),
+                                  Q_ARG(QString *, problem));
     return written;
 }
 
@@ -339,7 +340,7 @@ void NAudiometerTest::updateSubjectHeader(bool active, bool finished)
     ui->labelSex->setText(subjectInfo.sexText);
     ui->labelBirthday->setText(subjectInfo.birthdayText());
     // The age on the test's date, today for a test not stored yet.
-    ui->labelTestAge->setText(subjectInfo.ageTextAt(ageDateOfTest(testInfo.testDateTime)));
+    ui->labelTestAge->setText(subjectInfo.ageTextAt(testDateKey(testInfo.testDateTime)));
     QString allergy = subjectInfo.allergy;
     setElidedText(ui->labelAllergy, allergy);
 }
@@ -631,9 +632,9 @@ void NAudiometerTest::on_btnExport_clicked()
         return;
     QString folder = QFileInfo(path).absolutePath();
     saveLastExport(folder, filter);
-    if (!mainSaveReportFile(subjectInfo, testInfo, path))
-        ask(NMessageBox::Warning, tr("导出报告"),
-            tr("报告文件未能写入：") + QDir::toNativeSeparators(path), QString());
+    QString problem;
+    if (!mainSaveReportFile(subjectInfo, testInfo, path, &problem))
+        ask(NMessageBox::Warning, tr("导出报告"), problem, QString());
 }
 
 // --- Events --------------------------------------------------------------

@@ -23,6 +23,17 @@ int daysInMonth(int year, int month)
     return lengths[month - 1];
 }
 
+QDate strictDate(const QString &text, const QString &format)
+{
+    const QDate date = QDate::fromString(text, format);
+    return date.isValid() && date.toString(format) == text ? date : QDate();
+}
+
+QDate dateFromKey(const QString &key)
+{
+    return strictDate(key, QStringLiteral("yyyyMMdd"));
+}
+
 namespace {
 
 QString unitPart(int value, const char *unit)
@@ -35,10 +46,10 @@ QString unitPart(int value, const char *unit)
 QString calcAgeText(const QString &birthday, const QString &date, int *years, int *months,
                     int *days)
 {
-    const QDate birth = QDate::fromString(birthday, QStringLiteral("yyyyMMdd"));
+    const QDate birth = dateFromKey(birthday);
     if (!birth.isValid())
         return QString();
-    QDate at = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    QDate at = dateFromKey(date);
     if (!at.isValid())
         at = AppGlobals::currentDate;
     // A null date has year 0 and so ends in the check below.

@@ -7,11 +7,19 @@
 
 #include <initializer_list>
 
+class QDate;
 class QLabel;
 class QWidget;
 
 // Dates and ages
 int daysInMonth(int year, int month);
+// The date a text gives in exactly the form (two digits for "MM", four for
+// "yyyy", no sign, no blanks); invalid otherwise. Qt's own reading is
+// lenient: it takes "+1980315" as "yyyyMMdd" for 15 March of the year 198.
+QDate strictDate(const QString &text, const QString &format);
+// A stored "yyyyMMdd" date (a birthday, the date an age is taken at), read
+// strictly: a text that is not one counts as no date.
+QDate dateFromKey(const QString &key);
 // Age of a "yyyyMMdd" birthday at a "yyyyMMdd" date (the program's today when
 // the date is not valid): "21岁", "1岁2月", "11月26天", "0天". Empty when the
 // birthday is not a date or lies after the date.

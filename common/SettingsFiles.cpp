@@ -5,6 +5,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/OaeIniDefaults.h"
 #include "common/ReportGroupDefaults.h"
+#include "common/RememberedValues.h"
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/SystemIniDefaults.h"
@@ -261,4 +262,5 @@ void saveLastExport(QString &folder, const QString &filter)
     if (typeChanged)
         file.setValue(QStringLiteral("LastExportType"), filter);
     file.endGroup();
+    saveRemembered(RememberedValue::ExportChoice, file);
 }

@@ -62,9 +62,14 @@ QString SubjectInfo::ageTextAt(const QString &date) const
     return calcAgeText(birthday, date);
 }
 
+QDate SubjectInfo::birthdayDate() const
+{
+    return dateFromKey(birthday);
+}
+
 QString SubjectInfo::birthdayText() const
 {
-    const QDate date = QDate::fromString(birthday, QStringLiteral("yyyyMMdd"));
+    const QDate date = birthdayDate();
     return date.isValid() ? date.toString(QStringLiteral("yyyy.MM.dd")) : QString();
 }
 

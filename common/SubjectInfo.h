@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
     QString ageText(int *years = nullptr, int *months = nullptr, int *days = nullptr) const;
     // Age at a "yyyyMMdd" date, normally the test date.
     QString ageTextAt(const QString &date) const;
+    // The stored birthday read strictly; invalid (no birthday) when it is
+    // not eight digits naming a day.
+    QDate birthdayDate() const;
     // "yyyy.MM.dd", or empty when the birthday is no date.
     QString birthdayText() const;
     QString fullName() const;

@@ -1,5 +1,9 @@
 #include "common/TestInfo.h"
 
+#include "common/GlobalHelpers.h"
+
+#include <QDate>
+
 namespace {
 
 // Queued signals between the GUI thread and the workers carry tests by value.
@@ -30,4 +34,11 @@ void TestInfo::fromRow(const QStringList &row)
     dataDesc = row.at(9);
     diagnosis = row.at(10);
     additional = row.at(11);
+}
+
+QString testDateKey(const QString &testDateTime)
+{
+    const QDate date =
+        strictDate(testDateTime.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
 }

@@ -43,3 +43,9 @@ public:
 };
 
 Q_DECLARE_METATYPE(TestInfo)
+
+// The "yyyyMMdd" of a stored test time ("yyyy-MM-dd HH:mm[:ss]"): the date
+// every age of a stored test is taken at, on its pages, reports, XML and
+// statistics alike. Empty (the age helpers then take today, as for a test
+// not stored yet) when the text before the first blank is not such a date.
+QString testDateKey(const QString &testDateTime);

@@ -590,13 +590,12 @@ void NOAERecvMsg::outputRecords(bool print, const QList<NItemOAERecvInfo *> &ite
             oaeOutputs()->addPrintTask(subject, test);
             continue;
         }
-        const QString path = reportFilePath(item);
-        if (!oaeOutputs()->saveReportFile(subject, test, path))
-            unwritten << QDir::toNativeSeparators(path);
+        QString problem;
+        if (!oaeOutputs()->saveReportFile(subject, test, reportFilePath(item), &problem))
+            unwritten << problem;
     }
     if (!unwritten.isEmpty())
-        showWarning(tr("导出报告"),
-                    tr("以下报告文件未能写入：") + QLatin1Char('\n') + unwritten.join(QLatin1Char('\n')));
+        showWarning(tr("导出报告"), unwrittenReportsText(unwritten));
 }
 
 void NOAERecvMsg::outputCheckedRecords(bool print)
@@ -641,8 +640,9 @@ void NOAERecvMsg::onItemExport(NItemOAERecvInfo *item)
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
     saveLastExport(folder, filter);
-    if (!oaeOutputs()->saveReportFile(subject, test, path))
-        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
+    QString problem;
+    if (!oaeOutputs()->saveReportFile(subject, test, path, &problem))
+        showWarning(tr("导出报告"), problem);
 }
 
 // --- The operator's side -----------------------------------------------------

@@ -24,15 +24,6 @@ template <int K> QString resultWord(const OAESection<K> &section)
                         : QCoreApplication::translate("QObject", "转诊");
 }
 
-// Stored OAE times read "yyyy-MM-dd HH:mm"; the age is taken at that date,
-// which the age calculation reads as "yyyyMMdd".
-QString ageDate(const QString &testDateTime)
-{
-    const QString datePart = testDateTime.section(QLatin1Char(' '), 0, 0);
-    const QDate date = QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : datePart;
-}
-
 } // namespace
 
 NOAETest::NOAETest(QWidget *parent) : QFrame(parent), ui(new Ui::NOAETest)
@@ -64,7 +55,7 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     ui->labelName->setText(subject.fullName());
     ui->labelSex->setText(subject.sexText);
     ui->labelBirthday->setText(subject.birthdayText());
-    ui->labelTestAge->setText(subject.ageTextAt(ageDate(test.testDateTime)));
+    ui->labelTestAge->setText(subject.ageTextAt(testDateKey(test.testDateTime)));
     ui->labelPhone->setText(subject.phone);
     ui->labelIdentity->setText(subject.identity);
     ui->labelAddr->setText(subject.addr);
@@ -133,8 +124,9 @@ void NOAETest::on_btnExport_clicked()
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     saveLastExport(folder, filter);
-    if (!oaeOutputs()->saveReportFile(subject, test, path))
-        showWarning(tr("导出报告"), tr("报告文件未能写入：") + QDir::toNativeSeparators(path));
+    QString problem;
+    if (!oaeOutputs()->saveReportFile(subject, test, path, &problem))
+        showWarning(tr("导出报告"), problem);
 }
 
 void NOAETest::showWarning(const QString &title, const QString &text)

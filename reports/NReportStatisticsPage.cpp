@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "nControls/NCheckBoxHeaderView.h"
@@ -158,6 +159,7 @@ void NReportStatisticsPage::saveSettings()
     SettingsFile settings(systemIniPath(), SettingsFile::Private);
     settings.setValue(kDispColKey, displayColumnsText(displayedColumnCodes()));
     settings.setValue(kSavePathKey, savePath);
+    saveRemembered(RememberedValue::StatisticsColumns, settings);
 }
 
 void NReportStatisticsPage::applyDispCol(const QString &dispCol)

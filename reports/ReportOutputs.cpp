@@ -3,6 +3,8 @@
 #include "NMainDialog.h"
 #include "common/AppGlobals.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 ReportOutputs *&installed()
@@ -26,9 +28,10 @@ void ReportOutputs::addUploadTask(const SubjectInfo &subject, const TestInfo &te
 }
 
 bool ReportOutputs::saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                                   const QString &path)
+                                   const QString &path, QString *problem)
 {
-    return AppGlobals::mainWindow && AppGlobals::mainWindow->saveReportFile(subject, test, path);
+    return AppGlobals::mainWindow
+           && AppGlobals::mainWindow->saveReportFile(subject, test, path, problem);
 }
 
 QString ReportOutputs::reportFileName(const SubjectInfo &subject, const TestInfo &test)
@@ -45,6 +48,12 @@ QString ReportOutputs::testFileName(const TestInfo &test)
 bool ReportOutputs::hasUploadChannel(char category, int reportIndex)
 {
     return AppGlobals::mainWindow && AppGlobals::mainWindow->hasUploadChannel(category, reportIndex);
+}
+
+QString unwrittenReportsText(const QStringList &problems)
+{
+    return QCoreApplication::translate("ReportOutputs", "以下报告文件未能写入：") + QLatin1Char('\n')
+           + problems.join(QLatin1Char('\n'));
 }
 
 ReportOutputs *reportOutputs()

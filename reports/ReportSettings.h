@@ -11,10 +11,6 @@ inline QString flagText(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// "yyyyMMdd" of a stored test time ("yyyy-MM-dd hh:mm[:ss]"), the date ages
-// on a report are taken at; empty when the text holds no date.
-QString testDateKey(const QString &testDateTime);
-
 // Layout values as reports use them. A hand-edited file can hold any number
 // (2147483647, nan, 1e300); the blocks are laid out in pixels of a
 // 1050 x 1485 page, so each value is taken within what a page can show.

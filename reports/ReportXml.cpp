@@ -107,25 +107,36 @@ void appendPatientInfo(ReportXmlElement &report, const SubjectInfo &subject,
         appendTextElement(info, row[0], row[1]);
 }
 
-void appendPureTonePointElement(ReportXmlElement &parent, int kind, bool isLeft, int freqIndex,
-                                bool response, bool masked, int value)
+namespace {
+
+void appendPointFormElement(ReportXmlElement &parent, int kind, bool isLeft, int freqIndex,
+                            bool response, bool masked, int value)
 {
-    const QString hz = QString::number(freqAt(freqIndex));
-    if (kind == -1) {
-        ReportXmlElement &entry = parent.appendChild(hz + QStringLiteral("Hz"));
-        entry.setAttribute(QStringLiteral("State"),
-                           QStringLiteral("%1Response,%2Mask")
-                               .arg(response ? QString() : QStringLiteral("no-"),
-                                    masked ? QString() : QStringLiteral("no-")));
-        entry.setText(QString::number(value));
-        return;
-    }
-    ReportXmlElement &point = parent.appendChild(QStringLiteral("F") + hz);
+    ReportXmlElement &point =
+        parent.appendChild(QStringLiteral("F") + QString::number(freqAt(freqIndex)));
     point.setAttribute(QStringLiteral("Type"), pointType(kind));
     point.setAttribute(QStringLiteral("Side"), isLeft ? QStringLiteral("L") : QStringLiteral("R"));
     point.setAttribute(QStringLiteral("Res"), yesNo(response));
     point.setAttribute(QStringLiteral("NBN"), yesNo(masked));
     point.setText(QString::number(value));
+}
+
+} // namespace
+
+void appendPureTonePointElement(ReportXmlElement &parent, int kind, bool isLeft, int freqIndex,
+                                bool response, bool masked, int value)
+{
+    if (kind != -1) {
+        appendPointFormElement(parent, kind, isLeft, freqIndex, response, masked, value);
+        return;
+    }
+    ReportXmlElement &entry =
+        parent.appendChild(QString::number(freqAt(freqIndex)) + QStringLiteral("Hz"));
+    entry.setAttribute(QStringLiteral("State"),
+                       QStringLiteral("%1Response,%2Mask")
+                           .arg(response ? QString() : QStringLiteral("no-"),
+                                masked ? QString() : QStringLiteral("no-")));
+    entry.setText(QString::number(value));
 }
 
 void appendEmptyPointElement(ReportXmlElement &parent, int freqIndex)
@@ -141,9 +152,11 @@ void appendPureTonePoints(const QStringList &ears, ReportXmlElement &testData)
         const QString part = ears.value(ear);
         if (part.isEmpty())
             continue;
+        // Every point is a point element, whatever kind its text holds: a
+        // stored kind of -1 is no list entry here.
         for (const PurePoint &p : earPoints(part))
-            appendPureTonePointElement(testData, p.kind, ear == 0, p.freqIndex,
-                                       isPointResponse(p.flag), isPointMasked(p.flag), p.value);
+            appendPointFormElement(testData, p.kind, ear == 0, p.freqIndex,
+                                   isPointResponse(p.flag), isPointMasked(p.flag), p.value);
     }
 }
 

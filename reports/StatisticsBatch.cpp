@@ -26,12 +26,17 @@ QString pageText(const char *text)
 }
 
 // A few entries, then how many there are in all.
-QString listed(const QStringList &entries)
+QStringList shortList(const QStringList &entries)
 {
     QStringList shown = entries.mid(0, kListedAtMost);
     if (entries.size() > kListedAtMost)
         shown << pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "……共 %1 项")).arg(entries.size());
-    return shown.join(QLatin1Char('\n'));
+    return shown;
+}
+
+QString listed(const QStringList &entries)
+{
+    return shortList(entries).join(QLatin1Char('\n'));
 }
 
 QString reportPath(const QString &dir, const QString &name, const QString &suffix)
@@ -88,8 +93,9 @@ BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
                 path = reportPath(exportDir, name + QLatin1Char('_') + sanitizeFileName(test.testNumber),
                                   suffix);
             written.insert(path);
-            if (!outputs->saveReportFile(subject, test, path))
-                outcome.unwrittenFiles << QDir::toNativeSeparators(path);
+            QString problem;
+            if (!outputs->saveReportFile(subject, test, path, &problem))
+                outcome.unwrittenFiles << problem;
         } else if (action == BatchUpload) {
             if (test.isHandEntered()) {
                 outcome.handEnteredTests << number;
@@ -119,8 +125,7 @@ QString batchSummary(const BatchOutcome &outcome)
                                             "以下测试为手动录入，没有测试设备，不上传："))
                      + QLatin1Char('\n') + listed(outcome.handEnteredTests);
     if (!outcome.unwrittenFiles.isEmpty())
-        parts << pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "以下报告文件未能写入："))
-                     + QLatin1Char('\n') + listed(outcome.unwrittenFiles);
+        parts << unwrittenReportsText(shortList(outcome.unwrittenFiles));
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -18,7 +18,7 @@ struct BatchOutcome {
     int handed = 0;
     QStringList missingTests;   // deleted since the query
     QStringList unreadTests;    // the read failed (the error box was shown)
-    QStringList unwrittenFiles; // report files that could not be written
+    QStringList unwrittenFiles; // per file not written, its writer's reason (naming it)
     QStringList handEnteredTests; // not uploaded: no device measured them
 };
 

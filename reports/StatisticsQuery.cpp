@@ -1,6 +1,7 @@
 #include "reports/StatisticsQuery.h"
 
 #include "common/GlobalHelpers.h"
+#include "common/TestInfo.h"
 
 #include <QCoreApplication>
 
@@ -48,14 +49,6 @@ const QString kMinuteFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 QDateTime wholeMinute(const QDateTime &dt)
 {
     return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
-
-// "2021-06-16 09:30:12" gives "20210616", the form ages are measured at.
-QString testDay(const QString &testDateTime)
-{
-    QString day = testDateTime.left(10);
-    day.remove(QLatin1Char('-'));
-    return day;
 }
 
 } // namespace
@@ -130,7 +123,7 @@ QString statisticsCellText(int code, const QStringList &row,
         return value == QLatin1String("1") ? pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "男"))
                                            : pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "女"));
     case ColAge:
-        return calcAgeText(value, testDay(row.value(ColTestTime)));
+        return calcAgeText(value, testDateKey(row.value(ColTestTime)));
     case ColDevice:
         return deviceAliases.value(value, value);
     default:

@@ -189,8 +189,7 @@ void NEditSubjectPage::fillForm()
     else
         ui->radioFemale->setChecked(true);
 
-    const QDate birthday =
-        QDate::fromString(editedSubject.birthday, QLatin1String(kDateFormat));
+    const QDate birthday = editedSubject.birthdayDate();
     if (birthday.isValid())
         setBirthdayField(birthday);
     birthdaySyncBlocked = false;

@@ -1,5 +1,6 @@
 #include "subjects/SubjectBatchImport.h"
 
+#include "common/GlobalHelpers.h"
 #include "subjects/RemoteSubjectSex.h"
 #include "subjects/SubjectInputCheck.h"
 #include "subjects/SubjectStore.h"
@@ -65,7 +66,7 @@ bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &tod
     subject.lastName = row.at(1);
     subject.name = row.at(2);
     subject.setSex(remoteSexIsMale(row.at(3)));
-    const QDate birthday = QDate::fromString(row.at(4).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate birthday = strictDate(row.at(4).trimmed(), QStringLiteral("yyyy-MM-dd"));
     subject.birthday = birthday.toString(QStringLiteral("yyyyMMdd"));
     subject.phone = row.at(5);
     subject.addr = row.at(6);

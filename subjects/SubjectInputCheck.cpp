@@ -18,7 +18,7 @@ SubjectInputFault checkSubjectInput(const SubjectInfo &subject, char category,
         return SubjectInputFault::EmptyLastName;
     if (subject.name.isEmpty())
         return SubjectInputFault::EmptyName;
-    const QDate birthday = QDate::fromString(subject.birthday, QStringLiteral("yyyyMMdd"));
+    const QDate birthday = subject.birthdayDate();
     if (!birthday.isValid())
         return SubjectInputFault::NoBirthday;
     if (birthday < earliestBirthday())

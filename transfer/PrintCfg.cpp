@@ -32,7 +32,9 @@ PrintCfg readPrintGroup(char category)
 PrintCfg loadPrintCfg(char category)
 {
     PrintCfg cfg = readPrintGroup(category);
-    if (cfg.printerName.isEmpty())
+    // A category without settings has no printer of its own either: its
+    // record stays empty.
+    if (cfg.printerName.isEmpty() && !categoryIniPath(category).isEmpty())
         cfg.printerName = QPrinterInfo::defaultPrinterName();
     return cfg;
 }

@@ -19,7 +19,8 @@ struct PrintCfg {
 PrintCfg readPrintGroup(char category);
 
 // The stored group with an empty printer name replaced by the system's
-// default printer: what the station prints with.
+// default printer: what the station prints with. A category without a
+// settings file gives the empty record, printer name included.
 PrintCfg loadPrintCfg(char category);
 
 // pageSizeId when it names a page size, otherwise 0 (A4).

@@ -143,7 +143,7 @@ SubjectInfo SubjectLookupQueue::subjectFromRemoteRow(const QStringList &remote)
     if (row.size() > 4)
         row[4] = remoteSexIsMale(row.at(4)) ? QStringLiteral("1") : QStringLiteral("0");
     if (row.size() > 5) {
-        const QDate birthday = QDate::fromString(row.at(5), QStringLiteral("yyyy-MM-dd"));
+        const QDate birthday = strictDate(row.at(5).trimmed(), QStringLiteral("yyyy-MM-dd"));
         row[5] = birthday.isValid() ? birthday.toString(QStringLiteral("yyyyMMdd")) : QString();
     }
     return SubjectInfo::fromRow(row);

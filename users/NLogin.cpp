@@ -2,6 +2,7 @@
 #include "ui_NLogin.h"
 
 #include "common/AppGlobals.h"
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "nControls/ImageViewLabel.h"
 #include "nControls/NDialog.h"
@@ -226,6 +227,7 @@ void NLogin::on_btnLogin_clicked()
         SettingsFile system(systemIniPath(), SettingsFile::Private);
         system.setValue(QStringLiteral("Categroy/LastCategroy"),
                         QString(QChar::fromLatin1(category)));
+        saveRemembered(RememberedValue::DeviceType, system);
     }
     AppGlobals::loginName = name;
     acceptLogin();

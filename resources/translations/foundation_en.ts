@@ -80,4 +80,23 @@
         <translation>The configuration folder cannot be created: %1</translation>
     </message>
 </context>
+<context>
+    <name>RememberedValues</name>
+    <message>
+        <source>导出文件夹和文件类型</source>
+        <translation>the export folder and file type</translation>
+    </message>
+    <message>
+        <source>统计结果的显示列</source>
+        <translation>the columns shown in the statistics</translation>
+    </message>
+    <message>
+        <source>所选的设备类型</source>
+        <translation>the chosen device type</translation>
+    </message>
+    <message>
+        <source>未能记住%1：%2</source>
+        <translation>Could not remember %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -95,4 +95,11 @@
         <translation>The report file could not be made: %1</translation>
     </message>
 </context>
+<context>
+    <name>ReportOutputs</name>
+    <message>
+        <source>以下报告文件未能写入：</source>
+        <translation>These report files could not be written:</translation>
+    </message>
+</context>
 </TS>

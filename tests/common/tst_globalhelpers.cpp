@@ -1,5 +1,6 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/TestInfo.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,6 +33,10 @@ private slots:
         QTest::newRow("earlier in same year") << "20210315" << "20210310" << "";
         QTest::newRow("bad birthday") << "2021x315" << "20210315" << "";
         QTest::newRow("leap birthday") << "20200229" << "20210301" << "1岁";
+        // Qt's own reading takes these as the year 198 and as 15 March 1980.
+        QTest::newRow("sign in the birthday") << "+1980315" << "20210310" << "";
+        QTest::newRow("blank in the birthday") << "1980 315" << "20210310" << "";
+        QTest::newRow("seven digits") << "1980315" << "20210310" << "";
     }
     void ageText()
     {
@@ -39,6 +44,27 @@ private slots:
         QFETCH(QString, date);
         QFETCH(QString, text);
         QCOMPARE(calcAgeText(birthday, date), text);
+    }
+
+    // The one reading of a stored test time that every age of the test is
+    // taken at: only the stored form gives a date.
+    void testDate_data()
+    {
+        QTest::addColumn<QString>("testDateTime");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("with seconds") << "2021-03-10 10:00:05" << "20210310";
+        QTest::newRow("OAE record") << "2021-03-10 10:00" << "20210310";
+        QTest::newRow("date alone") << "2021-03-10" << "20210310";
+        QTest::newRow("compact date") << "20210310 10:00" << "";
+        QTest::newRow("ISO form") << "2021-03-10T10:00" << "";
+        QTest::newRow("signed year") << "+2021-03-10 10:00" << "";
+        QTest::newRow("no such day") << "2021-02-30 10:00" << "";
+        QTest::newRow("not stored yet") << "" << "";
+    }
+    void testDate()
+    {
+        QFETCH(QString, testDateTime);
+        QTEST(testDateKey(testDateTime), "key");
     }
 
     void ageOutParameters()

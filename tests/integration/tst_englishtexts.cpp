@@ -33,6 +33,11 @@ private slots:
             {"SubjectBatchImport", "创建时间无效"},
             {"SubjectBatchImport", "创建时间晚于今天"},
             {"NOAERecvMsg", "设备已断开，未接收到数据"},
+            {"ReportOutputs", "以下报告文件未能写入："},
+            {"RememberedValues", "未能记住%1：%2"},
+            {"RememberedValues", "导出文件夹和文件类型"},
+            {"RememberedValues", "统计结果的显示列"},
+            {"RememberedValues", "所选的设备类型"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);

@@ -91,10 +91,13 @@ public:
         uploaded << t.testNumber;
         subjects << s;
     }
-    bool saveReportFile(const SubjectInfo &s, const TestInfo &, const QString &path) override
+    bool saveReportFile(const SubjectInfo &s, const TestInfo &, const QString &path,
+                        QString *problem) override
     {
         saved << path;
         subjects << s;
+        if (!saveSucceeds && problem)
+            *problem = path + QStringLiteral(" 未写入：磁盘已满");
         return saveSucceeds;
     }
     QString reportFileName(const SubjectInfo &s, const TestInfo &t) override

@@ -282,7 +282,7 @@ private slots:
     }
 
     // The proposed name has no suffix: the chosen filter's is added; a file
-    // that could not be written is reported, naming it.
+    // that could not be written is reported as its writer reports it.
     void resultPageExportSuffixAndFailure()
     {
         RecordingOutputs out;
@@ -296,8 +296,7 @@ private slots:
         out.saveSucceeds = false;
         child<QPushButton>(&page, "btnExport")->click();
         QCOMPARE(page.warnings.size(), 1);
-        QVERIFY2(page.warnings.first().contains(QDir::toNativeSeparators(page.answer + ".xml")),
-                 qPrintable(page.warnings.first()));
+        QCOMPARE(page.warnings.first(), page.answer + QStringLiteral(".xml 未写入：磁盘已满"));
     }
 
     // The preview shows the test's report page.

@@ -654,6 +654,14 @@ private slots:
         page.exportFolder = station->home.path();
         QMetaObject::invokeMethod(&page, "on_btnExport_clicked");
         QCOMPARE(out.saved.size(), 2);
+
+        // A file not written is named with its writer's reason.
+        out.saveSucceeds = false;
+        page.onItemExport(page.rowOf(tested.testNumber));
+        QCOMPARE(page.warnings.last(), page.exportFile + QStringLiteral(" 未写入：磁盘已满"));
+        QMetaObject::invokeMethod(&page, "on_btnExport_clicked");
+        QCOMPARE(page.warnings.last(), QStringLiteral("以下报告文件未能写入：\n") + out.saved.last()
+                                           + QStringLiteral(" 未写入：磁盘已满"));
         AppGlobals::devices.clear();
     }
 };

@@ -55,7 +55,7 @@ private slots:
         QTest::addColumn<QString>("signature");
         QTest::newRow("upload") << "addUploadTask(SubjectInfo,TestInfo)";
         QTest::newRow("print") << "addPrintTask(SubjectInfo,TestInfo)";
-        QTest::newRow("save") << "saveReportFile(SubjectInfo,TestInfo,QString)";
+        QTest::newRow("save") << "saveReportFile(SubjectInfo,TestInfo,QString,QString*)";
         QTest::newRow("file name") << "reportFileName(SubjectInfo,TestInfo)";
         QTest::newRow("channel") << "hasUploadChannel(char,int)";
     }

@@ -3,6 +3,7 @@
 #include "audiometry/TestDateAge.h"
 #include "common/AppGlobals.h"
 #include "common/SubjectInfo.h"
+#include "common/TestInfo.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -276,7 +277,7 @@ private slots:
         AppGlobals::currentDate = QDate(2026, 12, 14);
         SubjectInfo subject;
         subject.birthday = QStringLiteral("19620615");
-        QTEST(ageDateOfTest(testTime), "date");
+        QTEST(testDateKey(testTime), "date");
         QTEST(ageYearsOnTestDate(subject, testTime), "years");
     }
 

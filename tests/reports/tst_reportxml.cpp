@@ -1,10 +1,12 @@
 #include "ReportStation.h"
 
+#include "oae/NOAETest.h"
 #include "reports/ReportXml.h"
 #include "reports/ReportXmlElement.h"
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -75,6 +77,7 @@ QByteArray pointFormXml()
         <F1000 Type="Bone" Side="L" Res="n" NBN="y">20</F1000>
         <F2000 Type="SPK" Side="L" Res="y" NBN="y">30</F2000>
         <F4000 Type="" Side="L" Res="n" NBN="n">40</F4000>
+        <F750 Type="" Side="L" Res="y" NBN="n">35</F750>
         <F12500 Type="Air" Side="R" Res="y" NBN="n">-5</F12500>
     </TestData>
     <ReportInfo>
@@ -254,6 +257,10 @@ private slots:
     void escapingMatchesQtDomWriter();
     void sameTestGivesTheSameBytes();
     void dispatcherByKind();
+    void pageAndXmlTakeTheAgeAtTheSameDate_data();
+    void pageAndXmlTakeTheAgeAtTheSameDate();
+    void unreadableBirthdayIsMissing_data();
+    void unreadableBirthdayIsMissing();
 };
 
 void TestReportXml::init()
@@ -269,7 +276,7 @@ void TestReportXml::cleanup()
 void TestReportXml::pointFormMatchesTheHandWrittenDocument()
 {
     const TestInfo test = pureToneTest(
-        QStringLiteral("0,2,25,1|1,4,20,2|2,6,30,3|3,8,40,0}{0,14,-5,1"));
+        QStringLiteral("0,2,25,1|1,4,20,2|2,6,30,3|3,8,40,0|-1,3,35,1}{0,14,-5,1"));
     const QByteArray xml = bytesOf(pureToneReportXml(asciiSubject(), test, false, true));
     QCOMPARE(QString::fromUtf8(xml), QString::fromUtf8(pointFormXml()));
     verifyWithXmllint(xml);
@@ -278,7 +285,7 @@ void TestReportXml::pointFormMatchesTheHandWrittenDocument()
 void TestReportXml::listFormFillsTheGaps()
 {
     const TestInfo test = pureToneTest(
-        QStringLiteral("0,2,25,1|0,4,30,2|0,6,35,3|2,6,30,1}{0,14,-5,0|1,0,0,1"));
+        QStringLiteral("0,2,25,1|0,4,30,2|0,6,35,3|2,6,30,1|-1,8,50,1}{0,14,-5,0|1,0,0,1"));
     const QByteArray xml = bytesOf(pureToneReportXml(asciiSubject(), test, true, true));
     QCOMPARE(QString::fromUtf8(xml), QString::fromUtf8(listFormXml()));
     verifyWithXmllint(xml);
@@ -548,6 +555,55 @@ void TestReportXml::dispatcherByKind()
     test.testDevCategroy = 'A';
     test.subType = 2;
     QVERIFY(reportXml(subject, test, false).isEmpty());
+}
+
+void TestReportXml::pageAndXmlTakeTheAgeAtTheSameDate_data()
+{
+    QTest::addColumn<QString>("testDateTime");
+    QTest::addColumn<QString>("age");
+    // Born 1980-03-15; today is 2024-06-01.
+    QTest::newRow("stored form") << "2023-12-01 09:30:00" << "43岁";
+    QTest::newRow("OAE record") << "2023-12-01 09:30" << "43岁";
+    // Imported or damaged times hold no date: today's age, on both.
+    QTest::newRow("compact date") << "20231201 09:30" << "44岁";
+    QTest::newRow("ISO form") << "2023-12-01T09:30" << "44岁";
+}
+
+void TestReportXml::pageAndXmlTakeTheAgeAtTheSameDate()
+{
+    QFETCH(QString, testDateTime);
+    QFETCH(QString, age);
+    TestInfo test = pureToneTest(QStringLiteral("0,4,30,1"));
+    test.testDateTime = testDateTime;
+    const QString xml =
+        QString::fromUtf8(bytesOf(pureToneReportXml(asciiSubject(), test, false, true)));
+    QVERIFY2(xml.contains(QStringLiteral("<Age>%1</Age>").arg(age)), qPrintable(xml));
+
+    TestInfo oae = sampleOaeTest();
+    oae.testDateTime = testDateTime;
+    NOAETest page;
+    page.setTestData(asciiSubject(), oae);
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("labelTestAge"))->text(), age);
+}
+
+void TestReportXml::unreadableBirthdayIsMissing_data()
+{
+    QTest::addColumn<QString>("birthday");
+    // Qt's own reading gives 15 March of the year 198 (1826 years old).
+    QTest::newRow("signed") << "+1980315";
+    QTest::newRow("seven digits") << "1980315";
+    QTest::newRow("no such day") << "19800230";
+}
+
+void TestReportXml::unreadableBirthdayIsMissing()
+{
+    QFETCH(QString, birthday);
+    SubjectInfo subject = asciiSubject();
+    subject.birthday = birthday;
+    const QString xml = QString::fromUtf8(
+        bytesOf(pureToneReportXml(subject, pureToneTest(QString()), false, true)));
+    QVERIFY2(xml.contains(QLatin1String("<BirthDay></BirthDay>")), qPrintable(xml));
+    QVERIFY2(xml.contains(QLatin1String("<Age></Age>")), qPrintable(xml));
 }
 
 QTEST_MAIN(TestReportXml)

@@ -4,9 +4,13 @@
 #include "reports/StatisticsBatch.h"
 
 #include "common/FileSizeLimit.h"
+#include "common/WholeFile.h"
 #include "transfer/ReportFiles.h"
 
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -15,16 +19,12 @@ namespace {
 class NamingOutputs : public ReportOutputs {
 public:
     QString reportFileName(const SubjectInfo &, const TestInfo &) override { return name; }
-    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                        const QString &path) override
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem) override
     {
         saved << QFileInfo(path).fileName();
         subjects << subject.fullName();
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(test.testNumber.toUtf8());
-        return true;
+        return WholeFile::write(path, test.testNumber.toUtf8(), problem);
     }
     void addPrintTask(const SubjectInfo &, const TestInfo &test) override { printed << test.testNumber; }
     void addUploadTask(const SubjectInfo &, const TestInfo &test) override { uploaded << test.testNumber; }
@@ -39,10 +39,10 @@ public:
 // The station's own report writer, as the main window hands files to it.
 class WritingOutputs : public ReportOutputs {
 public:
-    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                        const QString &path) override
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem) override
     {
-        return ::saveReportFile(subject, test, path);
+        return ::saveReportFile(subject, test, path, problem);
     }
 };
 
@@ -52,9 +52,11 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString native(const QDir &dir, const char *name)
+// The writer's words for a file it could not write.
+QString notWritten(const QString &path, int error)
 {
-    return QDir::toNativeSeparators(dir.filePath(QLatin1String(name)));
+    return QStringLiteral("文件未能写入：%1（%2）")
+        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -135,8 +137,10 @@ void TestStatisticsBatch::unwritableFilesAndDeletedTestsMakeOneSummary()
     QCOMPARE(outcome.unwrittenFiles.size(), 2);
     const QString summary = batchSummary(outcome);
     QVERIFY2(summary.contains(QStringLiteral("以下测试在统计后已被删除，已跳过：\nA2")), qPrintable(summary));
-    QVERIFY(summary.contains(QStringLiteral("以下报告文件未能写入：")));
-    QVERIFY(summary.contains(QDir::toNativeSeparators(QDir(missingDir).filePath(QStringLiteral("A1.pdf")))));
+    // Each file with its writer's reason.
+    QVERIFY2(summary.contains(QStringLiteral("以下报告文件未能写入：\n")
+                              + notWritten(QDir(missingDir).filePath(QStringLiteral("A1.pdf")), ENOENT)),
+             qPrintable(summary));
     QVERIFY(station->dbErrors.isEmpty());
 }
 
@@ -164,8 +168,10 @@ void TestStatisticsBatch::batchSaveNeverWritesThroughLinks()
     QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("new")), dir.filePath("A2.xml")));
     const BatchOutcome outcome =
         runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".xml"));
-    QCOMPARE(outcome.unwrittenFiles, (QStringList{native(dir, "A1.xml"), native(dir, "A2.xml")}));
-    QVERIFY(batchSummary(outcome).contains(native(dir, "A2.xml")));
+    QCOMPARE(outcome.unwrittenFiles,
+             (QStringList{WholeFile::linkRefusal(dir.filePath("A1.xml")),
+                          WholeFile::linkRefusal(dir.filePath("A2.xml"))}));
+    QVERIFY(batchSummary(outcome).contains(WholeFile::linkRefusal(dir.filePath("A2.xml"))));
     QCOMPARE(fileBytes(victim), QByteArray("precious"));
     QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("new"))));
     QVERIFY(fileBytes(dir.filePath("A3.xml")).startsWith("<?xml"));
@@ -186,7 +192,8 @@ void TestStatisticsBatch::batchSaveOnAFullDiskKeepsEarlierFiles()
         FileSizeLimit limit(64);
         outcome = runStatisticsBatch(BatchSave, {"A1", "A3"}, out.path(), QStringLiteral(".xml"));
     }
-    QCOMPARE(outcome.unwrittenFiles, (QStringList{native(dir, "A1.xml"), native(dir, "A3.xml")}));
+    QCOMPARE(outcome.unwrittenFiles, (QStringList{notWritten(dir.filePath("A1.xml"), EFBIG),
+                                                  notWritten(dir.filePath("A3.xml"), EFBIG)}));
     QCOMPARE(fileBytes(dir.filePath("A1.xml")), earlier);
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"A1.xml"});
 }

@@ -1,6 +1,8 @@
 #include "StatisticsStation.h"
 #include "TestPaths.h"
 
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
 #include "nControls/NCheckBoxHeaderView.h"
@@ -42,10 +44,10 @@ public:
     {
         uploaded << test.testNumber;
     }
-    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test,
-                        const QString &path) override
+    bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
+                        QString *problem) override
     {
-        return ::saveReportFile(subject, test, path);
+        return ::saveReportFile(subject, test, path, problem);
     }
     QString reportFileName(const SubjectInfo &subject, const TestInfo &test) override
     {
@@ -188,6 +190,7 @@ private slots:
     void queryFillsTheShownColumnsAndCounts();
     void columnChoiceIsReadAndWrittenBack_data();
     void columnChoiceIsReadAndWrittenBack();
+    void unsavedColumnChoiceIsToldOnce();
     void untickingAColumnRefillsTheTable();
     void ticksFollowRowsAndHeader();
     void headerBoxOnAnEmptyTableChangesNothing();
@@ -408,6 +411,25 @@ void TestStatisticsPage::columnChoiceIsReadAndWrittenBack()
         QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
     }
     QCOMPARE(storedSetting(QStringLiteral("Statistics/DispCol")), written);
+}
+
+// A link planted at system.ini: the column choice is not written through
+// it, and the operator hears of it once, not at every later closing.
+void TestStatisticsPage::unsavedColumnChoiceIsToldOnce()
+{
+    RememberedNotices notices;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+    QVERIFY(moveBehindLink(systemIniPath(), victim));
+    const QByteArray kept = fileBytes(victim);
+    for (int closing = 0; closing < 2; ++closing)
+        NReportStatisticsPage page;
+    QCOMPARE(notices.texts.size(), 1);
+    QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住统计结果的显示列：")),
+             qPrintable(notices.texts.first()));
+    QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+             qPrintable(notices.texts.first()));
+    QCOMPARE(fileBytes(victim), kept);
 }
 
 void TestStatisticsPage::untickingAColumnRefillsTheTable()

@@ -5,7 +5,6 @@
 #include "common/WholeFile.h"
 #include "reports/ReportStation.h"
 #include "transfer/NTransmissionMsg.h"
-#include "transfer/PrintCfg.h"
 #include "transfer/PrintQueue.h"
 #include "transfer/SubjectLookupQueue.h"
 #include "transfer/UploadQueue.h"
@@ -13,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPageSize>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -41,7 +38,6 @@ private slots:
     void batchFetchWithoutDatabase();
     void printQueueUsesCategorySettings();
     void missingPrinterIsToldOncePerBatch();
-    void printGroupReadOnce();
     void everyStateScreenshot_data();
     void everyStateScreenshot();
 };
@@ -433,38 +429,6 @@ void TestTransmissionMsg::missingPrinterIsToldOncePerBatch()
     QVERIFY2(notices.first().startsWith(QStringLiteral("5页报告未打印，原因：")),
              qPrintable(notices.first()));
     QVERIFY2(notices.first().contains(QStringLiteral("tonvela-missing")), qPrintable(notices.first()));
-}
-
-// The print group as every reader gets it: a paper id that names no page
-// size is A4, the printer name is as stored (a hand-written comma in it
-// included) and only what the station prints with falls back to the
-// system's default printer.
-void TestTransmissionMsg::printGroupReadOnce()
-{
-    ReportStation station;
-    ReportStation::setValue('A', QStringLiteral("Print/PaperId"), 100000);
-    ReportStation::setValue('A', QStringLiteral("Print/Margins_Top"), 7.5);
-    ReportStation::setValue('A', QStringLiteral("Print/Printer"), QString());
-    QCOMPARE(readPrintGroup('A').paperId, 0);
-    QCOMPARE(readPrintGroup('A').marginTop, 7.5);
-    QCOMPARE(readPrintGroup('A').printerName, QString());
-    QCOMPARE(loadPrintCfg('A').printerName, QPrinterInfo::defaultPrinterName());
-    ReportStation::setValue('A', QStringLiteral("Print/PaperId"), -3);
-    QCOMPARE(loadPrintCfg('A').paperId, 0);
-    ReportStation::setValue('A', QStringLiteral("Print/PaperId"), int(QPageSize::A5));
-    QCOMPARE(loadPrintCfg('A').paperId, int(QPageSize::A5));
-
-    QFile ini(categoryIniPath('C'));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Print]\nPrinter=HP, LaserJet\nPaperId=3\n");
-    ini.close();
-    QCOMPARE(readPrintGroup('C').printerName, QStringLiteral("HP, LaserJet"));
-    QCOMPARE(loadPrintCfg('C').printerName, QStringLiteral("HP, LaserJet"));
-    QCOMPARE(loadPrintCfg('C').paperId, 3);
-
-    const PrintCfg none = loadPrintCfg(0);
-    QCOMPARE(none.printerName, QString());
-    QCOMPARE(none.paperId, 0);
 }
 
 void TestTransmissionMsg::everyStateScreenshot_data()

@@ -158,8 +158,13 @@ bool CupsTestQueue::startScheduler()
     while (!QFileInfo::exists(socket) && clock.elapsed() < 10000
            && cupsd.state() == QProcess::Running)
         QThread::msleep(50);
-    // Every CUPS client of this process, Qt's print support included.
+    // Every CUPS client of this process, Qt's print support included. The
+    // default printer is this scheduler's too: no choice made in the
+    // environment or in the machine's lpoptions file overrides it.
     qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(dir->path()));
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
     return QFileInfo::exists(socket);
 }
 
@@ -168,6 +173,16 @@ bool CupsTestQueue::addQueue()
     QProcess lpadmin;
     lpadmin.start(QStringLiteral("lpadmin"), {"-p", queue, "-v", "cups-pdf:/", "-P",
                                               QString::fromLatin1(kPpd), "-E"});
+    return lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit
+           && lpadmin.exitCode() == 0;
+}
+
+bool CupsTestQueue::makeDefault()
+{
+    if (queue.isEmpty())
+        return false;
+    QProcess lpadmin;
+    lpadmin.start(QStringLiteral("lpadmin"), {"-d", queue});
     return lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit
            && lpadmin.exitCode() == 0;
 }

@@ -24,6 +24,11 @@ public:
     QString problem() const { return setupProblem; }
     QString queueName() const { return queue; }
 
+    // Makes the queue the default printer of the test's own scheduler, so
+    // that a test sees a machine with a default printer; the machine's own
+    // CUPS and its settings are left as they are.
+    bool makeDefault();
+
     // The PDF cups-pdf wrote for the next job of the queue, once the job
     // has finished (empty after the time-out).
     QString waitForNextOutput(int timeoutMs = 60000);

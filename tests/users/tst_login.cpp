@@ -1,3 +1,5 @@
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "users/NLogin.h"
 #include "users/TestStation.h"
 #include "users/UserAccounts.h"
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -105,6 +108,32 @@ private slots:
         QCOMPARE(AppGlobals::deviceCategory, 'A');
         QCOMPARE(station.system(QStringLiteral("Categroy/LastCategroy")), QStringLiteral("A"));
         QVERIFY(!station.value(QStringLiteral("select LastLogin from TUserInfo")).isEmpty());
+    }
+
+    // A link planted at system.ini: the login goes on with the chosen type,
+    // and the operator hears once that it was not remembered.
+    void unsavedDeviceTypeIsToldOnce()
+    {
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("doc"), QStringLiteral("pw"), QStringLiteral("D")));
+        RememberedNotices notices;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+        // Both pages read the offered types before the link is planted.
+        LoginPage first;
+        LoginPage second;
+        QVERIFY(moveBehindLink(systemIniPath(), victim));
+        const QByteArray kept = fileBytes(victim);
+        for (LoginPage *login : {&first, &second}) {
+            login->login(QStringLiteral("doc"), QStringLiteral("pw"));
+            QCOMPARE(login->dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(notices.texts.size(), 1);
+        QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住所选的设备类型：")),
+                 qPrintable(notices.texts.first()));
+        QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+                 qPrintable(notices.texts.first()));
+        QCOMPARE(fileBytes(victim), kept);
     }
 
     void failedChecks_data()

@@ -7,9 +7,11 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QWindow>
@@ -331,6 +333,10 @@ void TonvelaProbe::handleMain(QWidget *main)
 // noise-deafness evaluation, then leave.
 void TonvelaProbe::handleRecordPage(QWidget *main)
 {
+    if (mainTicks > 12 && !env("TONVELA_PROBE_EXPORT").isEmpty()) {
+        handleExport(main);
+        return;
+    }
     if (mainTicks == 8) {
         QWidget *row = nullptr;
         for (QWidget *w : main->findChildren<QWidget *>(QStringLiteral("NItemSubjectInfo")))
@@ -356,7 +362,62 @@ void TonvelaProbe::handleRecordPage(QWidget *main)
                    .arg(onid && onid->isVisible() ? 1 : 0));
         grab(main, QStringLiteral("record.png"));
     }
+    if (!env("TONVELA_PROBE_EXPORT").isEmpty()) {
+        if (record)
+            if (QWidget *test = visibleChild(record, "NItemTestInfo"))
+                click(test, "btnView");
+        return;
+    }
     click(main, "btnExitApp");
+}
+
+// The test the record page opened is exported to TONVELA_PROBE_EXPORT
+// through the page's own file dialog; what the station then says goes to
+// messages.txt like every message box. Then the station is left.
+void TonvelaProbe::handleExport(QWidget *main)
+{
+    if (exportStep == 0) {
+        if (QWidget *page = visibleChild(main, "NAudiometerTest")) {
+            click(page, "btnExport");
+            exportStep = 1;
+        }
+        return;
+    }
+    if (exportStep == 1 || exportStep == 2) {
+        // Typed as the operator types a whole path; accepted on the next
+        // tick, once the dialog has shown what it proposes.
+        const QString path = env("TONVELA_PROBE_EXPORT");
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *files = qobject_cast<QFileDialog *>(top);
+            if (!files || !files->isVisible())
+                continue;
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            if (exportStep == 2 && name->text() == path) {
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                exportStep = 3;
+                return;
+            }
+            name->setText(path);
+            exportStep = 2;
+        }
+        return;
+    }
+    // The file dialog asks before it names a file that is there (a link
+    // too): the operator replaces it.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *question = qobject_cast<QMessageBox *>(top);
+        if (question && question->isVisible() && question->button(QMessageBox::Yes)) {
+            QMetaObject::invokeMethod(question->button(QMessageBox::Yes), "click",
+                                      Qt::QueuedConnection);
+            return;
+        }
+    }
+    // The report is written before the event loop runs again: any message
+    // about it is up by now, and answered first.
+    if (++exportStep == 12)
+        click(main, "btnExitApp");
 }
 
 void TonvelaProbe::handleHelp(QWidget *help)

@@ -19,11 +19,14 @@ class QWidget;
 //   main.png / main.txt (window title, user button text, page texts)
 //   help_tree.txt / help.png / exported.pdf
 //   record.txt / record.png (the record page: its title and onid=0|1)
+//   messages.txt also gets what the station says about an export
 // Steering: TONVELA_PROBE_USER and TONVELA_PROBE_PASSWORD log in (without
 // them the login is cancelled); TONVELA_PROBE_SETTINGS=accept accepts the
 // administrator's settings (anything else cancels); TONVELA_PROBE_HELP=1 opens
 // the help page from the main window; TONVELA_PROBE_RECORD=1 opens the
-// subject page and the record page of its first subject; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
+// subject page and the record page of its first subject, and with
+// TONVELA_PROBE_EXPORT=<path> also its first test, which it exports to that
+// path; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
 // program as soon as its first window is exposed; TONVELA_PROBE_HOLD=1 only
 // records the login window and leaves it open; TONVELA_PROBE_STAY=1 leaves the
 // main window open for another probe to drive and end.
@@ -47,6 +50,7 @@ private:
     void handleMain(QWidget *main);
     void handleHelp(QWidget *help);
     void handleRecordPage(QWidget *main);
+    void handleExport(QWidget *main);
     bool handleSystemSettings(QWidget *top);
     void quitFirstWindow();
     bool isFirstStart() const;
@@ -63,4 +67,5 @@ private:
     bool loginHeld = false;
     int settingsStep = 0;
     int settingsTicks = 0;
+    int exportStep = 0;
 };
