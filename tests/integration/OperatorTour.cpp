@@ -90,18 +90,6 @@ void clickLater(const char *name)
     });
 }
 
-// A key pressed where the keys are, from the event loop (what it submits may
-// open a dialog of its own).
-void keyLater(Qt::Key key)
-{
-    QTimer::singleShot(0, [key] {
-        if (QWidget *focused = QApplication::focusWidget())
-            QTest::keyClick(focused, key);
-        else
-            faults << QStringLiteral("nothing has the keys for key %1").arg(int(key));
-    });
-}
-
 // The keys are inside the visible page of the class.
 bool keysIn(const char *page)
 {
@@ -372,6 +360,10 @@ int main(int argc, char *argv[])
             return;
         shootModal(name);
     };
+    // The page sent with Return has gone, and with it any notice it showed.
+    auto submitted = [&](const char *page, const QString &what) {
+        return tour.ready(!find(page) && !openDialog(), QStringLiteral("Return to %1").arg(what));
+    };
     auto waitClosed = [&](const QString &name) {
         tour.ready(!openDialog(), QStringLiteral("%1 closed").arg(name));
     };
@@ -433,7 +425,7 @@ int main(int argc, char *argv[])
         if (!tour.ready(typed.isValid() && typed.elapsed() > 500, QStringLiteral("a person's pause")))
             return;
         typed.invalidate();
-        keyLater(Qt::Key_Return);
+        tour.keyLater(Qt::Key_Return);
     };
     auto subjectAdded = [&](const QString &number) {
         if (!tour.ready(!find("NEditSubjectPage") && subjectStored(number),
@@ -556,11 +548,10 @@ int main(int argc, char *argv[])
             find<QComboBox>("comboName")->setCurrentText(QStringLiteral("nurse"));
             typeAtOnce("editPassword", QStringLiteral("switch user"), QStringLiteral("pw"));
             shoot(QStringLiteral("08_switch_user"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
-            if (!tour.ready(!find("NSwitchUserPage") && !openDialog(),
-                            QStringLiteral("Return to switch user")))
+            if (!submitted("NSwitchUserPage", QStringLiteral("switch user")))
                 return;
             if (AppGlobals::loginName != QLatin1String("nurse"))
                 faults << QStringLiteral("Return on the switch-user page did not switch (logged in: \"%1\")")
@@ -575,11 +566,10 @@ int main(int argc, char *argv[])
             typeInto("editNewPW", QStringLiteral("pw3"));
             typeInto("editPWConfirm", QStringLiteral("pw3"));
             shoot(QStringLiteral("09_password"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
-            if (!tour.ready(!find("NModifyPassword") && !openDialog(),
-                            QStringLiteral("Return to change the password")))
+            if (!submitted("NModifyPassword", QStringLiteral("change the password")))
                 return;
             if (!UserAccounts::isCurrentPassword(QStringLiteral("nurse"), QStringLiteral("pw3")))
                 faults << QStringLiteral("Return on the password page did not change the password");
@@ -597,11 +587,10 @@ int main(int argc, char *argv[])
             if (!tour.ready(keysIn("NMessageBox"), QStringLiteral("the about box with the keys")))
                 return;
             shoot(QStringLiteral("11a_about"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
-            if (!tour.ready(!find("NMessageBox") && !openDialog(),
-                            QStringLiteral("Return to close the about box")))
+            if (!submitted("NMessageBox", QStringLiteral("close the about box")))
                 return;
             clickLater("btnMsg");
         },
