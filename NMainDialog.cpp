@@ -433,6 +433,10 @@ void NMainDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat() || event->key() == Qt::Key_Escape)
         return;
+    // No button of the main window answers Return: one that a field passed on
+    // must not press whichever button Qt made this window's default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -27,6 +27,7 @@ NAddDevicePage::NAddDevicePage(QWidget *parent) : QFrame(parent), ui(new Ui::NAd
     ui->editSN->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[a-zA-Z0-9]+$")), ui->editSN));
     ui->editSN->setMaxLength(10);
+    ui->btnAdd->setDefault(true);
 }
 
 NAddDevicePage::~NAddDevicePage()

@@ -17,6 +17,7 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
 {
     ui->setupUi(this);
     ui->labelErr->clear();
+    ui->btnSave->setDefault(true);
 }
 
 NEditDiagnosticTmpl::~NEditDiagnosticTmpl()

@@ -13,6 +13,7 @@ NCfgImportExport::NCfgImportExport(bool import, QWidget *parent)
         ui->frameImport->hide();
         ui->btnImport->hide();
     }
+    (import ? ui->btnImport : ui->btnExportSaveAs)->setDefault(true);
     // The group names read the same in both languages.
     const QStringList groups{QStringLiteral("打印配置"), QStringLiteral("报告表头"),
                              QStringLiteral("报告受试者信息"), QStringLiteral("报告信息"),

@@ -49,6 +49,10 @@ void NNetworkCfg::showPanel(QFrame *panel, int width, int height, QWidget *cance
     panel->move(0, 0);
     panel->resize(width, height);
     resize(panel->size());
+    // The shown panel's save button answers Return.
+    for (QPushButton *save : {ui->btnIpCfgSave, ui->btnUploadCfgSave, ui->btnNameCfgSave,
+                              ui->btnSubjectCfgSave})
+        save->setDefault(panel->isAncestorOf(save));
     if (auto *button = qobject_cast<QAbstractButton *>(cancelButton)) {
         if (QWidget *frame = parentWidget()) {
             if (auto *dialog = qobject_cast<QDialog *>(frame))

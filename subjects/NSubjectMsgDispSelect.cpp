@@ -14,6 +14,7 @@ NSubjectMsgDispSelect::NSubjectMsgDispSelect(const QString &flags, QWidget *pare
     : QFrame(parent), ui(new Ui::NSubjectMsgDispSelect)
 {
     ui->setupUi(this);
+    ui->btnOk->setDefault(true);
     for (int i = 0; i < ui->listDisp->count(); ++i) {
         QListWidgetItem *item = ui->listDisp->item(i);
         item->setCheckState(Qt::Checked);

@@ -7,9 +7,12 @@
 // proposed name in each format, its upload into a local folder (the row
 // finished in the task list), the report print page on a station whose CUPS
 // has no default printer, switching user, password, signature, help and
-// about. Keys go to the widget that has the keyboard focus, as an operator's
-// would. It exits non-zero when a button leads nowhere, a step finds no
-// window or a check fails.
+// about. Buttons are clicked with the mouse, so they take the keyboard focus
+// as they do for an operator; keys go to the widget that has the keyboard
+// focus, and the dialogs that take input (adding subjects, switching user,
+// the password, the about box) are sent with Return. Each step waits for the
+// state it needs. It exits non-zero when a button leads nowhere, a state
+// never comes or a check fails.
 //
 //   tonvela_operatortour <zh|en> <A|C> <output folder>
 
@@ -20,6 +23,7 @@
 #include "transfer_workers/CupsTestQueue.h"
 #include "storage/SqlHelpers.h"
 #include "users/TestStation.h"
+#include "users/UserAccounts.h"
 #include "shell/screens/TourSteps.h"
 #include "common/SettingsFile.h"
 
@@ -27,10 +31,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -68,36 +74,46 @@ template <class T = QWidget> T *find(const char *name)
     return nullptr;
 }
 
+// An operator's click: the button takes the keyboard focus where its policy
+// allows. Sent from the event loop, not from the step, so that the dialog it
+// opens runs while the next steps look at it.
 void clickLater(const char *name)
 {
-    auto *button = find<QAbstractButton>(name);
+    QPointer<QAbstractButton> button = find<QAbstractButton>(name);
     if (!button) {
         faults << QStringLiteral("no visible button %1").arg(QLatin1String(name));
         return;
     }
-    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    QTimer::singleShot(0, [button] {
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
 }
 
-// Shoots what the last step opened and closes it: a step that opened no
-// dialog is a button that leads nowhere.
+// The keys are inside the visible page of the class.
+bool keysIn(const char *page)
+{
+    QWidget *shown = find(page);
+    QWidget *focused = QApplication::focusWidget();
+    return shown && focused && shown->isAncestorOf(focused);
+}
+
+// The dialog open over the main window, if any (each step closes what it
+// opened, so there is one at most).
+QDialog *openDialog()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->isVisible() && qobject_cast<QDialog *>(w) && !qobject_cast<NMainDialog *>(w))
+            return static_cast<QDialog *>(w);
+    return nullptr;
+}
+
+// Shoots the dialog the last step opened and closes it.
 void shootModal(const QString &name)
 {
     shoot(name);
-    // Without a window manager no window is active: the one dialog open
-    // (each step closes what it opened).
-    QWidget *modal = nullptr;
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->isVisible() && qobject_cast<QDialog *>(w) &&
-            !qobject_cast<NMainDialog *>(w))
-            modal = w;
-    if (!modal) {
-        faults << QStringLiteral("%1: no dialog opened").arg(name);
-        return;
-    }
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
+    if (QDialog *dialog = openDialog())
         QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-    else
-        modal->close();
 }
 
 // The audiogram's legend tab of the test shown, unfolded as an operator
@@ -196,11 +212,6 @@ void addSubjectByKeys(const QString &number, const QString &family, const QStrin
     typeInto("editAgeY", QStringLiteral("30"));
 }
 
-void storeByReturn()
-{
-    if (QWidget *focused = QApplication::focusWidget())
-        QTest::keyClick(focused, Qt::Key_Return);
-}
 
 QStringList listedSubjects()
 {
@@ -222,13 +233,11 @@ QStringList listedSubjects()
 // message) is named and closed.
 void closeUnexpectedDialog(const QString &where)
 {
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->isVisible() && qobject_cast<QDialog *>(w) && !qobject_cast<NMainDialog *>(w)) {
-            faults << QStringLiteral("%1: a dialog is open (%2)")
-                          .arg(where, QLatin1String(w->metaObject()->className()));
-            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
-            return;
-        }
+    if (QDialog *dialog = openDialog()) {
+        faults << QStringLiteral("%1: a dialog is open (%2)")
+                      .arg(where, QLatin1String(dialog->metaObject()->className()));
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    }
 }
 
 void seed(TestStation &station)
@@ -321,37 +330,64 @@ int main(int argc, char *argv[])
 
     NMainDialog *mainWindow = nullptr;
     QMenu *menu = nullptr;
-    auto menuAction = [&](int index) {
+    QList<QAction *> menuActions;
+    // The user menu popped up under its button, as the operator's click does.
+    auto popUpMenu = [&] {
         auto *user = find<QToolButton>("btnUser");
         menu = user->menu();
         menu->popup(user->mapToGlobal(QPoint(0, user->height())));
-        const QList<QAction *> actions = menu->actions();
-        QList<QAction *> real;
-        for (QAction *a : actions)
+        menuActions.clear();
+        for (QAction *a : menu->actions())
             if (!a->isSeparator())
-                real << a;
-        QTimer::singleShot(300, [=] {
-            menu->hide();
-            real.value(index)->trigger();
+                menuActions << a;
+    };
+    // The entry chosen once the menu shows; what it opens runs from the
+    // event loop.
+    auto chooseFromMenu = [&](int index, const QString &entry) {
+        if (!tour.ready(menu && menu->isVisible(), QStringLiteral("the user menu for %1").arg(entry)))
+            return;
+        menu->hide();
+        QPointer<QAction> action = menuActions.value(index);
+        QTimer::singleShot(0, [action] {
+            if (action)
+                action->trigger();
         });
     };
+    // Waits for the dialog a step opened, shoots it and closes it: a dialog
+    // that never comes is a button that leads nowhere.
+    auto shootOpened = [&](const QString &name) {
+        if (!tour.ready(openDialog(), QStringLiteral("a dialog for %1").arg(name)))
+            return;
+        shootModal(name);
+    };
+    // The page sent with Return has gone, and with it any notice it showed.
+    auto submitted = [&](const char *page, const QString &what) {
+        return tour.ready(!find(page) && !openDialog(), QStringLiteral("Return to %1").arg(what));
+    };
+    auto waitClosed = [&](const QString &name) {
+        tour.ready(!openDialog(), QStringLiteral("%1 closed").arg(name));
+    };
+    auto subjectStored = [&](const QString &number) {
+        return station.value(QStringLiteral("select count(*) from TSubjectInfo where SubjectNum=?"),
+                             {number}) == QLatin1String("1");
+    };
+    // Return a person sends after typing, not within a scanner's blink.
+    QElapsedTimer typed;
 
     const bool en = language == QLatin1String("en");
     // Export with the proposed name in one format: the file dialog's filter
     // is chosen, the name left as proposed (without a suffix).
     auto exportAs = [&](int format) {
+        if (!tour.ready(!openDialog(), QStringLiteral("the dialogs closed before export %1").arg(format)))
+            return;
         AppGlobals::lastExportDir = exports.absolutePath();
         clickLater("btnExport");
-        Q_UNUSED(format)
     };
     auto acceptExport = [&](int format) {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!tour.ready(dialog && dialog->isVisible()))
+        if (!tour.ready(dialog && dialog->isVisible(),
+                        QStringLiteral("the export's file dialog (format %1)").arg(format)))
             return;
-        if (!dialog) {
-            faults << QStringLiteral("Export opened no file dialog");
-            return;
-        }
         dialog->selectNameFilter(AppGlobals::exportFilters.value(format));
         if (format == 0)
             shoot(QStringLiteral("06b_report_export"));
@@ -362,13 +398,40 @@ int main(int argc, char *argv[])
         // the activation back to the main window.
         mainWindow->activateWindow();
         const QString suffix = filterSuffix(AppGlobals::exportFilters.value(format));
-        if (!tour.ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty()))
+        if (!tour.ready(!exports.entryList({QLatin1Char('*') + suffix}, QDir::Files).isEmpty(),
+                        QStringLiteral("the exported %1 file").arg(suffix)))
             return;
         closeUnexpectedDialog(QStringLiteral("export %1").arg(suffix));
         const QStringList files = exports.entryList({QLatin1Char('*') + suffix}, QDir::Files);
         if (files.size() != 1)
             faults << QStringLiteral("export %1 wrote: %2")
                           .arg(suffix, exports.entryList(QDir::Files).join(QLatin1Char(',')));
+    };
+    // A subject added the operator's way: the add button clicked, the number
+    // typed at once where the page put the keys, the rest typed into fields.
+    auto addSubject = [&](const QString &number, const QString &family, const QString &given,
+                          const QString &picture) {
+        if (!tour.ready(keysIn("NEditSubjectPage"),
+                        QStringLiteral("the subject editor for %1").arg(number)))
+            return;
+        if (!picture.isEmpty())
+            shoot(picture);
+        addSubjectByKeys(number, family, given);
+        typed.start();
+    };
+    // Return comes well after the last key, as a person's would: a number
+    // and Return within a blink are a scanner's.
+    auto storeByReturn = [&] {
+        if (!tour.ready(typed.isValid() && typed.elapsed() > 500, QStringLiteral("a person's pause")))
+            return;
+        typed.invalidate();
+        tour.keyLater(Qt::Key_Return);
+    };
+    auto subjectAdded = [&](const QString &number) {
+        if (!tour.ready(!find("NEditSubjectPage") && subjectStored(number),
+                        QStringLiteral("Return to store subject %1").arg(number)))
+            return;
+        closeUnexpectedDialog(QStringLiteral("added subject %1").arg(number));
     };
 
     const QList<TourSteps::Step> steps = {
@@ -379,59 +442,87 @@ int main(int argc, char *argv[])
             // would, so that keys have a window to go to.
             mainWindow->activateWindow();
         },
-        [&] { shoot(QStringLiteral("01_test_page")); },
-        [&] { clickLater("btnSubject"); },
-        [&] { shoot(QStringLiteral("02_subject_page")); },
-        [&] { clickLater("btnAdd"); },
         [&] {
-            if (!tour.ready(find("NEditSubjectPage") && QApplication::focusWidget()))
+            if (!QApplication::activeWindow())
+                mainWindow->activateWindow();
+            if (!tour.ready(QApplication::activeWindow() == mainWindow, QStringLiteral("the main window")))
                 return;
-            shoot(QStringLiteral("03_add_subject"));
-            addSubjectByKeys(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
-                             en ? QStringLiteral("Si") : QStringLiteral("四"));
+            shoot(QStringLiteral("01_test_page"));
+            clickLater("btnSubject");
         },
-        [&] { storeByReturn(); },
         [&] {
-            if (find("NEditSubjectPage"))
-                shoot(QStringLiteral("03_add_subject_not_stored"));
-            closeUnexpectedDialog(QStringLiteral("first added subject"));
+            if (!tour.ready(listedSubjects().contains(QStringLiteral("N0001")),
+                            QStringLiteral("the subject list")))
+                return;
+            shoot(QStringLiteral("02_subject_page"));
             clickLater("btnAdd");
         },
         [&] {
-            if (!tour.ready(find("NEditSubjectPage") && QApplication::focusWidget()))
-                return;
-            addSubjectByKeys(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
-                             en ? QStringLiteral("Wu") : QStringLiteral("五"));
+            addSubject(QStringLiteral("N0002"), en ? QStringLiteral("Li") : QStringLiteral("李"),
+                       en ? QStringLiteral("Si") : QStringLiteral("四"), QStringLiteral("03_add_subject"));
         },
         [&] { storeByReturn(); },
         [&] {
-            closeUnexpectedDialog(QStringLiteral("second added subject"));
-            shoot(QStringLiteral("03a_two_subjects_added"));
-            // The tested subject first, then the untested ones, newest first.
-            const QStringList listed = listedSubjects().mid(0, 3);
-            if (listed != QStringList({QStringLiteral("N0001"), QStringLiteral("N0003"),
-                                       QStringLiteral("N0002")}))
-                faults << QStringLiteral("subject list order: %1").arg(listed.join(QLatin1Char(',')));
+            subjectAdded(QStringLiteral("N0002"));
+            if (!find("NEditSubjectPage"))
+                clickLater("btnAdd");
         },
-        [&] { clickLater("btnDetail"); },
-        [&] { shoot(QStringLiteral("04_subject_record")); },
-        [&] { clickLater("btnView"); },
         [&] {
+            addSubject(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
+                       en ? QStringLiteral("Wu") : QStringLiteral("五"), QString());
+        },
+        [&] { storeByReturn(); },
+        [&] { subjectAdded(QStringLiteral("N0003")); },
+        [&] {
+            // The tested subject first, then the untested ones, newest first.
+            const QStringList expected{QStringLiteral("N0001"), QStringLiteral("N0003"),
+                                       QStringLiteral("N0002")};
+            const QStringList listed = listedSubjects().mid(0, 3);
+            if (!tour.ready(listed.size() == 3 || tour.tries() > 40,
+                            QStringLiteral("three subjects listed")))
+                return;
+            shoot(QStringLiteral("03a_two_subjects_added"));
+            if (listed != expected)
+                faults << QStringLiteral("subject list order: %1").arg(listed.join(QLatin1Char(',')));
+            clickLater("btnDetail");
+        },
+        [&] {
+            if (!tour.ready(find("NSubjectRecord") && find<QAbstractButton>("btnView"),
+                            QStringLiteral("the subject's record with its test")))
+                return;
+            shoot(QStringLiteral("04_subject_record"));
+            clickLater("btnView");
+        },
+        [&] {
+            if (!tour.ready(find<QAbstractButton>("btnUpload") && find<QAbstractButton>("btnPrintPreview"),
+                            QStringLiteral("the stored test shown")))
+                return;
             shoot(QStringLiteral("05_view_test"));
             unfoldLegend();
         },
         [&] {
             if (category != 'A')
                 return;
+            if (!tour.ready(find<QLabel>("labelLegend") && find("frameMore"),
+                            QStringLiteral("the audiogram's legend")))
+                return;
             shoot(QStringLiteral("05a_legend"));
             checkLegendWhole();
             clickLater("btnHide");
         },
         [&] { clickLater("btnUpload"); },
-        [&] { shoot(QStringLiteral("06_after_upload")); },
-        [&] { clickLater("btnPrintPreview"); },
-        [&] {},
-        [&] { shootModal(QStringLiteral("06a_report_preview")); },
+        [&] {
+            // The local folder's upload: the task list and its counter are
+            // there, the row has finished and the file is in the folder.
+            auto *tasks = find<QAbstractButton>("btnTaskList");
+            if (!tour.ready(tasks && tasks->text().endsWith(QLatin1String("(1/1)")) &&
+                                uploads.entryList(QDir::Files).size() == 1,
+                            QStringLiteral("the upload into the local folder finished")))
+                return;
+            shoot(QStringLiteral("06_after_upload"));
+            clickLater("btnPrintPreview");
+        },
+        [&] { shootOpened(QStringLiteral("06a_report_preview")); },
         [&] { exportAs(0); },
         [&] { acceptExport(0); },
         [&] { checkExport(0); },
@@ -442,62 +533,95 @@ int main(int argc, char *argv[])
         [&] { acceptExport(2); },
         [&] { checkExport(2); },
         [&] {
-            // The local folder's upload: the task list and its counter are
-            // there, the row has finished and the file is in the folder.
-            if (!find<QAbstractButton>("btnTaskList"))
-                faults << QStringLiteral("no task list for the local folder upload");
-            else if (!find<QAbstractButton>("btnTaskList")->text().endsWith(QLatin1String("(1/1)")))
-                faults << QStringLiteral("task counter: %1").arg(find<QAbstractButton>("btnTaskList")->text());
-            if (uploads.entryList(QDir::Files).size() != 1)
-                faults << QStringLiteral("local folder holds: %1")
-                              .arg(uploads.entryList(QDir::Files).join(QLatin1Char(',')));
+            if (!tour.ready(!openDialog(), QStringLiteral("the dialogs closed after the exports")))
+                return;
             clickLater("btnTaskList");
         },
-        [&] { shootModal(QStringLiteral("07_task_list")); },
+        [&] { shootOpened(QStringLiteral("07_task_list")); },
+        [&] { waitClosed(QStringLiteral("the task list")); },
         [&] { clickLater("btnSwitchUser"); },
         [&] {
-            if (!tour.ready(find("NSwitchUserPage")))
+            // Switching user: the password typed where the page put the keys,
+            // sent with Return.
+            if (!tour.ready(keysIn("NSwitchUserPage"), QStringLiteral("the switch-user page")))
                 return;
+            find<QComboBox>("comboName")->setCurrentText(QStringLiteral("nurse"));
             typeAtOnce("editPassword", QStringLiteral("switch user"), QStringLiteral("pw"));
-            shootModal(QStringLiteral("08_switch_user"));
+            shoot(QStringLiteral("08_switch_user"));
+            tour.keyLater(Qt::Key_Return);
         },
-        [&] { menuAction(0); },
-        [&] {},
         [&] {
-            if (!tour.ready(find("NModifyPassword")))
+            if (!submitted("NSwitchUserPage", QStringLiteral("switch user")))
+                return;
+            if (AppGlobals::loginName != QLatin1String("nurse"))
+                faults << QStringLiteral("Return on the switch-user page did not switch (logged in: \"%1\")")
+                              .arg(AppGlobals::loginName);
+            popUpMenu();
+        },
+        [&] { chooseFromMenu(0, QStringLiteral("the password")); },
+        [&] {
+            if (!tour.ready(keysIn("NModifyPassword"), QStringLiteral("the password page")))
                 return;
             typeAtOnce("editOrgPW", QStringLiteral("password"), QStringLiteral("pw"));
-            shootModal(QStringLiteral("09_password"));
+            typeInto("editNewPW", QStringLiteral("pw3"));
+            typeInto("editPWConfirm", QStringLiteral("pw3"));
+            shoot(QStringLiteral("09_password"));
+            tour.keyLater(Qt::Key_Return);
         },
-        [&] { menuAction(1); },
-        [&] {},
-        [&] { shootModal(QStringLiteral("10_signature")); },
-        [&] { clickLater("btnHelp"); },
-        [&] { shootModal(QStringLiteral("11_help")); },
-        [&] { clickLater("btnAbout"); },
-        [&] { shootModal(QStringLiteral("11a_about")); },
-        [&] { clickLater("btnMsg"); },
-        [&] { clickLater("btnModifyReport"); },
         [&] {
-            if (!tour.ready(find("NReportCfg")))
+            if (!submitted("NModifyPassword", QStringLiteral("change the password")))
                 return;
-            shoot(QStringLiteral("12_report_print_page"));
+            if (!UserAccounts::isCurrentPassword(QStringLiteral("nurse"), QStringLiteral("pw3")))
+                faults << QStringLiteral("Return on the password page did not change the password");
+            popUpMenu();
+        },
+        [&] { chooseFromMenu(1, QStringLiteral("the signature")); },
+        [&] { shootOpened(QStringLiteral("10_signature")); },
+        [&] { waitClosed(QStringLiteral("the signature")); },
+        [&] { clickLater("btnHelp"); },
+        [&] { shootOpened(QStringLiteral("11_help")); },
+        [&] { waitClosed(QStringLiteral("the help")); },
+        [&] { clickLater("btnAbout"); },
+        [&] {
+            // The about box: Return closes it.
+            if (!tour.ready(keysIn("NMessageBox"), QStringLiteral("the about box with the keys")))
+                return;
+            shoot(QStringLiteral("11a_about"));
+            tour.keyLater(Qt::Key_Return);
+        },
+        [&] {
+            if (!submitted("NMessageBox", QStringLiteral("close the about box")))
+                return;
+            clickLater("btnMsg");
+        },
+        [&] {
+            if (!tour.ready(find<QAbstractButton>("btnModifyReport"), QStringLiteral("the settings page")))
+                return;
+            clickLater("btnModifyReport");
+        },
+        [&] {
             auto *printer = find<QComboBox>("comboBoxPrinter");
             auto *paper = find<QComboBox>("comboBoxPaper");
+            if (!tour.ready(find("NReportCfg") && printer && paper,
+                            QStringLiteral("the report print page")))
+                return;
+            shoot(QStringLiteral("12_report_print_page"));
             if (!cups.problem().isEmpty())
                 qWarning("no CUPS for the print page: %s", qPrintable(cups.problem()));
-            else if (!printer || !paper)
-                faults << QStringLiteral("the report print page did not open");
             else if (printer->currentText() != cups.queueName() || paper->count() == 0)
                 faults << QStringLiteral("print page shows printer \"%1\" with %2 papers")
                               .arg(printer->currentText())
                               .arg(paper->count());
+            clickLater("btnTest");
         },
-        [&] { clickLater("btnTest"); },
-        [&] { shoot(QStringLiteral("13_back_to_test")); },
-        [&] { app.quit(); },
+        [&] {
+            if (!tour.ready(mainWindow->page(NMainDialog::TestPage)->isVisible(),
+                            QStringLiteral("the test page again")))
+                return;
+            shoot(QStringLiteral("13_back_to_test"));
+        },
     };
-    tour.start(steps, 700, [&] { app.quit(); });
+    tour.start(steps, 250, [&] { app.quit(); });
     app.exec();
     delete mainWindow;
     faults << tour.failures();

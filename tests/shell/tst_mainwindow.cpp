@@ -1,11 +1,14 @@
 #include "NMainDialog.h"
 #include "common/SettingsFile.h"
 #include "common/StationTranslations.h"
+#include "subjects/NSubjectMsg.h"
 #include "users/TestStation.h"
 
 #include <QFrame>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -220,6 +223,49 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(window.isVisible());
         QCOMPARE(window.result(), 0);
+    }
+
+    // Return typed into a search field (no scanner burst before it) presses
+    // no button: not 远程查询, which Qt would otherwise make the window's
+    // default, nor any other.
+    void returnInASearchFieldPressesNoButton_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("subject list") << int(NMainDialog::SubjectPage);
+        QTest::newRow("test page's subject choice") << int(NMainDialog::TestPage);
+    }
+    void returnInASearchFieldPressesNoButton()
+    {
+        QFETCH(int, page);
+        TestStation station;
+        AppGlobals::subjectSource = 1;
+        NMainDialog window;
+        AppGlobals::subjectMsg->applySubjectSource();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const char *opener = page == NMainDialog::SubjectPage ? "btnSubject" : "btnTest";
+        auto *open = child<QPushButton>(&window, opener);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QVERIFY(window.page(NMainDialog::Page(page))->isVisible());
+        QLineEdit *search = nullptr;
+        for (QLineEdit *edit : window.findChildren<QLineEdit *>(QStringLiteral("editSearch")))
+            if (edit->isVisible())
+                search = edit;
+        QVERIFY(search);
+        auto *remote = search->parentWidget()->findChild<QPushButton *>(
+            QStringLiteral("btnSearchFromCode"));
+        QVERIFY(remote && remote->isVisible());
+        search->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        QStringList pressed;
+        for (QPushButton *button : window.findChildren<QPushButton *>())
+            connect(button, &QPushButton::clicked, this,
+                    [&pressed, button] { pressed << button->objectName(); });
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::keyClick(search, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.join(QLatin1Char(',')), QString());
+        AppGlobals::subjectSource = 0;
     }
 
     void clockDateFollowsMidnight()

@@ -103,18 +103,6 @@ void mouseClickLater(const char *name)
     mouseClickLater(find<QAbstractButton>(name), QLatin1String(name));
 }
 
-// A key pressed where the keys are, from the event loop (what it submits may
-// open a dialog of its own).
-void keyLater(Qt::Key key)
-{
-    QTimer::singleShot(0, [key] {
-        if (QWidget *focused = QApplication::focusWidget())
-            QTest::keyClick(focused, key);
-        else
-            faults << QStringLiteral("nothing has the keys for key %1").arg(int(key));
-    });
-}
-
 void closeMessage()
 {
     for (const char *name : {"btnWarning_ok", "btnErrMsg_Ok", "btnQuestion_cancel",
@@ -285,7 +273,7 @@ int main(int argc, char *argv[])
             typeInto("NAddUserPage", "editPasswordConfirm", QStringLiteral("pw"));
             typeInto("NAddUserPage", "editDoctorName", doctor);
             shoot(QStringLiteral("03_first_account_typed"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             // Back on the login: the password is next, Return logs in (and
@@ -355,7 +343,7 @@ int main(int argc, char *argv[])
             if (!tour.ready(keysIn("NSystemSettingDialog"), QStringLiteral("the administrator's settings")))
                 return;
             shoot(QStringLiteral("07_admin_settings"));
-            keyLater(Qt::Key_Escape);
+            tour.keyLater(Qt::Key_Escape);
         },
         [&] {
             if (!tour.ready(!settingsFrame->isVisible(), QStringLiteral("Escape to close the settings frame")))
@@ -396,7 +384,7 @@ int main(int argc, char *argv[])
             find<QComboBox>("comboName")->setCurrentText(QStringLiteral("nurse"));
             if (QWidget *password = focusedOr("editPassword", QStringLiteral("switching user")))
                 QTest::keyClicks(password, QStringLiteral("wrong"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             auto *error = find<QLabel>("labelErrorText");
@@ -408,7 +396,7 @@ int main(int argc, char *argv[])
                 QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(password, QStringLiteral("pw2"));
             }
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             if (!tour.ready(!find("NSwitchUserPage"), QStringLiteral("Return to switch user")))
@@ -440,7 +428,7 @@ int main(int argc, char *argv[])
                 typeKeys(allergy, allergyAdded);
             }
             shoot(QStringLiteral("11_modify_subject"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             if (!tour.ready(!find("NEditSubjectPage"), QStringLiteral("Return to store the subject")))
@@ -459,7 +447,7 @@ int main(int argc, char *argv[])
                 return;
             focusedOr("btnQuestion_cancel", QStringLiteral("the deletion question"));
             shoot(QStringLiteral("13_delete_question"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             if (!tour.ready(!find("NMessageBox"), QStringLiteral("Return to answer the deletion question")))
@@ -481,7 +469,7 @@ int main(int argc, char *argv[])
                 return;
             focusedOr("btnOk", QStringLiteral("confirming a test"));
             shoot(QStringLiteral("15_confirm_test"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             if (!tour.ready(!find("NEditSubjectPage") && !find("NSelectSubject"),
@@ -554,7 +542,7 @@ int main(int argc, char *argv[])
                 return;
             shoot(QStringLiteral("22_about"));
             focusedOr("btnAbout_cancel", QStringLiteral("the about box"));
-            keyLater(Qt::Key_Return);
+            tour.keyLater(Qt::Key_Return);
         },
         [&] {
             if (!tour.ready(!find("NMessageBox"), QStringLiteral("the about box closed")))
@@ -586,7 +574,7 @@ int main(int argc, char *argv[])
                 return;
             shoot(QStringLiteral("24_serial_ports"));
             // Escape closes the serial ports, then the device selection.
-            keyLater(Qt::Key_Escape);
+            tour.keyLater(Qt::Key_Escape);
         },
         [&] {
             // The serial ports closed, the keys are the device selection's.
@@ -596,14 +584,14 @@ int main(int argc, char *argv[])
                                 devices->parentWidget()->isAncestorOf(focused),
                             QStringLiteral("Escape to close the serial ports")))
                 return;
-            keyLater(Qt::Key_Escape);
+            tour.keyLater(Qt::Key_Escape);
         },
         [&] {
             // A notice the device page put up meanwhile (a loaded machine)
             // takes an Escape of its own first.
             const bool closed = visibleDialogs() == 0 && !find("NDeviceMsg");
             if (!closed && tour.tries() % 4 == 3)
-                keyLater(Qt::Key_Escape);
+                tour.keyLater(Qt::Key_Escape);
             if (!tour.ready(closed, QStringLiteral("Escape to close the device selection")))
                 return;
             shoot(QStringLiteral("25_device_selection_closed"));

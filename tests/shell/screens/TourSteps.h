@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -35,6 +37,18 @@ public:
         again = true;
         return false;
     }
+    // A key pressed where the keys are, from the event loop (what it submits
+    // may open a dialog of its own); with nothing to take it the tour fails.
+    void keyLater(Qt::Key key)
+    {
+        QTimer::singleShot(0, [this, key] {
+            if (QWidget *focused = QApplication::focusWidget())
+                QTest::keyClick(focused, key);
+            else
+                failed << QStringLiteral("nothing had the keys for key %1").arg(int(key));
+        });
+    }
+
     // How often the current step has asked to run again.
     int tries() const { return attempts; }
 
