@@ -66,8 +66,13 @@ private slots:
         QTest::newRow("empty") << QByteArray("Password=") << true << "";
         QTest::newRow("empty quoted") << QByteArray("Password=\"\"") << true << "";
         QTest::newRow("comma") << QByteArray("Password=abc,def") << false << "abc,def";
-        QTest::newRow("comma and spaces")
-            << QByteArray("Password=a b, c;d") << false << "a b, c;d";
+        QTest::newRow("comma and spaces") << QByteArray("Password=a b, c") << false << "a b, c";
+        // An unquoted ";" starts a comment, as Qt reads the format; quoted, it
+        // belongs to the password.
+        QTest::newRow("semicolon comment")
+            << QByteArray("Password=a b, c ;d") << false << "a b, c";
+        QTest::newRow("semicolon quoted")
+            << QByteArray("Password=\"a b, c;d\"") << false << "a b, c;d";
     }
     void databasePasswordIsOneTextAndNeverEmpty()
     {
