@@ -17,6 +17,9 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
 {
     ui->setupUi(this);
     ui->labelErr->clear();
+    // Templates are plain text: a paste brings its words, never its pictures.
+    ui->editContant->setAcceptRichText(false);
+    ui->editRemark->setAcceptRichText(false);
 }
 
 NEditDiagnosticTmpl::~NEditDiagnosticTmpl()
