@@ -79,7 +79,11 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     applyHeadMode();
     // A pasted text can name pictures: they pass the picture limit before
     // the box lays them out.
-    ui->textEdit->setDocument(new PictureCheckedDocument(ui->textEdit));
+    {
+        // The new, empty document is no edit of the head's text.
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setDocument(new PictureCheckedDocument(ui->textEdit));
+    }
     ui->textEdit->setHtml(head->text());
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
