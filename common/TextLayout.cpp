@@ -142,6 +142,19 @@ bool fitsOneLine(const QString &text, const QFont &font, qreal width)
     return QFontMetricsF(font).horizontalAdvance(text) <= width;
 }
 
+// Two lines broken mid-word move the first line's last word (after a space
+// or a hyphen) to the second line when it still fits there.
+void breakAtWordEnd(QStringList &lines, const QFont &font, qreal width)
+{
+    const QString &first = lines.at(0);
+    const int end = qMax(first.lastIndexOf(QLatin1Char(' ')), first.lastIndexOf(QLatin1Char('-')));
+    if (end <= 0 || end == first.size() - 1)
+        return;
+    const QString second = first.mid(end + 1) + lines.at(1);
+    if (QFontMetricsF(font).horizontalAdvance(second) <= width)
+        lines = QStringList{first.left(end + 1), second};
+}
+
 } // namespace
 
 QString visibleLine(const QString &text, const QFont &font, qreal width)
@@ -212,6 +225,8 @@ WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qrea
         if (!whole.cut || scale <= TwoLinesSmallest)
             break;
     }
+    if (!whole.cut && whole.lines.size() == 2)
+        breakAtWordEnd(whole.lines, whole.font, width);
     if (whole.cut)
         whole.lines.last() = QFontMetricsF(whole.font)
                                  .elidedText(whole.lines.last() + Ellipsis, Qt::ElideRight, width);
