@@ -23,7 +23,8 @@ class QWidget;
 // them the login is cancelled); TONVELA_PROBE_SETTINGS=accept accepts the
 // administrator's settings (anything else cancels); TONVELA_PROBE_HELP=1 opens
 // the help page from the main window; TONVELA_PROBE_RECORD=1 opens the
-// subject page and the record page of its first subject; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
+// subject page and the record page of its first subject; TONVELA_PROBE_CONFIG=1
+// opens the device settings page (config.png); TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
 // program as soon as its first window is exposed; TONVELA_PROBE_HOLD=1 only
 // records the login window and leaves it open; TONVELA_PROBE_STAY=1 leaves the
 // main window open for another probe to drive and end.
