@@ -13,6 +13,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
+#include "nControls/WholeTextLabel.h"
 #include "reports/NReport.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
@@ -335,8 +336,8 @@ void NAudiometerTest::updateTitle(bool active, bool finished)
 void NAudiometerTest::updateSubjectHeader(bool active, bool finished)
 {
     updateTitle(active, finished);
-    ui->labelNumber->setText(subjectInfo.subjectNum);
-    ui->labelName->setText(subjectInfo.fullName());
+    showWholeText(ui->labelNumber, subjectInfo.subjectNum);
+    showWholeText(ui->labelName, subjectInfo.fullName());
     ui->labelSex->setText(subjectInfo.sexText);
     ui->labelBirthday->setText(subjectInfo.birthdayText());
     // The age on the test's date, today for a test not stored yet.

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QImageReader;
+class QUrl;
 
 // Pictures that come from outside the program (head pictures, signatures)
 // are read here: the size is taken from the file's header, and a picture
@@ -20,6 +21,14 @@ constexpr qint64 maxPixels = 4096LL * 4096LL;
 // picture is null unless Ok. A file whose header gives no size is not a
 // picture this program reads.
 Read read(QImageReader &reader, QImage &picture);
+
+// A picture a rich text names, found where a text document looks for it: a
+// file (a path, relative to the working folder, or a file: URL), a resource
+// (":/…" or qrc:) or the bytes of a data: URL. Names the program does not
+// fetch (http: and the like) read as NotAnImage. checkNamed reads only the
+// header; readNamed decodes what passes.
+Read checkNamed(const QUrl &name);
+Read readNamed(const QUrl &name, QImage &picture);
 
 // The picture as PNG bytes, ready for the file writer; empty when it
 // could not be encoded.

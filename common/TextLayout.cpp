@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <climits>
+
 namespace {
 
 // Baseline y of a text centred vertically in the rectangle.
@@ -89,30 +91,144 @@ void addPathTextLines(QPainterPath &path, const QRectF &rect, const QFont &font,
 
 QString wrapTextToWidth(const QString &text, const QFont &font, int width)
 {
-    const QFontMetricsF metrics(font);
-    const QString ellipsis(QChar(0x2026));
-    QStringList out;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (metrics.horizontalAdvance(line) <= width) {
-            out << line;
-            continue;
+    return wrapLines(text, font, width, INT_MAX).join(QLatin1Char('\n'));
+}
+
+namespace {
+
+const QChar Ellipsis(0x2026);
+
+// Length of the piece of text[from, end) that a line of the width takes
+// before an ellipsis, as elidedText cuts it; at least one character when
+// oneAtLeast (so wrapping always ends). The text is looked at through a
+// growing window, so a long paragraph costs about what the line holds.
+int lineLength(const QString &text, int from, int end, const QFontMetricsF &metrics, qreal width,
+               bool oneAtLeast)
+{
+    for (int window = 64;; window *= 4) {
+        int stop = qMin(end, from + qMin(window, MaxLineChars));
+        if (stop < end && text.at(stop - 1).isHighSurrogate())
+            ++stop;
+        const QString piece = text.mid(from, stop - from);
+        const QString elided = metrics.elidedText(piece, Qt::ElideRight, width);
+        if (elided != piece) {
+            int kept = elided.endsWith(Ellipsis) ? elided.size() - 1 : elided.size();
+            if (kept > piece.size() || !piece.startsWith(elided.left(kept)))
+                kept = 0;
+            if (kept == 0 && oneAtLeast)
+                kept = firstGraphemeLength(piece);
+            return kept;
         }
-        QString rest = line;
-        QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
-        while (elided != rest) {
-            QString piece = elided.left(elided.indexOf(ellipsis));
-            // Too narrow for even one character beside the ellipsis: take one
-            // character per line so the loop still makes progress.
-            if (piece.isEmpty())
-                piece = rest.left(firstGraphemeLength(rest));
-            out << piece;
-            rest.remove(0, piece.size());
-            if (rest.isEmpty())
-                break;
-            elided = metrics.elidedText(rest, Qt::ElideRight, width);
-        }
-        if (!rest.isEmpty())
-            out << rest;
+        if (stop == end || stop - from >= MaxLineChars)
+            return stop - from;
     }
-    return out.join(QLatin1Char('\n'));
+}
+
+QFont scaledFont(const QFont &font, double scale)
+{
+    QFont smaller = font;
+    if (font.pixelSize() > 0)
+        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale)));
+    else
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+    return smaller;
+}
+
+// Whether the whole text stands on one line of the width in the font.
+bool fitsOneLine(const QString &text, const QFont &font, qreal width)
+{
+    if (text.size() > MaxLineChars)
+        return false;
+    return QFontMetricsF(font).horizontalAdvance(text) <= width;
+}
+
+// Two lines broken mid-word move the first line's last word (after a space
+// or a hyphen) to the second line when it still fits there.
+void breakAtWordEnd(QStringList &lines, const QFont &font, qreal width)
+{
+    const QString &first = lines.at(0);
+    const int end = qMax(first.lastIndexOf(QLatin1Char(' ')), first.lastIndexOf(QLatin1Char('-')));
+    if (end <= 0 || end == first.size() - 1)
+        return;
+    const QString second = first.mid(end + 1) + lines.at(1);
+    if (QFontMetricsF(font).horizontalAdvance(second) <= width)
+        lines = QStringList{first.left(end + 1), second};
+}
+
+} // namespace
+
+QString visibleLine(const QString &text, const QFont &font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    // No ellipsis follows: the whole width is the line's.
+    const qreal room = width + metrics.horizontalAdvance(Ellipsis);
+    return text.left(lineLength(text, 0, text.size(), metrics, room, false));
+}
+
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, bool *cut)
+{
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    int from = 0;
+    bool left = false;
+    for (;;) {
+        int end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        int pos = from;
+        do {
+            if (lines.size() >= maxLines) {
+                left = true;
+                break;
+            }
+            const int length =
+                pos == end ? 0 : lineLength(text, pos, end, metrics, width, true);
+            lines << text.mid(pos, length);
+            pos += length;
+        } while (pos < end);
+        if (left || end == text.size())
+            break;
+        from = end + 1;
+        if (lines.size() >= maxLines) {
+            // A line feed that ends the text leaves nothing behind.
+            left = from < text.size();
+            break;
+        }
+    }
+    if (cut)
+        *cut = left;
+    return lines;
+}
+
+WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qreal height)
+{
+    constexpr double OneLineSmallest = 0.7;
+    constexpr double TwoLinesSmallest = 0.5;
+    if (width <= 0)
+        return {font, {QString()}, !text.isEmpty()};
+    if (fitsOneLine(text, font, width))
+        return {font, {text}, false};
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text.left(MaxLineChars));
+    const QFont smaller = scaledFont(font, qMax(OneLineSmallest, width / advance));
+    if (fitsOneLine(text, smaller, width))
+        return {smaller, {text}, false};
+
+    // Two lines as large as the height holds (no bound: the font's own size).
+    double scale = 1;
+    if (height > 0)
+        scale = qBound(TwoLinesSmallest, height / (2 * QFontMetricsF(font).height()), scale);
+    WholeText whole;
+    for (;; scale -= 0.05) {
+        scale = qMax(scale, TwoLinesSmallest);
+        whole.font = scaledFont(font, scale);
+        whole.lines = wrapLines(text, whole.font, int(width), 2, &whole.cut);
+        if (!whole.cut || scale <= TwoLinesSmallest)
+            break;
+    }
+    if (!whole.cut && whole.lines.size() == 2)
+        breakAtWordEnd(whole.lines, whole.font, width);
+    if (whole.cut)
+        whole.lines.last() = QFontMetricsF(whole.font)
+                                 .elidedText(whole.lines.last() + Ellipsis, Qt::ElideRight, width);
+    return whole;
 }

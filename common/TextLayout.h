@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
-class QFont;
 class QPainterPath;
 class QRectF;
 
@@ -29,3 +30,30 @@ void addPathTextLines(QPainterPath &path, const QRectF &rect, const QFont &font,
 // width of one character plus the ellipsis each piece takes one character, so
 // the function always ends.
 QString wrapTextToWidth(const QString &text, const QFont &font, int width);
+
+// Texts of any length (a field of a remote database, a hand-edited setting)
+// cost only what a line shows: no line holds more than MaxLineChars code
+// units, far beyond what a page line shows at any font a report offers.
+constexpr int MaxLineChars = 4096;
+
+// The start of a one-line text that a line of the width shows; empty when
+// not even its first character fits.
+QString visibleLine(const QString &text, const QFont &font, qreal width);
+
+// The lines wrapTextToWidth makes, but at most maxLines of them; cut tells
+// whether text was left over.
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
+                      bool *cut = nullptr);
+
+// A text that must be read whole (a subject's number or name) in a box of
+// the width: at the font when it fits; else on one line drawn smaller, down
+// to 70 %; else on two lines, as large as the height holds two (height 0: at
+// the font's size), smaller down to half size where two lines need it. What
+// two lines at half size cannot hold (some 40 characters of Chinese in a
+// quarter of a report's width) is cut, and the cut ends in "…".
+struct WholeText {
+    QFont font;
+    QStringList lines;
+    bool cut = false;
+};
+WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qreal height);

@@ -6,6 +6,7 @@
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
 #include "nControls/WarningBox.h"
+#include "nControls/WholeTextLabel.h"
 #include "oae/OAEOutputs.h"
 #include "oae/OAEReportOutput.h"
 
@@ -51,8 +52,8 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     this->test = test;
     ui->labelTitle->setText(subject.fullName() + QLatin1Char('-') +
                             AppGlobals::categoryNames.value('C') + tr("测试记录"));
-    ui->labelNumber->setText(subject.subjectNum);
-    ui->labelName->setText(subject.fullName());
+    showWholeText(ui->labelNumber, subject.subjectNum);
+    showWholeText(ui->labelName, subject.fullName());
     ui->labelSex->setText(subject.sexText);
     ui->labelBirthday->setText(subject.birthdayText());
     ui->labelTestAge->setText(subject.ageTextAt(testDateKey(test.testDateTime)));

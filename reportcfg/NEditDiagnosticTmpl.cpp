@@ -18,6 +18,9 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
     ui->setupUi(this);
     ui->labelErr->clear();
     ui->btnSave->setDefault(true);
+    // Templates are plain text: a paste brings its words, never its pictures.
+    ui->editContant->setAcceptRichText(false);
+    ui->editRemark->setAcceptRichText(false);
 }
 
 NEditDiagnosticTmpl::~NEditDiagnosticTmpl()

@@ -3,6 +3,7 @@
 #include "ui_NReportHeadEdit.h"
 
 #include "common/AppGlobals.h"
+#include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
@@ -76,6 +77,13 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
 
     headMode = head->headMode();
     applyHeadMode();
+    // A pasted text can name pictures: they pass the picture limit before
+    // the box lays them out.
+    {
+        // The new, empty document is no edit of the head's text.
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setDocument(new PictureCheckedDocument(ui->textEdit));
+    }
     ui->textEdit->setHtml(head->text());
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
@@ -254,8 +262,21 @@ void NReportHeadEdit::showTextCut()
     NTimedDialog(tr("表头文字过长，只保留了前%1个字").arg(NReportHead::KeptTextChars), 2, nullptr);
 }
 
+void NReportHeadEdit::showPicturesLeftOut()
+{
+    NTimedDialog(tr("表头文字中的图片过大（超过4096×4096像素），已略去。"), 2, nullptr);
+}
+
 void NReportHeadEdit::on_textEdit_textChanged()
 {
+    int leftOut = 0;
+    {
+        const QSignalBlocker blocker(ui->textEdit);
+        leftOut = static_cast<PictureCheckedDocument *>(ui->textEdit->document())
+                      ->leaveOutLargePictures();
+    }
+    if (leftOut > 0)
+        QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
     if (html.size() > NReportHead::MaxTextHtmlSize) {
         // Pasted text beyond what a head holds is cut as a stored one is.

@@ -71,6 +71,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
+    void showPicturesLeftOut();
     void fitTextBox();
 
     Ui::NReportHeadEdit *ui;

@@ -27,6 +27,8 @@ NReportInfoEditBase::~NReportInfoEditBase() = default;
 void NReportInfoEditBase::initEditor(NReportInfoBase *info)
 {
     m_info = info;
+    // The fixed text is plain: a paste brings its words, never its pictures.
+    child<QTextEdit>("textEditContent")->setAcceptRichText(false);
     m_alignGroup.addButton(child<QPushButton>("btnLeft"), 0);
     m_alignGroup.addButton(child<QPushButton>("btnCenter"), 1);
     m_alignGroup.addButton(child<QPushButton>("btnRight"), 2);

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 #include "common/WholeFile.h"
@@ -95,6 +96,9 @@ void NReportHead::setupForm()
         *place.edit = edit;
     }
     m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The text may name pictures: they pass the picture limit like the
+    // logo and the picture do.
+    m_editText->setDocument(new PictureCheckedDocument(m_editText));
     // The text wraps at the width its box gets, not at whatever size the
     // never-shown widget last received a resize event for.
     m_editText->setLineWrapMode(QTextEdit::FixedPixelWidth);
@@ -272,11 +276,18 @@ void NReportHead::setPictureHeightOffset(int offset)
     layoutHead();
 }
 
-void NReportHead::setText(const QString &html)
+int NReportHead::setText(const QString &html)
 {
     m_editText->setHtml(html);
+    const int leftOut = textDocument()->leaveOutLargePictures();
     m_editText->document()->adjustSize();
     layoutHead();
+    return leftOut;
+}
+
+PictureCheckedDocument *NReportHead::textDocument() const
+{
+    return static_cast<PictureCheckedDocument *>(m_editText->document());
 }
 
 void NReportHead::setLogoImage(const QImage &image)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class PictureCheckedDocument;
 class QTextEdit;
 
 // The top block of a report page: a square logo, a wide picture and a rich
@@ -46,7 +47,9 @@ public:
     void setHeadMode(int mode);
     void setLogoWidthOffset(int offset);
     void setPictureHeightOffset(int offset);
-    void setText(const QString &html);
+    // Pictures the text names that are over the picture limit are left out;
+    // returns how many.
+    int setText(const QString &html);
     void setLogoImage(const QImage &image);
     void setPictureImage(const QImage &image);
     void setLogoFillMode(int mode);
@@ -82,6 +85,7 @@ private:
     bool storeImage(QString &fileName, const QImage &image, QStringList &written,
                     QString *problem);
     QString groupName() const;
+    PictureCheckedDocument *textDocument() const;
 
     char m_category;
     int m_reportIndex;

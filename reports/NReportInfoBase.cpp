@@ -19,6 +19,7 @@
 namespace {
 
 const QString SignLine = QStringLiteral("____________________");
+constexpr double PageHeight = 1485;
 
 } // namespace
 
@@ -189,9 +190,12 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     const QFontMetricsF metrics(m_blockFont);
     const double x = firstLine.x(), y0 = firstLine.y(), w = firstLine.width(),
                  h = firstLine.height();
+    // Each text as far as the block's width shows it; returns its width.
     auto addLeft = [&](double left, double top, const QString &text) {
-        addPathTextLeft(path, QRectF(left, top, metrics.horizontalAdvance(text), h), m_blockFont,
-                        text);
+        const QString shown = visibleLine(text, m_blockFont, w + x - left);
+        const double advance = metrics.horizontalAdvance(shown);
+        addPathTextLeft(path, QRectF(left, top, advance, h), m_blockFont, shown);
+        return advance;
     };
 
     const bool doctorShown = m_testDoctorMode != 3;
@@ -207,9 +211,9 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
         const QString text =
             doctorText(m_testDoctorMode, hasPicture, m_testDoctorRename, m_doctorName);
         const double left = x + (m_doctorSignShow ? columns - 2 : columns - 1) * c;
-        addLeft(left, y0, text);
+        const double advance = addLeft(left, y0, text);
         if (m_testDoctorMode == 1 && hasPicture)
-            m_signatureRect = QRectF(left + metrics.horizontalAdvance(text), y0, 128, h);
+            m_signatureRect = QRectF(left + advance, y0, 128, h);
     }
 
     const QString printDate =
@@ -247,15 +251,17 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     m_logoRect = QRect(int(w - x - 136), int(y2 + 5), 136, 30);
     if (m_textContentShow) {
         const QRectF rect(x, y2, w - 170 - x, h);
+        // A text wider than its line shows its start, wherever it is aligned.
+        const QString text = visibleLine(m_textContentText, m_blockFont, rect.width());
         switch (m_textContentAlign) {
         case 0:
-            addPathTextLeft(path, rect, m_blockFont, m_textContentText);
+            addPathTextLeft(path, rect, m_blockFont, text);
             break;
         case 1:
-            addPathTextCenter(path, rect, m_blockFont, m_textContentText);
+            addPathTextCenter(path, rect, m_blockFont, text);
             break;
         case 2:
-            addPathTextRight(path, rect, m_blockFont, m_textContentText);
+            addPathTextRight(path, rect, m_blockFont, text);
             break;
         default:
             break;
@@ -273,12 +279,18 @@ int NReportInfoBase::layoutResultLines(QRectF firstLine, bool show, const QStrin
         return int(y);
     if (!m_textPath)
         newTextPath();
-    const QString caption = rename + QLatin1Char(':');
+    const QString caption = visibleLine(rename + QLatin1Char(':'), m_blockFont, w);
     const double cw = QFontMetricsF(m_blockFont).horizontalAdvance(caption);
-    const QString wrapped = wrapTextToWidth(text, m_blockFont, int(w - cw));
-    const double H = (wrapped.count(QLatin1Char('\n')) + 1) * h;
+    // No more lines than a page holds; a text cut there ends in "…".
+    const int maxLines = h > 0 ? qMax(1, int(PageHeight / h)) : 1;
+    bool cut = false;
+    QStringList lines = wrapLines(text, m_blockFont, int(w - cw), maxLines, &cut);
+    if (cut)
+        lines.last() += QChar(0x2026);
+    const double H = lines.size() * h;
     addPathTextTopLeft(*m_textPath, QRectF(x, y, cw, H), m_blockFont, caption);
-    addPathTextLines(*m_textPath, QRectF(x + cw, y, w - cw, H), m_blockFont, wrapped);
+    addPathTextLines(*m_textPath, QRectF(x + cw, y, w - cw, H), m_blockFont,
+                     lines.join(QLatin1Char('\n')));
     return int(y + H);
 }
 

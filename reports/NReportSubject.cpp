@@ -15,27 +15,24 @@ namespace {
 constexpr double PageWidth = 1050;
 // The space kept free at the end of a field, before the next one begins.
 constexpr double FieldGap = 8;
-constexpr double SmallestScale = 0.7;
 
-// A field's text inside its own width: a long one is drawn smaller, down to
-// 70 %, and what still does not fit is cut with "…"; it never runs into the
-// next field.
+// A field's text inside its own width and row, whole: smaller or on two
+// lines rather than cut (the number and the name identify the subject on
+// paper); it never runs into the next field. A field without a width (a
+// hand-edited row count) shows what the page can.
 void addFieldText(QPainterPath &path, const QRectF &rect, const QFont &font, const QString &text)
 {
-    const double room = rect.width() - FieldGap;
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
-    if (rect.width() <= 0 || advance <= room) {
-        addPathTextLeft(path, rect, font, text);
+    if (rect.width() <= 0) {
+        addPathTextLeft(path, rect, font, visibleLine(text, font, PageWidth - rect.left()));
         return;
     }
-    QFont smaller = font;
-    const double scale = qMax(SmallestScale, room / advance);
-    if (font.pixelSize() > 0)
-        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale)));
-    else
-        smaller.setPointSizeF(font.pointSizeF() * scale);
-    const QString shown = QFontMetricsF(smaller).elidedText(text, Qt::ElideRight, room);
-    addPathTextLeft(path, rect, smaller, shown);
+    const WholeText whole = fitWholeText(text, font, rect.width() - FieldGap, rect.height());
+    const double lineHeight = QFontMetricsF(whole.font).height();
+    double top = rect.top() + (rect.height() - lineHeight * whole.lines.size()) / 2;
+    for (const QString &line : whole.lines) {
+        addPathTextLeft(path, QRectF(rect.left(), top, rect.width(), lineHeight), whole.font, line);
+        top += lineHeight;
+    }
 }
 
 } // namespace
@@ -194,7 +191,7 @@ void NReportSubject::updateLayout()
         addFieldText(*m_textPath, rects[i], m_font, texts[i]);
     const double remarkTop = m_rowCount == 3 ? y0 + 2 * h : y0 + h;
     addPathTextLeft(*m_textPath, QRectF(x0, remarkTop, width(), h), m_font,
-                    tr("备注:") + m_remark);
+                    visibleLine(tr("备注:") + m_remark, m_font, PageWidth - x0));
 
     m_contentRect.setHeight(m_rowCount * h + m_marginTop + m_marginBottom);
     m_ruleRect = m_contentRect.adjusted(60, 2, -60, -10);

@@ -875,6 +875,10 @@
         <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
     </message>
     <message>
+        <source>表头文字中的图片过大（超过4096×4096像素），已略去。</source>
+        <translation>A picture in the head text is too large (over 4096×4096 pixels) and was left out.</translation>
+    </message>
+    <message>
         <source>保存失败：%1</source>
         <translation>Save failed: %1</translation>
     </message>

@@ -113,6 +113,71 @@ private slots:
         const QString wrapped = wrapTextToWidth(text, font, width);
         QCOMPARE(QString(wrapped).remove('\n'), QString(text).remove('\n'));
     }
+    // Lines of any text cost only what is shown: at most maxLines, each cut
+    // where wrapTextToWidth cuts it, and the cut told.
+    void wrapLinesStopsAtItsLines()
+    {
+        const QString text = QString(1000000, QChar(0x542C));
+        bool cut = false;
+        const QStringList lines = wrapLines(text, font, 200, 3, &cut);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(cut);
+        for (const QString &line : lines)
+            QVERIFY(!line.isEmpty() && width(line) <= 200);
+        QCOMPARE(lines.join('\n'), wrapTextToWidth(text.left(lines.join(QString()).size()), font,
+                                                   200));
+        const QStringList whole = wrapLines("one\ntwo\n", font, 500, 3, &cut);
+        QCOMPARE(whole, QStringList({"one", "two", ""}));
+        QVERIFY(!cut);
+    }
+
+    void visibleLineIsWhatTheWidthShows()
+    {
+        QCOMPARE(visibleLine("短", font, 500), QString("短"));
+        const QString shown = visibleLine(QString(1000000, QLatin1Char('8')), font, 300);
+        QVERIFY(width(shown) <= 300);
+        QVERIFY(width(shown + '8') > 300);
+        QCOMPARE(visibleLine("很长", font, 0), QString());
+    }
+
+    // A subject's number or name: whole on one line, smaller, or on two
+    // lines; only what two lines at half size cannot hold is cut, with "…".
+    void wholeTextIsNeverCutWithinTwoLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits") << "S003" << 1 << false;
+        QTest::newRow("smaller on one line") << "S003-长ID-0123456789" << 1 << true;
+        QTest::newRow("two lines") << "S003-长ID-0123456789-ABCDEF" << 2 << false;
+        QTest::newRow("two lines, smaller") << QString(30, QChar(0x542C)) << 2 << true;
+    }
+    void wholeTextIsNeverCutWithinTwoLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, smaller);
+        const qreal box = 160;
+        const WholeText whole = fitWholeText(text, font, box, 0);
+        QCOMPARE(whole.lines.size(), lines);
+        QCOMPARE(whole.lines.join(QString()), text);
+        QVERIFY(!whole.cut);
+        QCOMPARE(whole.font.pixelSize() < font.pixelSize(), smaller);
+        QVERIFY(whole.font.pixelSize() >= font.pixelSize() / 2);
+        for (const QString &line : whole.lines)
+            QVERIFY(QFontMetricsF(whole.font).horizontalAdvance(line) <= box);
+    }
+
+    void wholeTextOfAnyLengthIsBounded()
+    {
+        const QString text = QString(1000000, QChar(0x542C));
+        const WholeText whole = fitWholeText(text, font, 160, 40);
+        QCOMPARE(whole.lines.size(), 2);
+        QVERIFY(whole.cut);
+        QVERIFY(whole.lines.last().endsWith(QChar(0x2026)));
+        for (const QString &line : whole.lines)
+            QVERIFY(QFontMetricsF(whole.font).horizontalAdvance(line) <= 160);
+    }
 };
 
 QTEST_MAIN(TestTextLayout)

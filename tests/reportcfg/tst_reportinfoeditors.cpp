@@ -10,7 +10,10 @@
 #include "reportcfg/NOAEReportInfoEdit.h"
 #include "reportcfg/NONIDReportInfoEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -55,6 +58,7 @@ private slots:
     void emptyCaptionReadsAsDefaultNextTime();
     void miniatureFollowsASwitch();
     void unwritableFileIsReportedAndKeepsTheEditorOpen();
+    void pastedFixedTextBringsNoPictures();
     void screenshots_data();
     void screenshots();
 
@@ -249,6 +253,23 @@ void TestReportInfoEditors::screenshots()
     NOAEReportInfoEdit oae;
     QVERIFY(!screenshot(&oae, "reportcfg_info_oae", language).isEmpty());
     QCOMPARE(PictureChecks::lookProblems(&oae), QString());
+}
+
+// The fixed text is plain: a pasted page brings its words, never a picture
+// it names (which the box would otherwise load and decode).
+void TestReportInfoEditors::pastedFixedTextBringsNoPictures()
+{
+    NAudiometerReportInfoEdit editor;
+    editor.show();
+    auto *box = editor.findChild<QTextEdit *>(QStringLiteral("textEditContent"));
+    box->setEnabled(true);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>仅供参考<img src=\"file:///nowhere/huge.png\"></p>"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(box->toPlainText().contains(QStringLiteral("仅供参考")));
+    QVERIFY(!box->toHtml().contains(QStringLiteral("<img")));
 }
 
 QTEST_MAIN(TestReportInfoEditors)

@@ -9,6 +9,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/GlobalHelpers.h"
 #include "common/HugePicture.h"
+#include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reportcfg/NReportONIDChartCfg.h"
 #include "reportcfg/NReportPureToneChartCfg.h"
@@ -16,7 +17,12 @@
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +65,7 @@ private slots:
     void headChosenFileThatIsNoPicture();
     void headBoldAppliesToTheWordAtTheCursor();
     void headRefusesPicturesTooLargeForAReport();
+    void headPastedTextLeavesOutLargePictures();
     void headSaveOnAFullDiskKeepsPicturesAndSettings();
 
     void screenshots_data();
@@ -468,6 +475,48 @@ void TestReportRegionEditors::headRefusesPicturesTooLargeForAReport()
     QVERIFY(picture.save(fits));
     QCOMPARE(NReportHeadEdit::readImageFile(fits, &tooLarge).size(), QSize(4096, 16));
     QVERIFY(!tooLarge);
+}
+
+// A text pasted into the head's text box that names a picture over the
+// limit (a small file declaring 30000 x 30000 pixels) is laid out without
+// decoding it: the picture is left out, the editor says so, and the words
+// stay for the head and its save.
+void TestReportRegionEditors::headPastedTextLeavesOutLargePictures()
+{
+    const QString huge = QDir(station->home.path()).filePath("huge.png");
+    QVERIFY(HugePicture::write(huge, 30000, 30000));
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    dialog.show();
+    auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(box->hasFocus());
+
+    // The notice runs its own loop: read and close it from within.
+    QStringList notices;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<NTimedDialog *>(w);
+            if (!notice || !notice->isVisible())
+                continue;
+            for (QLabel *label : notice->findChildren<QLabel *>())
+                notices << label->text();
+            notice->reject();
+        }
+    });
+    watcher.start(20);
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>新标题<img src=\"%1\"></p>")
+                      .arg(QUrl::fromLocalFile(huge).toString()));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(notices.join(QString()).contains(QStringLiteral("图片过大")), 20000);
+    QVERIFY(box->toPlainText().contains(QStringLiteral("新标题")));
+    QVERIFY(!box->toHtml().contains(QStringLiteral("huge.png")));
+    QVERIFY(!editor->headPart()->text().contains(QStringLiteral("huge.png")));
+    QVERIFY(editor->headPart()->text().contains(QStringLiteral("新标题")));
 }
 
 // Saving the head on a nearly full disk: no picture copy fits, so neither

@@ -1,6 +1,8 @@
 #include "ReportStation.h"
 
+#include "common/HugePicture.h"
 #include "common/SettingsFile.h"
+#include "common/TextLayout.h"
 #include "nControls/NItemPDFPicture.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NOAEReportInfo.h"
@@ -8,7 +10,9 @@
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QTextDocument>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -69,6 +73,11 @@ private slots:
     void flagsReadOnlyTheIntegerOne();
     void demoDataInBothLanguages();
     void pagePictureItemIsAnA4PageInPoints();
+    void headTextPicturesPassTheLimit_data();
+    void headTextPicturesPassTheLimit();
+    void numberAndNameArePrintedWhole_data();
+    void numberAndNameArePrintedWhole();
+    void longTextsAreLaidOutAsFarAsTheyShow();
 };
 
 void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
@@ -510,6 +519,139 @@ void TestReportBlocks::demoDataInBothLanguages()
         QVERIFY(!QImage(block.doctorLogin()).isNull());
         QCOMPARE(block.deviceText(), QStringLiteral("[C11912001]"));
     }
+}
+
+// A picture the head text names goes through the picture limit like a logo:
+// one whose header declares more pixels than a report uses is left out of
+// the text, whether named by path, file URL or data URL; a small one stays.
+void TestReportBlocks::headTextPicturesPassTheLimit_data()
+{
+    QTest::addColumn<QString>("naming");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("file URL over the limit") << "file" << false;
+    QTest::newRow("path over the limit") << "path" << false;
+    QTest::newRow("data URL over the limit") << "data" << false;
+    QTest::newRow("small picture") << "small" << true;
+}
+
+void TestReportBlocks::headTextPicturesPassTheLimit()
+{
+    QFETCH(QString, naming);
+    QFETCH(bool, kept);
+    const QDir home(station->home.path());
+    const QString huge = home.filePath(QStringLiteral("huge.png"));
+    QVERIFY(HugePicture::write(huge, 5000, 5000));
+    const QString small = home.filePath(QStringLiteral("small.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(small));
+    QFile hugeFile(huge);
+    QVERIFY(hugeFile.open(QIODevice::ReadOnly));
+    const QString source =
+        naming == QLatin1String("file")   ? QUrl::fromLocalFile(huge).toString()
+        : naming == QLatin1String("path") ? huge
+        : naming == QLatin1String("data")
+            ? QStringLiteral("data:image/png;base64,") + QString::fromLatin1(hugeFile.readAll().toBase64())
+            : QUrl::fromLocalFile(small).toString();
+
+    NReportHead head('A', 0);
+    head.setHeadMode(2);
+    const int leftOut =
+        head.setText(QStringLiteral("<p>医院<img src=\"%1\">报告</p>").arg(source.toHtmlEscaped()));
+    QCOMPARE(leftOut, kept ? 0 : 1);
+    QCOMPARE(head.text().contains(QStringLiteral("<img")), kept);
+    QVERIFY(head.textEdit()->toPlainText().contains(QStringLiteral("医院")));
+    // The picture the document holds is the small one or nothing at all.
+    const QVariant shown = head.textEdit()->document()->resource(QTextDocument::ImageResource,
+                                                                 QUrl(source));
+    QVERIFY(qvariant_cast<QImage>(shown).width() <= 40);
+    QVERIFY(head.headHeight() < 200);
+}
+
+// The subject number and name identify the subject on paper: one longer
+// than its field is drawn smaller or on two lines of that field, whole, and
+// never into the field beside it.
+void TestReportBlocks::numberAndNameArePrintedWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("twoLines");
+    QTest::newRow("number, two rows") << 2 << 0 << true;
+    QTest::newRow("name, two rows") << 2 << 1 << true;
+    QTest::newRow("number, three rows: smaller") << 3 << 0 << false;
+}
+
+void TestReportBlocks::numberAndNameArePrintedWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, field);
+    QFETCH(bool, twoLines);
+    const QMargins margins(80, 10, 80, 10);
+    const QString number = QStringLiteral("S003-长ID-0123456789-0123456789-ABCDEFGHIJKLMN");
+    const QString name = QStringLiteral("Maximilian-Alexander Wolfeschlegelsteinhausenberger-"
+                                        "Ortiz de la Vega y Montenegro");
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(pinnedFont());
+    subject.setLineSpace(1.5);
+    subject.setMargins(margins);
+    subject.setRowCount(rows);
+    subject.setSubjectInfo(number, name, QStringLiteral("男"), QString(), QString());
+
+    const double W = 1050 - margins.left() - margins.right();
+    const double fieldWidth = rows == 2 ? W / 4 : W / 2;
+    const double left = margins.left() + field * fieldWidth;
+    const double h = lineHeightOf(pinnedFont(), 1.5);
+    QPainterPath fieldRect;
+    fieldRect.addRect(QRectF(left, margins.top(), fieldWidth, h));
+    const QRectF ink = subject.textPath()->intersected(fieldRect).boundingRect();
+    QVERIFY(ink.right() < left + fieldWidth - 4);
+    // Two lines reach well into both halves of the row.
+    QVERIFY2((ink.height() > h * 0.6) == twoLines, qPrintable(QString::number(ink.height() / h)));
+
+    // Every character of the field is drawn: its outlines are those of the
+    // whole text set by the rule, and not of a text cut with "…".
+    const QString caption = field == 0 ? QStringLiteral("ID:") : QStringLiteral("姓名:");
+    const WholeText whole =
+        fitWholeText(caption + (field == 0 ? number : name), pinnedFont(), fieldWidth - 8, h);
+    QVERIFY(!whole.cut);
+    QPainterPath drawn;
+    for (const QString &line : whole.lines)
+        drawn.addText(0, 0, whole.font, line);
+    QPainterPath captionOnly;
+    captionOnly.addText(0, 0, pinnedFont(), caption);
+    NReportSubject empty('A', 0);
+    empty.setSubjectFont(pinnedFont());
+    empty.setLineSpace(1.5);
+    empty.setMargins(margins);
+    empty.setRowCount(rows);
+    empty.setSubjectInfo(field == 0 ? QString() : number, field == 1 ? QString() : name,
+                         QStringLiteral("男"), QString(), QString());
+    QCOMPARE(subject.textPath()->elementCount() - empty.textPath()->elementCount(),
+             drawn.elementCount() - captionOnly.elementCount());
+}
+
+// Texts of any length (a remote database's fields, a hand-edited setting)
+// are kept, but only what the block can show is laid out: the block stays on
+// the page and its outlines stay small.
+void TestReportBlocks::longTextsAreLaidOutAsFarAsTheyShow()
+{
+    const QString huge(1000000, QChar(0x542C));
+    NAudiometerReportInfo info;
+    info.setTestResult(true, huge);
+    info.setTestResultText(huge);
+    info.setTextContent(true, huge, 1);
+    info.setTestInfo(huge, huge, huge, QStringLiteral("doc"), huge);
+    QVERIFY2(info.contentHeight() <= 1485 + 200, qPrintable(QString::number(info.contentHeight())));
+    QVERIFY(info.textPath()->elementCount() < 2000000);
+    QString text;
+    int align = 0;
+    info.textContent(text, align);
+    QCOMPARE(text.size(), huge.size());
+
+    NReportSubject subject('A', 0);
+    subject.setSubjectInfo(huge, huge, huge, huge, huge);
+    QVERIFY(subject.textPath()->boundingRect().right() <= 1050 + 100);
+    QVERIFY(subject.textPath()->elementCount() < 2000000);
 }
 
 QTEST_MAIN(TestReportBlocks)

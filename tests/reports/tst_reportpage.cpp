@@ -58,6 +58,8 @@ private slots:
     void absurdLayoutValuesStayOnThePage_data();
     void absurdLayoutValuesStayOnThePage();
     void headPictureTooLargeForAReportIsNotDecoded();
+    void longNumberAndNameKeepThePageLayout_data();
+    void longNumberAndNameKeepThePageLayout();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -301,6 +303,33 @@ void TestReportPage::headPictureTooLargeForAReportIsNotDecoded()
     const QRect logo = page.head()->logoEdit()->geometry();
     const QColor inside = image.pixelColor(logo.topLeft() + QPoint(20, 20));
     QVERIFY2(inside.lightness() > 96 && inside.lightness() < 160, qPrintable(inside.name()));
+}
+
+void TestReportPage::longNumberAndNameKeepThePageLayout_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+// A subject number and name longer than their fields are printed whole in
+// their row (smaller, on two lines); the page keeps the layout of an
+// ordinary subject.
+void TestReportPage::longNumberAndNameKeepThePageLayout()
+{
+    QFETCH(QString, language);
+    ReportStation station(language);
+    NReport ordinary('A', false, 0, nullptr);
+    ordinary.setReportData(sampleSubject(), samplePureToneTest());
+    SubjectInfo subject = sampleSubject();
+    subject.subjectNum = QStringLiteral("S003-长ID-0123456789-0123456789-ABCDEFGH");
+    subject.lastName = QStringLiteral("Wolfeschlegelsteinhausenberger");
+    subject.name = QStringLiteral("Maximilian-Alexander");
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(subject, samplePureToneTest());
+    QCOMPARE(page.subjectGeometry(), ordinary.subjectGeometry());
+    QCOMPARE(page.chartGeometry(), ordinary.chartGeometry());
+    savePicture(grabPage(page), QStringLiteral("report-long-number-%1.png").arg(language));
 }
 
 QTEST_MAIN(TestReportPage)

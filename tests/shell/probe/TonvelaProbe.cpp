@@ -315,6 +315,14 @@ void TonvelaProbe::handleMain(QWidget *main)
         handleRecordPage(main);
         return;
     }
+    if (env("TONVELA_PROBE_CONFIG") == QLatin1String("1") && mainTicks > 5) {
+        // The device settings page, with its report preview, shown a while.
+        if (mainTicks == 15) {
+            grab(main, QStringLiteral("config.png"));
+            click(main, "btnExitApp");
+        }
+        return;
+    }
     if (mainTicks != 5)
         return;
     grab(main, QStringLiteral("main.png"));
@@ -325,6 +333,8 @@ void TonvelaProbe::handleMain(QWidget *main)
         click(main, "btnHelp");
     else if (env("TONVELA_PROBE_RECORD") == QLatin1String("1"))
         click(main, "btnSubject");
+    else if (env("TONVELA_PROBE_CONFIG") == QLatin1String("1"))
+        click(main, "btnMsg");
     else if (env("TONVELA_PROBE_STAY") != QLatin1String("1"))
         click(main, "btnExitApp");
 }

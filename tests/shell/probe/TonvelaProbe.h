@@ -26,7 +26,8 @@ class QWidget;
 // the help page from the main window; TONVELA_PROBE_RECORD=1 opens the
 // subject page and the record page of its first subject, and with
 // TONVELA_PROBE_EXPORT=<path> also its first test, which it exports to that
-// path; TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
+// path; TONVELA_PROBE_CONFIG=1 opens the device settings page (config.png);
+// TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
 // program as soon as its first window is exposed; TONVELA_PROBE_HOLD=1 only
 // records the login window and leaves it open; TONVELA_PROBE_STAY=1 leaves the
 // main window open for another probe to drive and end.
