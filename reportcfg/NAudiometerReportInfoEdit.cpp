@@ -21,11 +21,6 @@ QString NAudiometerReportInfoEdit::savedText() const
     return tr("保存成功");
 }
 
-QString NAudiometerReportInfoEdit::failedText() const
-{
-    return tr("保存失败：设置文件无法写入");
-}
-
 void NAudiometerReportInfoEdit::loadOwnControls()
 {
     ReportResultLine::load(info, ui->btnTestResult, ui->editTestResult);

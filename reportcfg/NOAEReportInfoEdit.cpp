@@ -18,8 +18,3 @@ QString NOAEReportInfoEdit::savedText() const
 {
     return tr("保存成功");
 }
-
-QString NOAEReportInfoEdit::failedText() const
-{
-    return tr("保存失败：设置文件无法写入");
-}

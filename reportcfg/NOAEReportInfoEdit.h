@@ -19,7 +19,6 @@ public:
 
 protected:
     QString savedText() const override;
-    QString failedText() const override;
 
 
 private:

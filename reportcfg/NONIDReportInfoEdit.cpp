@@ -21,11 +21,6 @@ QString NONIDReportInfoEdit::savedText() const
     return tr("保存成功");
 }
 
-QString NONIDReportInfoEdit::failedText() const
-{
-    return tr("保存失败：设置文件无法写入");
-}
-
 void NONIDReportInfoEdit::loadOwnControls()
 {
     ReportResultLine::load(info, ui->btnTestResult, ui->editTestResult);

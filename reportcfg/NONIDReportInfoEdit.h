@@ -20,7 +20,6 @@ public:
 protected:
     void loadOwnControls() override;
     QString savedText() const override;
-    QString failedText() const override;
 
 private slots:
     void on_btnTestResult_clicked(bool checked);

@@ -172,14 +172,14 @@ void NReportCfg::on_comboReportSelect_currentIndexChanged(int index)
 
 // A page without a printer or paper keeps the stored ones; margins that
 // leave nothing of the paper are refused before anything is written.
-bool NReportCfg::saveCfg()
+bool NReportCfg::saveCfg(QString *problem)
 {
     const QPageSize *paper = currentPaper();
     PrintSetup setup;
     setup.printer = ui->comboBoxPrinter->currentText();
     setup.paperId = paper ? int(paper->id()) : 0;
     setup.margins = margins;
-    return setup.write(AppGlobals::deviceCategory, !setup.printer.isEmpty(), paper != nullptr);
+    return setup.write(AppGlobals::deviceCategory, !setup.printer.isEmpty(), paper != nullptr, problem);
 }
 
 void NReportCfg::on_btnSave_clicked()
@@ -189,10 +189,11 @@ void NReportCfg::on_btnSave_clicked()
         NTimedDialog(tr("页边距超出纸张大小，请减小页边距"), 2, nullptr);
         return;
     }
-    const bool saved = saveCfg();
+    QString problem;
+    const bool saved = saveCfg(&problem);
     if (AppGlobals::mainWindow)
         AppGlobals::mainWindow->reloadPrintCfg();
-    if (!ReportCfgSupport::showSaveResult(saved, tr("保存成功"), tr("保存失败：设置文件无法写入")))
+    if (!ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
         return;
     emit signal_cfgBack();
 }

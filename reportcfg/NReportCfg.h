@@ -58,7 +58,7 @@ protected:
 private:
     void loadCfg();
     void fillPaperSizes(const QPrinterInfo &printer);
-    bool saveCfg();
+    bool saveCfg(QString *problem);
     void refreshPreview();
     void runEditor(QWidget *editor, class NDialog &dialog, const QString &title, bool fullHeight);
     const QPageSize *currentPaper() const;

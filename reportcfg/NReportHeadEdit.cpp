@@ -314,9 +314,7 @@ void NReportHeadEdit::on_btnSave_clicked()
 {
     QString problem;
     const bool saved = head->save(&problem);
-    const QString failed = problem.isEmpty() ? tr("保存失败：设置文件无法写入")
-                                             : tr("保存失败：%1").arg(problem);
-    if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), failed))
+    if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

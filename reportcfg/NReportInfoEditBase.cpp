@@ -158,7 +158,9 @@ void NReportInfoEditBase::on_textEditContent_textChanged()
 
 void NReportInfoEditBase::on_btnSave_clicked()
 {
-    if (ReportCfgSupport::showSaveResult(m_info->save(), savedText(), failedText()))
+    QString problem;
+    const bool saved = m_info->save(&problem);
+    if (ReportCfgSupport::showSaveResult(saved, savedText(), problem))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

@@ -30,7 +30,6 @@ protected:
     // The editor's own lines (result, legend), after the common ones.
     virtual void loadOwnControls() {}
     virtual QString savedText() const = 0;
-    virtual QString failedText() const = 0;
 
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

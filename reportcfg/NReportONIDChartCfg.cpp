@@ -44,8 +44,8 @@ void NReportONIDChartCfg::on_btnSave_clicked()
     ini.setValue(QStringLiteral("TotalTable"), ui->btnTotalTable->isChecked() ? 1 : 0);
     ini.setValue(QStringLiteral("TotalTableRemark"), ui->btnTotalRemark->isChecked() ? 1 : 0);
     ini.endGroup();
-    if (ReportCfgSupport::showSaveResult(ini.flush(), tr("保存成功"),
-                                         tr("保存失败：设置文件无法写入")))
+    QString problem;
+    if (ReportCfgSupport::showSaveResult(ini.flush(&problem), tr("保存成功"), problem))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

@@ -121,8 +121,8 @@ void NReportPureToneChartCfg::on_btnSave_clicked()
     for (const Option &option : options())
         ini.setValue(QLatin1String(option.key), option.button->isChecked() ? 1 : 0);
     ini.endGroup();
-    if (ReportCfgSupport::showSaveResult(ini.flush(), tr("保存成功"),
-                                         tr("保存失败：设置文件无法写入")))
+    QString problem;
+    if (ReportCfgSupport::showSaveResult(ini.flush(&problem), tr("保存成功"), problem))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

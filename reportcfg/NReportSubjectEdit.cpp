@@ -160,8 +160,9 @@ void NReportSubjectEdit::applyMargins()
 
 void NReportSubjectEdit::on_btnSave_clicked()
 {
-    if (ReportCfgSupport::showSaveResult(subject->save(), tr("保存成功"),
-                                         tr("保存失败：设置文件无法写入")))
+    QString problem;
+    const bool saved = subject->save(&problem);
+    if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
         ReportCfgSupport::endParentDialog(this, true);
 }
 

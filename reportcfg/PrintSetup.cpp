@@ -17,7 +17,7 @@ PrintSetup PrintSetup::read(char category)
     return setup;
 }
 
-bool PrintSetup::write(char category, bool hasPrinter, bool hasPaper) const
+bool PrintSetup::write(char category, bool hasPrinter, bool hasPaper, QString *problem) const
 {
     SettingsFile ini(categoryIniPath(category));
     ini.beginGroup(QStringLiteral("Print"));
@@ -30,7 +30,7 @@ bool PrintSetup::write(char category, bool hasPrinter, bool hasPaper) const
     ini.setValue(QStringLiteral("Margins_Top"), margins.top());
     ini.setValue(QStringLiteral("Margins_Bottom"), margins.bottom());
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 namespace PrintPaper {

@@ -14,8 +14,9 @@ struct PrintSetup {
     static PrintSetup read(char category);
     // Writes every key, but the printer only when one was chosen and the
     // paper only when one was offered: a station without printers keeps
-    // the stored choice. False when the file could not be written.
-    bool write(char category, bool hasPrinter, bool hasPaper) const;
+    // the stored choice. False, with the reason naming the file in
+    // *problem, when the file could not be written.
+    bool write(char category, bool hasPrinter, bool hasPaper, QString *problem = nullptr) const;
 };
 
 namespace PrintPaper {

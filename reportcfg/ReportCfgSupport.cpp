@@ -2,6 +2,7 @@
 
 #include "nControls/NTimedDialog.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QPixmap>
@@ -53,9 +54,14 @@ void endParentDialog(QWidget *page, bool accepted)
         dialog->reject();
 }
 
-bool showSaveResult(bool saved, const QString &savedText, const QString &failedText)
+QString saveFailedText(const QString &problem)
 {
-    NTimedDialog(saved ? savedText : failedText, saved ? 1 : 2, nullptr);
+    return QCoreApplication::translate("ReportCfgSupport", "保存失败：%1").arg(problem);
+}
+
+bool showSaveResult(bool saved, const QString &savedText, const QString &problem)
+{
+    NTimedDialog(saved ? savedText : saveFailedText(problem), saved ? 1 : 2, nullptr);
     return saved;
 }
 

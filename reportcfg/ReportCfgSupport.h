@@ -31,7 +31,11 @@ QRect paintCentred(QPainter &painter, const QRect &frame, const QImage &image);
 void endParentDialog(QWidget *page, bool accepted);
 
 // The one-second notice after a save: savedText when the file was written,
-// otherwise failedText for two seconds. Returns saved.
-bool showSaveResult(bool saved, const QString &savedText, const QString &failedText);
+// otherwise "保存失败：" and the writer's problem (naming the file and the
+// reason) for two seconds. Returns saved.
+bool showSaveResult(bool saved, const QString &savedText, const QString &problem);
+
+// The text of a failed save: "保存失败：" and the writer's problem.
+QString saveFailedText(const QString &problem);
 
 } // namespace ReportCfgSupport

@@ -65,7 +65,7 @@ void NAudiometerReportInfo::loadSettings()
     updateLayout();
 }
 
-bool NAudiometerReportInfo::saveSettings()
+bool NAudiometerReportInfo::saveSettings(QString *problem)
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.beginGroup(QStringLiteral("Report_Info"));
@@ -76,7 +76,7 @@ bool NAudiometerReportInfo::saveSettings()
     ini.setValue(QStringLiteral("TestResult_Rename"), m_testResultRename);
     ini.setValue(QStringLiteral("TestResult_Show"), flagText(m_testResultShow));
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 void NAudiometerReportInfo::updateLayout()

@@ -20,7 +20,7 @@ public:
 
     void setDemoData() override;
     void loadSettings() override;
-    bool saveSettings() override;
+    bool saveSettings(QString *problem) override;
     void updateLayout() override;
 
     const QPainterPath *legendFramePath() const { return m_legendFramePath.get(); }

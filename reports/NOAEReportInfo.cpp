@@ -28,7 +28,7 @@ void NOAEReportInfo::loadSettings()
     updateLayout();
 }
 
-bool NOAEReportInfo::saveSettings()
+bool NOAEReportInfo::saveSettings(QString *problem)
 {
     SettingsFile ini(categoryIniPath('C'));
     ini.beginGroup(QStringLiteral("Report_Info"));
@@ -36,7 +36,7 @@ bool NOAEReportInfo::saveSettings()
     writeCommonShowSettings(ini);
     writeDoctorSettings(ini);
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 void NOAEReportInfo::updateLayout()

@@ -13,7 +13,7 @@ public:
 
     void setDemoData() override;
     void loadSettings() override;
-    bool saveSettings() override;
+    bool saveSettings(QString *problem) override;
     void updateLayout() override;
 
 protected:

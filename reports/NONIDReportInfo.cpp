@@ -54,7 +54,7 @@ void NONIDReportInfo::loadSettings()
     updateLayout();
 }
 
-bool NONIDReportInfo::saveSettings()
+bool NONIDReportInfo::saveSettings(QString *problem)
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.beginGroup(QStringLiteral("Report_Info_1"));
@@ -64,7 +64,7 @@ bool NONIDReportInfo::saveSettings()
     ini.setValue(QStringLiteral("TestResult_Rename"), m_testResultRename);
     ini.setValue(QStringLiteral("TestResult_Show"), flagText(m_testResultShow));
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 void NONIDReportInfo::updateLayout()

@@ -141,9 +141,9 @@ void NReportInfoBase::setLineSpace(double factor)
     update();
 }
 
-bool NReportInfoBase::save()
+bool NReportInfoBase::save(QString *problem)
 {
-    return saveSettings();
+    return saveSettings(problem);
 }
 
 void NReportInfoBase::reloadSettings()

@@ -27,8 +27,9 @@ public:
     // Sample data for previews; every override runs this part first.
     virtual void setDemoData() = 0;
     virtual void loadSettings() = 0;
-    // False when the settings file could not be written.
-    virtual bool saveSettings() = 0;
+    // False, with the reason naming the file in *problem, when the settings
+    // file could not be written.
+    virtual bool saveSettings(QString *problem) = 0;
     virtual void updateLayout() = 0;
 
     void setTestInfo(const QString &testNumber, const QString &testTime, const QString &deviceSN,
@@ -54,7 +55,7 @@ public:
     void setLineSpace(double factor);
     double lineSpace() const { return m_lineSpaceFactor; }
 
-    bool save();
+    bool save(QString *problem = nullptr);
     void reloadSettings();
 
     // The signature picture of a login: configDir + login + ".png" when that

@@ -79,12 +79,12 @@ void NReportSubject::reloadSettings()
     update();
 }
 
-bool NReportSubject::save()
+bool NReportSubject::save(QString *problem)
 {
-    return saveSettings();
+    return saveSettings(problem);
 }
 
-bool NReportSubject::saveSettings()
+bool NReportSubject::saveSettings(QString *problem)
 {
     SettingsFile ini(categoryIniPath(m_category));
     ini.beginGroup(groupName());
@@ -101,7 +101,7 @@ bool NReportSubject::saveSettings()
     ini.setValue(QStringLiteral("Margins_Top"), m_marginTop);
     ini.setValue(QStringLiteral("Margins_Bottom"), m_marginBottom);
     ini.endGroup();
-    return ini.flush();
+    return ini.flush(problem);
 }
 
 void NReportSubject::setSubjectInfo(const QString &number, const QString &name,

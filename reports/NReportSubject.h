@@ -36,8 +36,9 @@ public:
     void setLineSpace(double factor);
     void setMargins(const QMargins &margins);
 
-    // False when the settings file could not be written.
-    bool save();
+    // False, with the reason naming the file in *problem, when the settings
+    // file could not be written.
+    bool save(QString *problem = nullptr);
     void reloadSettings();
 
 protected:
@@ -45,7 +46,7 @@ protected:
 
 private:
     void loadSettings();
-    bool saveSettings();
+    bool saveSettings(QString *problem);
     void updateLayout();
     void rebuild();
     QString groupName() const;

@@ -128,11 +128,6 @@
         <source>保存成功</source>
         <translation>Save Successfully</translation>
     </message>
-    <message>
-        <location filename="../../reportcfg/NAudiometerReportInfoEdit.cpp" line="26"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
-    </message>
 </context>
 <context>
     <name>NDiagnosticTmplCfg</name>
@@ -353,11 +348,6 @@
         <source>保存成功</source>
         <translation>Save Successfully</translation>
     </message>
-    <message>
-        <location filename="../../reportcfg/NOAEReportInfoEdit.cpp" line="24"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
-    </message>
 </context>
 <context>
     <name>NONIDReportInfoEdit</name>
@@ -480,11 +470,6 @@
         <location filename="../../reportcfg/NONIDReportInfoEdit.cpp" line="21"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
-    </message>
-    <message>
-        <location filename="../../reportcfg/NONIDReportInfoEdit.cpp" line="26"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
     </message>
 </context>
 <context>
@@ -614,11 +599,6 @@
         <location filename="../../reportcfg/NReportCfg.cpp" line="190"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
-    </message>
-    <message>
-        <location filename="../../reportcfg/NReportCfg.cpp" line="190"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
     </message>
     <message>
         <location filename="../../reportcfg/NReportCfg.cpp" line="200"/>
@@ -866,21 +846,12 @@
         <translation>Save Successfully</translation>
     </message>
     <message>
-        <location filename="../../reportcfg/NReportHeadEdit.cpp" line="271"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
-    </message>
-    <message>
         <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
         <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
     </message>
     <message>
         <source>表头文字中的图片过大（超过4096×4096像素），已略去。</source>
         <translation>A picture in the head text is too large (over 4096×4096 pixels) and was left out.</translation>
-    </message>
-    <message>
-        <source>保存失败：%1</source>
-        <translation>Save failed: %1</translation>
     </message>
 </context>
 <context>
@@ -909,11 +880,6 @@
         <location filename="../../reportcfg/NReportONIDChartCfg.cpp" line="47"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
-    </message>
-    <message>
-        <location filename="../../reportcfg/NReportONIDChartCfg.cpp" line="48"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
     </message>
 </context>
 <context>
@@ -1003,11 +969,6 @@
         <location filename="../../reportcfg/NReportPureToneChartCfg.cpp" line="124"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>
-    </message>
-    <message>
-        <location filename="../../reportcfg/NReportPureToneChartCfg.cpp" line="125"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
     </message>
 </context>
 <context>
@@ -1182,10 +1143,12 @@
         <source>保存成功</source>
         <translation>Save Successfully</translation>
     </message>
+</context>
+<context>
+    <name>ReportCfgSupport</name>
     <message>
-        <location filename="../../reportcfg/NReportSubjectEdit.cpp" line="161"/>
-        <source>保存失败：设置文件无法写入</source>
-        <translation>Save failed: the settings file cannot be written</translation>
+        <source>保存失败：%1</source>
+        <translation>Save failed: %1</translation>
     </message>
 </context>
 </TS>

@@ -43,6 +43,7 @@ private slots:
 
     void subjectCancelLeavesTheFileUnchanged();
     void subjectSaveWritesTheGroup();
+    void subjectSaveThroughALinkSaysFileAndReason();
     void subjectLineSpaceSteps_data();
     void subjectLineSpaceSteps();
     void subjectFontSizeText();
@@ -117,6 +118,45 @@ void TestReportRegionEditors::subjectSaveWritesTheGroup()
     // The pure-tone report's block is another group and stays as it was.
     QCOMPARE(iniValue(iniGroup(categoryIniPath('A'), "Report_Subject"), "RowCount"),
              QStringLiteral("2"));
+}
+
+// A link planted at the settings file: the save is refused, the page stays
+// open, the link's target keeps its bytes and the notice names the file and
+// the writer's reason after the station's "保存失败".
+void TestReportRegionEditors::subjectSaveThroughALinkSaysFileAndReason()
+{
+    const QString ini = categoryIniPath('A');
+    const QString target = QDir(station->home.path()).filePath("elsewhere.ini");
+    QVERIFY(QFile::rename(ini, target));
+    QVERIFY(QFile::link(target, ini));
+    const QByteArray before = fileBytes(target);
+
+    NDialog dialog(nullptr);
+    auto *editor = new NReportSubjectEdit(1, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    dialog.show();
+    QStringList notices;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<NTimedDialog *>(w);
+            if (!notice || !notice->isVisible())
+                continue;
+            for (QLabel *label : notice->findChildren<QLabel *>())
+                notices << label->text();
+            notice->reject();
+        }
+    });
+    watcher.start(20);
+    click(editor, "radioThreeRows");
+    click(editor, "btnSave");
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 20000);
+    const QString notice = notices.join(QString());
+    QVERIFY2(notice.startsWith(QStringLiteral("保存失败：")), qPrintable(notice));
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(ini)), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("符号链接")), qPrintable(notice));
+    QVERIFY(dialog.result() != int(QDialog::Accepted));
+    QCOMPARE(fileBytes(target), before);
 }
 
 void TestReportRegionEditors::subjectLineSpaceSteps_data()
