@@ -237,14 +237,6 @@
         <source>以下记录未能删除：</source>
         <translation>These records could not be deleted: </translation>
     </message>
-    <message>
-        <source>报告文件未能写入：</source>
-        <translation>The report file could not be written: </translation>
-    </message>
-    <message>
-        <source>以下报告文件未能写入：</source>
-        <translation>These report files could not be written:</translation>
-    </message>
 </context>
 <context>
     <name>NItemOAERecvInfo</name>
@@ -406,10 +398,6 @@
     <message>
         <source>Frame</source>
         <translation>Frame</translation>
-    </message>
-    <message>
-        <source>报告文件未能写入：</source>
-        <translation>The report file could not be written: </translation>
     </message>
 </context>
 </TS>

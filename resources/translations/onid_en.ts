@@ -193,10 +193,6 @@
         <source>导出报告</source>
         <translation>Export Report</translation>
     </message>
-    <message>
-        <source>报告文件未能写入：</source>
-        <translation>The report file could not be written: </translation>
-    </message>
 </context>
 <context>
     <name>NItemTestToONID</name>

@@ -176,10 +176,6 @@
         <translation>These tests were entered by hand and have no test device; they are not uploaded:</translation>
     </message>
     <message>
-        <source>以下报告文件未能写入：</source>
-        <translation>These report files could not be written:</translation>
-    </message>
-    <message>
         <source>没有显示任何数据列，统计表未保存。</source>
         <translation>No data column is shown: the table was not saved.</translation>
     </message>
