@@ -58,7 +58,7 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     ui->labelBirthday->setText(subject.birthdayText());
     ui->labelTestAge->setText(subject.ageTextAt(testDateKey(test.testDateTime)));
     ui->labelPhone->setText(subject.phone);
-    ui->labelIdentity->setText(subject.identity);
+    showWholeText(ui->labelIdentity, subject.identity);
     ui->labelAddr->setText(subject.addr);
     ui->labelAllergy->setText(subject.allergy);
     ui->labelRemark->setText(subject.remark);
