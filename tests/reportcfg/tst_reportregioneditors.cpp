@@ -33,6 +33,27 @@
 
 #include <memory>
 
+namespace {
+
+// The notice runs its own loop: watcher reads the texts of every one shown
+// into notices and closes it from within.
+void readNotices(QTimer &watcher, QStringList &notices)
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&notices] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<NTimedDialog *>(w);
+            if (!notice || !notice->isVisible())
+                continue;
+            for (QLabel *label : notice->findChildren<QLabel *>())
+                notices << label->text();
+            notice->reject();
+        }
+    });
+    watcher.start(20);
+}
+
+} // namespace
+
 class TestReportRegionEditors : public QObject {
     Q_OBJECT
 
@@ -137,17 +158,7 @@ void TestReportRegionEditors::subjectSaveThroughALinkSaysFileAndReason()
     dialog.show();
     QStringList notices;
     QTimer watcher;
-    connect(&watcher, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *notice = qobject_cast<NTimedDialog *>(w);
-            if (!notice || !notice->isVisible())
-                continue;
-            for (QLabel *label : notice->findChildren<QLabel *>())
-                notices << label->text();
-            notice->reject();
-        }
-    });
-    watcher.start(20);
+    readNotices(watcher, notices);
     click(editor, "radioThreeRows");
     click(editor, "btnSave");
     QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 20000);
@@ -533,20 +544,9 @@ void TestReportRegionEditors::headPastedTextLeavesOutLargePictures()
     QTest::mouseClick(box->viewport(), Qt::LeftButton);
     QTRY_VERIFY(box->hasFocus());
 
-    // The notice runs its own loop: read and close it from within.
     QStringList notices;
     QTimer watcher;
-    connect(&watcher, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *notice = qobject_cast<NTimedDialog *>(w);
-            if (!notice || !notice->isVisible())
-                continue;
-            for (QLabel *label : notice->findChildren<QLabel *>())
-                notices << label->text();
-            notice->reject();
-        }
-    });
-    watcher.start(20);
+    readNotices(watcher, notices);
     auto *mime = new QMimeData;
     mime->setHtml(QStringLiteral("<p>新标题<img src=\"%1\"></p>")
                       .arg(QUrl::fromLocalFile(huge).toString()));
