@@ -1,22 +1,56 @@
-// The real station with a report head whose text names a picture far over
-// the picture limit (a small file declaring 30000 x 30000 pixels): the
-// device settings page composes its report preview at once, without
-// decoding the picture.
+// The real station with a report head whose text names two pictures: a small
+// blue one and a red one just over the picture limit, both plain PNGs that
+// decode. The device settings page composes its report preview with the
+// words and the small picture, and without the large one.
 
 #include "StationDatabase.h"
 #include "TonvelaRunner.h"
-#include "common/HugePicture.h"
+#include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 #include "users/PasswordHash.h"
 
+#include <QImage>
+#include <QRect>
 #include <QUrl>
 #include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A picture of one colour; a single colour packs into a few kilobytes.
+bool writeSolid(const QString &path, int side, QRgb colour)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, "PNG");
+}
+
+// The pixels of the screenshot that show the colour, scaling aside.
+QRect areaOf(const QImage &image, QRgb colour, int *count)
+{
+    QRect area;
+    *count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8
+                && std::abs(qBlue(p) - qBlue(colour)) <= 8) {
+                area |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+        }
+    }
+    return area;
+}
+
+} // namespace
 
 class TestReportPictures : public QObject {
     Q_OBJECT
 
 private slots:
-    void headTextNamingAHugePictureStillComposesReports()
+    void headTextPicturesPassThePictureLimit()
     {
         TonvelaRunner runner;
         runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
@@ -29,14 +63,19 @@ private slots:
                             {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
                              QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
         }
-        const QString huge = QDir(runner.home()).filePath(QStringLiteral("huge.png"));
-        QVERIFY(HugePicture::write(huge, 30000, 30000));
+        // One row over the limit each way: decoded it would fill the head.
+        const int largeSide = int(std::sqrt(double(PictureFile::maxPixels))) + 1;
+        const QString large = QDir(runner.home()).filePath(QStringLiteral("large.png"));
+        const QString small = QDir(runner.home()).filePath(QStringLiteral("small.png"));
+        QVERIFY(writeSolid(large, largeSide, qRgb(255, 0, 0)));
+        QVERIFY(writeSolid(small, 64, qRgb(0, 0, 255)));
         {
             SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/audiometer.ini")));
             ini.setValue(QStringLiteral("Report_Head/HeadMode"), 2);
             ini.setValue(QStringLiteral("Report_Head/Text"),
-                         QStringLiteral("<p>听力中心<img src=\"%1\"></p>")
-                             .arg(QUrl::fromLocalFile(huge).toString()));
+                         QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\">检查报告</p>")
+                             .arg(QUrl::fromLocalFile(small).toString(),
+                                  QUrl::fromLocalFile(large).toString()));
             QVERIFY(ini.flush());
         }
 
@@ -44,17 +83,43 @@ private slots:
         runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
         runner.setEnv(QStringLiteral("TONVELA_PROBE_CONFIG"), QStringLiteral("1"));
-        // Decoding the picture would take half a minute and gigabytes for
-        // each preview: the run would not end in time.
         QCOMPARE(runner.run(QStringList(), 60000), 0);
         QVERIFY(runner.waitForFile(QStringLiteral("config.png"), 1000));
         QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
         runner.keepOutput(QStringLiteral("config.png"),
-                          QStringLiteral("config-head-text-huge-picture.png"));
-        // The stored text keeps its words; the report left the picture out.
+                          QStringLiteral("config-head-text-pictures.png"));
+        const QImage shown(QDir(runner.output()).filePath(QStringLiteral("config.png")));
+        QVERIFY(!shown.isNull());
+
+        int red = 0, blue = 0;
+        const QRect redArea = areaOf(shown, qRgb(255, 0, 0), &red);
+        const QRect blueArea = areaOf(shown, qRgb(0, 0, 255), &blue);
+        qInfo("red %d px in %d,%d %dx%d; blue %d px in %d,%d %dx%d", red, redArea.x(),
+              redArea.y(), redArea.width(), redArea.height(), blue, blueArea.x(), blueArea.y(),
+              blueArea.width(), blueArea.height());
+        // The large picture is left out ...
+        QCOMPARE(red, 0);
+        // ... the small one is drawn, a square scaled down with the page ...
+        QVERIFY2(blue >= 100, qPrintable(QString::number(blue)));
+        QVERIFY(std::abs(blueArea.width() - blueArea.height()) <= 2);
+        // ... between the words before and after it, small strokes on its line.
+        const auto inked = [&shown, &blueArea](int from, int to) {
+            int count = 0;
+            for (int y = blueArea.top(); y <= blueArea.bottom() + 4; ++y)
+                for (int x = qMax(0, from); x < qMin(shown.width(), to); ++x)
+                    count += qGray(shown.pixel(x, y)) < 200;
+            return count;
+        };
+        const int before = inked(blueArea.left() - 40, blueArea.left());
+        const int after = inked(blueArea.right() + 1, blueArea.right() + 41);
+        qInfo("inked beside the small picture: %d before, %d after", before, after);
+        QVERIFY(before >= 15);
+        QVERIFY(after >= 15);
+        // The stored text keeps what it named.
         SettingsFile ini(QDir(runner.home()).filePath(QStringLiteral("config/audiometer.ini")));
-        QVERIFY(ini.value(QStringLiteral("Report_Head/Text")).toString().contains(
-            QStringLiteral("听力中心")));
+        const QString text = ini.value(QStringLiteral("Report_Head/Text")).toString();
+        QVERIFY(text.contains(QStringLiteral("听力中心")));
+        QVERIFY(text.contains(QStringLiteral("large.png")));
     }
 };
 
