@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QVector>
+
+#include <cstring>
 
 namespace {
 
@@ -326,28 +329,48 @@ QString readSection(const QByteArray &content)
     return unescapedKey(name);
 }
 
-// One logical line: physical lines joined while one ends in a backslash.
-// As in Qt's reader, a ";" outside quotes starts a comment that runs to the
-// end of its physical line; *content is the size of the line before it.
-QByteArray takeLine(const QByteArray &bytes, int &pos, int *content = nullptr)
+bool isSpace(char c)
 {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// One logical line of bytes, as positions into them: physical lines joined
+// while one ends in a backslash. As in Qt's reader, a ";" outside quotes
+// starts a comment that runs to the end of its physical line. Positions
+// rather than copies, so that a value of megabytes is copied once.
+struct Line {
+    int start = 0;
+    int end = 0;     // before the line end
+    int content = 0; // before the comment, or end
+    int next = 0;    // after the line end
+};
+
+Line takeLine(const QByteArray &bytes, int pos)
+{
+    const char *data = bytes.constData();
+    const int size = bytes.size();
     const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
     const auto skipLineEnd = [&](int &at) {
-        const char c = bytes.at(at++);
-        if (at < bytes.size() && isLineEnd(bytes.at(at)) && bytes.at(at) != c)
+        const char c = data[at++];
+        if (at < size && isLineEnd(data[at]) && data[at] != c)
             ++at;
     };
-    const int start = pos;
+    Line line;
+    line.start = pos;
     int commentAt = -1;
     bool quoted = false;
-    while (pos < bytes.size() && !isLineEnd(bytes.at(pos))) {
-        const char c = bytes.at(pos);
+    while (pos < size && !isLineEnd(data[pos])) {
+        const char c = data[pos];
         if (commentAt >= 0) {
-            ++pos;
-        } else if (c == '\\' && pos + 1 < bytes.size()) {
+            const void *lineEnd = std::memchr(data + pos, '\n', size_t(size - pos));
+            const void *cr = std::memchr(data + pos, '\r', size_t(size - pos));
+            if (cr && (!lineEnd || cr < lineEnd))
+                lineEnd = cr;
+            pos = lineEnd ? int(static_cast<const char *>(lineEnd) - data) : size;
+        } else if (c == '\\' && pos + 1 < size) {
             // An escaped character, or a line continued.
             ++pos;
-            if (isLineEnd(bytes.at(pos)))
+            if (isLineEnd(data[pos]))
                 skipLineEnd(pos);
             else
                 ++pos;
@@ -359,37 +382,61 @@ QByteArray takeLine(const QByteArray &bytes, int &pos, int *content = nullptr)
             ++pos;
         }
     }
-    const QByteArray line = bytes.mid(start, pos - start);
-    if (content)
-        *content = commentAt < 0 ? line.size() : commentAt - start;
-    if (pos < bytes.size())
+    line.end = pos;
+    line.content = commentAt < 0 ? pos : commentAt;
+    if (pos < size)
         skipLineEnd(pos);
+    line.next = pos;
     return line;
 }
 
-// The text after "=" that a value is read from, comment left out.
-QByteArray valueBytes(const QByteArray &line)
+// [from, to) without blanks at either end, as QByteArray::trimmed counts them.
+void trim(const char *data, int &from, int &to)
 {
-    int pos = 0;
-    int content = 0;
-    takeLine(line, pos, &content);
-    const int equals = line.indexOf('=');
-    return line.mid(equals + 1, content - equals - 1);
+    while (from < to && isSpace(data[from]))
+        ++from;
+    while (to > from && isSpace(data[to - 1]))
+        --to;
 }
 
-QByteArray withoutTrailingBlankLines(QByteArray bytes)
+// The first c in [from, to), or -1.
+int find(const char *data, int from, int to, char c)
 {
-    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-        bytes.chop(1);
+    const void *at = from < to ? std::memchr(data + from, c, size_t(to - from)) : nullptr;
+    return at ? int(static_cast<const char *>(at) - data) : -1;
+}
+
+bool hasText(const char *data, int from, int to)
+{
+    trim(data, from, to);
+    return from < to;
+}
+
+// Reads the value after "=" of the line at from in bytes, comment left out,
+// without copying it.
+QVariant readValue(const QByteArray &bytes, const Line &line, int equals, bool splitLists)
+{
+    const QByteArray value = QByteArray::fromRawData(bytes.constData() + equals + 1,
+                                                     line.content - equals - 1);
+    return ValueReader(value, splitLists).read();
+}
+
+// The end of [from, to) without its trailing blank lines and line ends.
+int withoutTrailingBlankLines(const char *data, int from, int to)
+{
+    while (to > from && (data[to - 1] == '\n' || data[to - 1] == '\r'))
+        --to;
     while (true) {
-        const int cut = bytes.lastIndexOf('\n');
-        if (cut < 0 || !bytes.mid(cut + 1).trimmed().isEmpty())
+        int cut = to - 1;
+        while (cut >= from && data[cut] != '\n')
+            --cut;
+        if (cut < from || hasText(data, cut + 1, to))
             break;
-        bytes.truncate(cut);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
+        to = cut;
+        if (to > from && data[to - 1] == '\r')
+            --to;
     }
-    return bytes;
+    return to;
 }
 
 } // namespace
@@ -405,42 +452,71 @@ bool IniText::parse(const QByteArray &bytes)
     entries.clear();
     sectionBytes.clear();
     changedSections.clear();
+    const char *data = bytes.constData();
     bool ok = true;
     QString section;
-    QByteArray sectionText;
+    // The group's lines as they stand, line ends included: they run from
+    // sectionStart to the line read.
+    int sectionStart = 0;
+    bool sectionHasText = false;
     QSet<QString> seen;
-    auto closeSection = [&]() {
+    QVector<QPair<int, int>> leftOut; // malformed lines in the text, start and end
+    auto closeSection = [&](int sectionEnd) {
         if (seen.contains(section))
             changedSections.insert(section); // a group given twice is written as one
         seen.insert(section);
-        sectionBytes.insert(section, withoutTrailingBlankLines(sectionText));
-        sectionText.clear();
+        QByteArray text;
+        if (leftOut.isEmpty()) {
+            text = bytes.mid(sectionStart,
+                             withoutTrailingBlankLines(data, sectionStart, sectionEnd) -
+                                 sectionStart);
+        } else {
+            int from = sectionStart;
+            for (const auto &span : qAsConst(leftOut)) {
+                text += bytes.mid(from, span.first - from);
+                from = span.second;
+            }
+            text += bytes.mid(from, sectionEnd - from);
+            text.truncate(withoutTrailingBlankLines(text.constData(), 0, text.size()));
+        }
+        sectionBytes.insert(section, text);
+        sectionStart = sectionEnd;
+        sectionHasText = false;
+        leftOut.clear();
     };
     int pos = 0;
     bool started = false;
     while (pos < bytes.size()) {
-        const int lineStart = pos;
-        int contentSize = 0;
-        const QByteArray line = takeLine(bytes, pos, &contentSize);
-        const QByteArray trimmed = line.left(contentSize).trimmed();
-        if (trimmed.startsWith('[')) {
-            const int close = trimmed.indexOf(']');
+        const Line line = takeLine(bytes, pos);
+        pos = line.next;
+        int from = line.start;
+        int to = line.content;
+        trim(data, from, to);
+        if (from < to && data[from] == '[') {
+            const int close = find(data, from, to, ']');
             if (close < 0) {
+                // The line stays out of the group's text; the group is written anew.
                 ok = false;
                 changedSections.insert(section);
+                leftOut.append({line.start, line.next});
                 continue;
             }
-            if (started || !sectionText.trimmed().isEmpty())
-                closeSection();
+            if (started || sectionHasText)
+                closeSection(line.start);
             started = true;
-            section = readSection(trimmed.mid(1, close - 1));
+            section = readSection(QByteArray(data + from + 1, close - from - 1));
         }
-        // The group's lines as they stand, line ends included.
-        sectionText += bytes.mid(lineStart, pos - lineStart);
-        if (trimmed.isEmpty() || trimmed.startsWith('#') || trimmed.startsWith('['))
+        sectionHasText = sectionHasText || hasText(data, line.start, line.next);
+        if (from == to || data[from] == '#' || data[from] == '[')
             continue;
-        const int equals = line.left(contentSize).indexOf('=');
-        const QString name = equals < 0 ? QString() : unescapedKey(line.left(equals).trimmed());
+        const int equals = find(data, line.start, line.content, '=');
+        int nameFrom = line.start;
+        int nameTo = equals;
+        if (equals >= 0)
+            trim(data, nameFrom, nameTo);
+        const QString name = equals < 0 ? QString()
+                                        : unescapedKey(QByteArray::fromRawData(data + nameFrom,
+                                                                               nameTo - nameFrom));
         if (name.isEmpty()) {
             // A group with lines no reader understands is written anew.
             ok = false;
@@ -459,10 +535,11 @@ bool IniText::parse(const QByteArray &bytes)
             changedSections.insert(section);
             changedSections.insert(sectionOf(key));
         }
-        entries.insert(key, {ValueReader(valueBytes(line), true).read(), line});
+        entries.insert(key, {readValue(bytes, line, equals, true),
+                             bytes.mid(line.start, line.end - line.start)});
     }
-    if (started || !sectionText.trimmed().isEmpty())
-        closeSection();
+    if (started || sectionHasText)
+        closeSection(bytes.size());
     return ok;
 }
 
@@ -501,7 +578,8 @@ QString IniText::text(const QString &key) const
 {
     const Entry e = entries.value(key);
     if (!e.raw.isEmpty()) {
-        return ValueReader(valueBytes(e.raw), false).read().toString();
+        const Line line = takeLine(e.raw, 0);
+        return readValue(e.raw, line, e.raw.indexOf('='), false).toString();
     }
     if (e.value.userType() == QMetaType::QStringList)
         return e.value.toStringList().join(QLatin1Char(','));

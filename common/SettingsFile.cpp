@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,18 +34,30 @@ int readBytes(const QString &path, QByteArray *bytes)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    char buffer[16384];
+    // Read straight into the array, sized from the file's length (which may
+    // still change while it is read).
+    struct stat st;
+    int capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX / 2
+                       ? int(st.st_size) + 1
+                       : 16384;
     int error = 0;
+    int size = 0;
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == capacity)
+            capacity = size < INT_MAX / 2 ? size * 2 : INT_MAX - 1;
+        bytes->resize(capacity);
+        const ssize_t n = ::read(fd, bytes->data() + size, size_t(capacity - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             error = errno;
         if (n <= 0)
             break;
-        bytes->append(buffer, int(n));
+        size += int(n);
+        if (size == INT_MAX - 1)
+            break;
     }
+    bytes->resize(size);
     ::close(fd);
     return error;
 }

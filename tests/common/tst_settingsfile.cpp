@@ -256,6 +256,21 @@ private slots:
                  QStringLiteral("测试医师"));
     }
 
+    // A group line without its "]" is dropped by a save, even before the
+    // first group, whose lines stay as they were.
+    void aBrokenGroupLineIsNotKeptByASave()
+    {
+        const QString file = path(QStringLiteral("broken.ini"));
+        plantFile(file, "\n[broken\n[A]\nx=1\n\n[B]\n[also broken\ny=2\n");
+        SettingsFile settings(file);
+        QCOMPARE(settings.status(), SettingsFile::FormatError);
+        settings.setValue(QStringLiteral("B/z"), 3);
+        QVERIFY(settings.flush());
+        const QByteArray out = fileBytes(file);
+        QVERIFY2(!out.contains("broken"), out.constData());
+        QVERIFY2(out.contains("[A]\nx=1\n\n[B]\ny=2\nz=3\n"), out.constData());
+    }
+
     // Two writers of one file: the second keeps what the first saved.
     void aLaterWriterKeepsTheEarlierSave()
     {
