@@ -183,7 +183,7 @@ bool NNetworkCfg::checkEndpoint()
     if (!isDatabaseVariant())
         return true;
     if (ui->editDBName->text().isEmpty()) {
-        refuse(ui->labelIpErr, ui->editDBName, tr("数据库名称不能为空"));
+        refuse(ui->labelIpErr, ui->editDBName, tr("表名称不能为空"));
         return false;
     }
     if (ui->editDBUserName->text().isEmpty()) {

@@ -773,10 +773,6 @@
         <translation>HL7 fields cannot contain line breaks</translation>
     </message>
     <message>
-        <source>数据库名称不能为空</source>
-        <translation>Database name cannot be empty</translation>
-    </message>
-    <message>
         <source>用户名不能为空</source>
         <translation>User Name cannot be empty</translation>
     </message>

@@ -291,7 +291,7 @@ private slots:
         QTest::newRow("db bad instance") << "db" << "192.168.1.20\\SQL;DRIVER=x" << "" << "his"
                                          << "sa" << "数据库实例名无效";
         QTest::newRow("db empty name") << "db" << "10.0.0.1" << "" << "" << "sa"
-                                       << "数据库名称不能为空";
+                                       << "表名称不能为空";
         QTest::newRow("db empty user") << "db" << "10.0.0.1" << "" << "his" << ""
                                        << "用户名不能为空";
         QTest::newRow("db name with syntax") << "db" << "10.0.0.1" << "" << "his;UID=x" << "sa"
