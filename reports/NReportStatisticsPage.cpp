@@ -10,6 +10,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NMessageBox.h"
+#include "nControls/WarningBox.h"
 #include "nControls/TextRoom.h"
 #include "reports/ReportOutputs.h"
 #include "reports/StatisticsBatch.h"
@@ -489,8 +490,5 @@ void NReportStatisticsPage::showSummary(const QString &text)
 {
     if (text.isEmpty())
         return;
-    NDialog dialog;
-    NMessageBox box(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(&box, tr("提示"), false, false);
-    dialog.exec();
+    showWarningBox(tr("提示"), text);
 }

@@ -9,6 +9,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "nControls/NMessageBox.h"
+#include "nControls/WarningBox.h"
 #include "oae/NOAETest.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SubjectListIndexes.h"
@@ -419,10 +420,7 @@ bool NSubjectMsg::refuseLiveTest(const QStringList &ids, bool &closeTestAfter)
     const QString text = QStringLiteral("%1 %2 %3")
                              .arg(tr("受试者"), subjectInfo(subjectId).fullName(),
                                   tr("正在进行测试，请退出测试页面后再进行删除操作。"));
-    NDialog dialog;
-    NMessageBox box(&dialog, NMessageBox::Warning, text);
-    dialog.setContent(&box, tr("删除受试者警告"));
-    dialog.exec();
+    showWarningBox(tr("删除受试者警告"), text);
     return true;
 }
 

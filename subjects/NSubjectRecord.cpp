@@ -7,6 +7,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemTestInfo.h"
 #include "nControls/NMessageBox.h"
+#include "nControls/WarningBox.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "subjects/MainWindowServices.h"
@@ -249,14 +250,10 @@ void NSubjectRecord::on_btnDel_clicked()
     bool testOpen = false;
     if (audiometerShows(shownNumber)) {
         if (shownNumber.isEmpty()) {
-            NDialog dialog;
-            auto *box = new NMessageBox(
-                &dialog, NMessageBox::Warning,
-                QStringLiteral("%1 %2 %3")
-                    .arg(tr("受试者"), subject.fullName(),
-                         tr("正在进行测试，请退出测试页面后再进行删除操作。")));
-            dialog.setContent(box, tr("删除受试者警告"));
-            dialog.exec();
+            showWarningBox(tr("删除受试者警告"),
+                           QStringLiteral("%1 %2 %3")
+                               .arg(tr("受试者"), subject.fullName(),
+                                    tr("正在进行测试，请退出测试页面后再进行删除操作。")));
             return;
         }
         testOpen = true;
