@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <cerrno>
 #include <climits>
@@ -62,6 +63,15 @@ int readBytes(const QString &path, QByteArray *bytes)
     return error;
 }
 
+// What a SettingsFile read of its file while a read scope lives.
+struct ReadCopy {
+    IniText ini;
+    SettingsFile::Status state;
+    QString problem;
+};
+thread_local int readScopes = 0;
+thread_local QHash<QString, ReadCopy> readCopies;
+
 // "/Display//Language/" names "Display/Language".
 QString normalised(const QString &key)
 {
@@ -72,8 +82,20 @@ QString normalised(const QString &key)
 
 SettingsFile::SettingsFile(const QString &path, Access) : path(path)
 {
-    if (!path.isEmpty())
-        read(ini, &problemText);
+    if (path.isEmpty())
+        return;
+    if (readScopes > 0) {
+        const auto copy = readCopies.constFind(path);
+        if (copy != readCopies.constEnd()) {
+            ini = copy->ini;
+            state = copy->state;
+            problemText = copy->problem;
+            return;
+        }
+    }
+    read(ini, &problemText);
+    if (readScopes > 0)
+        readCopies.insert(path, {ini, state, problemText});
 }
 
 SettingsFile::~SettingsFile()
@@ -250,6 +272,7 @@ bool SettingsFile::flush(QString *problem)
                 current.parse(bytes);
         }
         changes.clear();
+        readCopies.remove(path);
         if (ok) {
             ini = current;
             state = NoError;
@@ -265,6 +288,17 @@ bool SettingsFile::flush(QString *problem)
     if (state != NoError && problem)
         *problem = problemText;
     return state == NoError;
+}
+
+SettingsReadScope::SettingsReadScope()
+{
+    ++readScopes;
+}
+
+SettingsReadScope::~SettingsReadScope()
+{
+    if (--readScopes == 0)
+        readCopies.clear();
 }
 
 QString systemIniPath()

@@ -85,6 +85,20 @@ private:
     QString problemText;
 };
 
+// While one lives, the settings files opened on this thread are read once:
+// every later SettingsFile on the same path takes what the first one read.
+// Composing a report opens its category's file in each block, and a file
+// holding long texts would be read and parsed again for every one. A write
+// through any SettingsFile of the thread forgets that file's copy. Scopes
+// nest; keep one only as long as the work that reads.
+class SettingsReadScope {
+public:
+    SettingsReadScope();
+    ~SettingsReadScope();
+    SettingsReadScope(const SettingsReadScope &) = delete;
+    SettingsReadScope &operator=(const SettingsReadScope &) = delete;
+};
+
 // Flags are stored as "0" and "1": one is on only when its value reads as the
 // integer 1 (a word such as "true" is off).
 bool settingFlag(const QVariant &value);

@@ -217,6 +217,11 @@ WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qrea
     double scale = 1;
     if (height > 0)
         scale = qBound(TwoLinesSmallest, height / (2 * QFontMetricsF(font).height()), scale);
+    // No line holds more than MaxLineChars: a longer text (two lines and the
+    // line feed between them) is cut whatever the size, so it goes straight
+    // to the smallest.
+    if (text.size() > 2 * MaxLineChars + 1)
+        scale = TwoLinesSmallest;
     WholeText whole;
     for (;; scale -= 0.05) {
         scale = qMax(scale, TwoLinesSmallest);

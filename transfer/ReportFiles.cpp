@@ -70,6 +70,7 @@ QBuffer *closedBuffer(const QByteArray &bytes)
 
 QImage renderReport(const SubjectInfo &subject, const TestInfo &test, bool chartOnly)
 {
+    const SettingsReadScope readOnce;
     NReport report(test.testDevCategroy, false, test.subType, nullptr);
     report.setReportData(subject, test);
     const QImage page =
@@ -79,6 +80,7 @@ QImage renderReport(const SubjectInfo &subject, const TestInfo &test, bool chart
 
 bool writeReportPdf(QPdfWriter *writer, const SubjectInfo &subject, const TestInfo &test)
 {
+    const SettingsReadScope readOnce;
     const PdfPage page = pdfPageOf(test.testDevCategroy);
     writer->setPageSize(page.size);
     writer->setPageMargins(page.margins, QPageLayout::Millimeter);

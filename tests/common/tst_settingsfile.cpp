@@ -286,6 +286,38 @@ private slots:
         QCOMPARE(fileBytes(file), QByteArray("[A]\ny=第一\n\n[B]\nz=第二\n"));
     }
 
+    // A read scope reads a file once; a write in it is seen by later readers
+    // of the scope, and after it every reader reads the disk again.
+    void aReadScopeReadsOnceAndForgetsWhatIsWritten()
+    {
+        const QString file = path(QStringLiteral("scope.ini"));
+        const QString other = path(QStringLiteral("scope-other.ini"));
+        plantFile(file, "[A]\nx=1\n");
+        plantFile(other, "[B]\ny=1\n");
+        {
+            const SettingsReadScope scope;
+            QCOMPARE(SettingsFile(file).value(QStringLiteral("A/x")).toString(),
+                     QStringLiteral("1"));
+            plantFile(file, "[A]\nx=2\n");
+            QCOMPARE(SettingsFile(file).value(QStringLiteral("A/x")).toString(),
+                     QStringLiteral("1"));
+            {
+                SettingsFile writer(file);
+                writer.setValue(QStringLiteral("A/w"), QStringLiteral("写"));
+                QVERIFY(writer.flush());
+            }
+            // The writer took in the disk's x=2 and saved on top of it.
+            SettingsFile after(file);
+            QCOMPARE(after.value(QStringLiteral("A/w")).toString(), QStringLiteral("写"));
+            QCOMPARE(after.value(QStringLiteral("A/x")).toString(), QStringLiteral("2"));
+            // Another file of the scope is read for itself.
+            QCOMPARE(SettingsFile(other).value(QStringLiteral("B/y")).toString(),
+                     QStringLiteral("1"));
+            plantFile(file, "[A]\nx=3\n");
+        }
+        QCOMPARE(SettingsFile(file).value(QStringLiteral("A/x")).toString(), QStringLiteral("3"));
+    }
+
     void groupsAndKeysAsQtListsThem()
     {
         plantFile(path(QStringLiteral("g.ini")), "[General]\ntop=1\n[A]\nb=2\nc%5Cd=3\n[A\\e]\nf=4\n");
