@@ -63,7 +63,19 @@ struct HelpPage {
 class TestHelpPage : public QObject {
     Q_OBJECT
 
+    // Qt's file dialog saves its state in the user's QtProject.conf, at a path
+    // fixed when the first dialog closes: it goes to a folder of the test's
+    // own, never into one case's temporary home, which a later dialog would
+    // bring back after the case removed it.
+    QTemporaryDir qtConfig;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(qtConfig.isValid());
+        qputenv("XDG_CONFIG_HOME", qtConfig.path().toLocal8Bit());
+    }
+
     void indexSections_data()
     {
         QTest::addColumn<char>("category");
