@@ -160,9 +160,14 @@ void breakAtWordEnd(QStringList &lines, const QFont &font, qreal width)
 QString visibleLine(const QString &text, const QFont &font, qreal width)
 {
     const QFontMetricsF metrics(font);
-    // No ellipsis follows: the whole width is the line's.
+    // No ellipsis follows: the whole width is the line's. elidedText keeps
+    // whole a text that fits the room with the ellipsis' width added, so a
+    // text only that much too wide is cut as if an ellipsis followed.
     const qreal room = width + metrics.horizontalAdvance(Ellipsis);
-    return text.left(lineLength(text, 0, text.size(), metrics, room, false));
+    const QString line = text.left(lineLength(text, 0, text.size(), metrics, room, false));
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    return text.left(lineLength(text, 0, text.size(), metrics, width, false));
 }
 
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, bool *cut)

@@ -138,6 +138,13 @@ private slots:
         QVERIFY(width(shown) <= 300);
         QVERIFY(width(shown + '8') > 300);
         QCOMPARE(visibleLine("很长", font, 0), QString());
+        // A text only a little wider than the box is cut as well.
+        const QString edge = QStringLiteral("听力测试报告 0123");
+        const qreal box = width(edge) - 1;
+        const QString atEdge = visibleLine(edge, font, box);
+        QVERIFY2(width(atEdge) <= box, qPrintable(atEdge));
+        QVERIFY(edge.startsWith(atEdge) && atEdge.size() < edge.size());
+        QCOMPARE(visibleLine(edge, font, width(edge)), edge);
     }
 
     // A subject's number or name: whole on one line, smaller, or on two
