@@ -362,11 +362,9 @@ Line takeLine(const QByteArray &bytes, int pos)
     while (pos < size && !isLineEnd(data[pos])) {
         const char c = data[pos];
         if (commentAt >= 0) {
-            const void *lineEnd = std::memchr(data + pos, '\n', size_t(size - pos));
-            const void *cr = std::memchr(data + pos, '\r', size_t(size - pos));
-            if (cr && (!lineEnd || cr < lineEnd))
-                lineEnd = cr;
-            pos = lineEnd ? int(static_cast<const char *>(lineEnd) - data) : size;
+            // The rest of the line is the comment.
+            while (pos < size && !isLineEnd(data[pos]))
+                ++pos;
         } else if (c == '\\' && pos + 1 < size) {
             // An escaped character, or a line continued.
             ++pos;
@@ -412,8 +410,8 @@ bool hasText(const char *data, int from, int to)
     return from < to;
 }
 
-// Reads the value after "=" of the line at from in bytes, comment left out,
-// without copying it.
+// The value after the "=" at equals, up to the line's comment, read without
+// a copy.
 QVariant readValue(const QByteArray &bytes, const Line &line, int equals, bool splitLists)
 {
     const QByteArray value = QByteArray::fromRawData(bytes.constData() + equals + 1,
