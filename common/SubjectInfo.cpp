@@ -14,13 +14,13 @@ void registerSubjectInfoType()
 }
 Q_CONSTRUCTOR_FUNCTION(registerSubjectInfoType)
 
+} // namespace
+
 QString sexDisplayText(bool male)
 {
     return male ? QCoreApplication::translate("QObject", "男")
                 : QCoreApplication::translate("QObject", "女");
 }
-
-} // namespace
 
 SubjectInfo::SubjectInfo() : sexText(sexDisplayText(true)), birthday(QStringLiteral("00000000"))
 {

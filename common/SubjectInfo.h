@@ -48,4 +48,7 @@ public:
     bool male = true;
 };
 
+// The interface language's word for the sex ("男"/"女", "Male"/"Female").
+QString sexDisplayText(bool male);
+
 Q_DECLARE_METATYPE(SubjectInfo)

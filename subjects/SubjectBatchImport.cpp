@@ -1,7 +1,7 @@
 #include "subjects/SubjectBatchImport.h"
 
 #include "common/GlobalHelpers.h"
-#include "subjects/RemoteSubjectSex.h"
+#include "subjects/RemoteSubjectFields.h"
 #include "subjects/SubjectInputCheck.h"
 #include "subjects/SubjectStore.h"
 
@@ -66,8 +66,7 @@ bool SubjectBatchImport::subjectFromRow(const QStringList &row, const QDate &tod
     subject.lastName = row.at(1);
     subject.name = row.at(2);
     subject.setSex(remoteSexIsMale(row.at(3)));
-    const QDate birthday = strictDate(row.at(4).trimmed(), QStringLiteral("yyyy-MM-dd"));
-    subject.birthday = birthday.toString(QStringLiteral("yyyyMMdd"));
+    subject.birthday = remoteBirthdayKey(row.at(4));
     subject.phone = row.at(5);
     subject.addr = row.at(6);
     subject.identity = row.at(7);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/SqlStatement.h"
-#include "subjects/RemoteSubjectSex.h"
+#include "subjects/RemoteSubjectFields.h"
 
 #include <QDate>
 #include <QList>

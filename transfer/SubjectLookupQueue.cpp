@@ -1,7 +1,7 @@
 #include "transfer/SubjectLookupQueue.h"
 
 #include "common/GlobalHelpers.h"
-#include "subjects/RemoteSubjectSex.h"
+#include "subjects/RemoteSubjectFields.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -142,9 +142,7 @@ SubjectInfo SubjectLookupQueue::subjectFromRemoteRow(const QStringList &remote)
         row.removeLast(); // the remote creation date
     if (row.size() > 4)
         row[4] = remoteSexIsMale(row.at(4)) ? QStringLiteral("1") : QStringLiteral("0");
-    if (row.size() > 5) {
-        const QDate birthday = strictDate(row.at(5).trimmed(), QStringLiteral("yyyy-MM-dd"));
-        row[5] = birthday.isValid() ? birthday.toString(QStringLiteral("yyyyMMdd")) : QString();
-    }
+    if (row.size() > 5)
+        row[5] = remoteBirthdayKey(row.at(5));
     return SubjectInfo::fromRow(row);
 }
