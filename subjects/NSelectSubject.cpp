@@ -171,26 +171,22 @@ void NSelectSubject::showRows(const QList<SubjectInfo> &subjects)
     ui->widgetSubject->setAutoLayout(false);
     clearItems();
     for (const SubjectInfo &info : subjects)
-        addSubjectRow(info, false);
+        addSubjectRow(info);
     ui->widgetSubject->setAutoLayout(true);
     adjustColumnWidths();
 }
 
-void NSelectSubject::addSubjectRow(const SubjectInfo &info, bool atFront)
+void NSelectSubject::addSubjectRow(const SubjectInfo &info)
 {
     auto *row = new NItemSubjectInfo(true, info, ui->widgetSubject);
     connect(row, &NItemSubjectInfo::signal_itemStartTest, this, &NSelectSubject::onStartTest);
-    ui->widgetSubject->addSubjectItem(row, atFront);
+    ui->widgetSubject->addSubjectItem(row, false);
     row->setColumnFlags(columnFlags);
     // Every row confirms with the device of the record being matched, also
     // rows a later search or page brings.
     row->setTestDeviceSN(testDeviceSN);
     subjectItems.insert(info.subjectId, row);
-    if (atFront)
-        rowOrder.prepend(row);
-    else
-        rowOrder.append(row);
-    row->setColumnWidths(numberColumnWidth, nameColumnWidth);
+    rowOrder.append(row);
 }
 
 void NSelectSubject::adjustColumnWidths()

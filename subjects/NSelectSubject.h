@@ -70,7 +70,7 @@ private:
     void updateSubjectCount();
     void loadPage();
     void showRows(const QList<SubjectInfo> &subjects);
-    void addSubjectRow(const SubjectInfo &info, bool atFront);
+    void addSubjectRow(const SubjectInfo &info);
     void adjustColumnWidths();
     void applyColumnFlags();
     void clearItems();

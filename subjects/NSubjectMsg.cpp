@@ -313,7 +313,7 @@ void NSubjectMsg::showRows(const QList<SubjectInfo> &subjects)
     }
     subjectItems.clear();
     for (const SubjectInfo &info : subjects)
-        addSubjectRow(info, false);
+        addSubjectRow(info);
     ui->widgetSubject->setAutoLayout(true);
     adjustColumnWidths();
     ui->checkAll->setChecked(false);
@@ -323,16 +323,15 @@ void NSubjectMsg::showRows(const QList<SubjectInfo> &subjects)
     }
 }
 
-NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info, bool atFront)
+NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info)
 {
     auto *row = new NItemSubjectInfo(false, info, ui->widgetSubject);
     connect(row, &NItemSubjectInfo::signal_subjectRecordDisp, this,
             &NSubjectMsg::showSubjectRecord);
     connect(row, &NItemSubjectInfo::signal_itemStartTest, this, &NSubjectMsg::signal_startNewTest);
     connect(row, &NItemSubjectInfo::signal_itemClicked, this, &NSubjectMsg::onUpdateSelectCount);
-    ui->widgetSubject->addSubjectItem(row, atFront);
+    ui->widgetSubject->addSubjectItem(row, false);
     row->setColumnFlags(columnFlags);
-    row->setColumnWidths(numberColumnWidth, nameColumnWidth);
     if (NItemSubjectInfo *previous = subjectItems.value(info.subjectId)) {
         previous->hide();
         previous->deleteLater();

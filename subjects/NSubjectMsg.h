@@ -117,7 +117,7 @@ private:
     void updateCountLabel();
     void loadPage();
     void showRows(const QList<SubjectInfo> &subjects);
-    NItemSubjectInfo *addSubjectRow(const SubjectInfo &info, bool atFront);
+    NItemSubjectInfo *addSubjectRow(const SubjectInfo &info);
     void adjustColumnWidths();
     void applyColumnFlags();
     void loadColumnFlags();
