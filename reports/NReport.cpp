@@ -3,6 +3,7 @@
 #include "audiometry/NONIDReportChart.h"
 #include "audiometry/NPureToneTestChart.h"
 #include "common/GlobalHelpers.h"
+#include "common/SettingsFile.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
 #include "device/OAEDataInfo.h"
@@ -17,6 +18,8 @@
 NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     : QFrame(parent), m_category(category), m_subType(subType)
 {
+    // Every block reads its settings from the category's file: read it once.
+    const SettingsReadScope readOnce;
     setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
     m_head = new NReportHead(category, subType, this);
     m_subject = new NReportSubject(category, subType, this);

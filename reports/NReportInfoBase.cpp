@@ -5,6 +5,7 @@
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/TextLayout.h"
+#include "reports/NReport.h"
 #include "reports/ReportSettings.h"
 #include "users/SignatureFile.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 const QString SignLine = QStringLiteral("____________________");
-constexpr double PageHeight = 1485;
 
 } // namespace
 
@@ -282,7 +282,7 @@ int NReportInfoBase::layoutResultLines(QRectF firstLine, bool show, const QStrin
     const QString caption = visibleLine(rename + QLatin1Char(':'), m_blockFont, w);
     const double cw = QFontMetricsF(m_blockFont).horizontalAdvance(caption);
     // No more lines than a page holds; a text cut there ends in "…".
-    const int maxLines = h > 0 ? qMax(1, int(PageHeight / h)) : 1;
+    const int maxLines = h > 0 ? qMax(1, int(NReport::PageHeight / h)) : 1;
     bool cut = false;
     QStringList lines = wrapLines(text, m_blockFont, int(w - cw), maxLines, &cut);
     if (cut)
