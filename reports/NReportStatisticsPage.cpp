@@ -194,7 +194,6 @@ void NReportStatisticsPage::applyColumns()
         return;
     headerLabels = checkedColumnLabels();
     setTableColumns();
-    stretchColumns();
     fillTable();
 }
 
@@ -349,6 +348,8 @@ void NReportStatisticsPage::fillTable()
         }
         for (int c = 1; c <= codes.size(); ++c)
             table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    } else {
+        stretchColumns();
     }
     table->setSortingEnabled(true);
     filling = false;

@@ -194,6 +194,7 @@ private slots:
     void untickingAColumnRefillsTheTable();
     void ticksFollowRowsAndHeader();
     void headerBoxOnAnEmptyTableChangesNothing();
+    void anEmptyResultSpreadsTheColumnsAgain();
     void newQueryResetsTheTicks();
     void afterSortingPrintHandsTheTickedTests();
     void uploadHandsTheTickedTests();
@@ -487,6 +488,33 @@ void TestStatisticsPage::headerBoxOnAnEmptyTableChangesNothing()
     QVERIFY(!qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader())->checked());
     QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
     QVERIFY(!child<QPushButton>(&page, "btnPrint")->isEnabled());
+}
+
+// Filled columns fit their values; a later query without rows shares the
+// table's width among the heads again, as the page opened.
+void TestStatisticsPage::anEmptyResultSpreadsTheColumnsAgain()
+{
+    setDispCol(QStringLiteral("-1_1_3_4_5_6"));
+    NReportStatisticsPage page;
+    page.resize(1286, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *table = child<QTableWidget>(&page, "tableData");
+    const auto widths = [table] {
+        QList<int> sizes;
+        for (int c = 1; c < table->horizontalHeader()->count(); ++c)
+            sizes << table->horizontalHeader()->sectionSize(c);
+        return sizes;
+    };
+    const QList<int> spread = widths();
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QCOMPARE(table->rowCount(), 4);
+    QVERIFY(widths() != spread);
+    child<QDateTimeEdit>(&page, "dateTimeStart")->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    child<QDateTimeEdit>(&page, "dateTimeEnd")->setDateTime(QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(widths(), spread);
 }
 
 void TestStatisticsPage::newQueryResetsTheTicks()
