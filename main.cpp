@@ -16,7 +16,6 @@
 #include "storage/DatabaseSchema.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
-#include "transfer/NTransmissionMsg.h"
 #include "users/NLogin.h"
 #include "users/UserAccounts.h"
 
@@ -104,7 +103,7 @@ void closeDatabase()
 void showRememberedNotice(const QString &text)
 {
     QTimer::singleShot(0, qApp, [text] {
-        NTimedDialog(text, NTransmissionMsg::noticeSeconds(text), nullptr);
+        NTimedDialog(text, NTimedDialog::secondsToRead(text), nullptr);
     });
 }
 

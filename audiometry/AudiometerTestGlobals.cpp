@@ -10,7 +10,7 @@ void loadOnidEnabled()
 {
     SettingsFile ini(categoryIniPath('A'));
     AppGlobals::onidEnabled =
-        ini.flag(QStringLiteral("Test/ONIDEnable")) && AppGlobals::language != QLatin1String("en");
+        ini.flag(QStringLiteral("Test/ONIDEnable")) && !AppGlobals::isEnglish();
 }
 
 bool loadDiagnosticTemplates(char category)

@@ -74,7 +74,7 @@ NPureToneTestChart::~NPureToneTestChart() = default;
 
 void NPureToneTestChart::loadSettings(bool reportMode, bool keepHeight)
 {
-    const bool english = AppGlobals::language == QLatin1String("en");
+    const bool english = AppGlobals::isEnglish();
     const PureToneChartSettings s =
         PureToneChartSettings::read(categoryIniPath('A'), reportMode, english);
     m_diagnosis.setSettings(s.diagnosis);

@@ -238,7 +238,7 @@ QString joinFullName(const QString &familyName, const QString &givenName)
 {
     if (AppGlobals::language == QLatin1String("zh"))
         return familyName + givenName;
-    if (AppGlobals::language == QLatin1String("en"))
+    if (AppGlobals::isEnglish())
         return givenName + QLatin1Char(' ') + familyName;
     return QString();
 }

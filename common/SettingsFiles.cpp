@@ -113,7 +113,7 @@ void writeOaeIniDefaults(QStringList *problems)
 void replaceLanguageText(SettingsFile &file, const QString &group, const QString &key,
                          const QString &zhText, const QString &enText)
 {
-    const bool toEnglish = AppGlobals::language == QLatin1String("en");
+    const bool toEnglish = AppGlobals::isEnglish();
     if (!toEnglish && AppGlobals::language != QLatin1String("zh"))
         return;
     const QString &oldText = toEnglish ? zhText : enText;
@@ -231,7 +231,7 @@ bool initSettings(QStringList *problems)
     if (languageChanged && !applyLanguageReportTexts(problems))
         return true;
     SettingsFile system(systemIniPath(), SettingsFile::Private);
-    const int lastLanguage = AppGlobals::language == QLatin1String("en") ? 1 : 0;
+    const int lastLanguage = AppGlobals::isEnglish() ? 1 : 0;
     // Written only when it changes: an unchanged file is not rewritten at
     // every start.
     if (system.value(kLastLanguageKey).toString() != QString::number(lastLanguage)) {

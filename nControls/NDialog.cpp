@@ -78,7 +78,7 @@ NDialog::NDialog(QWidget *parent)
         ui->frameTransparent->hide();
 
     // The English system name is longer than the Chinese one.
-    if (AppGlobals::language == QLatin1String("en"))
+    if (AppGlobals::isEnglish())
         setStyleProperty(ui->labelName, "Text", "whiteBold16");
 
     ui->labelTitle->installEventFilter(this);

@@ -12,7 +12,7 @@ NItemReportUpload::NItemReportUpload(char category, int reportIndex, QWidget *pa
 {
     qRegisterMetaType<NItemReportUpload *>();
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         ui->btnUploadCfg->setFixedWidth(100);
         ui->btnReportNameCfg->setFixedWidth(120);
     }

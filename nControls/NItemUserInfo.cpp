@@ -23,7 +23,7 @@ NItemUserInfo::NItemUserInfo(QWidget *parent) : QFrame(parent), ui(new Ui::NItem
 {
     ui->setupUi(this);
     // The English texts are longer.
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         ui->labelLastLogin->setFixedWidth(135);
         // At least 130, and as wide as the text needs in the station's font.
         ui->btnEditPassword->setMinimumWidth(130);

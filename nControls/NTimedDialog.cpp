@@ -5,7 +5,6 @@
 #include "nControls/DialogCover.h"
 #include "nControls/MessageText.h"
 
-#include <QGuiApplication>
 #include <QMovie>
 #include <QScreen>
 #include <QTimer>
@@ -37,6 +36,11 @@ NTimedDialog::~NTimedDialog()
     if (movie)
         movie->deleteLater();
     delete ui;
+}
+
+int NTimedDialog::secondsToRead(const QString &text)
+{
+    return qBound(2, 2 + text.size() / 15, 8);
 }
 
 void NTimedDialog::setText(const QString &text)

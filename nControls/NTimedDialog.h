@@ -19,6 +19,10 @@ public:
     NTimedDialog(const QString &text, int seconds, QWidget *parent = nullptr);
     ~NTimedDialog() override;
 
+    // Long enough to read a notice: about two seconds and one more per
+    // fifteen characters, at most eight.
+    static int secondsToRead(const QString &text);
+
     void setText(const QString &text);
     // Runs the notice for the given seconds; 0 does nothing.
     void execFor(int seconds);

@@ -15,9 +15,9 @@ int columnHeadWidth(QLabel *head)
     return textWidthIn(head, head->text());
 }
 
-int columnHeadWidth(const QHeaderView *header, int section)
+int columnHeadWidth(QHeaderView *header, int section)
 {
-    const_cast<QHeaderView *>(header)->ensurePolished();
+    header->ensurePolished();
     return header->sectionSizeHint(section);
 }
 

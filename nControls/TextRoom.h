@@ -15,7 +15,7 @@ int textWidthIn(QWidget *widget, const QString &text);
 int columnHeadWidth(QLabel *head);
 // The same for a section of a table's header, in the room the header's style
 // gives it: its padding, and the sort arrow where the header shows one.
-int columnHeadWidth(const QHeaderView *header, int section);
+int columnHeadWidth(QHeaderView *header, int section);
 
 // A button of the given width, or wider where its text with the style
 // sheet's padding on each side needs more (a longer translation).

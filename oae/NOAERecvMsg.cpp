@@ -25,7 +25,7 @@
 NOAERecvMsg::NOAERecvMsg(QWidget *parent) : QFrame(parent), ui(new Ui::NOAERecvMsg)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         for (QWidget *b : {ui->btnRemoveMatched, ui->btnPrint, ui->btnExport, ui->btnDelete})
             b->setFixedWidth(105);
     }

@@ -11,7 +11,6 @@
 #include "oae/OAEReportOutput.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 

@@ -53,7 +53,7 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     textAlignGroup.addButton(ui->btnCenter, 1);
     textAlignGroup.addButton(ui->btnRightAlign, 2);
 
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         // 120 pixels, or what "Restore Defaults" needs inside the style
         // sheet's 12-pixel padding.
         fitButtonToText(ui->btnLogoReset, 120, 12);

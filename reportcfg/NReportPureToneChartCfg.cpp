@@ -25,7 +25,7 @@ NReportPureToneChartCfg::NReportPureToneChartCfg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NReportPureToneChartCfg)
 {
     ui->setupUi(this);
-    if (english()) {
+    if (AppGlobals::isEnglish()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->labelChartShift),
                            static_cast<QWidget *>(ui->btnChartShift),
                            static_cast<QWidget *>(ui->labelTableShift),
@@ -45,11 +45,6 @@ NReportPureToneChartCfg::~NReportPureToneChartCfg()
 bool NReportPureToneChartCfg::isStandardPtaFreq(const QString &mask)
 {
     return mask == QLatin1String(kWhoPtaFreq) || mask == QLatin1String(kAnsiPtaFreq);
-}
-
-bool NReportPureToneChartCfg::english() const
-{
-    return AppGlobals::language == QLatin1String("en");
 }
 
 // In the order the group is written.
@@ -72,7 +67,7 @@ void NReportPureToneChartCfg::loadButtons()
     ui->btnDamage->setEnabled(standard);
     ui->btnDamage->setToolTip(standard ? QString() : tr("仅气导PTA选择WHO和ANSI可显示受损级别"));
     for (const Option &option : options()) {
-        const bool skipped = english() && isAgeShiftKey(option.key);
+        const bool skipped = AppGlobals::isEnglish() && isAgeShiftKey(option.key);
         option.button->setChecked(!skipped
                                   && settingFlag(ini.value(QLatin1String(option.key))));
     }

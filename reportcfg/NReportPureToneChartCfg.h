@@ -38,7 +38,6 @@ private:
         QPushButton *button;
     };
     QList<Option> options() const;
-    bool english() const;
     void loadButtons();
 
     Ui::NReportPureToneChartCfg *ui;

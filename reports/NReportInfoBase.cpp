@@ -38,7 +38,7 @@ void NReportInfoBase::setDemoData()
     if (AppGlobals::language == QLatin1String("zh")) {
         m_doctorName = tr("张三");
         m_doctorLogin = QStringLiteral(":/ESignDemo_CHS.png");
-    } else if (AppGlobals::language == QLatin1String("en")) {
+    } else if (AppGlobals::isEnglish()) {
         m_doctorName = tr("John Doe");
         m_doctorLogin = QStringLiteral(":/ESignDemo_EN.png");
     }

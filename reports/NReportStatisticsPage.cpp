@@ -38,7 +38,7 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
     : QFrame(parent), ui(new Ui::NReportStatisticsPage)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         for (QPushButton *button : {ui->btnPrint, ui->btnExport, ui->btnUpload})
             button->setFixedWidth(105);
     }

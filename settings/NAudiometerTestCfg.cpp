@@ -30,7 +30,7 @@ NAudiometerTestCfg::NAudiometerTestCfg(QWidget *parent)
       ptaTypeGroup(new QButtonGroup)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         ui->frameONID->hide();
         ui->frameAirONID->hide();
         ui->labelAirONID->hide();

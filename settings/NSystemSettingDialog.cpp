@@ -36,7 +36,7 @@ NSystemSettingDialog::NSystemSettingDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         ui->labelLastUse->setFixedWidth(135);
         ui->labelOptation->setFixedWidth(230);
         ui->labelUpdateOptation->setFixedWidth(230);
@@ -120,7 +120,7 @@ void NSystemSettingDialog::removeUser(NItemUserInfo *item)
     const QString login = item->loginName();
     const QString disp = item->dispName();
     const QString text =
-        AppGlobals::language == QLatin1String("en")
+        AppGlobals::isEnglish()
             ? QStringLiteral("%1 %2 %3 %4?")
                   .arg(QStringLiteral("Whether to delete the physician "), disp,
                        QStringLiteral(" of the "), login)

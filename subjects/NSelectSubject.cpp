@@ -37,7 +37,7 @@ NSelectSubject::NSelectSubject(QWidget *parent)
     connect(pager, &SubjectPager::pageWanted, this, &NSelectSubject::loadPage);
     search.language = AppGlobals::language;
 
-    const bool english = AppGlobals::language == QLatin1String("en");
+    const bool english = AppGlobals::isEnglish();
     if (AppGlobals::deviceCategory == 'A') {
         ui->btnStartTest->setText(tr("添加并开始测试"));
         fitButtonToText(ui->btnStartTest, english ? 130 : 110, startButtonPadding);

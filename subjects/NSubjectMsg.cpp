@@ -37,7 +37,7 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
                               ui->btnNextPage, ui->btnLastPage},
                              this);
     // 100 pixels, or what "Batch Remove" needs with a margin either side.
-    if (AppGlobals::language == QLatin1String("en"))
+    if (AppGlobals::isEnglish())
         fitButtonToText(ui->btnBatchDel, 100, 8);
     connect(pager, &SubjectPager::pageWanted, this, &NSubjectMsg::loadPage);
     searchTimer.setSingleShot(true);

@@ -221,7 +221,7 @@ void NSubjectRecord::onTestDel(const TestInfo &t)
                        .arg(QStringLiteral("是否删除受试者"), subject.fullName(),
                             QStringLiteral("于"), t.testDateTime, QStringLiteral("的"),
                             t.dataDesc, QStringLiteral("测试信息"));
-    else if (AppGlobals::language == QLatin1String("en"))
+    else if (AppGlobals::isEnglish())
         question = QStringLiteral("%1 %2 %3 %4 %5 %6?")
                        .arg(QStringLiteral("Whether to delete the test information"),
                             t.dataDesc, QStringLiteral("of subject"), subject.fullName(),
@@ -265,7 +265,7 @@ void NSubjectRecord::on_btnDel_clicked()
                        .arg(QStringLiteral("是否删除受试者"), subject.fullName(),
                             QStringLiteral("，（其中包含"), QString::number(subject.testCount),
                             QStringLiteral("条测试信息）"));
-    else if (AppGlobals::language == QLatin1String("en"))
+    else if (AppGlobals::isEnglish())
         question = QStringLiteral("%1 %2 %3 %4 %5?")
                        .arg(QStringLiteral("Whether to delete the subject"), subject.fullName(),
                             QStringLiteral(", it include"), QString::number(subject.testCount),

@@ -56,7 +56,7 @@ NTransmissionMsg::NTransmissionMsg(QWidget *parent, WorkerMode mode)
     : QFrame(parent), ui(new Ui::NTransmissionMsg)
 {
     ui->setupUi(this);
-    if (AppGlobals::language == QLatin1String("en")) {
+    if (AppGlobals::isEnglish()) {
         ui->btnRetryAll->setFixedWidth(125);
         ui->btnCancelAll->setFixedWidth(100);
         ui->btnClearAll->setFixedWidth(100);
@@ -577,17 +577,10 @@ void NTransmissionMsg::setNoticePresenter(const std::function<void(const QString
     noticePresenter = presenter;
 }
 
-// A failure names its cause and what to do: the notice stays long enough to
-// read it, about two seconds and one more per fifteen characters.
-int NTransmissionMsg::noticeSeconds(const QString &text)
-{
-    return qBound(2, 2 + text.size() / 15, 8);
-}
-
 void NTransmissionMsg::showNotice(const QString &text)
 {
     if (noticePresenter)
         noticePresenter(text);
     else
-        NTimedDialog(text, noticeSeconds(text)); // over the main window
+        NTimedDialog(text, NTimedDialog::secondsToRead(text)); // over the main window
 }

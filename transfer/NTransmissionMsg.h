@@ -82,9 +82,8 @@ public:
     // buttons of the subject source.
     void connectSubjectPage(NSubjectMsg *subjectPage);
 
-    // Where notices go; by default a modal notice shown for noticeSeconds.
+    // Where notices go; by default a timed notice (NTimedDialog).
     void setNoticePresenter(const std::function<void(const QString &)> &presenter);
-    static int noticeSeconds(const QString &text);
 
     UploadQueue *uploadQueue() const { return uploads; }
     PrintQueue *printQueue() const { return prints; }
