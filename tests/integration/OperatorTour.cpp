@@ -65,37 +65,10 @@ QImage shoot(const QString &name)
     return image;
 }
 
-template <class T = QWidget> T *find(const char *name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (T *w : top->findChildren<T *>(QLatin1String(name)))
-            if (w->isVisible())
-                return w;
-    return nullptr;
-}
-
-// An operator's click: the button takes the keyboard focus where its policy
-// allows. Sent from the event loop, not from the step, so that the dialog it
-// opens runs while the next steps look at it.
+// The visible button of the name, clicked as the operator would.
 void clickLater(const char *name)
 {
-    QPointer<QAbstractButton> button = find<QAbstractButton>(name);
-    if (!button) {
-        faults << QStringLiteral("no visible button %1").arg(QLatin1String(name));
-        return;
-    }
-    QTimer::singleShot(0, [button] {
-        if (button)
-            QTest::mouseClick(button, Qt::LeftButton);
-    });
-}
-
-// The keys are inside the visible page of the class.
-bool keysIn(const char *page)
-{
-    QWidget *shown = find(page);
-    QWidget *focused = QApplication::focusWidget();
-    return shown && focused && shown->isAncestorOf(focused);
+    mouseClickLater(find<QAbstractButton>(name), QLatin1String(name), faults);
 }
 
 // The dialog open over the main window, if any (each step closes what it
@@ -430,8 +403,9 @@ int main(int argc, char *argv[])
     auto subjectAdded = [&](const QString &number) {
         if (!tour.ready(!find("NEditSubjectPage") && subjectStored(number),
                         QStringLiteral("Return to store subject %1").arg(number)))
-            return;
+            return false;
         closeUnexpectedDialog(QStringLiteral("added subject %1").arg(number));
+        return true;
     };
 
     const QList<TourSteps::Step> steps = {
@@ -463,9 +437,9 @@ int main(int argc, char *argv[])
         },
         [&] { storeByReturn(); },
         [&] {
-            subjectAdded(QStringLiteral("N0002"));
-            if (!find("NEditSubjectPage"))
-                clickLater("btnAdd");
+            if (!subjectAdded(QStringLiteral("N0002")))
+                return;
+            clickLater("btnAdd");
         },
         [&] {
             addSubject(QStringLiteral("N0003"), en ? QStringLiteral("Wang") : QStringLiteral("王"),
@@ -478,7 +452,7 @@ int main(int argc, char *argv[])
             const QStringList expected{QStringLiteral("N0001"), QStringLiteral("N0003"),
                                        QStringLiteral("N0002")};
             const QStringList listed = listedSubjects().mid(0, 3);
-            if (!tour.ready(listed.size() == 3 || tour.tries() > 40,
+            if (!tour.ready(listed.size() == 3,
                             QStringLiteral("three subjects listed")))
                 return;
             shoot(QStringLiteral("03a_two_subjects_added"));

@@ -106,9 +106,10 @@ private slots:
                                         .arg(label->contentsRect().width())));
             QVERIFY(label->height() >= metrics.height() * lines.size());
         }
-        shown->grab().save(QDir(testOutputDir()).filePath(
+        const QString picture = QDir(testOutputDir()).filePath(
             QStringLiteral("sidebar-%1.png")
-                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        QVERIFY2(shown->grab().save(picture), qPrintable(picture));
     }
 };
 

@@ -39,6 +39,7 @@ private slots:
         AppGlobals::categoryNames = {{'A', QStringLiteral("纯音听力计")}};
         AppGlobals::deviceCategory = 'A';
         AppGlobals::loginName = QStringLiteral("doc");
+        AppGlobals::subjectSource = 0;
     }
 
     void titleUserAndFirstPage()

@@ -97,6 +97,9 @@ void TestPrintCfg::emptyPrinterIsTheDefaultOnlyWhereTheCategoryHasSettings()
     QFETCH(QByteArray, ini);
     QFETCH(bool, defaultPrinter);
     QFETCH(QString, printer);
+    // Without a default printer, taking it looks the same as taking none.
+    if (QPrinterInfo::defaultPrinterName().isEmpty())
+        QSKIP("no default printer here (the test's own CUPS queue could not be made)");
     if (!ini.isEmpty())
         writeIni(category, ini);
     const PrintCfg cfg = loadPrintCfg(category);

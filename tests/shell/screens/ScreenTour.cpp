@@ -66,15 +66,6 @@ QImage shoot(const QString &name)
     return image;
 }
 
-template <class T = QWidget> T *find(const char *name)
-{
-    // Several pages may use one object name (btnExport): the visible one.
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (T *w : top->findChildren<T *>(QLatin1String(name)))
-            if (w->isVisible())
-                return w;
-    return nullptr;
-}
 
 void clickLater(QAbstractButton *button)
 {
@@ -82,25 +73,10 @@ void clickLater(QAbstractButton *button)
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
 }
 
-// An operator's click: the button takes the keyboard focus where its policy
-// allows. Sent from the event loop, not from the step, so that the dialog it
-// opens runs while the next steps look at it.
-void mouseClickLater(QAbstractButton *button, const QString &name)
-{
-    if (!button) {
-        faults << QStringLiteral("no button %1 to click").arg(name);
-        return;
-    }
-    QPointer<QAbstractButton> target(button);
-    QTimer::singleShot(0, [target] {
-        if (target)
-            QTest::mouseClick(target, Qt::LeftButton);
-    });
-}
-
+// The visible button of the name, clicked as the operator would.
 void mouseClickLater(const char *name)
 {
-    mouseClickLater(find<QAbstractButton>(name), QLatin1String(name));
+    mouseClickLater(find<QAbstractButton>(name), QLatin1String(name), faults);
 }
 
 void closeMessage()
@@ -111,14 +87,6 @@ void closeMessage()
             clickLater(b);
             return;
         }
-}
-
-// The keys are inside the visible page of the class.
-bool keysIn(const char *page)
-{
-    QWidget *shown = find(page);
-    QWidget *focused = QApplication::focusWidget();
-    return shown && focused && shown->isAncestorOf(focused);
 }
 
 // The subject list's row of the number, shown.
@@ -260,7 +228,7 @@ int main(int argc, char *argv[])
                 return;
             shoot(QStringLiteral("01_login"));
             mouseClickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")),
-                            QStringLiteral("btnAddUser"));
+                            QStringLiteral("btnAddUser"), faults);
         },
         [&] {
             // The first account: the name is typed at once, Return adds it.
@@ -308,7 +276,7 @@ int main(int argc, char *argv[])
             if (!tour.ready(keysIn("NLogin"), QStringLiteral("the login shown again")))
                 return;
             mouseClickLater(login->findChild<QAbstractButton *>(QStringLiteral("btnAddUser")),
-                            QStringLiteral("btnAddUser"));
+                            QStringLiteral("btnAddUser"), faults);
         },
         [&] {
             if (!tour.ready(keysIn("NAdminPasswordPage"), QStringLiteral("the administrator's prompt")))
@@ -410,7 +378,7 @@ int main(int argc, char *argv[])
             if (!tour.ready(rowButton(subjectNumber, "btnDetail"), QStringLiteral("the subject list")))
                 return;
             shoot(QStringLiteral("10_subjects"));
-            mouseClickLater(rowButton(subjectNumber, "btnDetail"), QStringLiteral("btnDetail"));
+            mouseClickLater(rowButton(subjectNumber, "btnDetail"), QStringLiteral("btnDetail"), faults);
         },
         [&] {
             if (!tour.ready(find("NSubjectRecord") && find<QAbstractButton>("btnEdit"),
@@ -461,7 +429,8 @@ int main(int argc, char *argv[])
                             QStringLiteral("the test page's subject choice")))
                 return;
             shoot(QStringLiteral("14_choose_subject"));
-            mouseClickLater(rowButton(subjectNumber, "btnStartTest"), QStringLiteral("btnStartTest"));
+            mouseClickLater(rowButton(subjectNumber, "btnStartTest"), QStringLiteral("btnStartTest"),
+                            faults);
         },
         [&] {
             // Confirming the test: nothing to type, Return starts it.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -112,3 +114,38 @@ private:
     bool stopped = false;
     int attempts = 0;
 };
+
+// The visible widget of the name in any window: several pages may use one
+// object name (btnExport).
+template <class T = QWidget> T *find(const char *name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (T *w : top->findChildren<T *>(QLatin1String(name)))
+            if (w->isVisible())
+                return w;
+    return nullptr;
+}
+
+// The keys are inside the visible page of the class.
+inline bool keysIn(const char *page)
+{
+    QWidget *shown = find(page);
+    QWidget *focused = QApplication::focusWidget();
+    return shown && focused && shown->isAncestorOf(focused);
+}
+
+// An operator's click: the button takes the keyboard focus where its policy
+// allows. Sent from the event loop, not from the step, so that the dialog it
+// opens runs while the next steps look at it. A missing button is a fault.
+inline void mouseClickLater(QAbstractButton *button, const QString &name, QStringList &faults)
+{
+    if (!button) {
+        faults << QStringLiteral("no button %1 to click").arg(name);
+        return;
+    }
+    QPointer<QAbstractButton> target(button);
+    QTimer::singleShot(0, [target] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+    });
+}
