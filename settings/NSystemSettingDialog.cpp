@@ -268,23 +268,7 @@ void NSystemSettingDialog::loadTransferCfg()
         const QSignalBlocker blocker(ui->comboLanguage);
         ui->comboLanguage->setCurrentIndex(languageIndex);
     }
-    const TransferSettings stored = TransferSettings::read(file);
-    hl7Ip = stored.hl7Ip;
-    hl7Port = stored.hl7Port;
-    hl7RecvName = stored.hl7RecvName;
-    hl7Send = stored.hl7Send;
-    ftpIp = stored.ftpIp;
-    ftpPort = stored.ftpPort;
-    ftpUserName = stored.ftpUserName;
-    ftpPassword = stored.ftpPassword;
-    dbIp = stored.dbIp;
-    dbUserName = stored.dbUserName;
-    dbPassword = stored.dbPassword;
-    dbName = stored.dbName;
-    hl7GetSubject = stored.hl7GetSubject;
-    dbGetSubject = stored.dbGetSubject;
-    subjectTableName = stored.subjectTableName;
-    subjectColumns = stored.subjectColumns;
+    transfer = TransferSettings::read(file);
 
     updateSubjectSummary();
     updateHL7Summary();
@@ -294,25 +278,27 @@ void NSystemSettingDialog::loadTransferCfg()
 
 void NSystemSettingDialog::updateHL7Summary()
 {
-    ui->labelHL7CfgInfo->setText(summaryHtml(QStringLiteral("HL7"), hl7Ip + QLatin1Char(':') + hl7Port));
+    ui->labelHL7CfgInfo->setText(
+        summaryHtml(QStringLiteral("HL7"), transfer.hl7Ip + QLatin1Char(':') + transfer.hl7Port));
 }
 
 void NSystemSettingDialog::updateFTPSummary()
 {
-    ui->labelFTPCfgInfo->setText(summaryHtml(QStringLiteral("FTP"), ftpIp + QLatin1Char(':') + ftpPort));
+    ui->labelFTPCfgInfo->setText(
+        summaryHtml(QStringLiteral("FTP"), transfer.ftpIp + QLatin1Char(':') + transfer.ftpPort));
 }
 
 void NSystemSettingDialog::updateDBSummary()
 {
-    ui->labelDBCfgInfo->setText(summaryHtml(tr("数据库"), dbIp));
+    ui->labelDBCfgInfo->setText(summaryHtml(tr("数据库"), transfer.dbIp));
 }
 
 void NSystemSettingDialog::updateSubjectSummary()
 {
     QStringList sources;
-    if (hl7GetSubject)
+    if (transfer.hl7GetSubject)
         sources.append(tr("HL7"));
-    if (dbGetSubject)
+    if (transfer.dbGetSubject)
         sources.append(tr("数据库"));
     const QString text = sources.isEmpty() ? tr("无") : sources.join(tr("、"));
     ui->labelGetSubjectInfo->setText(summaryHtml(tr("获取受试者"), text));
@@ -322,7 +308,7 @@ void NSystemSettingDialog::on_btnHL7Cfg_clicked()
 {
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
-    page->setHL7Cfg(hl7Ip, hl7Port, hl7RecvName, hl7Send);
+    page->setHL7Cfg(transfer.hl7Ip, transfer.hl7Port, transfer.hl7RecvName, transfer.hl7Send);
     frame.setContent(page, tr("HL7配置"), false, false);
     if (frame.exec() != QDialog::Accepted)
         return;
@@ -342,10 +328,10 @@ void NSystemSettingDialog::on_btnHL7Cfg_clicked()
         this, true);
     if (!written)
         return;
-    hl7Ip = ip;
-    hl7Port = port;
-    hl7RecvName = recv;
-    hl7Send = send;
+    transfer.hl7Ip = ip;
+    transfer.hl7Port = port;
+    transfer.hl7RecvName = recv;
+    transfer.hl7Send = send;
     updateHL7Summary();
 }
 
@@ -353,7 +339,7 @@ void NSystemSettingDialog::on_btnFTPCfg_clicked()
 {
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
-    page->setFTPCfg(ftpIp, ftpPort, ftpUserName, ftpPassword);
+    page->setFTPCfg(transfer.ftpIp, transfer.ftpPort, transfer.ftpUserName, transfer.ftpPassword);
     frame.setContent(page, tr("FTP配置"), false, false);
     if (frame.exec() != QDialog::Accepted)
         return;
@@ -372,10 +358,10 @@ void NSystemSettingDialog::on_btnFTPCfg_clicked()
         this, true);
     if (!written)
         return;
-    ftpIp = ip;
-    ftpPort = port;
-    ftpUserName = user;
-    ftpPassword = password;
+    transfer.ftpIp = ip;
+    transfer.ftpPort = port;
+    transfer.ftpUserName = user;
+    transfer.ftpPassword = password;
     updateFTPSummary();
 }
 
@@ -383,7 +369,7 @@ void NSystemSettingDialog::on_btnDBCfg_clicked()
 {
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
-    page->setDBCfg(dbIp, dbUserName, dbPassword, dbName);
+    page->setDBCfg(transfer.dbIp, transfer.dbUserName, transfer.dbPassword, transfer.dbName);
     frame.setContent(page, tr("数据库配置"), false, false);
     if (frame.exec() != QDialog::Accepted)
         return;
@@ -402,10 +388,10 @@ void NSystemSettingDialog::on_btnDBCfg_clicked()
         this, true);
     if (!written)
         return;
-    dbIp = ip;
-    dbUserName = user;
-    dbPassword = password;
-    dbName = name;
+    transfer.dbIp = ip;
+    transfer.dbUserName = user;
+    transfer.dbPassword = password;
+    transfer.dbName = name;
     updateDBSummary();
 }
 
@@ -413,7 +399,8 @@ void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
 {
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
-    page->setSubjectCfg(hl7GetSubject, dbGetSubject, subjectTableName, subjectColumns);
+    page->setSubjectCfg(transfer.hl7GetSubject, transfer.dbGetSubject, transfer.subjectTableName,
+                        transfer.subjectColumns);
     frame.setContent(page, tr("获取受试者信息配置"), false, false);
     if (frame.exec() != QDialog::Accepted)
         return;
@@ -438,9 +425,9 @@ void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
         this, true);
     if (!written)
         return;
-    hl7GetSubject = hl7;
-    dbGetSubject = db;
-    subjectTableName = table;
-    subjectColumns = columns;
+    transfer.hl7GetSubject = hl7;
+    transfer.dbGetSubject = db;
+    transfer.subjectTableName = table;
+    transfer.subjectColumns = columns;
     updateSubjectSummary();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TransferSettings.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -57,14 +59,8 @@ private:
     Ui::NSystemSettingDialog *ui;
     QHash<QString, NItemUserInfo *> userItems;
 
-    QString hl7Ip, hl7Port, hl7RecvName;
-    QString ftpIp, ftpPort, ftpUserName, ftpPassword;
-    QString dbIp, dbName, dbUserName, dbPassword;
-    QString subjectTableName;
-    QStringList subjectColumns;
-    bool hl7GetSubject = false;
-    bool dbGetSubject = false;
-    bool hl7Send = false;
+    // The transfer channels as stored; each panel's save updates its part.
+    TransferSettings transfer;
 
     QList<NItemReportUpload *> uploadItems;
     int languageIndex = 0;
