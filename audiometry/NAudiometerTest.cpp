@@ -9,12 +9,12 @@
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEProtocol.h"
-#include "nControls/MainWindowWidget.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
 #include "nControls/WholeTextLabel.h"
 #include "reports/NReport.h"
+#include "reports/ReportOutputs.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "subjects/NSubjectMsg.h"
@@ -27,47 +27,6 @@
 
 
 namespace {
-
-// The main window's services for the test pages, called by name so this
-// library does not link the shell.
-void callMainWindow(const char *method, const SubjectInfo &subject, const TestInfo &test)
-{
-    if (QWidget *window = mainWindowWidget())
-        QMetaObject::invokeMethod(window, method, Qt::DirectConnection,
-                                  Q_ARG(SubjectInfo, subject), Q_ARG(TestInfo, test));
-}
-
-bool mainHasUploadChannel(char category, int reportIndex)
-{
-    bool result = false;
-    if (QWidget *window = mainWindowWidget())
-        QMetaObject::invokeMethod(window, "hasUploadChannel", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, result), Q_ARG(char, category),
-                                  Q_ARG(int, reportIndex));
-    return result;
-}
-
-QString mainReportFileName(const SubjectInfo &subject, const TestInfo &test)
-{
-    QString result;
-    if (QWidget *window = mainWindowWidget())
-        QMetaObject::invokeMethod(window, "reportFileName", Qt::DirectConnection,
-                                  Q_RETURN_ARG(QString, result), Q_ARG(SubjectInfo, subject),
-                                  Q_ARG(TestInfo, test));
-    return result;
-}
-
-bool mainSaveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,
-                        QString *problem)
-{
-    bool written = false;
-    if (QWidget *window = mainWindowWidget())
-        QMetaObject::invokeMethod(window, "saveReportFile", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, written), Q_ARG(SubjectInfo, subject),
-                                  Q_ARG(TestInfo, test), Q_ARG(QString, path),
-                                  Q_ARG(QString *, problem));
-    return written;
-}
 
 void refreshSubjectPage(const QString &subjectId)
 {
@@ -312,7 +271,7 @@ void NAudiometerTest::setButtonsState(bool saved, bool diagnosisEdited)
     ui->btnExport->setVisible(outputs);
     ui->btnPrintPreview->setVisible(outputs);
     ui->btnUpload->setVisible(outputs &&
-                              mainHasUploadChannel(testInfo.testDevCategroy, testInfo.subType) &&
+                              reportOutputs()->hasUploadChannel(testInfo.testDevCategroy, testInfo.subType) &&
                               !testInfo.isHandEntered());
     updateONIDEntries();
 }
@@ -603,12 +562,12 @@ void NAudiometerTest::on_btnBack_clicked()
 
 void NAudiometerTest::on_btnPrint_clicked()
 {
-    callMainWindow("addPrintTask", subjectInfo, testInfo);
+    reportOutputs()->addPrintTask(subjectInfo, testInfo);
 }
 
 void NAudiometerTest::on_btnUpload_clicked()
 {
-    callMainWindow("addUploadTask", subjectInfo, testInfo);
+    reportOutputs()->addUploadTask(subjectInfo, testInfo);
 }
 
 void NAudiometerTest::on_btnPrintPreview_clicked()
@@ -624,7 +583,7 @@ void NAudiometerTest::on_btnExport_clicked()
 {
     QString filter = AppGlobals::lastExportType;
     const QString start =
-        QDir(AppGlobals::lastExportDir).filePath(mainReportFileName(subjectInfo, testInfo));
+        QDir(AppGlobals::lastExportDir).filePath(reportOutputs()->reportFileName(subjectInfo, testInfo));
     const QString path = withFilterSuffix(
         QFileDialog::getSaveFileName(this, tr("导出报告"), start,
                                      AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
@@ -634,7 +593,7 @@ void NAudiometerTest::on_btnExport_clicked()
     QString folder = QFileInfo(path).absolutePath();
     saveLastExport(folder, filter);
     QString problem;
-    if (!mainSaveReportFile(subjectInfo, testInfo, path, &problem))
+    if (!reportOutputs()->saveReportFile(subjectInfo, testInfo, path, &problem))
         ask(NMessageBox::Warning, tr("导出报告"), problem, QString());
 }
 

@@ -48,8 +48,8 @@ private slots:
         QVERIFY(AppGlobals::onidEnabled);
     }
 
-    // The test pages reach these services by name (their library does not
-    // include the shell): a renamed or re-typed service must fail here.
+    // The main window's services that the test pages reach through
+    // ReportOutputs: a renamed or re-typed service must fail here.
     void mainWindowServicesTheTestPagesCallExist_data()
     {
         QTest::addColumn<QString>("signature");
