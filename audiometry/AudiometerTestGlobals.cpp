@@ -6,11 +6,16 @@
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
+bool onidOffered(bool switchedOn, const QString &language)
+{
+    return switchedOn && language != QLatin1String("en");
+}
+
 void loadOnidEnabled()
 {
     SettingsFile ini(categoryIniPath('A'));
     AppGlobals::onidEnabled =
-        ini.flag(QStringLiteral("Test/ONIDEnable")) && !AppGlobals::isEnglish();
+        onidOffered(ini.flag(QStringLiteral("Test/ONIDEnable")), AppGlobals::language);
 }
 
 bool loadDiagnosticTemplates(char category)

@@ -1,5 +1,6 @@
 #include "audiometry/PureToneTestPlan.h"
 
+#include "audiometry/AudiometerTestGlobals.h"
 #include "audiometry/AudiometryTables.h"
 #include "common/SettingsFile.h"
 
@@ -23,8 +24,7 @@ PureToneTestPlan PureToneTestPlan::read(const QString &iniPath, const QString &l
     return PureToneTestPlan(ini.flag(QStringLiteral("HighFreq")),
                             ini.value(QStringLiteral("TestFreq")).toString(),
                             ini.flag(QStringLiteral("Reverse")),
-                            ini.flag(QStringLiteral("ONIDEnable")) &&
-                                language != QLatin1String("en"));
+                            onidOffered(ini.flag(QStringLiteral("ONIDEnable")), language));
 }
 
 bool PureToneTestPlan::isSelected(int index) const

@@ -2,6 +2,7 @@
 #include "ui_NAudiometerCfg.h"
 
 #include "NMainDialog.h"
+#include "audiometry/AudiometerTestGlobals.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
@@ -76,7 +77,7 @@ void NAudiometerCfg::loadTestSummary()
         ptaFreq = file.text(QStringLiteral("Test/PTAFreq"));
         onid = file.flag(QStringLiteral("Test/ONIDEnable"));
     }
-    AppGlobals::onidEnabled = !AppGlobals::isEnglish() && onid;
+    AppGlobals::onidEnabled = onidOffered(onid, AppGlobals::language);
     ptaFreqText = CfgSummaries::ptaText(ptaFreq);
     ui->labelPTAFreqDisp->setText(ptaFreqText);
     testFreqText = CfgSummaries::testFrequencyText(testFreq);
