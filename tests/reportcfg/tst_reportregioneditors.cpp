@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -44,8 +45,14 @@ void readNotices(QTimer &watcher, QStringList &notices)
             auto *notice = qobject_cast<NTimedDialog *>(w);
             if (!notice || !notice->isVisible())
                 continue;
-            for (QLabel *label : notice->findChildren<QLabel *>())
-                notices << label->text();
+            // A long path breaks over lines, or the notice is cut and its
+            // tooltip holds the whole text: read the text as one line.
+            for (QLabel *label : notice->findChildren<QLabel *>()) {
+                QTextDocument whole;
+                whole.setHtml(label->toolTip());
+                const QString text = label->toolTip().isEmpty() ? label->text() : whole.toPlainText();
+                notices << QString(text).remove(QLatin1Char('\n'));
+            }
             notice->reject();
         }
     });
