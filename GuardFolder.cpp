@@ -21,15 +21,23 @@ bool isPrivateFolder(const QString &path)
 
 } // namespace
 
-QString privateGuardFolder()
+QStringList privateGuardFolders()
 {
+    QStringList folders;
     const QString inTemp =
         QDir(QDir::tempPath()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
     if (isPrivateFolder(inTemp))
-        return inTemp;
+        folders << inTemp;
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return QString();
-    const QString inRuntime = QDir(runtime).filePath(QStringLiteral("tonvela"));
-    return isPrivateFolder(inRuntime) ? inRuntime : QString();
+    if (!runtime.isEmpty()) {
+        const QString inRuntime = QDir(runtime).filePath(QStringLiteral("tonvela"));
+        if (inRuntime != inTemp && isPrivateFolder(inRuntime))
+            folders << inRuntime;
+    }
+    return folders;
+}
+
+QString privateGuardFolder()
+{
+    return privateGuardFolders().value(0);
 }

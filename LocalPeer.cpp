@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,20 @@ QString guardFolder()
 {
     const QString folder = privateGuardFolder();
     return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+// The socket's whole path must fit in a local socket address (108 bytes on
+// Linux): under a long temporary folder it goes to the runtime folder. With
+// no private folder short enough, listening fails and the lock alone
+// decides who serves the id.
+QString socketPathFor(const QString &name)
+{
+    for (const QString &folder : privateGuardFolders()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFile::encodeName(path).size() < int(sizeof(sockaddr_un::sun_path)))
+            return path;
+    }
+    return name;
 }
 
 QString lockPathFor(const QString &name)
@@ -50,8 +65,8 @@ void removeUnreadableLock(const QLockFile &lock, const QString &path)
 } // namespace
 
 LocalPeer::LocalPeer(const QString &appId, QObject *parent)
-    : QObject(parent), id(appId), serverName(serverNameFor(appId)),
-      lockFile(lockPathFor(serverName)), server(new QLocalServer(this))
+    : QObject(parent), id(appId), serverName(socketPathFor(serverNameFor(appId))),
+      lockFile(lockPathFor(serverNameFor(appId))), server(new QLocalServer(this))
 {
     // Only a dead owner makes the lock stale, however long a copy runs.
     lockFile.setStaleLockTime(0);
@@ -67,7 +82,7 @@ bool LocalPeer::isClient()
 {
     if (lockFile.isLocked())
         return false;
-    removeUnreadableLock(lockFile, lockPathFor(serverName));
+    removeUnreadableLock(lockFile, lockPathFor(serverNameFor(id)));
     if (!lockFile.tryLock(0))
         return lockFile.error() == QLockFile::LockFailedError;
     // A copy killed while serving leaves its socket file behind.

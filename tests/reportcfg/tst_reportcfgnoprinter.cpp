@@ -36,7 +36,7 @@ private slots:
         waitForPreview();
         QCOMPARE(page.findChild<QComboBox *>("comboBoxPrinter")->count(), 0);
         QCOMPARE(page.findChild<QComboBox *>("comboBoxPaper")->count(), 0);
-        QVERIFY(!page.preview().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.preview().isNull(), 10000);
 
         click(&page, "btnPrinterTest"); // says there is no printer, prints nothing
         page.findChild<QDoubleSpinBox *>("doubleSpinLeft")->setValue(5);

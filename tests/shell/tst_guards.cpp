@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -19,7 +20,17 @@ class TestGuards : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { originalTmp = qgetenv("TMPDIR"); }
+    // A desktop session's runtime folder is short (/run/user/<uid>); the
+    // peer's socket goes there when the temporary folder is too long for it.
+    void initTestCase()
+    {
+        originalTmp = qgetenv("TMPDIR");
+        originalRuntime = qgetenv("XDG_RUNTIME_DIR");
+        char folder[] = "/tmp/tvrunXXXXXX";
+        QVERIFY(::mkdtemp(folder));
+        runtime = QString::fromLocal8Bit(folder);
+        qputenv("XDG_RUNTIME_DIR", folder);
+    }
     // Each test's folder is made in the original temporary folder, never in
     // the previous test's folder, which goes with everything in it.
     void init()
@@ -34,6 +45,11 @@ private slots:
     {
         tmp.reset();
         qputenv("TMPDIR", originalTmp);
+        QDir(runtime).removeRecursively();
+        if (originalRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", originalRuntime);
     }
 
     void onePeerServesAnId()
@@ -141,6 +157,8 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> tmp;
     QByteArray originalTmp;
+    QByteArray originalRuntime;
+    QString runtime;
 };
 
 QTEST_MAIN(TestGuards)
