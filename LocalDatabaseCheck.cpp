@@ -27,6 +27,11 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+QString linkReason()
+{
+    return tr("它是符号链接，未作任何修改");
+}
+
 bool isNotOurs(const QSqlError &error)
 {
     return (error.nativeErrorCode().toInt() & 0xff) == sqliteNotADatabase;
@@ -47,18 +52,25 @@ bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
     }
     const QByteArray path = QFile::encodeName(filePath);
     struct stat st;
-    if (lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode) && !QFileInfo::exists(filePath)) {
-        *reason = tr("它是指向不存在文件的符号链接");
+    if (lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        *reason = linkReason();
         return false;
     }
-    if (stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         *reason = tr("它不是普通文件");
         return false;
     }
-    // Created owner-only; the engine's journal copies the file's mode.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Created owner-only; the engine's journal copies the file's mode. A
+    // link put in the file's place since the look above is not followed.
+    const int fd = ::open(path.constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *reason = systemReason();
+        *reason = errno == ELOOP ? linkReason() : systemReason();
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *reason = tr("它不是普通文件");
         return false;
     }
     ::fchmod(fd, 0600);

@@ -107,7 +107,7 @@ QString NUsingHelpPage::writeManual(const QString &filePath) const
     if (!manualFile.open(QIODevice::ReadOnly))
         return manualFile.errorString();
     QString problem;
-    if (!WholeFile::write(filePath, manualFile.readAll(), &problem))
+    if (!WholeFile::write(filePath, manualFile.readAll(), &problem, WholeFile::Shared))
         return problem;
     return QString();
 }

@@ -8,6 +8,7 @@
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "common/StationTranslations.h"
+#include "common/WholeFile.h"
 #include "nControls/DbErrorBox.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     // Taken before Qt removes the options it understands, so that a restart
     // passes on exactly what this copy was given.
     const QStringList startArguments = argumentsOf(argc, argv);
+    WholeFile::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     setDbErrorPresenter(showDbErrorBox);
     setRememberedNoticePresenter(showRememberedNotice);

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -108,9 +110,12 @@ QString variantToString(const QVariant &v)
     switch (v.userType()) {
     case QMetaType::UnknownType:
         return QStringLiteral("@Invalid()");
-    case QMetaType::QByteArray:
-        return QLatin1String("@ByteArray(") + QString::fromLatin1(v.toByteArray()) +
+    case QMetaType::QByteArray: {
+        // Sized: a byte array's own conversion would stop at its first NUL.
+        const QByteArray bytes = v.toByteArray();
+        return QLatin1String("@ByteArray(") + QString::fromLatin1(bytes.constData(), bytes.size()) +
                QLatin1Char(')');
+    }
     case QMetaType::QString:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
@@ -135,9 +140,44 @@ QString variantToString(const QVariant &v)
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream.setVersion(QDataStream::Qt_4_0);
         stream << v;
-        return QLatin1String("@Variant(") + QString::fromLatin1(bytes) + QLatin1Char(')');
+        return QLatin1String("@Variant(") + QString::fromLatin1(bytes.constData(), bytes.size()) +
+               QLatin1Char(')');
     }
     }
+}
+
+// The types the writer streams as "@Variant(...)": numbers of the widths the
+// plain forms do not cover. Qt 4's streams, which the writer uses, number
+// the later core types 97 higher.
+bool isStreamedNumber(quint32 streamedType)
+{
+    static const int numbers[] = {QMetaType::Long,   QMetaType::Short, QMetaType::Char,
+                                  QMetaType::ULong,  QMetaType::UShort, QMetaType::UChar,
+                                  QMetaType::Float,  QMetaType::SChar};
+    const quint32 firstQt4ExtraType = 128;
+    const quint32 type = streamedType >= firstQt4ExtraType ? streamedType - 97 : streamedType;
+    return std::find(std::begin(numbers), std::end(numbers), int(type)) != std::end(numbers);
+}
+
+// A value in Qt's streamed form, decoded only when it holds a type the
+// writer streams. Any other (a list whose count takes all memory, a picture,
+// a type the station never wrote) is a damaged value: its text is kept as
+// it stands, never decoded.
+QVariant streamedValue(const QString &s)
+{
+    QByteArray bytes = s.mid(9, s.size() - 10).toLatin1();
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 type = 0;
+    stream >> type;
+    if (stream.status() != QDataStream::Ok || !isStreamedNumber(type))
+        return s;
+    stream.device()->seek(0);
+    QVariant result;
+    stream >> result;
+    if (stream.status() != QDataStream::Ok || !stream.atEnd())
+        return s;
+    return result;
 }
 
 QStringList splitArguments(const QString &s, int open)
@@ -154,15 +194,8 @@ QVariant stringToVariant(const QString &s)
             return s.mid(11, s.size() - 12).toLatin1();
         if (s.startsWith(QLatin1String("@String(")))
             return s.mid(8, s.size() - 9);
-        if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
-            const bool dateTime = s.at(1) == QLatin1Char('D');
-            QByteArray bytes = s.mid(dateTime ? 10 : 9).toLatin1();
-            QDataStream stream(&bytes, QIODevice::ReadOnly);
-            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-            QVariant result;
-            stream >> result;
-            return result;
-        }
+        if (s.startsWith(QLatin1String("@Variant(")))
+            return streamedValue(s);
         const QStringList args = splitArguments(s, s.indexOf(QLatin1Char('(')));
         if (s.startsWith(QLatin1String("@Rect(")) && args.size() == 4)
             return QRect(args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt());

@@ -9,7 +9,9 @@
 // The text of one settings file in Qt's ini format, as the station and the
 // files of its earlier versions write it: UTF-8, values in Qt's escaped form
 // ("\x5b8b\x4f53", quoted texts, "a, b" lists, "@ByteArray(...)"), keys
-// percent-escaped, keys without a group under [General].
+// percent-escaped, keys without a group under [General]. A value in Qt's
+// streamed form ("@Variant(...)") is decoded only when it holds a number
+// type the writer streams; any other reads as its text, never decoded.
 //
 // Reading keeps the bytes of every group, so that writing gives back a group
 // no key of which was changed exactly as it stood, and a changed group

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,8 +21,15 @@ namespace {
 
 std::atomic<WholeFile::SyncCall> syncCall{&::fsync};
 
-// mkstemp's random part: six letters or digits.
-const int kRandomSize = 6;
+// A copy is ".NAME" + kCopyMark + kRandomSize lowercase hexadecimal digits:
+// the mark makes it a name only this writer gives.
+const char kCopyMark[] = ".tonvela-copy-";
+const int kCopyMarkSize = int(sizeof kCopyMark) - 1;
+const int kRandomSize = 16;
+// The mode a file has when only the user's umask limits it.
+const mode_t kUmaskMode = 0666;
+// Tells the copy to keep the mode it was created with.
+const mode_t kAsCreated = mode_t(-1);
 
 QString tr(const char *text)
 {
@@ -62,11 +71,12 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
-// Writes the copy, flushes it to the disk and closes it; an errno or 0.
+// Writes the copy, gives it its mode, flushes it to the disk and closes it;
+// an errno or 0.
 int writeCopy(int fd, const QByteArray &bytes, mode_t mode)
 {
     int error = writeAll(fd, bytes);
-    if (!error && ::fchmod(fd, mode) != 0)
+    if (!error && mode != kAsCreated && ::fchmod(fd, mode) != 0)
         error = errno;
     // A full disk may only show when the last blocks are allocated: the
     // flush is checked like every write.
@@ -77,12 +87,11 @@ int writeCopy(int fd, const QByteArray &bytes, mode_t mode)
     return error;
 }
 
-// NAME as it stands in its copy's name ".NAME.XXXXXX": cut between two
-// characters where needed, so that the copy's name fits any folder that
-// takes NAME itself.
+// NAME as it stands in its copy's name: cut between two characters where
+// needed, so that the copy's name fits any folder that takes NAME itself.
 QByteArray copyStem(const QByteArray &name)
 {
-    const int room = NAME_MAX - kRandomSize - 2;
+    const int room = NAME_MAX - 1 - kCopyMarkSize - kRandomSize;
     if (name.size() <= room)
         return name;
     int cut = room;
@@ -93,17 +102,18 @@ QByteArray copyStem(const QByteArray &name)
 
 bool isRandomChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9');
 }
 
 // True when entry has the form of a copy made for a file with this stem, or
 // for any file when stem is empty.
 bool isCopyName(const QByteArray &entry, const QByteArray &stem)
 {
-    const int stemSize = entry.size() - kRandomSize - 2;
-    if (stemSize < 1 || entry.at(0) != '.' || entry.at(stemSize + 1) != '.')
+    const int stemSize = entry.size() - 1 - kCopyMarkSize - kRandomSize;
+    if (stemSize < 1 || entry.at(0) != '.' ||
+        std::memcmp(entry.constData() + 1 + stemSize, kCopyMark, kCopyMarkSize) != 0)
         return false;
-    for (int i = stemSize + 2; i < entry.size(); ++i) {
+    for (int i = entry.size() - kRandomSize; i < entry.size(); ++i) {
         if (!isRandomChar(entry.at(i)))
             return false;
     }
@@ -170,15 +180,24 @@ bool stillNamed(int fd, const QByteArray &name)
            ::lstat(name.constData(), &named) == 0 && sameFile(opened, named);
 }
 
-// Creates the copy from the pattern ending in "XXXXXX" and locks it; the
-// descriptor (name holds the copy's name), or -1 with errno. A writer
-// cleaning the folder may take a copy for a dead one in the moment before
-// it is locked: then another name is tried.
-int createCopy(const QByteArray &pattern, QByteArray &name)
+QByteArray randomPart()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+        .rightJustified(kRandomSize, '0');
+}
+
+// Creates a new copy named prefix + random part with the given mode (the
+// umask applies) and locks it; the descriptor (name holds the copy's name),
+// or -1 with errno. A writer cleaning the folder may take a copy for a dead
+// one in the moment before it is locked: then another name is tried.
+int createCopy(const QByteArray &prefix, mode_t mode, QByteArray &name)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        name = pattern;
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        name = prefix + randomPart();
+        const int fd = ::open(name.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
         if (fd < 0)
             return -1;
         // A folder without locks has no cleaner able to lock either.
@@ -204,12 +223,27 @@ QString WholeFile::linkRefusal(const QString &path)
     return tr("%1 是符号链接，未写入。").arg(shown(path));
 }
 
+void WholeFile::ignoreFileSizeSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+        (current.sa_flags & SA_SIGINFO))
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 bool WholeFile::write(const QString &path, const QByteArray &bytes, QString *problem, Access access)
 {
+    ignoreFileSizeSignal();
     if (path.isEmpty())
         return report(problem, failure(path, ENOENT));
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    mode_t mode = access == Private ? 0600 : 0644;
+    const mode_t createMode = access == Private ? 0600 : kUmaskMode;
+    // A new file keeps the mode it is created with; a replaced one gets its own.
+    mode_t mode = access == Private ? 0600 : kAsCreated;
     struct stat st;
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
@@ -224,7 +258,7 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, QString *pro
     const QByteArray stem = copyStem(target.mid(slash + 1));
     removeCopies(folder, stem);
     QByteArray copy;
-    const int fd = createCopy(folder + "/." + stem + ".XXXXXX", copy);
+    const int fd = createCopy(folder + "/." + stem + kCopyMark, createMode, copy);
     if (fd < 0)
         return report(problem, failure(path, errno));
     // The lock stays on a second descriptor until the copy has the target's

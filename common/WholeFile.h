@@ -10,25 +10,35 @@
 // failure leaves the old file exactly as it was. Nothing is ever written
 // through a symbolic link found at the target.
 //
-// The copy is named ".NAME.XXXXXX" (NAME shortened so that the copy's name
-// fits the disk whatever NAME's length) and is locked while it is written: a
-// copy left by a writer that was killed is removed when the same file is
-// written next, while one that another live writer holds stays.
+// The copy is named ".NAME.tonvela-copy-" and sixteen random hexadecimal
+// digits (NAME shortened so that the copy's name fits the disk whatever
+// NAME's length), a form no other program makes, and is locked while it is
+// written: a copy left by a writer that was killed is removed when the same
+// file is written next, while one that another live writer holds stays. No
+// file of any other name is ever removed.
 class WholeFile {
 public:
     // Permissions of a file that did not exist before; a replaced file keeps
-    // the permissions it had.
+    // the permissions it had. Shared: files for people (reports, exports,
+    // statistics), with the mode the user's umask gives, as any program
+    // makes them. Private: the station's own files, its owner's only.
     enum Access { Shared, Private };
 
     // False with a translated reason that names the file when the file could
     // not be written whole (full disk, file size limit, missing folder, link
     // or non-file at the target).
     static bool write(const QString &path, const QByteArray &bytes, QString *problem = nullptr,
-                      Access access = Shared);
+                      Access access = Private);
 
     // Removes every copy in folder that a killed writer left, whatever file
     // it was for (start-up, for the station's own folders).
     static void removeLeftovers(const QString &folder);
+
+    // A write past the file size limit (ulimit -f) must fail with EFBIG and
+    // be reported, not end the process with SIGXFSZ: start-up and every
+    // writer, before it writes, ignore the signal where it still has its
+    // default action (a handler the process installed stays).
+    static void ignoreFileSizeSignal();
 
     // True when the path itself is a symbolic link (dangling or not).
     static bool isLink(const QString &path);

@@ -162,7 +162,7 @@ QString saveStatisticsSheet(const QString &fileName, const QStringList &names,
 
     const QByteArray bytes = xlsWorkbookBytes(QStringLiteral("Sheet1"), sheet);
     QString problem;
-    if (bytes.isEmpty() || !WholeFile::write(fileName, bytes, &problem))
+    if (bytes.isEmpty() || !WholeFile::write(fileName, bytes, &problem, WholeFile::Shared))
         return pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "统计表未能写入：%1\n%2"))
             .arg(QDir::toNativeSeparators(fileName), problem);
 

@@ -2,6 +2,7 @@
 
 #include "CipherFile.h"
 #include "CipherRekey.h"
+#include "common/WholeFile.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +146,8 @@ const char *vfsName()
 
 bool ensureRegistered()
 {
+    // A database that grows past the file size limit fails its statement.
+    WholeFile::ignoreFileSizeSignal();
     std::call_once(g_registerOnce, registerVfs);
     return g_registered;
 }

@@ -131,8 +131,10 @@ bool ZSQLiteCipherDriver::open(const QString &db, const QString &, const QString
         return false;
 
     const ConnectOptions options = parseConnectOptions(connectOptions);
-    const int mode =
-        options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A database file that is a symbolic link is refused, never opened
+    // through: the engine would otherwise read and write what it names.
+    const int mode = SQLITE_OPEN_NOFOLLOW |
+        (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     sqlite3_enable_shared_cache(options.sharedCache ? 1 : 0);
     const int rc =
         sqlite3_open_v2(db.toUtf8().constData(), &m_connection, mode, CipherVfs::vfsName());

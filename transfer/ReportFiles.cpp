@@ -115,7 +115,7 @@ bool writeReportFile(const SubjectInfo &subject, const TestInfo &test, const QSt
         return false;
     }
     // The report is complete in memory; the disk gets all of it or none.
-    return WholeFile::write(path, bytes, problem);
+    return WholeFile::write(path, bytes, problem, WholeFile::Shared);
 }
 
 bool saveReportFile(const SubjectInfo &subject, const TestInfo &test, const QString &path,

@@ -4,6 +4,14 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>磁盘已满，数据未保存。</source>
+        <translation>The disk is full; the data have not been saved.</translation>
+    </message>
+    <message>
+        <source>无法写入磁盘，数据未保存。</source>
+        <translation>The disk cannot be written; the data have not been saved.</translation>
+    </message>
+    <message>
         <source>文件未能写入：%1（%2）</source>
         <translation>The file was not written: %1 (%2)</translation>
     </message>

@@ -4,6 +4,22 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>它是符号链接，未作任何修改</source>
+        <translation>it is a symbolic link; nothing has been changed</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>数据文件夹 %1 不是文件夹</source>
+        <translation>the data folder %1 is not a folder</translation>
+    </message>
+    <message>
+        <source>无法创建数据文件夹 %1</source>
+        <translation>the data folder %1 cannot be created</translation>
+    </message>
+    <message>
         <source>无法检查本软件是否已在运行（%1）：%2</source>
         <translation>Could not check whether the software is already running (%1): %2</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
+#include "common/HugePicture.h"
 #include "common/IniText.h"
 #include "common/SettingsFile.h"
 
@@ -29,6 +30,20 @@ const QByteArray kHandWritten =
     "[Transfer]\n"
     "FTPPW=ab,cd\n"
     "HL7IP=127.0.0.1\n";
+
+// A value line in Qt's streamed form, every byte written as Qt escapes it.
+QByteArray streamedLine(const QByteArray &key, const QByteArray &bytes)
+{
+    QByteArray line = key + "=@Variant(";
+    for (const char c : bytes)
+        line += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    return line + ")";
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    return HugePicture::bigEndian(value);
+}
 
 QString groupBytesOf(const QByteArray &file, const QByteArray &header)
 {
@@ -70,7 +85,11 @@ private slots:
         QTest::newRow("list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b c")});
         QTest::newRow("empty list") << QVariant(QStringList());
         QTest::newRow("bytes") << QVariant(QByteArray("\x01\xfezz", 4));
+        QTest::newRow("bytes with a NUL") << QVariant(QByteArray("a\0b", 3));
         QTest::newRow("rect") << QVariant(QRect(1, 2, 3, 4));
+        QTest::newRow("float") << QVariant(1.5f);
+        QTest::newRow("short") << QVariant::fromValue<short>(-7);
+        QTest::newRow("unsigned char") << QVariant::fromValue<uchar>(200);
         QTest::newRow("empty") << QVariant(QString());
     }
     void sameFormatAsQt()
@@ -99,6 +118,54 @@ private slots:
         written.setValue(QStringLiteral("Top"), QStringLiteral("中文"));
         written.setValue(QStringLiteral("Group/Key"), value);
         QCOMPARE(QString::fromUtf8(written.serialise()), QString::fromUtf8(fileBytes(qtFile)));
+    }
+
+    // A streamed value of a type the station never writes is damaged: read as
+    // the text it stands as, never decoded (a list whose count takes all
+    // memory, a picture of any size), and kept byte for byte by a save.
+    void streamedValuesOfOtherTypesStayText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray allItems = bigEndian32(0x7fffffff);
+        QTest::newRow("list of 2^31 items, as found")
+            << QByteArray("K=@Variant(\\x00\\x00\\x00\\x09\\x7f\\xff\\xff\\xff)");
+        QTest::newRow("list of 2^31 items") << streamedLine("K", bigEndian32(9) + allItems);
+        QTest::newRow("type 71 of 2^31 points") << streamedLine("K", bigEndian32(71) + allItems);
+        QTest::newRow("text list of 2^31 texts") << streamedLine("K", bigEndian32(11) + allItems);
+        QTest::newRow("map") << streamedLine("K", bigEndian32(8) + allItems);
+        QTest::newRow("text") << streamedLine("K", bigEndian32(10) + bigEndian32(2) + "\0a");
+        QTest::newRow("date and time") << streamedLine("K", bigEndian32(16) + QByteArray(13, 1));
+        QTest::newRow("user type") << streamedLine("K", bigEndian32(127) + bigEndian32(4) + "Evil");
+        QTest::newRow("float with bytes after it")
+            << streamedLine("K", bigEndian32(135) + bigEndian32(0x3fc00000) + "x");
+        QTest::newRow("float cut short") << streamedLine("K", bigEndian32(135) + "\x3f");
+        QTest::newRow("no type") << streamedLine("K", "\0\0");
+        QTemporaryDir pictures;
+        const QString png = pictures.filePath(QStringLiteral("huge.png"));
+        if (HugePicture::write(png, 20000, 20000))
+            QTest::newRow("picture of 20000 x 20000")
+                << streamedLine("K", bigEndian32(70) + bigEndian32(1) + fileBytes(png));
+    }
+    void streamedValuesOfOtherTypesStayText()
+    {
+        QFETCH(QByteArray, line);
+        const QString file = path(QStringLiteral("junk.ini"));
+        const QByteArray junk = "[Junk]\n" + line + "\nOther=1\n";
+        plantFile(file, "[A]\nb=1\n\n" + junk);
+        {
+            SettingsFile settings(file);
+            const QVariant value = settings.value(QStringLiteral("Junk/K"));
+            QCOMPARE(value.userType(), int(QMetaType::QString));
+            QVERIFY(value.toString().startsWith(QLatin1String("@Variant(")));
+            IniText text;
+            QVERIFY(text.parse(fileBytes(file)));
+            QCOMPARE(text.value(QStringLiteral("Junk/K")), value);
+            settings.setValue(QStringLiteral("A/b"), 2);
+            settings.setValue(QStringLiteral("Junk/Other"), 2);
+            QVERIFY(settings.flush());
+        }
+        QVERIFY2(fileBytes(file).contains("\n" + line + "\n"), fileBytes(file).constData());
+        QCOMPARE(SettingsFile(file).value(QStringLiteral("Junk/Other")).toInt(), 2);
     }
 
     void keysAreEscapedAsQtEscapesThem()

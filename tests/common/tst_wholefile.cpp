@@ -4,6 +4,7 @@
 #include "common/FileSizeLimit.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -128,6 +129,7 @@ private:
             ::_exit(3);
         return ::fsync(fd);
     }
+    static void killedByTheLimit(int) { ::raise(SIGKILL); }
     static int killingSync(int)
     {
         ::raise(SIGKILL);
@@ -142,8 +144,9 @@ private:
         heldFd = held[1];
         releaseFd = release[0];
         if (fate == KilledWhileWriting) {
-            // Past this size a write ends the process, as a kill would.
-            std::signal(SIGXFSZ, SIG_DFL);
+            // Past this size a write ends the process, as a kill would (the
+            // writer ignores the signal only where nothing handles it).
+            std::signal(SIGXFSZ, &killedByTheLimit);
             rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = rlim_t(bytes.size() / 2);
@@ -170,9 +173,11 @@ int Writer::releaseFd = -1;
 class TestWholeFile : public QObject {
     Q_OBJECT
 private slots:
+    void writesNewFile_data();
     void writesNewFile();
     void replacedFileKeepsItsPermissions();
     void cutWriteKeepsOldFileAndSaysSo();
+    void newFileCutByTheSizeLimitLeavesNothing();
     void refusesLinks_data();
     void refusesLinks();
     void missingFolderFails();
@@ -186,18 +191,38 @@ private slots:
     void onlyTheWritersOwnCopiesGo();
 };
 
+// A file for people gets the mode the user's umask gives, as from any other
+// program; the station's own files are their owner's whatever the umask.
+void TestWholeFile::writesNewFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("sharedMode");
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 077") << 077 << 0600;
+    QTest::newRow("umask 002") << 002 << 0664;
+    QTest::newRow("umask 027") << 027 << 0640;
+    QTest::newRow("umask 000") << 000 << 0666;
+}
+
 void TestWholeFile::writesNewFile()
 {
+    QFETCH(int, umask);
+    QFETCH(int, sharedMode);
     QTemporaryDir dir;
-    const QString path = dir.filePath("a.xml");
-    QVERIFY(WholeFile::write(path, "<a/>"));
-    QCOMPARE(fileBytes(path), QByteArray("<a/>"));
-    QCOMPARE(entries(dir.path()), QStringList{"a.xml"});
-
+    const mode_t previous = ::umask(mode_t(umask));
+    const QString report = dir.filePath("a.xml");
+    const bool sharedWritten = WholeFile::write(report, "<a/>", nullptr, WholeFile::Shared);
     const QString secret = dir.filePath("s.ini");
-    QVERIFY(WholeFile::write(secret, "k=v", nullptr, WholeFile::Private));
+    const bool privateWritten = WholeFile::write(secret, "k=v", nullptr, WholeFile::Private);
+    const QString own = dir.filePath("sign.png");
+    const bool ownWritten = WholeFile::write(own, "png");
+    ::umask(previous);
+    QVERIFY(sharedWritten && privateWritten && ownWritten);
+    QCOMPARE(fileBytes(report), QByteArray("<a/>"));
+    QCOMPARE(entries(dir.path()), QStringList({"a.xml", "s.ini", "sign.png"}));
+    QCOMPARE(modeOf(report), sharedMode);
     QCOMPARE(modeOf(secret), 0600);
-    QCOMPARE(modeOf(path), 0644);
+    QCOMPARE(modeOf(own), 0600);
 }
 
 void TestWholeFile::replacedFileKeepsItsPermissions()
@@ -206,9 +231,12 @@ void TestWholeFile::replacedFileKeepsItsPermissions()
     const QString path = dir.filePath("system.ini");
     plantFile(path, "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-    QVERIFY(WholeFile::write(path, "new"));
+    QVERIFY(WholeFile::write(path, "new", nullptr, WholeFile::Shared));
     QCOMPARE(fileBytes(path), QByteArray("new"));
     QCOMPARE(modeOf(path), 0600);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0664) == 0);
+    QVERIFY(WholeFile::write(path, "newer"));
+    QCOMPARE(modeOf(path), 0664);
 }
 
 void TestWholeFile::cutWriteKeepsOldFileAndSaysSo()
@@ -225,8 +253,38 @@ void TestWholeFile::cutWriteKeepsOldFileAndSaysSo()
     }
     QVERIFY(!written);
     QVERIFY2(problem.contains("report.xls"), qPrintable(problem));
+    QVERIFY2(problem.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(problem));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"report.xls"});
+}
+
+// A process whose SIGXFSZ is at its default, as a station started from a
+// shell under "ulimit -f": the writer's first write past the limit fails and
+// says why, no signal ends the process, and its copy is gone.
+void TestWholeFile::newFileCutByTheSizeLimitLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.pdf");
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString problem;
+        const bool written = WholeFile::write(path, QByteArray(150 * 1024, 'p'), &problem,
+                                              WholeFile::Shared);
+        const bool said = problem.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) &&
+                          problem.contains(QDir::toNativeSeparators(path));
+        ::_exit(written ? 1 : said ? 0 : 2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+    QCOMPARE(entries(dir.path()), QStringList());
 }
 
 void TestWholeFile::refusesLinks_data()
@@ -311,22 +369,17 @@ void TestWholeFile::killedWritersCopyGoesAtTheNextWrite_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("fate");
-    QTest::addColumn<int>("signal");
-    QTest::newRow("killed while writing") << "report.pdf" << int(Writer::KilledWhileWriting)
-                                          << SIGXFSZ;
-    QTest::newRow("killed before the swap") << "report.pdf" << int(Writer::KilledBeforeTheSwap)
-                                            << SIGKILL;
-    QTest::newRow("255-byte name") << nameOfBytes(255, "r") << int(Writer::KilledWhileWriting)
-                                   << SIGXFSZ;
+    QTest::newRow("killed while writing") << "report.pdf" << int(Writer::KilledWhileWriting);
+    QTest::newRow("killed before the swap") << "report.pdf" << int(Writer::KilledBeforeTheSwap);
+    QTest::newRow("255-byte name") << nameOfBytes(255, "r") << int(Writer::KilledWhileWriting);
     QTest::newRow("255-byte Chinese name")
-        << nameOfBytes(255, QStringLiteral("报")) << int(Writer::KilledBeforeTheSwap) << SIGKILL;
+        << nameOfBytes(255, QStringLiteral("报")) << int(Writer::KilledBeforeTheSwap);
 }
 
 void TestWholeFile::killedWritersCopyGoesAtTheNextWrite()
 {
     QFETCH(QString, name);
     QFETCH(int, fate);
-    QFETCH(int, signal);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     plantFile(path, "old");
@@ -334,14 +387,18 @@ void TestWholeFile::killedWritersCopyGoesAtTheNextWrite()
         Writer killed(path, QByteArray(256 * 1024, 'k'), Writer::Fate(fate));
         QVERIFY(killed.started());
         const int status = killed.end();
-        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal, qPrintable(QString::number(status)));
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 qPrintable(QString::number(status)));
     }
     QCOMPARE(fileBytes(path), QByteArray("old"));
     const QStringList left = copiesBeside(path);
     QCOMPARE(left.size(), 1);
-    // Named after the file, cut between two characters where need be.
+    // Named after the file, cut between two characters where need be, and
+    // marked as the writer's own.
     const QString copy = left.first();
-    QVERIFY2(copy.startsWith('.') && name.startsWith(copy.mid(1, copy.size() - 8)), qPrintable(copy));
+    const QRegularExpression form(QStringLiteral("^\\.(.+)\\.tonvela-copy-[0-9a-f]{16}$"));
+    const QRegularExpressionMatch match = form.match(copy);
+    QVERIFY2(match.hasMatch() && name.startsWith(match.captured(1)), qPrintable(copy));
 
     QVERIFY(WholeFile::write(path, "new"));
     QCOMPARE(fileBytes(path), QByteArray("new"));
@@ -381,15 +438,28 @@ void TestWholeFile::onlyTheWritersOwnCopiesGo_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("goesAtWrite");
     QTest::addColumn<bool>("goesAtStart");
-    QTest::newRow("copy") << ".report.xml.a1B2c3" << "file" << true << true;
-    QTest::newRow("link as a copy") << ".report.xml.a1B2c3" << "link" << true << true;
-    QTest::newRow("dangling link as a copy") << ".report.xml.a1B2c3" << "dangling" << true << true;
-    QTest::newRow("folder as a copy") << ".report.xml.a1B2c3" << "folder" << false << false;
-    QTest::newRow("another file's copy") << ".system.ini.a1B2c3" << "file" << false << true;
-    QTest::newRow("short suffix") << ".report.xml.abc" << "file" << false << false;
-    QTest::newRow("long suffix") << ".report.xml.abcdefg" << "file" << false << false;
-    QTest::newRow("not random") << ".report.xml.ab-def" << "file" << false << false;
-    QTest::newRow("no leading dot") << "report.xml.a1B2c3" << "file" << false << false;
+    const QString mark = QStringLiteral(".tonvela-copy-");
+    const QString copy = ".report.xml" + mark + "0123456789abcdef";
+    QTest::newRow("copy") << copy << "file" << true << true;
+    QTest::newRow("link as a copy") << copy << "link" << true << true;
+    QTest::newRow("dangling link as a copy") << copy << "dangling" << true << true;
+    QTest::newRow("folder as a copy") << copy << "folder" << false << false;
+    QTest::newRow("another file's copy") << ".system.ini" + mark + "fedcba9876543210" << "file"
+                                         << false << true;
+    QTest::newRow("15 digits") << ".report.xml" + mark + "0123456789abcde" << "file" << false
+                               << false;
+    QTest::newRow("17 digits") << ".report.xml" + mark + "0123456789abcdef0" << "file" << false
+                               << false;
+    QTest::newRow("capital digits") << ".report.xml" + mark + "0123456789ABCDEF" << "file"
+                                    << false << false;
+    QTest::newRow("no name") << mark + "0123456789abcdef" << "file" << false << false;
+    QTest::newRow("no leading dot") << "report.xml" + mark + "0123456789abcdef" << "file" << false
+                                    << false;
+    // A user's files that have the form of a temporary copy of other programs.
+    QTest::newRow("user's backup") << ".report.xml.backup" << "file" << false << false;
+    QTest::newRow("user's mkstemp-like name") << ".report.xml.a1B2c3" << "file" << false << false;
+    QTest::newRow("user's notes") << ".notes.backup" << "file" << false << false;
+    QTest::newRow("user's original") << ".audiometer.ini.orig12" << "file" << false << false;
     QTest::newRow("user's file") << ".x.abc" << "file" << false << false;
 }
 

@@ -595,16 +595,21 @@ private slots:
     }
 
     // A head picture's save killed half-way left its copy (a file that start-up
-    // does not write itself); a user's file of a like name stays.
+    // does not write itself); a user's files of like names stay.
     void startRemovesCopiesLeftByKilledSaves()
     {
-        const QString left = ".5f2b7c0e9a1d4e3f8b6a2c1d0e9f8a7b.png.Ab12Cd";
+        const QString left =
+            ".5f2b7c0e9a1d4e3f8b6a2c1d0e9f8a7b.png.tonvela-copy-0123456789abcdef";
         writeRaw(left, "\x89PNG");
-        writeRaw(".x.abc", "mine");
+        const QStringList mine = {".x.abc", ".notes.backup", ".audiometer.ini.orig12",
+                                  ".5f2b7c0e9a1d4e3f8b6a2c1d0e9f8a7b.png.Ab12Cd"};
+        for (const QString &name : mine)
+            writeRaw(name, "mine");
         QStringList problems;
         QVERIFY(initSettings(&problems));
         QVERIFY(!QFileInfo::exists(iniPath(left)));
-        QVERIFY(QFileInfo::exists(iniPath(".x.abc")));
+        for (const QString &name : mine)
+            QVERIFY2(QFileInfo::exists(iniPath(name)), qPrintable(name));
     }
 
     // system.ini that is a folder can be neither read nor written: the other

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -96,6 +97,8 @@ private slots:
     void connectOptions_data();
     void connectOptions();
     void openErrors();
+    void aLinkIsNeverOpenedThrough_data();
+    void aLinkIsNeverOpenedThrough();
     void tablesOfMainAndTemporarySchema();
     void primaryIndexAndRecord();
     void columnNamesLoseQuotesAndPrefixes();
@@ -429,6 +432,50 @@ void TestCipherDriver::openErrors()
     QCOMPARE(missing.lastError().databaseText(), QStringLiteral("unable to open database file"));
     QCOMPARE(missing.lastError().type(), QSqlError::ConnectionError);
     QVERIFY(!missing.transaction());
+}
+
+// A database file or journal that is a symbolic link: the engine neither
+// opens nor changes what it names (its bytes and its mode stay).
+void TestCipherDriver::aLinkIsNeverOpenedThrough_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("database") << "station.db";
+    QTest::newRow("rollback journal") << "station.db-journal";
+}
+
+void TestCipherDriver::aLinkIsNeverOpenedThrough()
+{
+    QFETCH(QString, linked);
+    const QString file = path(QStringLiteral("station.db"));
+    const QString victim = path(QStringLiteral("elsewhere.db"));
+    for (const QString &made : {victim, file}) {
+        {
+            QSqlDatabase db = addCipher(QStringLiteral("maker"), made);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t(v TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    }
+    if (linked == QLatin1String("station.db"))
+        QVERIFY(QFile::remove(file));
+    QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0644) == 0);
+    const QByteArray before = fileBytes(victim);
+    QVERIFY(QFile::link(victim, path(linked)));
+
+    QSqlDatabase db = addCipher(QStringLiteral("cipher"), file);
+    bool wrote = false;
+    if (db.open()) {
+        QSqlQuery query(db);
+        wrote = query.exec(QStringLiteral("CREATE TABLE u(v TEXT)"));
+        db.close();
+    }
+    if (linked == QLatin1String("station.db"))
+        QVERIFY(!db.isOpen() && db.isOpenError());
+    QVERIFY(!wrote || linked != QLatin1String("station.db"));
+    QCOMPARE(fileBytes(victim), before);
+    QCOMPARE(QFileInfo(victim).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::ReadGroup | QFile::ReadOther);
 }
 
 void TestCipherDriver::tablesOfMainAndTemporarySchema()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -126,6 +127,40 @@ private slots:
             QCOMPARE(list.size(), 2);
         if (helper == "selectRows")
             QVERIFY(rows.isEmpty());
+    }
+
+    // The engine's own "full" result (here a page limit the file reaches):
+    // the operator is told, in the station's language, that nothing was
+    // stored.
+    void fullDiskIsSaidInTheStationsLanguage_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Chinese") << false << "数据库执行失败" << "磁盘已满，数据未保存。";
+        QTest::newRow("English") << true << "Database execution failed"
+                                 << "The disk is full; the data have not been saved.";
+    }
+    void fullDiskIsSaidInTheStationsLanguage()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, title);
+        QFETCH(QString, said);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/tonvela_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QString pages;
+        QVERIFY(selectValue("sqlite3", "PRAGMA page_count", pages));
+        QVERIFY(db->run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        const QString sql = "insert into T values (zeroblob(100000), 3)";
+        const bool stored = execSql("sqlite3", sql);
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(!stored);
+        QCOMPARE(db->shownTitles, QStringList{title});
+        QVERIFY2(db->shownTexts.first().startsWith(said + "\n\n" + sql + "\n\n"),
+                 qPrintable(db->shownTexts.first()));
     }
 
     void workerThreadFailureIsOnlyReturned()
