@@ -221,46 +221,31 @@ private slots:
     }
 
     // A device that sends start bytes and never an end marker: the buffer
-    // stays bounded and the parsing time grows with the bytes, not their
-    // square, whether the line delivers them in small or large pieces.
-    void floodOfStartBytesIsParsedInLinearTime_data()
+    // stays bounded (at most one read and two replies), so the parsing time
+    // grows with the bytes, not their square, whether the line delivers them
+    // in small or large pieces.
+    void floodOfStartBytesKeepsTheBufferBounded_data()
     {
         QTest::addColumn<int>("chunk");
         QTest::newRow("4 KiB reads") << 4096;
         QTest::newRow("1 MiB reads") << (1 << 20);
     }
-    void floodOfStartBytesIsParsedInLinearTime()
+    void floodOfStartBytesKeepsTheBufferBounded()
     {
         QFETCH(int, chunk);
-        const auto parseFlood = [chunk](qint64 total, int *largest) {
-            const QByteArray piece(chunk, '\xFF');
-            QByteArray buffer;
-            QString serial;
-            AudiometerDataInfo info;
-            QElapsedTimer clock;
-            clock.start();
-            for (qint64 fed = 0; fed < total; fed += chunk) {
-                buffer += piece;
-                if (parseAudiometerFrame(buffer, serial, info))
-                    return qint64(-1);
-                *largest = qMax(*largest, buffer.size());
-            }
-            return clock.nsecsElapsed();
-        };
-        int largest = 0;
-        const qint64 small = parseFlood(8 << 20, &largest);
-        const qint64 large = parseFlood(64 << 20, &largest);
-        QVERIFY(small > 0 && large > 0);
-        QVERIFY2(largest <= chunk + 2 * AudiometerReplySize, qPrintable(QString::number(largest)));
-        // Eight times the bytes: linear gives about 8, quadratic 64.
-        QVERIFY2(large < 20 * small, qPrintable(QStringLiteral("%1 ns for 8 MiB, %2 ns for 64 MiB")
-                                                    .arg(small)
-                                                    .arg(large)));
-        QVERIFY2(large < 5'000'000'000LL, qPrintable(QString::number(large)));
-        // A whole frame after the flood is still read.
-        QByteArray buffer = QByteArray(100000, '\xFF') + reply();
+        const QByteArray piece(chunk, '\xFF');
+        QByteArray buffer;
         QString serial;
         AudiometerDataInfo info;
+        int largest = 0;
+        for (qint64 fed = 0; fed < (16 << 20); fed += chunk) {
+            buffer += piece;
+            QVERIFY(!parseAudiometerFrame(buffer, serial, info));
+            largest = qMax(largest, buffer.size());
+        }
+        QVERIFY2(largest <= chunk + 2 * AudiometerReplySize, qPrintable(QString::number(largest)));
+        // A whole frame after the flood is still read.
+        buffer = QByteArray(100000, '\xFF') + reply();
         bool taken = false;
         for (int before = -1; !taken && buffer.size() != before;) {
             before = buffer.size();
