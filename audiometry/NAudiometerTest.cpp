@@ -6,6 +6,7 @@
 #include "audiometry/NSpeechTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEProtocol.h"
@@ -423,6 +424,7 @@ void NAudiometerTest::saveDataCheckToONID()
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.setValue(QStringLiteral("Test/DataCheckToONID"), ui->checkONIDRemind->isChecked() ? 1 : 0);
+    saveRemembered(RememberedValue::ONIDDataCheck, ini);
 }
 
 void NAudiometerTest::on_checkONIDRemind_clicked()

@@ -2,6 +2,8 @@
 
 #include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "discovery/DialogDriver.h"
 #include "discovery/PageLook.h"
 #include "nControls/NItemSubjectInfo.h"
@@ -16,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -630,6 +634,35 @@ private slots:
         p.click("btnSetDisp");
         QCOMPARE(station->system("Display/SubjectMsg"), QString("101"));
         QCOMPARE(p.page->columnChoice(), QString("101"));
+    }
+
+    // A link planted at system.ini: each choice still applies for this run,
+    // and the operator hears once that it was not remembered.
+    void unsavedColumnChoiceIsToldOnce()
+    {
+        addSubject("C1");
+        Page p;
+        RememberedNotices notices;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+        QVERIFY(moveBehindLink(systemIniPath(), victim));
+        const QByteArray kept = fileBytes(victim);
+        for (int item : {5, 6}) {
+            whenDialogShows([item](QDialog *dialog) {
+                findIn<QListWidget>(dialog, "listDisp")->item(item)->setCheckState(Qt::Checked);
+                QTest::mouseClick(findIn<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+            });
+            p.click("btnSetDisp");
+        }
+        QCOMPARE(p.page->columnChoice(), QString("111"));
+        QVERIFY(!p.find<QFrame>("frameAllergy")->isHidden());
+        QVERIFY(!p.page->rows().first()->findChild<QFrame *>("frameIdentity")->isHidden());
+        QCOMPARE(notices.texts.size(), 1);
+        QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住受试者列表的显示列：")),
+                 qPrintable(notices.texts.first()));
+        QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+                 qPrintable(notices.texts.first()));
+        QCOMPARE(fileBytes(victim), kept);
     }
 
     void damagedColumnChoiceFallsBackToTheDefault()
