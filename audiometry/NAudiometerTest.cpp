@@ -577,7 +577,7 @@ void NAudiometerTest::on_btnPrintPreview_clicked()
     NPreviewDialog preview(20, false, nullptr);
     NReport report('A', false, testInfo.subType, nullptr);
     report.setReportData(subjectInfo, testInfo);
-    preview.setImage(report.grab(QRect(0, 0, 1050, 1485)).toImage());
+    preview.setImage(report.grab(QRect(0, 0, NReport::PageWidth, NReport::PageHeight)).toImage());
     preview.exec();
 }
 
