@@ -6,6 +6,7 @@
 #include "audiometry/NSpeechTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEProtocol.h"
@@ -423,6 +424,7 @@ void NAudiometerTest::saveDataCheckToONID()
 {
     SettingsFile ini(categoryIniPath('A'));
     ini.setValue(QStringLiteral("Test/DataCheckToONID"), ui->checkONIDRemind->isChecked() ? 1 : 0);
+    saveRemembered(RememberedValue::ONIDDataCheck, ini);
 }
 
 void NAudiometerTest::on_checkONIDRemind_clicked()
@@ -575,7 +577,7 @@ void NAudiometerTest::on_btnPrintPreview_clicked()
     NPreviewDialog preview(20, false, nullptr);
     NReport report('A', false, testInfo.subType, nullptr);
     report.setReportData(subjectInfo, testInfo);
-    preview.setImage(report.grab(QRect(0, 0, 1050, 1485)).toImage());
+    preview.setImage(report.grab(QRect(0, 0, NReport::PageWidth, NReport::PageHeight)).toImage());
     preview.exec();
 }
 

@@ -6,12 +6,37 @@ namespace {
 
 const QString EarSeparator = QStringLiteral("}{");
 
-// The level of a point that was heard must be one the device can send; a
-// point without response takes the device's maximum output, whatever level
-// its text holds.
-bool isReadableLevel(int level, int flag)
+struct StoredPoint {
+    int row;
+    int freqIndex;
+    int level; // meaningful only for a point with response
+    int flag;
+};
+
+// One point of a stored text, "row,frequency index,level,flag". A point
+// without response takes the device's maximum output, so its level is not
+// read at all; every other field, and the level of a point that was heard,
+// must be a whole number the device can send, or the point is damaged.
+bool readStoredPoint(const QStringList &fields, StoredPoint *point)
 {
-    return !isPointResponse(flag) || isStoredLevel(level);
+    if (fields.size() < 4)
+        return false;
+    bool ok = false;
+    point->row = fields.at(0).toInt(&ok);
+    if (!ok)
+        return false;
+    point->freqIndex = fields.at(1).toInt(&ok);
+    if (!ok)
+        return false;
+    point->flag = fields.at(3).toInt(&ok);
+    if (!ok)
+        return false;
+    if (!isPointResponse(point->flag)) {
+        point->level = 0;
+        return true;
+    }
+    point->level = fields.at(2).toInt(&ok);
+    return ok && isStoredLevel(point->level);
 }
 
 // Column of a frequency index among the six evaluated ones, or -1.
@@ -71,20 +96,14 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
         const QStringList points = ears.at(ear).split(QLatin1Char('|'));
         for (const QString &point : points) {
             const QStringList fields = point.split(QLatin1Char(','));
-            if (fields.size() < 4)
-                continue;
             // A damaged point is left out rather than read as 0 dB.
-            int numbers[4];
-            bool readable = true;
-            for (int i = 0; i < 4 && readable; ++i)
-                numbers[i] = fields.at(i).toInt(&readable);
-            if (!readable || !isReadableLevel(numbers[2], numbers[3]))
+            StoredPoint stored;
+            if (!readStoredPoint(fields, &stored))
                 continue;
-            const int row = numbers[0];
-            const int freqIndex = numbers[1];
-            int value = numbers[2];
-            const int flag = numbers[3];
-            if (!isPointResponse(flag)) {
+            const int row = stored.row;
+            const int freqIndex = stored.freqIndex;
+            int value = stored.level;
+            if (!isPointResponse(stored.flag)) {
                 // A test whose serial names no model was made on a ZR774.
                 if (modelDigit == 0)
                     modelDigit = '4';
@@ -143,18 +162,11 @@ bool isPureToneTextSound(const QString &pureToneText)
             continue;
         for (const QString &point : ear.split(QLatin1Char('|'))) {
             const QStringList fields = point.split(QLatin1Char(','));
-            if (fields.size() != 4)
+            StoredPoint stored;
+            if (fields.size() != 4 || !readStoredPoint(fields, &stored))
                 return false;
-            int numbers[4];
-            for (int i = 0; i < 4; ++i) {
-                bool ok = false;
-                numbers[i] = fields.at(i).toInt(&ok);
-                if (!ok)
-                    return false;
-            }
-            if (numbers[0] < 0 || numbers[0] >= AudiogramRowCount || numbers[1] < 0 ||
-                numbers[1] >= AudiogramFreqCount || numbers[3] < 0 || numbers[3] > 3 ||
-                !isReadableLevel(numbers[2], numbers[3]))
+            if (stored.row < 0 || stored.row >= AudiogramRowCount || stored.freqIndex < 0 ||
+                stored.freqIndex >= AudiogramFreqCount || stored.flag < 0 || stored.flag > 3)
                 return false;
         }
     }

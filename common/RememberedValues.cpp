@@ -16,6 +16,8 @@ const ValueName kNames[] = {
     {RememberedValue::ExportChoice, QT_TRANSLATE_NOOP("RememberedValues", "导出文件夹和文件类型")},
     {RememberedValue::StatisticsColumns, QT_TRANSLATE_NOOP("RememberedValues", "统计结果的显示列")},
     {RememberedValue::DeviceType, QT_TRANSLATE_NOOP("RememberedValues", "所选的设备类型")},
+    {RememberedValue::SubjectColumns, QT_TRANSLATE_NOOP("RememberedValues", "受试者列表的显示列")},
+    {RememberedValue::ONIDDataCheck, QT_TRANSLATE_NOOP("RememberedValues", "噪声聋数据不全检测")},
 };
 
 QString tr(const char *text)

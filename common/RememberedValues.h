@@ -10,7 +10,13 @@ class SettingsFile;
 // costs nothing now, so a failed save never stops the work; the operator is
 // told once per value in a run (not at every later failed save of it),
 // through the presenter the shell installs.
-enum class RememberedValue { ExportChoice, StatisticsColumns, DeviceType };
+enum class RememberedValue {
+    ExportChoice,
+    StatisticsColumns,
+    DeviceType,
+    SubjectColumns,
+    ONIDDataCheck,
+};
 
 // Writes the file's pending changes; false, after telling the operator the
 // first time for this value, when they did not reach the disk.

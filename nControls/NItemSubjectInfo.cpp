@@ -9,7 +9,7 @@
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/SubjectColumnFlags.h"
 
-
+#include <QLayout>
 
 namespace {
 constexpr int kRowHeight = 50;
@@ -17,6 +17,78 @@ constexpr int kSummaryHeight = 49;
 constexpr int kMinNumberWidth = 14;
 constexpr int kMinNameWidth = 26;
 constexpr int kColumnMargin = 8;
+
+// The list's room for the number and name columns, shared where it cannot
+// give both their width: each gets half, or what the other leaves, but
+// never less than its least width.
+void shareRoom(int room, int leastNumber, int leastName, int &number, int &name)
+{
+    if (number + name <= room)
+        return;
+    const int half = room / 2;
+    if (number <= half) {
+        name = room - number;
+    } else if (name <= half) {
+        number = room - name;
+    } else {
+        number = half;
+        name = room - half;
+    }
+    number = qMax(number, leastNumber);
+    name = qMax(name, leastName);
+}
+
+// text in a column of the given width less its margins; the whole text in
+// the tool tip when it had to be elided.
+void showInColumn(QLabel *label, const QString &text, int columnWidth)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->ensurePolished();
+    const QFontMetrics metrics = label->fontMetrics();
+    const int room = qMax(0, columnWidth - 2 * kColumnMargin);
+    if (columnWidth > 0 && metrics.horizontalAdvance(text) > room) {
+        label->setToolTip(plainToolTip(text));
+        label->setText(metrics.elidedText(text, Qt::ElideRight, room));
+    } else {
+        label->setToolTip(QString());
+        label->setText(text);
+    }
+}
+
+// Invalidates layout and every layout inside it: an inner layout keeps its
+// old figures until it is told the widths in it moved. Returns the item of
+// widget, if layout holds it.
+QLayoutItem *invalidateFinding(QLayout *layout, const QWidget *widget)
+{
+    QLayoutItem *found = nullptr;
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget)
+            found = item;
+        else if (QLayout *inner = item->layout()) {
+            if (QLayoutItem *deeper = invalidateFinding(inner, widget))
+                found = deeper;
+        }
+    }
+    return found;
+}
+
+// What holder takes at the least beside the columns a and b: its layout's
+// other columns, gaps and margins, and the holder's own frame.
+int widthBeside(QWidget *holder, const QWidget *a, const QWidget *b)
+{
+    QLayout *layout = holder->layout();
+    if (!layout)
+        return 0;
+    QLayoutItem *itemA = invalidateFinding(layout, a);
+    QLayoutItem *itemB = invalidateFinding(layout, b);
+    const int columns = (itemA ? itemA->minimumSize().width() : 0)
+                        + (itemB ? itemB->minimumSize().width() : 0);
+    const int frame = holder->width() - holder->contentsRect().width();
+    return layout->minimumSize().width() - columns + frame;
+}
+
 } // namespace
 
 NItemSubjectInfo::NItemSubjectInfo(bool chooserMode, const SubjectInfo &info, QWidget *parent)
@@ -80,43 +152,58 @@ void NItemSubjectInfo::setCheckBoxVisible(bool visible)
 
 void NItemSubjectInfo::setColumnWidths(int numberWidth, int nameWidth)
 {
+    numberColumnWidth = numberWidth;
+    nameColumnWidth = nameWidth;
     ui->labelNumber->setFixedWidth(numberWidth);
     ui->labelName->setFixedWidth(nameWidth);
     ui->gridLayout->update();
+    showTexts();
 }
 
 void NItemSubjectInfo::fitColumns(QLabel *numberHead, QLabel *nameHead, QWidget *operationHead,
-                                  const QList<NItemSubjectInfo *> &rows, int &numberWidth,
-                                  int &nameWidth)
+                                  const QList<NItemSubjectInfo *> &rows, int listWidth,
+                                  int &numberWidth, int &nameWidth)
 {
-    if (!rows.isEmpty()) {
-        QPushButton *button = rows.first()->mode ? rows.first()->ui->btnStartTest
-                                                 : rows.first()->ui->btnDetail;
-        button->ensurePolished();
-        operationHead->setFixedWidth(qMax(button->minimumWidth(), button->width()));
-    }
-    int number = qMax(kMinNumberWidth, columnHeadWidth(numberHead));
-    int name = qMax(kMinNameWidth, columnHeadWidth(nameHead));
+    if (rows.isEmpty())
+        return;
+    NItemSubjectInfo *first = rows.first();
+    QPushButton *button = first->mode ? first->ui->btnStartTest : first->ui->btnDetail;
+    button->ensurePolished();
+    operationHead->setFixedWidth(qMax(button->minimumWidth(), button->width()));
+    const int leastNumber = qMax(kMinNumberWidth, columnHeadWidth(numberHead)) + 2 * kColumnMargin;
+    const int leastName = qMax(kMinNameWidth, columnHeadWidth(nameHead)) + 2 * kColumnMargin;
+    int number = leastNumber;
+    int name = leastName;
     for (const NItemSubjectInfo *row : rows) {
-        number = qMax(number, row->numberTextWidth());
-        name = qMax(name, row->nameTextWidth());
+        number = qMax(number, row->numberTextWidth() + 2 * kColumnMargin);
+        name = qMax(name, row->nameTextWidth() + 2 * kColumnMargin);
     }
-    numberWidth = qMax(numberWidth, number + 2 * kColumnMargin);
-    nameWidth = qMax(nameWidth, name + 2 * kColumnMargin);
+    // The heads stand in a frame of their own, with its own border.
+    QWidget *heads = numberHead->parentWidget();
+    const int room = qMin(listWidth - first->widthBesideNumberAndName(),
+                          heads->width() - widthBeside(heads, numberHead, nameHead));
+    shareRoom(room, leastNumber, leastName, number, name);
+    numberWidth = number;
+    nameWidth = name;
     for (NItemSubjectInfo *row : rows)
         row->setColumnWidths(numberWidth, nameWidth);
     numberHead->setFixedWidth(numberWidth);
     nameHead->setFixedWidth(nameWidth);
 }
 
+int NItemSubjectInfo::widthBesideNumberAndName() const
+{
+    return widthBeside(ui->frameSummary, ui->labelNumber, ui->labelName);
+}
+
 int NItemSubjectInfo::numberTextWidth() const
 {
-    return textWidthIn(ui->labelNumber, ui->labelNumber->text());
+    return textWidthIn(ui->labelNumber, subject.subjectNum);
 }
 
 int NItemSubjectInfo::nameTextWidth() const
 {
-    return textWidthIn(ui->labelName, ui->labelName->text());
+    return textWidthIn(ui->labelName, subject.fullName());
 }
 
 void NItemSubjectInfo::setColumnFlags(const QString &flags)
@@ -136,8 +223,8 @@ void NItemSubjectInfo::setTestDeviceSN(const QString &sn)
 
 void NItemSubjectInfo::showTexts()
 {
-    ui->labelNumber->setText(subject.subjectNum);
-    ui->labelName->setText(subject.fullName());
+    showInColumn(ui->labelNumber, subject.subjectNum, numberColumnWidth);
+    showInColumn(ui->labelName, subject.fullName(), nameColumnWidth);
     ui->labelSex->setText(subject.sexText);
     ui->labelAge->setText(subject.ageText());
     struct Elided {

@@ -32,15 +32,20 @@ public:
     bool isChecked() const;
     void setCheckBoxVisible(bool visible);
 
-    // The number and name columns of a list's rows and heads: each as wide as
-    // its head and the widest value shown so far, with a margin either side
-    // so a number keeps clear of the check box. The widths only grow, so
-    // paging through the list never moves the columns. The operation head
-    // takes the width the style gives the rows' button.
+    // The number and name columns of a list's rows and heads, fitted to the
+    // rows shown: each as wide as its head and its widest value on them, with
+    // a margin either side so a number keeps clear of the check box. Both
+    // together take at most what a row of listWidth leaves beside its other
+    // columns, so no column is drawn over another; where that is too little,
+    // each gets half of it or what the other leaves. The operation head takes
+    // the width the style gives the rows' button.
     static void fitColumns(QLabel *numberHead, QLabel *nameHead, QWidget *operationHead,
-                           const QList<NItemSubjectInfo *> &rows, int &numberWidth,
-                           int &nameWidth);
+                           const QList<NItemSubjectInfo *> &rows, int listWidth,
+                           int &numberWidth, int &nameWidth);
+    // A number or name wider than its column is elided, its whole text in
+    // the tool tip.
     void setColumnWidths(int numberWidth, int nameWidth);
+    // The width of the whole number and name, however they are shown.
     int numberTextWidth() const;
     int nameTextWidth() const;
     // Characters 0..2: phone, identity, allergy; '1' shown, another
@@ -69,9 +74,13 @@ protected:
 private:
     void showTexts();
     bool confirmTest();
+    // What the row's other columns, gaps and margins take.
+    int widthBesideNumberAndName() const;
 
     Ui::NItemSubjectInfo *ui;
     SubjectInfo subject;
     bool mode = false;
     QString testDeviceSN;
+    int numberColumnWidth = 0; // 0: not fitted yet, the whole text shows
+    int nameColumnWidth = 0;
 };

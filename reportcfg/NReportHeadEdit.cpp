@@ -8,6 +8,7 @@
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/NReport.h"
 
 #include <QFileDialog>
 #include <QImageReader>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr int ReportWidth = 1050;
-constexpr int ReportHeight = 1485;
+constexpr int ReportWidth = NReport::PageWidth;
+constexpr int ReportHeight = NReport::PageHeight;
 constexpr int BoldAbove = 57;
 
 // Which groups a head mode uses: logo, picture, text.

@@ -1,6 +1,7 @@
 #include "reportcfg/NReportInfoEditBase.h"
 
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/NReport.h"
 #include "reports/NReportInfoBase.h"
 
 #include <QComboBox>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int ReportWidth = 1050;
+constexpr int ReportWidth = NReport::PageWidth;
 constexpr int DoctorLineHidden = 3;
 
 } // namespace

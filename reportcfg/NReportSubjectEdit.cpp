@@ -4,6 +4,7 @@
 
 #include "common/AppGlobals.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/NReport.h"
 #include "reports/NReportSubject.h"
 #include "reports/ReportSettings.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int ReportWidth = 1050;
+constexpr int ReportWidth = NReport::PageWidth;
 constexpr int BoldAbove = 57; // DemiBold (63) and Bold (75) count as bold
 
 } // namespace

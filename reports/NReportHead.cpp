@@ -6,6 +6,7 @@
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 #include "common/WholeFile.h"
+#include "reports/NReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int PageWidth = 1050;
-constexpr double PageHeight = 1485;
+constexpr int PageWidth = NReport::PageWidth;
+constexpr double PageHeight = NReport::PageHeight;
 constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
 
 // A picture too large for a report, or no picture at all, reads as null and

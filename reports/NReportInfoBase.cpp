@@ -24,7 +24,7 @@ const QString SignLine = QStringLiteral("____________________");
 } // namespace
 
 NReportInfoBase::NReportInfoBase(QWidget *parent)
-    : QFrame(parent), m_contentRect(0, 0, 1050, 0), m_logoPixmap(QStringLiteral(":/logo.png"))
+    : QFrame(parent), m_contentRect(0, 0, NReport::PageWidth, 0), m_logoPixmap(QStringLiteral(":/logo.png"))
 {
 }
 

@@ -4,6 +4,7 @@
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/TextLayout.h"
+#include "reports/NReport.h"
 #include "reports/ReportSettings.h"
 
 #include <QFontMetricsF>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double PageWidth = 1050;
+constexpr double PageWidth = NReport::PageWidth;
 // The space kept free at the end of a field, before the next one begins.
 constexpr double FieldGap = 8;
 

@@ -69,7 +69,7 @@ QString paperName(int pageSizeId)
 QImage reportPreview(char category, int subType, const QSize &size)
 {
     NReport report(category, true, subType, nullptr);
-    const QImage page = report.grab(QRect(0, 0, 1050, 1485)).toImage();
+    const QImage page = report.grab(QRect(0, 0, NReport::PageWidth, NReport::PageHeight)).toImage();
     if (size.isEmpty())
         return QImage();
     return page.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

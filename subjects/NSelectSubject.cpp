@@ -57,6 +57,8 @@ NSelectSubject::NSelectSubject(QWidget *parent)
     if (AppGlobals::subjectSource == 0)
         ui->btnSearchFromCode->hide();
     applyColumnFlags();
+    ui->scrollArea->installEventFilter(this);
+    ui->frameTableTitle->installEventFilter(this);
 }
 
 NSelectSubject::~NSelectSubject()
@@ -191,7 +193,8 @@ void NSelectSubject::addSubjectRow(const SubjectInfo &info)
 
 void NSelectSubject::adjustColumnWidths()
 {
-    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2, rowOrder, numberColumnWidth,
+    NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2, rowOrder,
+                                 ui->widgetSubject->contentWidth(), numberColumnWidth,
                                  nameColumnWidth);
 }
 
@@ -296,6 +299,11 @@ void NSelectSubject::scanned(const QString &code)
 
 bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
 {
+    // The number and name share what a row and the heads of the new width
+    // leave them.
+    if ((watched == ui->scrollArea || watched == ui->frameTableTitle)
+        && event->type() == QEvent::Resize)
+        adjustColumnWidths();
     if (watched != ui->editSearch)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {

@@ -55,6 +55,8 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     loadColumnFlags();
     ui->editSearch->installEventFilter(this);
     ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui->scrollArea->installEventFilter(this);
+    ui->frameTableTitle->installEventFilter(this);
 }
 
 NSubjectMsg::~NSubjectMsg()
@@ -343,7 +345,8 @@ NItemSubjectInfo *NSubjectMsg::addSubjectRow(const SubjectInfo &info)
 void NSubjectMsg::adjustColumnWidths()
 {
     NItemSubjectInfo::fitColumns(ui->labelNumber, ui->labelName, ui->frame_2,
-                                 subjectItems.values(), numberColumnWidth, nameColumnWidth);
+                                 subjectItems.values(), ui->widgetSubject->contentWidth(),
+                                 numberColumnWidth, nameColumnWidth);
 }
 
 void NSubjectMsg::onUpdateSelectCount()
@@ -488,6 +491,8 @@ void NSubjectMsg::applyColumnFlags()
     }
     for (NItemSubjectInfo *row : qAsConst(subjectItems))
         row->setColumnFlags(columnFlags);
+    // Columns shown or hidden change the room left to the number and name.
+    adjustColumnWidths();
 }
 
 void NSubjectMsg::on_btnSetDisp_clicked()
@@ -589,6 +594,11 @@ void NSubjectMsg::resizeEvent(QResizeEvent *event)
 
 bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
 {
+    // The number and name share what a row and the heads of the new width
+    // leave them.
+    if ((watched == ui->scrollArea || watched == ui->frameTableTitle)
+        && event->type() == QEvent::Resize)
+        adjustColumnWidths();
     if (watched != ui->editSearch)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {

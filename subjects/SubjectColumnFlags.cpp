@@ -1,5 +1,6 @@
 #include "subjects/SubjectColumnFlags.h"
 
+#include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 
 namespace SubjectColumnFlags {
@@ -32,7 +33,7 @@ bool save(const QString &flags)
 {
     SettingsFile ini(systemIniPath(), SettingsFile::Private);
     ini.setValue(QLatin1String(kKey), flags);
-    return ini.flush();
+    return saveRemembered(RememberedValue::SubjectColumns, ini);
 }
 
 Visibility visibility(const QString &flags, int column)

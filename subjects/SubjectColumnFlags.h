@@ -18,6 +18,8 @@ QString defaultFlags(); // "100"
 QString readable(const QString &stored);
 
 QString load();
+// False, after telling the operator as every remembered value does, when
+// the choice could not be written.
 bool save(const QString &flags);
 
 // Whether column index (0..2) is shown, hidden, or left alone by flags.

@@ -8,8 +8,10 @@
 
 int knownPaperId(int pageSizeId)
 {
-    return pageSizeId >= 0 && pageSizeId <= int(QPageSize::LastPageSize) ? pageSizeId
-                                                                          : int(QPageSize::A4);
+    // Qt's custom size lies inside the range of ids but names no paper.
+    const bool named = pageSizeId >= 0 && pageSizeId <= int(QPageSize::LastPageSize)
+                       && pageSizeId != int(QPageSize::Custom);
+    return named ? pageSizeId : int(QPageSize::A4);
 }
 
 PrintCfg readPrintGroup(char category)

@@ -99,7 +99,7 @@ void NLogin::fillDeviceTypes()
     QStringList offered;
     for (const CategoryOffer &offer : categoryOffers) {
         const QString key = AppGlobals::language + QLatin1Char('/') + QLatin1String(offer.key);
-        if (system.value(key).toInt() != 1)
+        if (!system.flag(key))
             continue;
         const QString name = tr(offer.name);
         AppGlobals::categoryNames.insert(offer.category, name);

@@ -103,6 +103,14 @@
         <translation>the chosen device type</translation>
     </message>
     <message>
+        <source>受试者列表的显示列</source>
+        <translation>the columns shown in the subject list</translation>
+    </message>
+    <message>
+        <source>噪声聋数据不全检测</source>
+        <translation>the ONID incomplete-data check</translation>
+    </message>
+    <message>
         <source>未能记住%1：%2</source>
         <translation>Could not remember %1: %2</translation>
     </message>

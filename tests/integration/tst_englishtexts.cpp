@@ -38,6 +38,8 @@ private slots:
             {"RememberedValues", "导出文件夹和文件类型"},
             {"RememberedValues", "统计结果的显示列"},
             {"RememberedValues", "所选的设备类型"},
+            {"RememberedValues", "受试者列表的显示列"},
+            {"RememberedValues", "噪声聋数据不全检测"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);

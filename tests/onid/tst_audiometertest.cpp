@@ -7,6 +7,8 @@
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "audiometry/NPureToneTestChart.h"
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
 #include "common/TestInfo.h"
@@ -15,9 +17,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <functional>
@@ -262,6 +266,32 @@ private slots:
         AppGlobals::onidEnabled = false;
         widget<QPushButton>("btnFinish")->click();
         QVERIFY(!shown("btnFinish"));
+    }
+
+    // A link planted at the audiometer's settings file: the switch still
+    // acts for this run, and the operator hears once that it was not
+    // remembered.
+    void unsavedDataCheckSwitchIsToldOnce()
+    {
+        AppGlobals::onidEnabled = true;
+        page->startPureToneTest(subject());
+        RememberedNotices notices;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("audiometer.ini"));
+        QVERIFY(moveBehindLink(categoryIniPath('A'), victim));
+        const QByteArray kept = fileBytes(victim);
+        auto *check = widget<QCheckBox>("checkONIDRemind");
+        const bool before = check->isChecked();
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->isChecked(), !before);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->isChecked(), before);
+        QCOMPARE(notices.texts.size(), 1);
+        QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住噪声聋数据不全检测：")),
+                 qPrintable(notices.texts.first()));
+        QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(categoryIniPath('A'))),
+                 qPrintable(notices.texts.first()));
+        QCOMPARE(fileBytes(victim), kept);
     }
 
     void backAsksOnlyWithSomethingUnsaved()

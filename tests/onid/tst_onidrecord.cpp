@@ -122,8 +122,23 @@ private slots:
             << '0' << 62 << true << "1,2,128,2}{" << 1 << 0 << 60 << '0';
         QTest::newRow("unknown model, no response at level 500: missing")
             << '7' << 62 << true << "0,8,500,0}{" << 0 << 4 << -100 << '7';
-        QTest::newRow("no response with letters for a level is skipped")
-            << char(0) << 62 << true << "0,8,x,0}{" << 0 << 4 << -100 << char(0);
+        // ZR774 air maximum at 500 Hz is 120; a man of 62 is corrected by 6.
+        QTest::newRow("no response, letters for a level, no model digit: ZR774")
+            << char(0) << 62 << true << "0,2,abc,0}{" << 0 << 0 << 114 << '4';
+        QTest::newRow("no response, empty level, no model digit: ZR774")
+            << char(0) << 62 << true << "0,8,,0}{" << 0 << 4 << 92 << '4';
+        QTest::newRow("masked no response, level with a fraction, no model digit: ZR774")
+            << char(0) << 62 << true << "0,2,35.5,2}{" << 0 << 0 << 114 << '4';
+        QTest::newRow("masked bone no response, empty level on a ZR770: 60")
+            << '0' << 62 << true << "}{1,2,,2" << 3 << 0 << 60 << '0';
+        QTest::newRow("heard, letters for a level: skipped")
+            << char(0) << 62 << true << "0,2,abc,1}{" << 0 << 0 << -100 << char(0);
+        QTest::newRow("heard, empty level: skipped")
+            << char(0) << 62 << true << "0,8,,3}{" << 0 << 4 << -100 << char(0);
+        QTest::newRow("no response with letters for a flag: skipped")
+            << char(0) << 62 << true << "0,8,70,x}{" << 0 << 4 << -100 << char(0);
+        QTest::newRow("no response with letters for a frequency: skipped")
+            << char(0) << 62 << true << "0,x,70,0}{" << 0 << 4 << -100 << char(0);
     }
     void points()
     {
@@ -188,6 +203,10 @@ private slots:
         QTest::newRow("lowest byte level") << "0,2,-128,1}{" << true;
         QTest::newRow("no response beyond a byte") << "0,2,200,0}{" << true;
         QTest::newRow("masked, no response beyond a byte") << "}{1,2,-129,2" << true;
+        QTest::newRow("no response, letters for a level") << "0,2,abc,0}{" << true;
+        QTest::newRow("no response, empty level") << "0,8,,0}{" << true;
+        QTest::newRow("heard, empty level") << "0,8,,1}{" << false;
+        QTest::newRow("no response, letters for a row") << "x,8,40,0}{" << false;
         QTest::newRow("trailing bar") << "0,2,20,1|}{" << false;
     }
     void soundText()

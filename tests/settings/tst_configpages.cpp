@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSize>
 #include <QToolButton>
 #include <QtTest>
 
@@ -79,6 +80,9 @@ private slots:
                  QStringLiteral("受损级别,表格表头"));
         QCOMPARE(CfgSummaries::paperName(0), QStringLiteral("A4"));
         QCOMPARE(CfgSummaries::paperName(100000), QStringLiteral("A4"));
+        // Qt's custom size names no paper.
+        QCOMPARE(CfgSummaries::paperName(int(QPageSize::Custom)), QStringLiteral("A4"));
+        QCOMPARE(CfgSummaries::paperName(int(QPageSize::A5)), QStringLiteral("A5"));
     }
 
     void previewKeepsTheReportRatio_data()
@@ -221,7 +225,7 @@ private slots:
     {
         AppGlobals::deviceCategory = 'C';
         write("oae.ini", {{"Display/ChartMode", 7}, {"Display/NumberDisp", 1},
-                          {"Print/PaperId", 100000}});
+                          {"Print/PaperId", int(QPageSize::Custom)}});
         NConfigMsg page;
         page.resize(1200, 650);
         page.show();

@@ -10,6 +10,7 @@
 #include "subjects/NSelectSubject.h"
 #include "subjects/NSubjectMsg.h"
 #include "subjects/SubjectStore.h"
+#include "subjects_list/SubjectColumnChecks.h"
 #include "users/TestStation.h"
 
 #include <QComboBox>
@@ -49,6 +50,8 @@ private slots:
     void startButtonHoldsItsText();
     void shortValuesLeaveTheHeadsWhole_data();
     void shortValuesLeaveTheHeadsWhole();
+    void longValuesStayInTheirColumns_data();
+    void longValuesStayInTheirColumns();
     void pictures_data();
     void pictures();
 
@@ -488,6 +491,69 @@ void TestSelectSubject::shortValuesLeaveTheHeadsWhole()
         PictureChecks::clippedTexts(part<QFrame>(&page, "frameTableTitle")).join(QLatin1Char('\n'));
     useStationLanguage(QStringLiteral("zh"));
     QCOMPARE(problems, QString());
+}
+
+void TestSelectSubject::longValuesStayInTheirColumns_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("zh") << "zh";
+    QTest::newRow("en") << "en";
+}
+
+// A 200-digit number and a 101-character name from the hospital system, at
+// the size the main window gives the chooser on a 1366 x 768 screen: no
+// column is drawn over another, each long value is elided with its whole
+// text in the tool tip, and a search that finds short values only narrows
+// the columns again.
+void TestSelectSubject::longValuesStayInTheirColumns()
+{
+    using namespace SubjectColumnChecks;
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    QString longNumber;
+    for (int i = 0; i < 20; ++i)
+        longNumber += QStringLiteral("1234567890");
+    SubjectInfo longOne = sampleSubject(longNumber);
+    longOne.lastName = QStringLiteral("Smith");
+    longOne.name = QString(96, QLatin1Char('h'));
+    QVERIFY(insertSubject(mainConnectionName(), longOne));
+    const QString shortNumber = QStringLiteral("S001");
+    SubjectInfo shortOne = sampleSubject(shortNumber);
+    QVERIFY(insertSubject(mainConnectionName(), shortOne));
+    StandInMainWindow window(QSize(1346, 638));
+    NSelectSubject page(&window);
+    page.setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!saveTestPicture(&window, QStringLiteral("selectsubject_long_") + language).isEmpty());
+    auto *heads = part<QFrame>(&page, "frameTableTitle");
+    QStringList problems = columnsDrawnOver(heads, headColumns());
+    QMap<QString, QString> shown;
+    for (NItemSubjectInfo *row : page.rows()) {
+        problems << columnsDrawnOver(row, rowColumns());
+        const SubjectInfo info = row->subjectInfo();
+        shown.insert(info.subjectNum.left(4) + " number", shownAs(numberOf(row), info.subjectNum));
+        shown.insert(info.subjectNum.left(4) + " name", shownAs(nameOf(row), info.fullName()));
+    }
+    problems << PictureChecks::clippedTexts(&page);
+    const int wideNumber = part<QLabel>(heads, "labelNumber")->width();
+    const int wideName = part<QLabel>(heads, "labelName")->width();
+    typeSearch(page, shortNumber);
+    QCoreApplication::processEvents();
+    const int narrowNumber = part<QLabel>(heads, "labelNumber")->width();
+    const int narrowName = part<QLabel>(heads, "labelName")->width();
+    useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems.join(QLatin1Char('\n')), QString());
+    QCOMPARE(shown.value("1234 number"), QString("elided"));
+    QCOMPARE(shown.value("1234 name"), QString("elided"));
+    QCOMPARE(shown.value("S001 number"), QString("whole"));
+    QCOMPARE(shown.value("S001 name"), QString("whole"));
+    QCOMPARE(page.rows().size(), 1);
+    QVERIFY2(narrowNumber * 2 < wideNumber,
+             qPrintable(QStringLiteral("%1 after %2").arg(narrowNumber).arg(wideNumber)));
+    QVERIFY2(narrowName * 2 < wideName,
+             qPrintable(QStringLiteral("%1 after %2").arg(narrowName).arg(wideName)));
+    QCOMPARE(numberOf(page.rows().first())->width(), narrowNumber);
 }
 
 void TestSelectSubject::pictures_data()

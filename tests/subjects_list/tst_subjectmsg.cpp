@@ -2,6 +2,8 @@
 
 #include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
+#include "common/FileBytes.h"
+#include "common/RememberedNotices.h"
 #include "discovery/DialogDriver.h"
 #include "discovery/PageLook.h"
 #include "nControls/NItemSubjectInfo.h"
@@ -10,11 +12,13 @@
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
 #include "subjects_edit/PersonsKeys.h"
+#include "subjects_list/SubjectColumnChecks.h"
 #include "subjects_list/SubjectSeed.h"
 #include "users/TestStation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -631,6 +636,35 @@ private slots:
         QCOMPARE(p.page->columnChoice(), QString("101"));
     }
 
+    // A link planted at system.ini: each choice still applies for this run,
+    // and the operator hears once that it was not remembered.
+    void unsavedColumnChoiceIsToldOnce()
+    {
+        addSubject("C1");
+        Page p;
+        RememberedNotices notices;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("system.ini"));
+        QVERIFY(moveBehindLink(systemIniPath(), victim));
+        const QByteArray kept = fileBytes(victim);
+        for (int item : {5, 6}) {
+            whenDialogShows([item](QDialog *dialog) {
+                findIn<QListWidget>(dialog, "listDisp")->item(item)->setCheckState(Qt::Checked);
+                QTest::mouseClick(findIn<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+            });
+            p.click("btnSetDisp");
+        }
+        QCOMPARE(p.page->columnChoice(), QString("111"));
+        QVERIFY(!p.find<QFrame>("frameAllergy")->isHidden());
+        QVERIFY(!p.page->rows().first()->findChild<QFrame *>("frameIdentity")->isHidden());
+        QCOMPARE(notices.texts.size(), 1);
+        QVERIFY2(notices.texts.first().startsWith(QStringLiteral("未能记住受试者列表的显示列：")),
+                 qPrintable(notices.texts.first()));
+        QVERIFY2(notices.texts.first().contains(QDir::toNativeSeparators(systemIniPath())),
+                 qPrintable(notices.texts.first()));
+        QCOMPARE(fileBytes(victim), kept);
+    }
+
     void damagedColumnChoiceFallsBackToTheDefault()
     {
         station->setSystem("Display/SubjectMsg", "1x1");
@@ -703,8 +737,9 @@ private slots:
     }
 
     // At the size the main window gives the page on a 1366 x 768 screen,
-    // every row's columns stand under their heads, on every page, and the
-    // number keeps clear of the row's check box.
+    // every row's columns stand under their heads, on every page (each page
+    // fitted to its own rows), and the number keeps clear of the row's check
+    // box.
     void rowsLineUpWithTheirHeads_data()
     {
         QTest::addColumn<QString>("language");
@@ -728,7 +763,6 @@ private slots:
         p.page->resize(1346, 638);
         QCoreApplication::processEvents();
         QStringList problems;
-        QMap<QString, int> firstPage;
         for (int page = 1; page <= 2; ++page) {
             QCoreApplication::processEvents();
             QVERIFY(p.page->grab().save(PageLook::outputPath(
@@ -736,7 +770,7 @@ private slots:
             const QList<NItemSubjectInfo *> rows = p.page->rows();
             QVERIFY(!rows.isEmpty());
             for (NItemSubjectInfo *row : rows)
-                problems << rowProblems(p.page, row, page == 1 ? &firstPage : nullptr, firstPage);
+                problems << rowProblems(p.page, row);
             if (page == 1)
                 p.click("btnNextPage");
         }
@@ -745,11 +779,115 @@ private slots:
         QCOMPARE(problems.join(QLatin1Char('\n')), QString());
     }
 
+    // A 200-digit number and a 101-character name from the hospital system
+    // on the first page, at the size the main window gives the page on a
+    // 1366 x 768 screen: no column is drawn over another, each long value is
+    // elided with its whole text in the tool tip, and the next page and a
+    // search take their widths from their own rows again.
+    void longValuesStayInTheirColumns_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("en") << "en";
+    }
+    void longValuesStayInTheirColumns()
+    {
+        using namespace SubjectColumnChecks;
+        QFETCH(QString, language);
+        AppGlobals::language = language;
+        PageLook look(language);
+        QVERIFY(look.isLoaded());
+        station->setSystem("Display/SubjectMsg", "111");
+        QString longNumber;
+        for (int i = 0; i < 20; ++i)
+            longNumber += QStringLiteral("1234567890");
+        const QString longName = QStringLiteral("Smith") + QString(96, QLatin1Char('h'));
+        QCOMPARE(longNumber.size(), 200);
+        QCOMPARE(longName.size(), 101);
+        addTest(addSubject({longNumber, "王", "小明", "110101199001011234", "13800138000", "青霉素"}),
+                "2026-12-14 09:12:30");
+        addTest(addSubject({"S001", "", longName, "", "+44 20 7946 0958", "latex"}),
+                "2026-12-14 08:40:02");
+        addTest(addSubject({"S002", "Smith", "Ann", "", "13912345678", ""}), "2026-12-13 16:05:47");
+        addNumberedSubjects(48);
+        Page p;
+        p.page->resize(1346, 638);
+        QCoreApplication::processEvents();
+        QVERIFY(p.page->grab().save(
+            PageLook::outputPath(QStringLiteral("subjectmsg_long_%1.png").arg(language))));
+
+        QWidget *heads = p.find<QWidget>("frameTableTitle");
+        QStringList problems = columnsDrawnOver(heads, headColumns());
+        const QList<NItemSubjectInfo *> rows = p.page->rows();
+        QCOMPARE(rows.size(), 50);
+        for (NItemSubjectInfo *row : rows)
+            problems << columnsDrawnOver(row, rowColumns()) << rowProblems(p.page, row);
+        problems << PictureChecks::clippedTexts(p.page);
+        problems.removeDuplicates();
+        QCOMPARE(problems.join(QLatin1Char('\n')), QString());
+        QMap<QString, QString> shown;
+        for (NItemSubjectInfo *row : rows) {
+            const SubjectInfo info = row->subjectInfo();
+            shown.insert(info.subjectNum.left(4) + " number", shownAs(numberOf(row), info.subjectNum));
+            shown.insert(info.subjectNum.left(4) + " name", shownAs(nameOf(row), info.fullName()));
+        }
+        QCOMPARE(shown.value("1234 number"), QString("elided"));
+        QCOMPARE(shown.value("1234 name"), QString("whole"));
+        QCOMPARE(shown.value("S001 number"), QString("whole"));
+        QCOMPARE(shown.value("S001 name"), QString("elided"));
+        QCOMPARE(shown.value("S002 name"), QString("whole"));
+        QCOMPARE(shown.value("N000 number"), QString("whole"));
+
+        // Short values only: the columns narrow to their heads' widths again.
+        auto *numberHead = heads->findChild<QLabel *>("labelNumber");
+        auto *nameHead = heads->findChild<QLabel *>("labelName");
+        const int wideNumber = numberHead->width();
+        const int wideName = nameHead->width();
+        p.click("btnNextPage");
+        QCOMPARE(p.page->rows().size(), 1);
+        QCoreApplication::processEvents();
+        const int narrowNumber = numberHead->width();
+        const int narrowName = nameHead->width();
+        QVERIFY2(narrowNumber * 2 < wideNumber,
+                 qPrintable(QStringLiteral("%1 after %2").arg(narrowNumber).arg(wideNumber)));
+        QVERIFY2(narrowName * 2 < wideName,
+                 qPrintable(QStringLiteral("%1 after %2").arg(narrowName).arg(wideName)));
+        QCOMPARE(numberOf(p.page->rows().first())->width(), narrowNumber);
+        p.click("btnFirstPage");
+        QCOMPARE(numberHead->width(), wideNumber);
+        p.searchNow("N00001");
+        QCOMPARE(p.page->rows().size(), 1);
+        QCOMPARE(numberHead->width(), narrowNumber);
+        QCOMPARE(nameHead->width(), narrowName);
+    }
+
+    // Narrowing the page shares what is left between the number and the
+    // name; widening it gives the name its whole width back.
+    void columnsFollowThePageWidth()
+    {
+        using namespace SubjectColumnChecks;
+        station->setSystem("Display/SubjectMsg", "111");
+        addSubject({QString(30, QLatin1Char('9')), "欧阳", "建国", "", "1", ""});
+        Page p;
+        p.page->resize(1346, 638);
+        QCoreApplication::processEvents();
+        NItemSubjectInfo *row = p.page->rows().first();
+        QCOMPARE(shownAs(numberOf(row), row->subjectInfo().subjectNum), QString("whole"));
+        QCOMPARE(shownAs(nameOf(row), row->subjectInfo().fullName()), QString("whole"));
+        p.page->resize(1000, 638);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownAs(numberOf(row), row->subjectInfo().subjectNum), QString("elided"));
+        QCOMPARE(columnsDrawnOver(row, rowColumns()).join('\n'), QString());
+        QCOMPARE(rowProblems(p.page, row).join('\n'), QString());
+        p.page->resize(1346, 638);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownAs(numberOf(row), row->subjectInfo().subjectNum), QString("whole"));
+    }
+
 private:
     // Where a row's column stands against its head (centres, in the page's
-    // coordinates), and against the same column on the first page.
-    static QStringList rowProblems(QWidget *page, QWidget *row, QMap<QString, int> *keep,
-                                   const QMap<QString, int> &firstPage)
+    // coordinates).
+    static QStringList rowProblems(QWidget *page, QWidget *row)
     {
         static const char *const columns[][2] = {
             {"labelNumber", "labelNumber"}, {"labelName", "labelName"}, {"labelSex", "label"},
@@ -766,11 +904,6 @@ private:
             if (qAbs(cellCentre - headCentre) > 2)
                 found << QStringLiteral("%1 at %2, its head at %3").arg(column[0]).arg(cellCentre)
                              .arg(headCentre);
-            if (keep)
-                keep->insert(column[0], cellCentre);
-            else if (firstPage.value(column[0]) != cellCentre)
-                found << QStringLiteral("%1 at %2 on page 2, %3 on page 1").arg(column[0])
-                             .arg(cellCentre).arg(firstPage.value(column[0]));
         }
         auto *box = row->findChild<QCheckBox *>("checkBox");
         auto *number = row->findChild<QLabel *>("labelNumber");

@@ -22,6 +22,8 @@ private slots:
     void init();
 
     void storedGroupIsReadAsWritten();
+    void paperIdThatNamesNoPaperIsA4_data();
+    void paperIdThatNamesNoPaperIsA4();
     void emptyPrinterIsTheDefaultOnlyWhereTheCategoryHasSettings_data();
     void emptyPrinterIsTheDefaultOnlyWhereTheCategoryHasSettings();
 
@@ -69,10 +71,33 @@ void TestPrintCfg::storedGroupIsReadAsWritten()
     writeIni('A', "[Print]\nPrinter=\nPaperId=100000\n");
     QCOMPARE(readPrintGroup('A').printerName, QString());
     QCOMPARE(readPrintGroup('A').paperId, 0);
-    writeIni('A', "[Print]\nPaperId=-3\n");
-    QCOMPARE(loadPrintCfg('A').paperId, 0);
-    writeIni('A', QByteArray("[Print]\nPaperId=") + QByteArray::number(int(QPageSize::A5)));
-    QCOMPARE(loadPrintCfg('A').paperId, int(QPageSize::A5));
+}
+
+void TestPrintCfg::paperIdThatNamesNoPaperIsA4_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("below the ids") << -3 << 0;
+    QTest::newRow("A4") << 0 << 0;
+    QTest::newRow("A5") << int(QPageSize::A5) << int(QPageSize::A5);
+    QTest::newRow("the id before the custom size") << int(QPageSize::Custom) - 1
+                                                   << int(QPageSize::Custom) - 1;
+    QTest::newRow("the custom size") << int(QPageSize::Custom) << 0;
+    QTest::newRow("the id after the custom size") << int(QPageSize::Custom) + 1
+                                                  << int(QPageSize::Custom) + 1;
+    QTest::newRow("the last size") << int(QPageSize::LastPageSize) << int(QPageSize::LastPageSize);
+    QTest::newRow("past the last size") << int(QPageSize::LastPageSize) + 1 << 0;
+}
+
+void TestPrintCfg::paperIdThatNamesNoPaperIsA4()
+{
+    QFETCH(int, stored);
+    QFETCH(int, read);
+    writeIni('A', "[Print]\nPaperId=" + QByteArray::number(stored) + '\n');
+    QCOMPARE(readPrintGroup('A').paperId, read);
+    QCOMPARE(loadPrintCfg('A').paperId, read);
+    QCOMPARE(knownPaperId(stored), read);
+    QVERIFY(!QPageSize(QPageSize::PageSizeId(read)).name().isEmpty());
 }
 
 void TestPrintCfg::emptyPrinterIsTheDefaultOnlyWhereTheCategoryHasSettings_data()
