@@ -77,6 +77,7 @@ private slots:
     void headTextPicturesPassTheLimit();
     void numberAndNameArePrintedWhole_data();
     void numberAndNameArePrintedWhole();
+    void numberTooLongIsCutAtHalfSize();
     void longTextsAreLaidOutAsFarAsTheyShow();
 };
 
@@ -608,17 +609,11 @@ void TestReportBlocks::numberAndNameArePrintedWhole()
     // Two lines reach well into both halves of the row.
     QVERIFY2((ink.height() > h * 0.6) == twoLines, qPrintable(QString::number(ink.height() / h)));
 
-    // Every character of the field is drawn: its outlines are those of the
-    // whole text set by the rule, and not of a text cut with "…".
-    const QString caption = field == 0 ? QStringLiteral("ID:") : QStringLiteral("姓名:");
-    const WholeText whole =
-        fitWholeText(caption + (field == 0 ? number : name), pinnedFont(), fieldWidth - 8, h);
-    QVERIFY(!whole.cut);
-    QPainterPath drawn;
-    for (const QString &line : whole.lines)
-        drawn.addText(0, 0, whole.font, line);
-    QPainterPath captionOnly;
-    captionOnly.addText(0, 0, pinnedFont(), caption);
+    // Every character of the field is drawn: outlines count the same at any
+    // size, so the field adds those of its whole text, however it was set;
+    // a cut would lose characters and add "…".
+    QPainterPath whole;
+    whole.addText(0, 0, pinnedFont(), field == 0 ? number : name);
     NReportSubject empty('A', 0);
     empty.setSubjectFont(pinnedFont());
     empty.setLineSpace(1.5);
@@ -627,7 +622,35 @@ void TestReportBlocks::numberAndNameArePrintedWhole()
     empty.setSubjectInfo(field == 0 ? QString() : number, field == 1 ? QString() : name,
                          QStringLiteral("男"), QString(), QString());
     QCOMPARE(subject.textPath()->elementCount() - empty.textPath()->elementCount(),
-             drawn.elementCount() - captionOnly.elementCount());
+             whole.elementCount());
+}
+
+// A number that even two lines at half size cannot hold is cut there, at
+// half size and no smaller: its digits stand half as tall as the block's.
+void TestReportBlocks::numberTooLongIsCutAtHalfSize()
+{
+    const QMargins margins(80, 10, 80, 10);
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(pinnedFont());
+    subject.setLineSpace(1.5);
+    subject.setMargins(margins);
+    subject.setRowCount(2);
+    subject.setSubjectInfo(QString(400, QLatin1Char('8')), QString(), QString(), QString(),
+                           QString());
+    const double fieldWidth = (1050 - margins.left() - margins.right()) / 4;
+    QPainterPath field;
+    field.addRect(QRectF(margins.left(), 0, fieldWidth,
+                         margins.top() + lineHeightOf(pinnedFont(), 1.5)));
+    const QRectF ink = subject.textPath()->intersected(field).boundingRect();
+
+    QFont half = pinnedFont();
+    half.setPointSizeF(pinnedFont().pointSizeF() / 2);
+    QPainterPath digit;
+    digit.addText(0, 0, half, QStringLiteral("8"));
+    // Two lines of digits, one line height apart.
+    const double expected = QFontMetricsF(half).height() + digit.boundingRect().height();
+    QVERIFY2(qAbs(ink.height() - expected) < 2,
+             qPrintable(QStringLiteral("%1 %2").arg(ink.height()).arg(expected)));
 }
 
 // Texts of any length (a remote database's fields, a hand-edited setting)
