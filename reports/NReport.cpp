@@ -174,6 +174,12 @@ void NReport::fitResultLines(NReportInfoBase *info, int height)
         info->setResultLineLimit(--lines);
 }
 
+namespace {
+
+constexpr int EvaluatedTests = 3;
+
+} // namespace
+
 int NReport::headRoom(char category, int subType)
 {
     NReport page(category, true, subType, nullptr);
@@ -182,7 +188,11 @@ int NReport::headRoom(char category, int subType)
         return -1;
     info->setResultLineLimit(1);
     const int infoLeast = info->contentHeight();
-    const int chart = page.chartRoom(page.m_head->heightWithoutText(), infoLeast);
+    int chart = page.chartRoom(page.m_head->heightWithoutText(), infoLeast);
+    // The sample evaluation holds more tests than most: the room is that of
+    // three, the fewest an evaluation takes.
+    if (page.m_onidChart)
+        chart = qMin(chart, page.m_onidChart->heightFor(EvaluatedTests));
     return qMax(0, PageHeight - page.m_subject->heightToPrint() - chart - infoLeast);
 }
 

@@ -38,8 +38,9 @@ public:
     void layoutPage();
 
     // The height a page of the kind leaves its head beside a subject block,
-    // a whole chart and a one-line diagnosis (below 0: no bound); the head
-    // editor shows its head as such a page cuts it.
+    // a whole chart (a noise-deafness chart of three tests) and a one-line
+    // diagnosis (below 0: no bound); the head editor shows its head as such
+    // a page cuts it.
     static int headRoom(char category, int subType);
 
     char category() const { return m_category; }

@@ -606,8 +606,9 @@ void TestReportPage::diagnosisIsCutWhereTheChartWouldLoseItsRoom()
     test.testData = profoundlyDeafEars();
     QRect fitChart, fitInfo;
     double lineHeight = 0;
+    QStringList diagnosis;
     for (int lines = 1; lines < 200; ++lines) {
-        QStringList diagnosis;
+        diagnosis.clear();
         for (int i = 1; i <= lines; ++i)
             diagnosis << QStringLiteral("第%1行诊断").arg(i);
         test.diagnosis = diagnosis.join(QLatin1Char('\n'));
@@ -628,6 +629,17 @@ void TestReportPage::diagnosisIsCutWhereTheChartWouldLoseItsRoom()
         QVERIFY2(spare >= 0 && spare < lineHeight + 1, qPrintable(QString::number(spare)));
         QCOMPARE(page.infoGeometry(), fitInfo);
         QCOMPARE(page.chartGeometry(), fitChart);
+        // The lines that fit, the last of them ending in "…": drawn as that
+        // text is drawn whole.
+        TestInfo shown = test;
+        shown.diagnosis = diagnosis.mid(0, lines - 1).join(QLatin1Char('\n')) + QChar(0x2026);
+        NReport reference('A', false, 0, nullptr);
+        reference.setReportData(sampleSubject(), shown);
+        QVERIFY(!reference.infoBlock()->resultCut());
+        QCOMPARE(page.infoBlock()->textPath()->elementCount(),
+                 reference.infoBlock()->textPath()->elementCount());
+        QCOMPARE(page.infoBlock()->textPath()->boundingRect(),
+                 reference.infoBlock()->textPath()->boundingRect());
         savePicture(grabPage(page), QStringLiteral("report-diagnosis-at-its-edge.png"));
         return;
     }
