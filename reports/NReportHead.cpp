@@ -411,12 +411,20 @@ void NReportHead::setHeightLimit(int limit)
 
 // The height at which the text's lines end whole, at most room: a line is
 // never shown in part, and the space the whole text keeps under its last
-// line stays under the last line shown. Only a first line taller than the
-// room (a pasted letterhead picture) shows its top.
-int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
+// line stays under the last line shown, up to where the next line begins.
+// Only a first line taller than the room (a pasted letterhead picture) shows
+// its top.
+int NReportHead::wholeLinesHeight(int room) const
 {
     QTextDocument *doc = m_editText->document();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    // The box draws its text laid out for its screen's resolution, which may
+    // be larger than the one its height is measured at: where lines end is
+    // read from the layout it draws.
+    QPaintDevice *const measuredWith = layout->paintDevice();
+    layout->setPaintDevice(m_editText->viewport());
+    doc->markContentsDirty(0, doc->characterCount());
+    const int wholeHeight = int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
     QVector<QPair<int, int>> lines; // top and bottom of every line
     int lastBottom = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -432,17 +440,26 @@ int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
             lastBottom = qMax(lastBottom, bottom);
         }
     }
+    layout->setPaintDevice(measuredWith);
+    doc->markContentsDirty(0, doc->characterCount());
+
     const int below = qMax(0, wholeHeight - lastBottom);
     int best = 0;
     for (const auto &candidate : qAsConst(lines)) {
         const int cut = candidate.second;
-        if (cut + below > room || cut + below <= best)
+        if (cut > room || cut <= best)
             continue;
         const bool splitsALine = std::any_of(lines.cbegin(), lines.cend(), [cut](const auto &l) {
             return l.first < cut && cut < l.second;
         });
-        if (!splitsALine)
-            best = cut + below;
+        if (splitsALine)
+            continue;
+        int height = qMin(cut + below, room);
+        for (const auto &line : qAsConst(lines)) {
+            if (line.first >= cut)
+                height = qMin(height, line.first);
+        }
+        best = qMax(best, height);
     }
     return best > 0 ? best : room;
 }
@@ -456,7 +473,7 @@ NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textSho
     if (m_heightLimit < 0 || g.height <= m_heightLimit)
         return g;
     const int room = naturalText - (g.height - m_heightLimit);
-    *textShown = room > 0 ? wholeLinesHeight(room, naturalText) : 0;
+    *textShown = room > 0 ? wholeLinesHeight(room) : 0;
     g = geometryFor(*textShown);
     if (g.height <= m_heightLimit)
         return g;

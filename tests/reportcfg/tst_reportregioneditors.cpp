@@ -644,6 +644,8 @@ void TestReportRegionEditors::headPreviewIsCutAsTheReportCutsIt()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     NReportHead saved('A', 0);
     QVERIFY(saved.textEdit()->toPlainText().contains(QStringLiteral("第30行")));
+    NReportHeadEdit shown(0);
+    QVERIFY(!screenshot(&shown, "reportcfg_head_30_lines", QStringLiteral("zh")).isEmpty());
 }
 
 void TestReportRegionEditors::screenshots_data()

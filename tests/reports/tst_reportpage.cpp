@@ -653,7 +653,7 @@ void TestReportPage::headTextIsCutWhereTheChartWouldLoseItsRoom()
     ReportStation station;
     TestInfo test = samplePureToneTest();
     test.testData = profoundlyDeafEars();
-    QRect fitHead, fitText;
+    QList<QImage> fitPictures;
     for (int lines = 1; lines < 100; ++lines) {
         ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), typedHeadLines(lines));
         NReport page('A', false, 0, nullptr);
@@ -662,17 +662,30 @@ void TestReportPage::headTextIsCutWhereTheChartWouldLoseItsRoom()
         const QRect drawn(audiogram->mapTo(&page, QPoint(0, 0)), audiogram->size());
         QVERIFY2(page.chartGeometry().contains(drawn), qPrintable(QString::number(lines)));
         QVERIFY(!page.infoBlock()->resultCut());
+        const QImage headPicture = grabPage(page).copy(page.headGeometry());
         if (!page.head()->textCut()) {
-            fitHead = page.headGeometry();
-            fitText = page.head()->textEdit()->geometry();
+            fitPictures << headPicture;
             continue;
         }
         QVERIFY(lines > 1);
+        // Less than a typed line (some 54 px with its paragraph spacing) is
+        // left beside the whole chart.
         const int spare = page.chartGeometry().height() - NPureToneTestChart::reportHeight();
-        QVERIFY2(spare >= 0 && spare < fitText.height() / (lines - 1) + 1,
-                 qPrintable(QString::number(spare)));
-        QCOMPARE(page.headGeometry(), fitHead);
-        QCOMPARE(page.head()->textEdit()->geometry(), fitText);
+        QVERIFY2(spare >= 0 && spare < 60, qPrintable(QString::number(spare)));
+        // Whole lines and nothing of the next: the cut head is drawn as the
+        // head of its first lines alone, give or take blank rows; the last
+        // line that fitted or the one before it (the box draws its text at
+        // its screen's resolution, the page measures it at the default one).
+        bool whole = false;
+        for (int shown = lines - 1; shown >= lines - 2 && shown >= 1 && !whole; --shown) {
+            const QImage &alone = fitPictures.at(shown - 1);
+            const int common = qMin(headPicture.height(), alone.height());
+            const QImage longer = headPicture.height() > common ? headPicture : alone;
+            whole = samePicture(headPicture.copy(0, 0, 1050, common),
+                                alone.copy(0, 0, 1050, common))
+                    && inkShare(longer, QRect(0, common, 1050, longer.height() - common)) == 0;
+        }
+        QVERIFY(whole);
         savePicture(grabPage(page), QStringLiteral("report-head-at-its-edge.png"));
         return;
     }
