@@ -409,24 +409,17 @@ void NReportHead::setHeightLimit(int limit)
     layoutHead();
 }
 
-// The height at which the text's lines end whole, at most room: a line is
-// never shown in part, and the space the whole text keeps under its last
-// line stays under the last line shown, up to where the next line begins.
-// Only a first line taller than the room (a pasted letterhead picture) shows
-// its top.
-int NReportHead::wholeLinesHeight(int room) const
-{
-    QTextDocument *doc = m_editText->document();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    // The box draws its text laid out for its screen's resolution, which may
-    // be larger than the one its height is measured at: where lines end is
-    // read from the layout it draws.
-    QPaintDevice *const measuredWith = layout->paintDevice();
-    layout->setPaintDevice(m_editText->viewport());
-    doc->markContentsDirty(0, doc->characterCount());
-    const int wholeHeight = int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
-    QVector<QPair<int, int>> lines; // top and bottom of every line
+namespace {
+
+struct TextLines {
+    QVector<QPair<int, int>> spans; // top and bottom of every line
     int lastBottom = 0;
+};
+
+TextLines textLines(QTextDocument *doc)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    TextLines lines;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *text = block.layout();
         if (!text)
@@ -436,16 +429,37 @@ int NReportHead::wholeLinesHeight(int room) const
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const int bottom = int(std::ceil(top + line.y() + line.height()));
-            lines.append({int(top + line.y()), bottom});
-            lastBottom = qMax(lastBottom, bottom);
+            lines.spans.append({int(top + line.y()), bottom});
+            lines.lastBottom = qMax(lines.lastBottom, bottom);
         }
     }
+    return lines;
+}
+
+} // namespace
+
+// The height at which the text's lines end whole, at most room: a line is
+// never shown in part, and the space the whole text keeps under its last
+// line stays under the last line shown, up to the next line. Only a first
+// line taller than the room (a pasted letterhead picture) shows its top.
+int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
+{
+    QTextDocument *doc = m_editText->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const TextLines measured = textLines(doc);
+    // The box may draw its text laid out for its screen's resolution, above
+    // the one the text is measured at: a line must be whole in both.
+    QPaintDevice *const measuredWith = layout->paintDevice();
+    layout->setPaintDevice(m_editText->viewport());
+    doc->markContentsDirty(0, doc->characterCount());
+    const TextLines drawn = textLines(doc);
     layout->setPaintDevice(measuredWith);
     doc->markContentsDirty(0, doc->characterCount());
 
-    const int below = qMax(0, wholeHeight - lastBottom);
+    const int below = qMax(0, wholeHeight - measured.lastBottom);
+    const QVector<QPair<int, int>> lines = measured.spans + drawn.spans;
     int best = 0;
-    for (const auto &candidate : qAsConst(lines)) {
+    for (const auto &candidate : lines) {
         const int cut = candidate.second;
         if (cut > room || cut <= best)
             continue;
@@ -454,10 +468,12 @@ int NReportHead::wholeLinesHeight(int room) const
         });
         if (splitsALine)
             continue;
+        // Glyphs reach a little beyond their line: the box stops halfway to
+        // the next line.
         int height = qMin(cut + below, room);
-        for (const auto &line : qAsConst(lines)) {
+        for (const auto &line : lines) {
             if (line.first >= cut)
-                height = qMin(height, line.first);
+                height = qMin(height, (cut + line.first) / 2);
         }
         best = qMax(best, height);
     }
@@ -473,7 +489,7 @@ NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textSho
     if (m_heightLimit < 0 || g.height <= m_heightLimit)
         return g;
     const int room = naturalText - (g.height - m_heightLimit);
-    *textShown = room > 0 ? wholeLinesHeight(room) : 0;
+    *textShown = room > 0 ? wholeLinesHeight(room, naturalText) : 0;
     g = geometryFor(*textShown);
     if (g.height <= m_heightLimit)
         return g;

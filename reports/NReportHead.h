@@ -95,7 +95,7 @@ private:
     Geometry limitedGeometry(int naturalText, int *textShown) const;
     int textHeight() const;
     int textBoxWidth() const;
-    int wholeLinesHeight(int room) const;
+    int wholeLinesHeight(int room, int wholeHeight) const;
     void setupForm();
     void loadSettings();
     bool saveSettings(QString *problem);

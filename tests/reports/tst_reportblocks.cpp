@@ -75,6 +75,8 @@ private slots:
     void pagePictureItemIsAnA4PageInPoints();
     void headTextPicturesPassTheLimit_data();
     void headTextPicturesPassTheLimit();
+    void headTextIsCutAtWholeLines_data();
+    void headTextIsCutAtWholeLines();
     void numberAndNameArePrintedWhole_data();
     void numberAndNameArePrintedWhole();
     void numberTooLongIsCutAtHalfSize();
@@ -567,6 +569,63 @@ void TestReportBlocks::headTextPicturesPassTheLimit()
                                                                  QUrl(source));
     QVERIFY(qvariant_cast<QImage>(shown).width() <= 40);
     QVERIFY(head.headHeight() < 200);
+}
+
+// A head given less height than its text needs shows the lines that fit,
+// whole, and nothing of the next: at every limit it is drawn as the head of
+// its first lines alone, give or take blank rows at its foot.
+void TestReportBlocks::headTextIsCutAtWholeLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("typed") << QStringLiteral("<p style=\"font-size:20pt\">第%1行 Line %1</p>");
+    // As the head editor writes it: paragraph margins wider than the space
+    // the document keeps under its text.
+    QTest::newRow("from the editor")
+        << QStringLiteral("<p style=\" margin-top:12px; margin-bottom:12px;\"><span style=\" "
+                          "font-family:'DejaVu LGC Sans'; font-size:20pt;\">第%1行</span></p>");
+}
+
+void TestReportBlocks::headTextIsCutAtWholeLines()
+{
+    QFETCH(QString, line);
+    auto typed = [&line](int count) {
+        QString html;
+        for (int i = 1; i <= count; ++i)
+            html += line.arg(i);
+        return html;
+    };
+    auto drawn = [](NReportHead &head) {
+        return head.grab(QRect(0, 0, 1050, head.headHeight())).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    QList<QImage> alone;
+    for (int count = 1; count <= 12; ++count) {
+        NReportHead head('A', 0);
+        head.setHeadMode(2);
+        head.setText(typed(count));
+        alone << drawn(head);
+    }
+    NReportHead head('A', 0);
+    head.setHeadMode(2);
+    head.setText(typed(12));
+    for (int limit = alone.first().height(); limit < alone.last().height(); limit += 23) {
+        head.setHeightLimit(limit);
+        QVERIFY(head.textCut());
+        QVERIFY(head.headHeight() <= limit);
+        const QImage cut = drawn(head);
+        bool whole = false;
+        for (int count = 1; count <= 11 && !whole; ++count) {
+            const QImage &lines = alone.at(count - 1);
+            const int common = qMin(cut.height(), lines.height());
+            const QImage &longer = cut.height() > common ? cut : lines;
+            bool blank = true;
+            for (int y = common; y < longer.height() && blank; ++y)
+                for (int x = 0; x < longer.width() && blank; ++x)
+                    blank = QColor(longer.pixel(x, y)).lightness() > 200;
+            whole = blank && cut.copy(0, 0, 1050, common) == lines.copy(0, 0, 1050, common);
+        }
+        QVERIFY2(whole, qPrintable(QStringLiteral("limit %1").arg(limit)));
+    }
 }
 
 // The subject number and name identify the subject on paper: one longer

@@ -668,16 +668,16 @@ void TestReportPage::headTextIsCutWhereTheChartWouldLoseItsRoom()
             continue;
         }
         QVERIFY(lines > 1);
-        // Less than a typed line (some 54 px with its paragraph spacing) is
-        // left beside the whole chart.
+        // Little is left beside the whole chart: less than the lines a
+        // screen of another resolution than the measuring one may cost (a
+        // line is kept only where it is whole as measured and as drawn), some
+        // 54 px a typed line with its paragraph spacing.
         const int spare = page.chartGeometry().height() - NPureToneTestChart::reportHeight();
-        QVERIFY2(spare >= 0 && spare < 60, qPrintable(QString::number(spare)));
+        QVERIFY2(spare >= 0 && spare < 3 * 54, qPrintable(QString::number(spare)));
         // Whole lines and nothing of the next: the cut head is drawn as the
-        // head of its first lines alone, give or take blank rows; the last
-        // line that fitted or the one before it (the box draws its text at
-        // its screen's resolution, the page measures it at the default one).
+        // head of its first lines alone, give or take blank rows.
         bool whole = false;
-        for (int shown = lines - 1; shown >= lines - 2 && shown >= 1 && !whole; --shown) {
+        for (int shown = lines - 1; shown >= lines - 3 && shown >= 1 && !whole; --shown) {
             const QImage &alone = fitPictures.at(shown - 1);
             const int common = qMin(headPicture.height(), alone.height());
             const QImage longer = headPicture.height() > common ? headPicture : alone;
