@@ -13,6 +13,8 @@ constexpr int SideMargin = 40;
 constexpr int TotalBottomGap = 5;
 // The combined table takes its height plus 35 pixels of the tables' space.
 constexpr int TotalReserve = 35;
+// Room for the line saying how many records are hidden.
+constexpr int HiddenLineHeight = 20;
 
 } // namespace
 
@@ -128,6 +130,18 @@ void NONIDReportChart::layoutTables()
         }
     }
     update();
+}
+
+int NONIDReportChart::heightFor(int records) const
+{
+    const int h = NONIDTable::fixedHeight();
+    records = qBound(0, records, tables.size());
+    int height = records * h;
+    if (records < tables.size())
+        height += HiddenLineHeight;
+    if (totalTable && totalTableShow)
+        height += h + TotalReserve;
+    return height;
 }
 
 QString NONIDReportChart::hiddenText() const

@@ -31,6 +31,9 @@ public:
     int hiddenTableCount() const { return hiddenCount; }
     // "4条记录被隐藏", or empty when every table fits.
     QString hiddenText() const;
+    // The height that shows the first records' tables (the line saying how
+    // many are hidden included) and the combined result.
+    int heightFor(int records) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -23,6 +23,8 @@ const char DemoTestData[] =
     "1,8,10,1|1,9,10,1|1,10,0,1";
 
 const int ReportChartHeight = 626;
+const int ChartTopMargin = 20;
+const int ChartBottomMargin = 10;
 
 NAudiogram *newAudiogram(QWidget *parent, const char *name)
 {
@@ -45,7 +47,7 @@ NPureToneTestChart::NPureToneTestChart(QWidget *parent)
 
     auto *outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_2"));
-    outer->setContentsMargins(0, 20, 0, 10);
+    outer->setContentsMargins(0, ChartTopMargin, 0, ChartBottomMargin);
     m_innerGrid = new QGridLayout();
     m_innerGrid->setObjectName(QStringLiteral("gridLayout"));
     outer->addLayout(m_innerGrid, 0, 0);
@@ -71,6 +73,11 @@ NPureToneTestChart::NPureToneTestChart(QWidget *parent)
 }
 
 NPureToneTestChart::~NPureToneTestChart() = default;
+
+int NPureToneTestChart::reportHeight()
+{
+    return ChartTopMargin + ReportChartHeight + ChartBottomMargin;
+}
 
 void NPureToneTestChart::loadSettings(bool reportMode, bool keepHeight)
 {

@@ -23,6 +23,9 @@ public:
     NAudiogram *rightChart() const { return m_right; }
 
     void loadSettings(bool reportMode, bool keepHeight);
+    // The height a report chart needs for both audiograms at their report
+    // height, whole scale and table, with the margins around them.
+    static int reportHeight();
 
     void setAgeSex(int age, bool isMale);
     void setRefreshEnabled(bool on);

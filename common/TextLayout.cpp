@@ -127,8 +127,9 @@ int lineLength(const QString &text, int from, int end, const QFontMetricsF &metr
 QFont scaledFont(const QFont &font, double scale)
 {
     QFont smaller = font;
+    // A scale of 0.9 may arrive as 0.8999…: 18 pixels of 20 stay 18.
     if (font.pixelSize() > 0)
-        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale)));
+        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale + 1e-6)));
     else
         smaller.setPointSizeF(font.pointSizeF() * scale);
     return smaller;
@@ -142,17 +143,31 @@ bool fitsOneLine(const QString &text, const QFont &font, qreal width)
     return QFontMetricsF(font).horizontalAdvance(text) <= width;
 }
 
-// Two lines broken mid-word move the first line's last word (after a space
-// or a hyphen) to the second line when it still fits there.
-void breakAtWordEnd(QStringList &lines, const QFont &font, qreal width)
+// Two lines of the width broken where a line may break (between words,
+// after a hyphen, beside a Chinese character), the first as long as it can
+// be; none when no such break gives two lines that fit.
+QStringList linesBrokenBetweenWords(const QString &text, const QFont &font, qreal width)
 {
-    const QString &first = lines.at(0);
-    const int end = qMax(first.lastIndexOf(QLatin1Char(' ')), first.lastIndexOf(QLatin1Char('-')));
-    if (end <= 0 || end == first.size() - 1)
-        return;
-    const QString second = first.mid(end + 1) + lines.at(1);
-    if (QFontMetricsF(font).horizontalAdvance(second) <= width)
-        lines = QStringList{first.left(end + 1), second};
+    const QFontMetricsF metrics(font);
+    if (text.contains(QLatin1Char('\n')) || text.size() > MaxLineChars
+        || metrics.horizontalAdvance(text) > 2 * width)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    int best = -1;
+    for (int pos = finder.toNextBoundary(); pos > 0 && pos < text.size();
+         pos = finder.toNextBoundary()) {
+        // Spaces at the end of a line take no room on paper.
+        int end = pos;
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        if (metrics.horizontalAdvance(text.left(end)) > width)
+            break;
+        if (end > 0)
+            best = pos;
+    }
+    if (best < 0 || metrics.horizontalAdvance(text.mid(best)) > width)
+        return {};
+    return {text.left(best), text.mid(best)};
 }
 
 } // namespace
@@ -213,32 +228,51 @@ WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qrea
         return {font, {QString()}, !text.isEmpty()};
     if (fitsOneLine(text, font, width))
         return {font, {text}, false};
-    const qreal advance = QFontMetricsF(font).horizontalAdvance(text.left(MaxLineChars));
-    const QFont smaller = scaledFont(font, qMax(OneLineSmallest, width / advance));
-    if (fitsOneLine(text, smaller, width))
-        return {smaller, {text}, false};
+    // Text widths do not shrink quite in step with the size: a size that
+    // misses by a little is tried again a little smaller.
+    qreal advance = QFontMetricsF(font).horizontalAdvance(text.left(MaxLineChars));
+    double oneLine = 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        oneLine = qMax(OneLineSmallest, oneLine * width / advance);
+        const QFont smaller = scaledFont(font, oneLine);
+        if (fitsOneLine(text, smaller, width))
+            return {smaller, {text}, false};
+        if (oneLine <= OneLineSmallest)
+            break;
+        advance = QFontMetricsF(smaller).horizontalAdvance(text.left(MaxLineChars));
+    }
 
-    // Two lines as large as the height holds (no bound: the font's own size).
-    double scale = 1;
+    // Two lines as large as the height holds (no bound: the font's own size),
+    // broken between words at the largest size where that fits; else at the
+    // largest size where two lines hold the text at all.
+    double largestScale = 1;
     if (height > 0)
-        scale = qBound(TwoLinesSmallest, height / (2 * QFontMetricsF(font).height()), scale);
+        largestScale =
+            qBound(TwoLinesSmallest, height / (2 * QFontMetricsF(font).height()), largestScale);
     // No line holds more than MaxLineChars: a longer text (two lines and the
     // line feed between them) is cut whatever the size, so it goes straight
     // to the smallest.
     if (text.size() > 2 * MaxLineChars + 1)
-        scale = TwoLinesSmallest;
-    WholeText whole;
-    for (;; scale -= 0.05) {
-        scale = qMax(scale, TwoLinesSmallest);
-        whole.font = scaledFont(font, scale);
-        whole.lines = wrapLines(text, whole.font, int(width), 2, &whole.cut);
-        if (!whole.cut || scale <= TwoLinesSmallest)
+        largestScale = TwoLinesSmallest;
+    WholeText largest;
+    bool held = false;
+    for (int step = 0;; ++step) {
+        const double scale = qMax(largestScale - 0.05 * step, TwoLinesSmallest);
+        const QFont scaled = scaledFont(font, scale);
+        const QStringList words = linesBrokenBetweenWords(text, scaled, width);
+        if (!words.isEmpty())
+            return {scaled, words, false};
+        if (!held) {
+            largest.font = scaled;
+            largest.lines = wrapLines(text, scaled, int(width), 2, &largest.cut);
+            held = !largest.cut;
+        }
+        if (scale <= TwoLinesSmallest)
             break;
     }
-    if (!whole.cut && whole.lines.size() == 2)
-        breakAtWordEnd(whole.lines, whole.font, width);
-    if (whole.cut)
-        whole.lines.last() = QFontMetricsF(whole.font)
-                                 .elidedText(whole.lines.last() + Ellipsis, Qt::ElideRight, width);
-    return whole;
+    if (largest.cut)
+        largest.lines.last() =
+            QFontMetricsF(largest.font)
+                .elidedText(largest.lines.last() + Ellipsis, Qt::ElideRight, width);
+    return largest;
 }

@@ -48,9 +48,11 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
 // A text that must be read whole (a subject's number or name) in a box of
 // the width: at the font when it fits; else on one line drawn smaller, down
 // to 70 %; else on two lines, as large as the height holds two (height 0: at
-// the font's size), smaller down to half size where two lines need it. What
-// two lines at half size cannot hold (some 40 characters of Chinese in a
-// quarter of a report's width) is cut, and the cut ends in "…".
+// the font's size), smaller down to half size where two lines need it. Two
+// lines break between words at the largest size where such a break fits,
+// else between characters at the largest size that holds the text. What two
+// lines at half size cannot hold (some 40 characters of Chinese in a quarter
+// of a report's width) is cut at half size, and the cut ends in "…".
 struct WholeText {
     QFont font;
     QStringList lines;

@@ -52,7 +52,12 @@ NOAEGraph::NOAEGraph(QWidget *parent) : QFrame(parent)
 
 int NOAEGraph::itemHeight()
 {
-    return OAETableRows * tableRowHeight + 40;
+    return tableHeight() + 40;
+}
+
+int NOAEGraph::tableHeight()
+{
+    return OAETableRows * tableRowHeight;
 }
 
 void NOAEGraph::setStyle(int target, bool showChart, bool showTable)

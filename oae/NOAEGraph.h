@@ -25,6 +25,8 @@ public:
 
     // Height of one graph in list-item style (table only).
     static int itemHeight();
+    // Height of the number table under a graph.
+    static int tableHeight();
 
     bool isUntested() const { return untested; }
     QString captionText() const { return caption; }

@@ -5,6 +5,14 @@
 #include "common/SettingsFile.h"
 #include "device/OAEDataInfo.h"
 #include "oae/NOAEGraph.h"
+#include "oae/OAEGraphLayout.h"
+
+namespace {
+
+// Pixels per dB below which the scale's labels run into each other.
+constexpr int LeastUnit = 3;
+
+} // namespace
 
 NOAEViewChart::NOAEViewChart(QWidget *parent) : QFrame(parent), ui(new Ui::NOAEViewChart)
 {
@@ -54,6 +62,16 @@ void NOAEViewChart::setScreenStyle(bool showChart, bool showTable)
 void NOAEViewChart::setReportStyle(bool showChart, bool showTable)
 {
     setStyleAll(2, showChart, showTable);
+}
+
+// Two rows of graphs, whichever kinds were tested: a single row shares the
+// height with the empty frames. Each graph: caption, chart with its 20 px
+// under the scale, 10 px and the table.
+int NOAEViewChart::leastReportHeight()
+{
+    const int graph = oaeHeaderHeight(int(OAEGraphTarget::Report)) + OAEChartSpanDb * LeastUnit
+                      + 20 + 10 + NOAEGraph::tableHeight();
+    return 2 * graph;
 }
 
 void NOAEViewChart::setData(const OAEDataInfo &info, bool fixHeight)

@@ -25,6 +25,9 @@ public:
     void setItemStyle(bool showChart, bool showTable);
     void setScreenStyle(bool showChart, bool showTable);
     void setReportStyle(bool showChart, bool showTable);
+    // The least height of a report chart whose graphs show their caption,
+    // their whole 30 dB scale with the 10 dB labels apart, and their table.
+    static int leastReportHeight();
 
     // fixHeight (list rows): the frame takes 120 px per shown row.
     void setData(const OAEDataInfo &info, bool fixHeight);

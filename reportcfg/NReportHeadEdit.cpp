@@ -69,6 +69,8 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     connect(&textAlignGroup, &QButtonGroup::idClicked, this, &NReportHeadEdit::onTextAlignGroupCheck);
 
     head = new NReportHead(AppGlobals::deviceCategory, reportIndex, nullptr);
+    // The miniature shows the head as a report page cuts it.
+    head->setHeightLimit(NReport::headRoom(AppGlobals::deviceCategory, reportIndex));
     ui->boxLogoEdit->setTitle(QObject::tr("商标"));
     ui->boxPictureEdit->setTitle(QObject::tr("图片"));
     ui->editLogoPath->setReadOnly(true);

@@ -23,10 +23,6 @@ NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
     m_head = new NReportHead(category, subType, this);
     m_subject = new NReportSubject(category, subType, this);
-    m_headHeight = m_head->headHeight();
-    m_head->resize(PageWidth, m_headHeight);
-    m_subject->setGeometry(0, m_headHeight, PageWidth, m_subject->heightToPrint());
-
     if (category == 'A' && subType == 0)
         buildPureTone(demo);
     else if (category == 'A' && subType == 1)
@@ -95,13 +91,109 @@ QWidget *NReport::chart() const
 void NReport::layoutPage()
 {
     NReportInfoBase *info = infoBlock();
+    if (info && chart())
+        fitParts(info);
+    placeParts(info);
+}
+
+void NReport::placeParts(NReportInfoBase *info)
+{
+    m_headHeight = m_head->headHeight();
+    m_head->resize(PageWidth, m_headHeight);
+    m_subject->setGeometry(0, m_headHeight, PageWidth, m_subject->heightToPrint());
     if (!info)
         return;
     const int top = m_subject->y() + m_subject->height();
     const int infoHeight = info->contentHeight();
     if (QWidget *c = chart())
-        c->setGeometry(0, top, PageWidth, PageHeight - infoHeight - top);
+        c->setGeometry(0, top, PageWidth, qMax(0, PageHeight - infoHeight - top));
     info->setGeometry(0, PageHeight - infoHeight, PageWidth, infoHeight);
+}
+
+// The height the chart keeps: the audiograms or the OAE graphs with their
+// whole scale and table. The noise-deafness chart keeps every record's table
+// and the combined result as far as the page holds them beside the head
+// without its text and one diagnosis line; past that it hides the last
+// records, as it does on any page, but always shows the first and the
+// combined result.
+int NReport::chartRoom(int headLeast, int infoLeast) const
+{
+    if (m_pureToneChart)
+        return NPureToneTestChart::reportHeight();
+    if (m_oaeChart)
+        return NOAEViewChart::leastReportHeight();
+    if (m_onidChart) {
+        const int beside = PageHeight - headLeast - m_subject->heightToPrint() - infoLeast;
+        const int all = m_onidChart->recordTables().size();
+        return qMax(m_onidChart->heightFor(1), qMin(m_onidChart->heightFor(all), beside));
+    }
+    return 0;
+}
+
+// The head, the subject block and the chart keep their room; the head text
+// and the diagnosis share what is left, each getting at least half of it
+// when it needs that much. A page whose parts fit is left as it is.
+void NReport::fitParts(NReportInfoBase *info)
+{
+    m_head->setHeightLimit(-1);
+    info->setResultLineLimit(1);
+    const int infoLeast = info->contentHeight();
+    info->setResultLineLimit(-1);
+    const int headWhole = m_head->headHeight();
+    const int headLeast = qMin(m_head->heightWithoutText(), headWhole);
+    const int infoWhole = info->contentHeight();
+    const int room =
+        PageHeight - m_subject->heightToPrint() - chartRoom(headLeast, infoLeast);
+    if (headWhole + infoWhole <= room)
+        return;
+
+    const int spare = qMax(0, room - infoLeast - headLeast);
+    const int headWants = headWhole - headLeast;
+    const int infoWants = infoWhole - infoLeast;
+    const int headGets = qMin(headWants, qMax(spare / 2, spare - infoWants));
+    // Even without its text a head that leaves the chart no room draws its
+    // pictures smaller.
+    m_head->setHeightLimit(qMax(0, qMin(headLeast, room - infoLeast) + headGets));
+    fitResultLines(info, room - m_head->headHeight());
+}
+
+// As many diagnosis lines as the height holds, at least one.
+void NReport::fitResultLines(NReportInfoBase *info, int height)
+{
+    if (info->contentHeight() <= height)
+        return;
+    info->setResultLineLimit(1);
+    const int least = info->contentHeight();
+    const double lineHeight = info->lineHeight();
+    int lines = 1;
+    if (lineHeight > 0 && height > least)
+        lines += int((height - least) / lineHeight);
+    info->setResultLineLimit(lines);
+    // Line heights are fractions, the block's height is rounded.
+    while (lines > 1 && info->contentHeight() > height)
+        info->setResultLineLimit(--lines);
+}
+
+namespace {
+
+constexpr int EvaluatedTests = 3;
+
+} // namespace
+
+int NReport::headRoom(char category, int subType)
+{
+    NReport page(category, true, subType, nullptr);
+    NReportInfoBase *info = page.infoBlock();
+    if (!info || !page.chart())
+        return -1;
+    info->setResultLineLimit(1);
+    const int infoLeast = info->contentHeight();
+    int chart = page.chartRoom(page.m_head->heightWithoutText(), infoLeast);
+    // The sample evaluation holds more tests than most: the room is that of
+    // three, the fewest an evaluation takes.
+    if (page.m_onidChart)
+        chart = qMin(chart, page.m_onidChart->heightFor(EvaluatedTests));
+    return qMax(0, PageHeight - page.m_subject->heightToPrint() - chart - infoLeast);
 }
 
 QRect NReport::headGeometry() const

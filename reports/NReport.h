@@ -37,6 +37,12 @@ public:
     QRect infoGeometry() const;
     void layoutPage();
 
+    // The height a page of the kind leaves its head beside a subject block,
+    // a whole chart (a noise-deafness chart of three tests) and a one-line
+    // diagnosis (below 0: no bound); the head editor shows its head as such
+    // a page cuts it.
+    static int headRoom(char category, int subType);
+
     char category() const { return m_category; }
     int subType() const { return m_subType; }
     NReportHead *head() const { return m_head; }
@@ -49,6 +55,10 @@ private:
     void buildPureTone(bool demo);
     void buildOnid(bool demo);
     void buildOae(bool demo);
+    void fitParts(NReportInfoBase *info);
+    void fitResultLines(NReportInfoBase *info, int height);
+    int chartRoom(int headLeast, int infoLeast) const;
+    void placeParts(NReportInfoBase *info);
 
     NReportHead *m_head = nullptr;
     NReportSubject *m_subject = nullptr;

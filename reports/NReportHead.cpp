@@ -8,6 +8,7 @@
 #include "common/WholeFile.h"
 #include "reports/NReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,17 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextImageFormat>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -315,90 +322,217 @@ void NReportHead::setPictureFillMode(int mode)
     renderImage(m_editPicture);
 }
 
-void NReportHead::layoutHead()
+int NReportHead::textHeight() const
 {
-    const int L = BoxBase + m_logoWidthOffset;
-    const int P = BoxBase + m_pictureHeightOffset;
-    // The text box's width decides how the text wraps, so it is known
-    // before the text's height is measured.
-    int textWidth = 1010;
-    if (m_headMode == 4 || m_headMode == 5)
-        textWidth = 990 - L;
-    m_editText->setLineWrapColumnOrWidth(qMax(1, textWidth));
+    const int textWidth = textBoxWidth();
+    m_editText->setLineWrapColumnOrWidth(textWidth);
     QTextDocument *doc = m_editText->document();
-    doc->setTextWidth(qMax(1, textWidth));
+    doc->setTextWidth(textWidth);
     // A text taller than the page (a hand-edited font size) is cut by the
     // page anyway; its height is never taken beyond it.
-    const int T = doc->isEmpty() ? QFontMetrics(m_editText->font()).height()
-                                 : int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
+    return doc->isEmpty() ? QFontMetrics(m_editText->font()).height()
+                          : int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
+}
 
-    bool logo = false, picture = false, textShown = false;
-    QRect logoRect, pictureRect, textRect;
-    int height = 40;
+// The text box's width decides how the text wraps, so it is known before
+// the text's height is measured.
+int NReportHead::textBoxWidth() const
+{
+    if (m_headMode == 4 || m_headMode == 5)
+        return qMax(1, 990 - (BoxBase + m_logoWidthOffset));
+    return 1010;
+}
+
+NReportHead::Geometry NReportHead::geometryFor(int T, int boxCap) const
+{
+    const int L = qMin(BoxBase + m_logoWidthOffset, boxCap);
+    const int P = qMin(BoxBase + m_pictureHeightOffset, boxCap);
+    Geometry g;
     switch (m_headMode) {
     case 1:
-        picture = true;
-        pictureRect = QRect(20, 20, 1010, P);
-        height = P + 40;
+        g.picture = QRect(20, 20, 1010, P);
+        g.height = P + 40;
         break;
     case 2:
-        textShown = true;
-        textRect = QRect(20, 20, 1010, T);
-        height = T + 40;
+        g.text = QRect(20, 20, 1010, T);
+        g.height = T + 40;
         break;
     case 3:
-        picture = textShown = true;
-        pictureRect = QRect(20, 20, 1010, P);
-        textRect = QRect(20, P + 40, 1010, T);
-        height = P + T + 40;
+        g.picture = QRect(20, 20, 1010, P);
+        g.text = QRect(20, P + 40, 1010, T);
+        g.height = P + T + 40;
         break;
     case 4: {
-        logo = textShown = true;
         const int M = qMax(L, T);
-        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
-        textRect = QRect(L + 20, 20 + (M - T) / 2, 990 - L, T);
-        height = M + 40;
+        g.logo = QRect(20, 20 + (M - L) / 2, L, L);
+        g.text = QRect(L + 20, 20 + (M - T) / 2, 990 - L, T);
+        g.height = M + 40;
         break;
     }
     case 5: {
-        logo = picture = textShown = true;
         const int M = qMax(L, P + T + 20);
-        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
-        pictureRect = QRect(L + 40, 20, 990 - L, P);
-        textRect = QRect(L + 40, P + 40, 990 - L, T);
-        height = M + 40;
+        g.logo = QRect(20, 20 + (M - L) / 2, L, L);
+        g.picture = QRect(L + 40, 20, 990 - L, P);
+        g.text = QRect(L + 40, P + 40, 990 - L, T);
+        g.height = M + 40;
         break;
     }
     case 6: {
-        logo = picture = textShown = true;
         const int M = qMax(L, P);
-        logoRect = QRect(20, 20 + (M - L) / 2, L, L);
-        pictureRect = QRect(L + 40, 20 + (M - P) / 2, 990 - L, P);
-        textRect = QRect(20, M + 40, 1010, T);
-        height = M + T + 60;
+        g.logo = QRect(20, 20 + (M - L) / 2, L, L);
+        g.picture = QRect(L + 40, 20 + (M - P) / 2, 990 - L, P);
+        g.text = QRect(20, M + 40, 1010, T);
+        g.height = M + T + 60;
         break;
     }
     default:
+        g.height = 40;
         break;
     }
+    return g;
+}
+
+int NReportHead::naturalHeight() const
+{
+    return geometryFor(textHeight()).height;
+}
+
+int NReportHead::heightWithoutText() const
+{
+    return geometryFor(0).height;
+}
+
+void NReportHead::setHeightLimit(int limit)
+{
+    if (limit == m_heightLimit)
+        return;
+    m_heightLimit = limit;
+    layoutHead();
+}
+
+namespace {
+
+struct TextLines {
+    QVector<QPair<int, int>> spans; // top and bottom of every line
+    int lastBottom = 0;
+};
+
+TextLines textLines(QTextDocument *doc)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    TextLines lines;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *text = block.layout();
+        if (!text)
+            continue;
+        // Lines are placed within their block, the block within the page.
+        const qreal top = layout->blockBoundingRect(block).top() - text->boundingRect().top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int bottom = int(std::ceil(top + line.y() + line.height()));
+            lines.spans.append({int(top + line.y()), bottom});
+            lines.lastBottom = qMax(lines.lastBottom, bottom);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The height at which the text's lines end whole, at most room: a line is
+// never shown in part, and the space the whole text keeps under its last
+// line stays under the last line shown, up to the next line. Only a first
+// line taller than the room (a pasted letterhead picture) shows its top.
+int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
+{
+    QTextDocument *doc = m_editText->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const TextLines measured = textLines(doc);
+    // The box may draw its text laid out for its screen's resolution, above
+    // the one the text is measured at: a line must be whole in both.
+    QPaintDevice *const measuredWith = layout->paintDevice();
+    layout->setPaintDevice(m_editText->viewport());
+    doc->markContentsDirty(0, doc->characterCount());
+    const TextLines drawn = textLines(doc);
+    layout->setPaintDevice(measuredWith);
+    doc->markContentsDirty(0, doc->characterCount());
+
+    const int below = qMax(0, wholeHeight - measured.lastBottom);
+    const QVector<QPair<int, int>> lines = measured.spans + drawn.spans;
+    int best = 0;
+    for (const auto &candidate : lines) {
+        const int cut = candidate.second;
+        if (cut > room || cut <= best)
+            continue;
+        const bool splitsALine = std::any_of(lines.cbegin(), lines.cend(), [cut](const auto &l) {
+            return l.first < cut && cut < l.second;
+        });
+        if (splitsALine)
+            continue;
+        // Glyphs reach a little beyond their line: the box stops halfway to
+        // the next line.
+        int height = qMin(cut + below, room);
+        for (const auto &line : lines) {
+            if (line.first >= cut)
+                height = qMin(height, (cut + line.first) / 2);
+        }
+        best = qMax(best, height);
+    }
+    return best > 0 ? best : room;
+}
+
+// Over its limit the text gives up its last lines; a head taller than the
+// limit even without them draws its logo and picture in smaller boxes.
+NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textShown) const
+{
+    Geometry g = geometryFor(naturalText);
+    *textShown = naturalText;
+    if (m_heightLimit < 0 || g.height <= m_heightLimit)
+        return g;
+    const int room = naturalText - (g.height - m_heightLimit);
+    *textShown = room > 0 ? wholeLinesHeight(room, naturalText) : 0;
+    g = geometryFor(*textShown);
+    if (g.height <= m_heightLimit)
+        return g;
+    // The largest box that fits: heights grow with it.
+    int low = 1, high = qMax(BoxBase + m_logoWidthOffset, BoxBase + m_pictureHeightOffset);
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (geometryFor(0, mid).height <= m_heightLimit)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // The smallest boxes are as far as a head gives way.
+    return geometryFor(0, low);
+}
+
+void NReportHead::layoutHead()
+{
+    const int naturalText = textHeight();
+    int T = naturalText;
+    const Geometry g = limitedGeometry(naturalText, &T);
+    m_textCut = T < naturalText;
 
     if (m_headMode >= 1 && m_headMode <= 6) {
         const struct {
             QTextEdit *edit;
-            bool shown;
             QRect rect;
-        } boxes[] = {{m_editLogo, logo, logoRect},
-                     {m_editPicture, picture, pictureRect},
-                     {m_editText, textShown, textRect}};
+        } boxes[] = {{m_editLogo, g.logo}, {m_editPicture, g.picture}, {m_editText, g.text}};
         for (const auto &box : boxes) {
-            if (box.shown)
+            const bool shown = !box.rect.isNull();
+            if (shown)
                 box.edit->setGeometry(box.rect);
-            box.edit->setVisible(box.shown);
+            box.edit->setVisible(shown);
         }
     }
+    // A box shorter than its text shows the text's top, wherever the
+    // cursor would have it scrolled.
+    m_editText->moveCursor(QTextCursor::Start);
+    m_editText->verticalScrollBar()->setValue(0);
     renderImage(m_editLogo);
     renderImage(m_editPicture);
-    resize(PageWidth, height);
+    resize(PageWidth, g.height);
     update();
 }
 

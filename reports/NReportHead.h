@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QRect>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include <climits>
 
 class PictureCheckedDocument;
 class QTextEdit;
@@ -34,6 +37,14 @@ public:
     ~NReportHead() override;
 
     int headHeight() const;
+    // The head's height with its whole text, and with no text at all.
+    int naturalHeight() const;
+    int heightWithoutText() const;
+    // The report page gives the head at most this height (below 0: no
+    // bound): the text keeps the lines that fit whole and loses the rest; a
+    // head taller even without its text draws its logo and picture smaller.
+    void setHeightLimit(int limit);
+    bool textCut() const { return m_textCut; }
     int headMode() const { return m_headMode; }
     int logoFillMode() const { return m_logoFillMode; }
     int pictureFillMode() const { return m_pictureFillMode; }
@@ -75,6 +86,16 @@ public:
     static bool isOwnPictureCopy(const QString &path);
 
 private:
+    struct Geometry {
+        QRect logo, picture, text; // null: not shown
+        int height = 40;
+    };
+    // boxCap: the logo's side and the picture's height at most this.
+    Geometry geometryFor(int textHeight, int boxCap = INT_MAX) const;
+    Geometry limitedGeometry(int naturalText, int *textShown) const;
+    int textHeight() const;
+    int textBoxWidth() const;
+    int wholeLinesHeight(int room, int wholeHeight) const;
     void setupForm();
     void loadSettings();
     bool saveSettings(QString *problem);
@@ -101,4 +122,6 @@ private:
     QImage m_logoImage;
     QImage m_pictureImage;
     int m_headMode = 0;
+    int m_heightLimit = -1;
+    bool m_textCut = false;
 };

@@ -61,6 +61,14 @@ int NReportInfoBase::contentHeight() const
     return qRound(m_contentRect.height());
 }
 
+void NReportInfoBase::setResultLineLimit(int lines)
+{
+    if (lines == m_resultLineLimit)
+        return;
+    m_resultLineLimit = lines;
+    updateLayout();
+}
+
 void NReportInfoBase::setTestDateShow(bool show)
 {
     m_testDateShow = show;
@@ -275,18 +283,22 @@ int NReportInfoBase::layoutResultLines(QRectF firstLine, bool show, const QStrin
 {
     const double x = firstLine.x(), y = firstLine.y(), w = firstLine.width(),
                  h = firstLine.height();
+    m_resultCut = false;
     if (text.isEmpty() || !show)
         return int(y);
     if (!m_textPath)
         newTextPath();
     const QString caption = visibleLine(rename + QLatin1Char(':'), m_blockFont, w);
     const double cw = QFontMetricsF(m_blockFont).horizontalAdvance(caption);
-    // No more lines than a page holds; a text cut there ends in "…".
-    const int maxLines = h > 0 ? qMax(1, int(NReport::PageHeight / h)) : 1;
-    bool cut = false;
-    QStringList lines = wrapLines(text, m_blockFont, int(w - cw), maxLines, &cut);
-    if (cut)
-        lines.last() += QChar(0x2026);
+    // No more lines than a page holds, nor than the page leaves the text; a
+    // text cut there ends in "…" within the width.
+    int maxLines = h > 0 ? qMax(1, int(NReport::PageHeight / h)) : 1;
+    if (m_resultLineLimit >= 0)
+        maxLines = qMin(maxLines, qMax(1, m_resultLineLimit));
+    QStringList lines = wrapLines(text, m_blockFont, int(w - cw), maxLines, &m_resultCut);
+    if (m_resultCut)
+        lines.last() = QFontMetricsF(m_blockFont)
+                           .elidedText(lines.last() + QChar(0x2026), Qt::ElideRight, int(w - cw));
     const double H = lines.size() * h;
     addPathTextTopLeft(*m_textPath, QRectF(x, y, cw, H), m_blockFont, caption);
     addPathTextLines(*m_textPath, QRectF(x + cw, y, w - cw, H), m_blockFont,

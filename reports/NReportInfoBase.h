@@ -35,6 +35,14 @@ public:
     void setTestInfo(const QString &testNumber, const QString &testTime, const QString &deviceSN,
                      const QString &doctorLogin, const QString &doctorName);
     int contentHeight() const;
+    // The report page keeps the diagnosis within the room the page leaves
+    // it: at most this many lines, at least one (below 0: as many as a page
+    // holds), the last one ending in "…" when text is left over.
+    void setResultLineLimit(int lines);
+    int resultLineLimit() const { return m_resultLineLimit; }
+    bool resultCut() const { return m_resultCut; }
+    // Font height times the line-space factor: one line of the block.
+    double lineHeight() const;
 
     void setTestDateShow(bool show);
     bool testDateShow() const { return m_testDateShow; }
@@ -85,7 +93,6 @@ protected:
                           const QString &text);
     void paintEvent(QPaintEvent *event) override;
     QPainterPath &newTextPath();
-    double lineHeight() const;
 
     // The keys every information block stores, in the order they are written.
     void readCommonSettings(SettingsFile &ini);
@@ -119,5 +126,7 @@ protected:
     QString m_doctorName;
     QPixmap m_logoPixmap;
     QRect m_logoRect;
+    int m_resultLineLimit = -1;
+    bool m_resultCut = false;
 
 };

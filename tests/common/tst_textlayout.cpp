@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 // Glyph outlines start a little right of their pen position and rise above
@@ -26,6 +27,28 @@ class TestTextLayout : public QObject {
         return m.ascent() + m.descent();
     }
     qreal width(const QString &text) const { return QFontMetricsF(font).horizontalAdvance(text); }
+    QFont halfSize() const
+    {
+        QFont half = font;
+        half.setPixelSize(font.pixelSize() / 2);
+        return half;
+    }
+    // Where a line may break, by Unicode's line-breaking rules: after a space
+    // or a hyphen (not one before a digit, which may be a minus), beside a
+    // Chinese character; never inside a word.
+    static bool breaksBetweenWords(const QString &text, int at)
+    {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        finder.setPosition(at);
+        return finder.isAtBoundary();
+    }
+    static bool looksBetweenWords(const QString &text, int at)
+    {
+        const QChar before = text.at(at - 1), after = text.at(at);
+        auto chinese = [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; };
+        return before == QLatin1Char(' ') || before == QLatin1Char('-') || chinese(before)
+               || chinese(after);
+    }
 
 private slots:
     void initTestCase()
@@ -156,7 +179,9 @@ private slots:
         QTest::addColumn<bool>("smaller");
         QTest::newRow("fits") << "S003" << 1 << false;
         QTest::newRow("smaller on one line") << "S003-长ID-0123456789" << 1 << true;
-        QTest::newRow("two lines") << "S003-长ID-0123456789-ABCDEF" << 2 << false;
+        QTest::newRow("two lines") << "Anna Maria Lee Smith Jones" << 2 << false;
+        QTest::newRow("two lines, smaller, after a hyphen") << "S003-长ID-0123456789-ABCDEF" << 2
+                                                            << true;
         QTest::newRow("two lines, smaller") << QString(30, QChar(0x542C)) << 2 << true;
     }
     void wholeTextIsNeverCutWithinTwoLines()
@@ -175,15 +200,95 @@ private slots:
             QVERIFY(QFontMetricsF(whole.font).horizontalAdvance(line) <= box);
     }
 
-    void wholeTextOfAnyLengthIsBounded()
+    // What two lines at half size cannot hold is cut at half size, never
+    // smaller: from a text just too long for them to one of any length.
+    void wholeTextIsCutAtHalfSize_data()
     {
-        const QString text = QString(1000000, QChar(0x542C));
-        const WholeText whole = fitWholeText(text, font, 160, 40);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("height");
+        const QFont half = halfSize();
+        QString justTooLong;
+        while (QFontMetricsF(half).horizontalAdvance(justTooLong) <= 2 * 160)
+            justTooLong += QChar(0x542C);
+        QTest::newRow("just too long") << justTooLong << qreal(0);
+        QTest::newRow("just too long, row of 40") << justTooLong << qreal(40);
+        QTest::newRow("a million") << QString(1000000, QChar(0x542C)) << qreal(40);
+    }
+    void wholeTextIsCutAtHalfSize()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, height);
+        const WholeText whole = fitWholeText(text, font, 160, height);
         QCOMPARE(whole.lines.size(), 2);
         QVERIFY(whole.cut);
+        QCOMPARE(whole.font.pixelSize(), halfSize().pixelSize());
         QVERIFY(whole.lines.last().endsWith(QChar(0x2026)));
         for (const QString &line : whole.lines)
             QVERIFY(QFontMetricsF(whole.font).horizontalAdvance(line) <= 160);
+    }
+
+    // Two lines break between words at the largest size where such a break
+    // fits within the size range; a text with no such break (one long word,
+    // or a break that would need less than half size) breaks inside a word
+    // at the largest size that holds it.
+    void wholeTextBreaksBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("box");
+        QTest::addColumn<bool>("betweenWords");
+        const QString name = QStringLiteral("Alexandria Josephine Montgomery-Wellington");
+        QTest::newRow("name") << name << width("Montgomery-Wellington") * 0.97 << true;
+        QTest::newRow("name, narrower") << name << width("Montgomery-Wellington") * 0.8 << true;
+        QTest::newRow("number with hyphens") << QStringLiteral("S003-长ID-0123456789-ABCDEFGH")
+                                             << width("0123456789-ABCD") << true;
+        QTest::newRow("Chinese") << QStringLiteral("欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜")
+                                 << width("欧阳娜娜娜娜娜娜娜娜") * 0.9 << true;
+        QTest::newRow("one long word") << QStringLiteral("Wolfeschlegelsteinhausenbergerdorff")
+                                       << width("Wolfeschlegelsteinhausen") << false;
+        // The long word alone on a line needs exactly half size...
+        const QString word = QStringLiteral("Wolfeschlegelsteinhausenbergerdorffvoralternwaren");
+        const qreal atHalf = QFontMetricsF(halfSize()).horizontalAdvance(word);
+        QTest::newRow("word break at half size") << "Dr " + word << atHalf << true;
+        // ...or a little less: no break between words within the range.
+        QTest::newRow("word break below half size") << "Dr " + word << atHalf - 1 << false;
+    }
+    void wholeTextBreaksBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, box);
+        QFETCH(bool, betweenWords);
+        const WholeText whole = fitWholeText(text, font, box, 0);
+        QVERIFY(!whole.cut);
+        QCOMPARE(whole.lines.size(), 2);
+        QCOMPARE(whole.lines.join(QString()), text);
+        QVERIFY(whole.font.pixelSize() >= halfSize().pixelSize());
+        const QFontMetricsF metrics(whole.font);
+        for (const QString &line : whole.lines)
+            QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= box, qPrintable(line));
+        const int at = whole.lines.first().size();
+        QCOMPARE(breaksBetweenWords(text, at), betweenWords);
+        QCOMPARE(looksBetweenWords(text, at), betweenWords);
+
+        // No larger size breaks it so: one pixel size up (steps of 5 % of 20
+        // pixels) there is no break between words that fits, nor, for a
+        // break inside a word, are two lines enough.
+        for (int pixels = whole.font.pixelSize() + 1; pixels <= font.pixelSize(); ++pixels) {
+            QFont larger = font;
+            larger.setPixelSize(pixels);
+            const QFontMetricsF m(larger);
+            for (int split = 1; split < text.size(); ++split) {
+                if (!breaksBetweenWords(text, split))
+                    continue;
+                const bool fits = m.horizontalAdvance(text.left(split).trimmed()) <= box
+                                  && m.horizontalAdvance(text.mid(split)) <= box;
+                QVERIFY2(!fits, qPrintable(QStringLiteral("%1 px at %2").arg(pixels).arg(split)));
+            }
+            if (!betweenWords) {
+                bool cut = false;
+                wrapLines(text, larger, int(box), 2, &cut);
+                QVERIFY2(cut, qPrintable(QStringLiteral("%1 px").arg(pixels)));
+            }
+        }
     }
 };
 

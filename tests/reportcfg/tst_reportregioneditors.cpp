@@ -14,6 +14,7 @@
 #include "reportcfg/NReportONIDChartCfg.h"
 #include "reportcfg/NReportPureToneChartCfg.h"
 #include "reportcfg/NReportSubjectEdit.h"
+#include "reports/NReport.h"
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
@@ -96,6 +97,7 @@ private slots:
     void headRefusesPicturesTooLargeForAReport();
     void headPastedTextLeavesOutLargePictures();
     void headSaveOnAFullDiskKeepsPicturesAndSettings();
+    void headPreviewIsCutAsTheReportCutsIt();
 
     void screenshots_data();
     void screenshots();
@@ -627,6 +629,30 @@ void TestReportRegionEditors::headBoldAppliesToTheWordAtTheCursor()
     probe.setPosition(8);
     QVERIFY(probe.charFormat().fontWeight() <= 57);
     QVERIFY(editor.headPart()->text().contains(QStringLiteral("font-weight")));
+}
+
+// Thirty typed lines: the miniature shows the head as a pure-tone report
+// cuts it, and Save keeps every line.
+void TestReportRegionEditors::headPreviewIsCutAsTheReportCutsIt()
+{
+    QString html;
+    for (int i = 1; i <= 30; ++i)
+        html += QStringLiteral("<p style=\"font-size:20pt\">第%1行</p>").arg(i);
+    ReportStation::setValue('A', "Report_Head/HeadMode", 2);
+    ReportStation::setValue('A', "Report_Head/Text", html);
+    NDialog dialog(nullptr);
+    auto *editor = new NReportHeadEdit(0, &dialog);
+    dialog.setContent(editor, QStringLiteral("x"));
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), samplePureToneTest());
+    QVERIFY(editor->headPart()->textCut());
+    QCOMPARE(editor->headPart()->headHeight(), page.headGeometry().height());
+    click(editor, "btnSave");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    NReportHead saved('A', 0);
+    QVERIFY(saved.textEdit()->toPlainText().contains(QStringLiteral("第30行")));
+    NReportHeadEdit shown(0);
+    QVERIFY(!screenshot(&shown, "reportcfg_head_30_lines", QStringLiteral("zh")).isEmpty());
 }
 
 void TestReportRegionEditors::screenshots_data()

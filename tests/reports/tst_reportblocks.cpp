@@ -75,8 +75,11 @@ private slots:
     void pagePictureItemIsAnA4PageInPoints();
     void headTextPicturesPassTheLimit_data();
     void headTextPicturesPassTheLimit();
+    void headTextIsCutAtWholeLines_data();
+    void headTextIsCutAtWholeLines();
     void numberAndNameArePrintedWhole_data();
     void numberAndNameArePrintedWhole();
+    void numberTooLongIsCutAtHalfSize();
     void longTextsAreLaidOutAsFarAsTheyShow();
 };
 
@@ -568,6 +571,63 @@ void TestReportBlocks::headTextPicturesPassTheLimit()
     QVERIFY(head.headHeight() < 200);
 }
 
+// A head given less height than its text needs shows the lines that fit,
+// whole, and nothing of the next: at every limit it is drawn as the head of
+// its first lines alone, give or take blank rows at its foot.
+void TestReportBlocks::headTextIsCutAtWholeLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("typed") << QStringLiteral("<p style=\"font-size:20pt\">第%1行 Line %1</p>");
+    // As the head editor writes it: paragraph margins wider than the space
+    // the document keeps under its text.
+    QTest::newRow("from the editor")
+        << QStringLiteral("<p style=\" margin-top:12px; margin-bottom:12px;\"><span style=\" "
+                          "font-family:'DejaVu LGC Sans'; font-size:20pt;\">第%1行</span></p>");
+}
+
+void TestReportBlocks::headTextIsCutAtWholeLines()
+{
+    QFETCH(QString, line);
+    auto typed = [&line](int count) {
+        QString html;
+        for (int i = 1; i <= count; ++i)
+            html += line.arg(i);
+        return html;
+    };
+    auto drawn = [](NReportHead &head) {
+        return head.grab(QRect(0, 0, 1050, head.headHeight())).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    QList<QImage> alone;
+    for (int count = 1; count <= 12; ++count) {
+        NReportHead head('A', 0);
+        head.setHeadMode(2);
+        head.setText(typed(count));
+        alone << drawn(head);
+    }
+    NReportHead head('A', 0);
+    head.setHeadMode(2);
+    head.setText(typed(12));
+    for (int limit = alone.first().height(); limit < alone.last().height(); limit += 23) {
+        head.setHeightLimit(limit);
+        QVERIFY(head.textCut());
+        QVERIFY(head.headHeight() <= limit);
+        const QImage cut = drawn(head);
+        bool whole = false;
+        for (int count = 1; count <= 11 && !whole; ++count) {
+            const QImage &lines = alone.at(count - 1);
+            const int common = qMin(cut.height(), lines.height());
+            const QImage &longer = cut.height() > common ? cut : lines;
+            bool blank = true;
+            for (int y = common; y < longer.height() && blank; ++y)
+                for (int x = 0; x < longer.width() && blank; ++x)
+                    blank = QColor(longer.pixel(x, y)).lightness() > 200;
+            whole = blank && cut.copy(0, 0, 1050, common) == lines.copy(0, 0, 1050, common);
+        }
+        QVERIFY2(whole, qPrintable(QStringLiteral("limit %1").arg(limit)));
+    }
+}
+
 // The subject number and name identify the subject on paper: one longer
 // than its field is drawn smaller or on two lines of that field, whole, and
 // never into the field beside it.
@@ -608,17 +668,11 @@ void TestReportBlocks::numberAndNameArePrintedWhole()
     // Two lines reach well into both halves of the row.
     QVERIFY2((ink.height() > h * 0.6) == twoLines, qPrintable(QString::number(ink.height() / h)));
 
-    // Every character of the field is drawn: its outlines are those of the
-    // whole text set by the rule, and not of a text cut with "…".
-    const QString caption = field == 0 ? QStringLiteral("ID:") : QStringLiteral("姓名:");
-    const WholeText whole =
-        fitWholeText(caption + (field == 0 ? number : name), pinnedFont(), fieldWidth - 8, h);
-    QVERIFY(!whole.cut);
-    QPainterPath drawn;
-    for (const QString &line : whole.lines)
-        drawn.addText(0, 0, whole.font, line);
-    QPainterPath captionOnly;
-    captionOnly.addText(0, 0, pinnedFont(), caption);
+    // Every character of the field is drawn: outlines count the same at any
+    // size, so the field adds those of its whole text, however it was set;
+    // a cut would lose characters and add "…".
+    QPainterPath whole;
+    whole.addText(0, 0, pinnedFont(), field == 0 ? number : name);
     NReportSubject empty('A', 0);
     empty.setSubjectFont(pinnedFont());
     empty.setLineSpace(1.5);
@@ -627,7 +681,35 @@ void TestReportBlocks::numberAndNameArePrintedWhole()
     empty.setSubjectInfo(field == 0 ? QString() : number, field == 1 ? QString() : name,
                          QStringLiteral("男"), QString(), QString());
     QCOMPARE(subject.textPath()->elementCount() - empty.textPath()->elementCount(),
-             drawn.elementCount() - captionOnly.elementCount());
+             whole.elementCount());
+}
+
+// A number that even two lines at half size cannot hold is cut there, at
+// half size and no smaller: its digits stand half as tall as the block's.
+void TestReportBlocks::numberTooLongIsCutAtHalfSize()
+{
+    const QMargins margins(80, 10, 80, 10);
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(pinnedFont());
+    subject.setLineSpace(1.5);
+    subject.setMargins(margins);
+    subject.setRowCount(2);
+    subject.setSubjectInfo(QString(400, QLatin1Char('8')), QString(), QString(), QString(),
+                           QString());
+    const double fieldWidth = (1050 - margins.left() - margins.right()) / 4;
+    QPainterPath field;
+    field.addRect(QRectF(margins.left(), 0, fieldWidth,
+                         margins.top() + lineHeightOf(pinnedFont(), 1.5)));
+    const QRectF ink = subject.textPath()->intersected(field).boundingRect();
+
+    QFont half = pinnedFont();
+    half.setPointSizeF(pinnedFont().pointSizeF() / 2);
+    QPainterPath digit;
+    digit.addText(0, 0, half, QStringLiteral("8"));
+    // Two lines of digits, one line height apart.
+    const double expected = QFontMetricsF(half).height() + digit.boundingRect().height();
+    QVERIFY2(qAbs(ink.height() - expected) < 2,
+             qPrintable(QStringLiteral("%1 %2").arg(ink.height()).arg(expected)));
 }
 
 // Texts of any length (a remote database's fields, a hand-edited setting)

@@ -1,6 +1,10 @@
 #include "ReportStation.h"
 
+#include "audiometry/NAudiogram.h"
+#include "audiometry/NONIDReportChart.h"
+#include "audiometry/NONIDTable.h"
 #include "audiometry/NPureToneTestChart.h"
+#include "oae/NOAEViewChart.h"
 #include "common/GlobalHelpers.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NReport.h"
@@ -11,9 +15,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTextEdit>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -40,6 +46,108 @@ double inkShare(const QImage &image, const QRect &rect)
     return total ? double(ink) / total : 0;
 }
 
+TestInfo sampleTest(const QString &kind)
+{
+    return kind == QLatin1String("puretone") ? samplePureToneTest()
+           : kind == QLatin1String("onid")   ? sampleOnidTest()
+                                             : sampleOaeTest();
+}
+
+// Both ears profoundly deaf: air thresholds from 100 to 120 dB at every
+// frequency, bone at 60 to 70 dB.
+QString profoundlyDeafEars()
+{
+    QStringList ear;
+    for (int f = 0; f < 11; ++f)
+        ear << QStringLiteral("0,%1,%2,1").arg(f).arg(100 + 5 * (f % 5));
+    for (int f = 2; f < 9; ++f)
+        ear << QStringLiteral("1,%1,%2,1").arg(f).arg(60 + 5 * (f % 3));
+    return ear.join(QLatin1Char('|')) + QStringLiteral("}{") + ear.join(QLatin1Char('|'));
+}
+
+QString headGroup(const QString &kind)
+{
+    return kind == QLatin1String("onid") ? QStringLiteral("Report_Head_1")
+                                         : QStringLiteral("Report_Head");
+}
+
+char categoryOf(const QString &kind)
+{
+    return kind == QLatin1String("oae") ? 'C' : 'A';
+}
+
+// A head text of the given number of typed lines at the editors' usual size.
+QString typedHeadLines(int count)
+{
+    QString html;
+    for (int i = 1; i <= count; ++i)
+        html += QStringLiteral("<p style=\"font-size:20pt\">第%1行 Line %1</p>").arg(i);
+    return html;
+}
+
+// A letterhead pasted into the head text: 1000 x 3000 pixels, within the
+// picture limit.
+QString pastedLetterhead(const QString &folder)
+{
+    QImage letter(1000, 3000, QImage::Format_RGB32);
+    letter.fill(QColor(230, 240, 255));
+    QPainter painter(&letter);
+    painter.fillRect(QRect(0, 0, 1000, 200), QColor(20, 60, 140));
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("letterhead.png"));
+    letter.save(path);
+    return QStringLiteral("<p><img src=\"%1\"></p><p style=\"font-size:28pt\">听力测试报告</p>")
+        .arg(QUrl::fromLocalFile(path).toString());
+}
+
+// The longest diagnosis an operator can store: a pasted text of any size.
+QString longestDiagnosis()
+{
+    QString text;
+    while (text.size() < 200000)
+        text += QStringLiteral("双耳重度感音神经性听力损失，建议佩戴助听器或人工耳蜗评估。"
+                               "Profound sensorineural hearing loss in both ears. ");
+    return text;
+}
+
+// Three pure-tone tests a noise-deafness evaluation grades: hearing worse
+// at the high frequencies (air and bone), ten days apart.
+QString threeOnidRecords()
+{
+    const QString ear = QStringLiteral(
+        "0,2,40,1|0,4,40,1|0,6,40,1|0,7,60,1|0,8,55,1|0,9,60,1|1,2,35,1|1,4,35,1|1,6,35,1|"
+        "1,7,55,1|1,8,50,1|1,9,55,1");
+    QStringList records;
+    for (const char *date : {"2023-12-01", "2023-11-20", "2023-11-10"})
+        records << QStringLiteral("A7Q230000|%1 09:30|0|25|1|纯音测试)(").arg(date) + ear
+                       + QStringLiteral(")(") + ear;
+    return records.join(QStringLiteral("}{"));
+}
+
+// The part of the image a widget of the page covers.
+QImage widgetPicture(const QImage &page, const QWidget *widget, const QWidget *pageWidget)
+{
+    return page.copy(QRect(widget->mapTo(pageWidget, QPoint(0, 0)), widget->size()));
+}
+
+// The same drawing: glyph outlines may lie a hundredth of a pixel apart
+// between two pages (the font engine's cache), which moves antialiased
+// edges by a few levels; a missing line or number differs by far more.
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) > 48 || qAbs(p.green() - q.green()) > 48
+                || qAbs(p.blue() - q.blue()) > 48)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestReportPage : public QObject {
@@ -58,8 +166,13 @@ private slots:
     void absurdLayoutValuesStayOnThePage_data();
     void absurdLayoutValuesStayOnThePage();
     void headPictureTooLargeForAReportIsNotDecoded();
-    void longNumberAndNameKeepThePageLayout_data();
-    void longNumberAndNameKeepThePageLayout();
+    void longNumberAndNameArePrintedWholeInTheirFields_data();
+    void longNumberAndNameArePrintedWholeInTheirFields();
+    void reportKeepsItsParts_data();
+    void reportKeepsItsParts();
+    void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
+    void headTextIsCutWhereTheChartWouldLoseItsRoom();
+    void headEditorRoomIsWhatThePageLeaves();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -167,8 +280,10 @@ void TestReportPage::longerDiagnosisMovesTheBlockUp()
     TestInfo test = samplePureToneTest();
     shortPage.setReportData(sampleSubject(), test);
     NReport longPage('A', false, 0, nullptr);
-    test.diagnosis = QString(400, QChar(0x542C)) + QStringLiteral("\n第二段\n第三段");
+    // Three paragraphs the page holds beside a whole chart.
+    test.diagnosis = QString(100, QChar(0x542C)) + QStringLiteral("\n第二段\n第三段");
     longPage.setReportData(sampleSubject(), test);
+    QVERIFY(!longPage.infoBlock()->resultCut());
     const int grown = longPage.infoGeometry().height() - shortPage.infoGeometry().height();
     QVERIFY(grown > 0);
     QCOMPARE(longPage.infoGeometry().bottom(), 1484);
@@ -305,7 +420,7 @@ void TestReportPage::headPictureTooLargeForAReportIsNotDecoded()
     QVERIFY2(inside.lightness() > 96 && inside.lightness() < 160, qPrintable(inside.name()));
 }
 
-void TestReportPage::longNumberAndNameKeepThePageLayout_data()
+void TestReportPage::longNumberAndNameArePrintedWholeInTheirFields_data()
 {
     QTest::addColumn<QString>("language");
     QTest::newRow("zh") << "zh";
@@ -313,9 +428,9 @@ void TestReportPage::longNumberAndNameKeepThePageLayout_data()
 }
 
 // A subject number and name longer than their fields are printed whole in
-// their row (smaller, on two lines); the page keeps the layout of an
-// ordinary subject.
-void TestReportPage::longNumberAndNameKeepThePageLayout()
+// their row (smaller, on two lines): every character is drawn, nothing runs
+// past the block, and the page keeps the layout of an ordinary subject.
+void TestReportPage::longNumberAndNameArePrintedWholeInTheirFields()
 {
     QFETCH(QString, language);
     ReportStation station(language);
@@ -330,6 +445,268 @@ void TestReportPage::longNumberAndNameKeepThePageLayout()
     QCOMPARE(page.subjectGeometry(), ordinary.subjectGeometry());
     QCOMPARE(page.chartGeometry(), ordinary.chartGeometry());
     savePicture(grabPage(page), QStringLiteral("report-long-number-%1.png").arg(language));
+
+    // Outlines count the same at any size: the long number and name add
+    // exactly those of their whole texts to what the ordinary ones draw; a
+    // cut would lose characters and add "…".
+    const QFont font = page.subjectBlock()->subjectFont();
+    QPainterPath longTexts, ordinaryTexts;
+    longTexts.addText(0, 0, font, subject.subjectNum + subject.fullName());
+    ordinaryTexts.addText(0, 0, font, sampleSubject().subjectNum + sampleSubject().fullName());
+    QCOMPARE(page.subjectBlock()->textPath()->elementCount()
+                 - ordinary.subjectBlock()->textPath()->elementCount(),
+             longTexts.elementCount() - ordinaryTexts.elementCount());
+    const QRectF ink = page.subjectBlock()->textPath()->boundingRect();
+    QVERIFY(ink.right() < NReport::PageWidth);
+    QVERIFY(ink.bottom() < page.subjectGeometry().height());
+}
+
+void TestReportPage::reportKeepsItsParts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<bool>("longDiagnosis");
+    for (const char *language : {"zh", "en"}) {
+        for (const char *kind : {"puretone", "onid", "oae"}) {
+            const bool diagnosed = qstrcmp(kind, "oae") != 0;
+            for (const char *head : {"ordinary", "30 lines", "letterhead", "tall picture"}) {
+                for (bool longDiagnosis : {false, true}) {
+                    if (longDiagnosis && !diagnosed)
+                        continue;
+                    if (!longDiagnosis && qstrcmp(head, "ordinary") == 0)
+                        continue;
+                    QTest::addRow("%s %s, %s head%s", kind, language, head,
+                                  longDiagnosis ? ", longest diagnosis" : "")
+                        << kind << language << head << longDiagnosis;
+                }
+            }
+        }
+    }
+}
+
+// Whatever the head and the diagnosis hold, the subject block and the chart
+// are drawn on the page as on an ordinary report (the profoundly deaf
+// audiogram down to 120 dB with its table, every noise-deafness table, the
+// OAE graphs with their scale and table); the head text and the diagnosis
+// share what is left and are cut.
+void TestReportPage::reportKeepsItsParts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, language);
+    QFETCH(QString, head);
+    QFETCH(bool, longDiagnosis);
+    ReportStation station(language);
+    const char category = categoryOf(kind);
+    TestInfo test = sampleTest(kind);
+    if (kind == QLatin1String("puretone"))
+        test.testData = profoundlyDeafEars();
+    // The noise-deafness chart of three records, with their combined result.
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    if (kind == QLatin1String("onid"))
+        test.testData = threeOnidRecords();
+    NReport ordinary(category, false, test.subType, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+    QVERIFY(!ordinary.head()->textCut());
+    QVERIFY(!ordinary.infoBlock()->resultCut());
+
+    const QString group = headGroup(kind);
+    if (head == QLatin1String("30 lines")) {
+        ReportStation::setValue(category, group + "/Text", typedHeadLines(30));
+    } else if (head == QLatin1String("letterhead")) {
+        ReportStation::setValue(category, group + "/Text", pastedLetterhead(station.configDir()));
+    } else if (head == QLatin1String("tall picture")) {
+        // Picture above the text, as tall as the head editor allows.
+        ReportStation::setValue(category, group + "/HeadMode", 3);
+        ReportStation::setValue(category, group + "/Pictrue_Height_Offset",
+                                NReportHead::MaxPictureHeightOffset);
+    }
+    if (longDiagnosis)
+        test.diagnosis = longestDiagnosis();
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-kept-%1-%2-%3%4.png")
+                           .arg(kind, language, QString(head).replace(' ', '-'),
+                                longDiagnosis ? QStringLiteral("-long-diagnosis") : QString()));
+
+    // The four parts tile the page.
+    const QRect headRect = page.headGeometry(), subject = page.subjectGeometry(),
+                chart = page.chartGeometry(), info = page.infoGeometry();
+    QCOMPARE(headRect.top(), 0);
+    QCOMPARE(subject.top(), headRect.bottom() + 1);
+    QCOMPARE(subject.height(), page.subjectBlock()->heightToPrint());
+    QCOMPARE(chart.top(), subject.bottom() + 1);
+    QCOMPARE(chart.bottom() + 1, info.top());
+    QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    QCOMPARE(info.height(), page.infoBlock()->contentHeight());
+
+    // The subject block and the chart's drawing are those of the ordinary
+    // report, pixel for pixel.
+    QVERIFY(samePicture(widgetPicture(image, page.subjectBlock(), &page),
+                        widgetPicture(usual, ordinary.subjectBlock(), &ordinary)));
+    if (kind == QLatin1String("puretone")) {
+        for (bool left : {true, false}) {
+            const NAudiogram *audiogram =
+                left ? page.pureToneChart()->leftChart() : page.pureToneChart()->rightChart();
+            const NAudiogram *usualAudiogram = left ? ordinary.pureToneChart()->leftChart()
+                                                    : ordinary.pureToneChart()->rightChart();
+            QVERIFY(chart.contains(QRect(audiogram->mapTo(&page, QPoint(0, 0)),
+                                         audiogram->size())));
+            QVERIFY(samePicture(widgetPicture(image, audiogram, &page),
+                                widgetPicture(usual, usualAudiogram, &ordinary)));
+        }
+    } else if (kind == QLatin1String("onid")) {
+        // Every record beside the head's text and the diagnosis; beside the
+        // tallest picture the head editor allows, the first.
+        auto *onid = static_cast<NONIDReportChart *>(page.chart());
+        if (head == QLatin1String("tall picture"))
+            QVERIFY(onid->hiddenTableCount() < 3);
+        else
+            QCOMPARE(onid->hiddenTableCount(), 0);
+        auto *usualOnid = static_cast<NONIDReportChart *>(ordinary.chart());
+        QList<NONIDTable *> tables = onid->recordTables().mid(0, 3 - onid->hiddenTableCount());
+        QList<NONIDTable *> usualTables = usualOnid->recordTables().mid(0, tables.size());
+        QVERIFY(onid->totalResultTable() && onid->totalResultTable()->isVisibleTo(onid));
+        tables << onid->totalResultTable();
+        usualTables << usualOnid->totalResultTable();
+        for (int i = 0; i < tables.size(); ++i) {
+            QVERIFY(chart.contains(QRect(tables.at(i)->mapTo(&page, QPoint(0, 0)),
+                                         tables.at(i)->size())));
+            QVERIFY(samePicture(widgetPicture(image, tables.at(i), &page),
+                                widgetPicture(usual, usualTables.at(i), &ordinary)));
+        }
+    } else {
+        QVERIFY(chart.height() >= NOAEViewChart::leastReportHeight());
+    }
+
+    // What gave way: the head text or the diagnosis, each only when longer
+    // than its share; the other stays as on the ordinary page.
+    const bool headLong = head != QLatin1String("ordinary");
+    QCOMPARE(page.infoBlock()->resultCut(), longDiagnosis);
+    if (!longDiagnosis)
+        QCOMPARE(info, ordinary.infoGeometry());
+    if (!headLong)
+        QCOMPARE(headRect, ordinary.headGeometry());
+    if (head == QLatin1String("30 lines") || head == QLatin1String("letterhead"))
+        QVERIFY(page.head()->textCut());
+    const QTextEdit *text = page.head()->textEdit();
+    if (text->isVisibleTo(page.head()))
+        QVERIFY(text->geometry().bottom() <= headRect.height());
+}
+
+// The diagnosis keeps every line as long as the chart keeps its room; the
+// first line that would take from the chart is cut, and the block stays as
+// it was with the lines that fit, the last of them ending in "…".
+void TestReportPage::diagnosisIsCutWhereTheChartWouldLoseItsRoom()
+{
+    ReportStation station;
+    TestInfo test = samplePureToneTest();
+    test.testData = profoundlyDeafEars();
+    QRect fitChart, fitInfo;
+    double lineHeight = 0;
+    QStringList diagnosis;
+    for (int lines = 1; lines < 200; ++lines) {
+        diagnosis.clear();
+        for (int i = 1; i <= lines; ++i)
+            diagnosis << QStringLiteral("第%1行诊断").arg(i);
+        test.diagnosis = diagnosis.join(QLatin1Char('\n'));
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), test);
+        const NAudiogram *audiogram = page.pureToneChart()->leftChart();
+        const QRect drawn(audiogram->mapTo(&page, QPoint(0, 0)), audiogram->size());
+        QVERIFY2(page.chartGeometry().contains(drawn), qPrintable(QString::number(lines)));
+        lineHeight = page.infoBlock()->lineHeight();
+        if (!page.infoBlock()->resultCut()) {
+            fitChart = page.chartGeometry();
+            fitInfo = page.infoGeometry();
+            continue;
+        }
+        QVERIFY(lines > 1);
+        // The last line that fitted left less than a line to spare.
+        const int spare = fitChart.height() - NPureToneTestChart::reportHeight();
+        QVERIFY2(spare >= 0 && spare < lineHeight + 1, qPrintable(QString::number(spare)));
+        QCOMPARE(page.infoGeometry(), fitInfo);
+        QCOMPARE(page.chartGeometry(), fitChart);
+        // The lines that fit, the last of them ending in "…": drawn as that
+        // text is drawn whole.
+        TestInfo shown = test;
+        shown.diagnosis = diagnosis.mid(0, lines - 1).join(QLatin1Char('\n')) + QChar(0x2026);
+        NReport reference('A', false, 0, nullptr);
+        reference.setReportData(sampleSubject(), shown);
+        QVERIFY(!reference.infoBlock()->resultCut());
+        QCOMPARE(page.infoBlock()->textPath()->elementCount(),
+                 reference.infoBlock()->textPath()->elementCount());
+        QCOMPARE(page.infoBlock()->textPath()->boundingRect(),
+                 reference.infoBlock()->textPath()->boundingRect());
+        savePicture(grabPage(page), QStringLiteral("report-diagnosis-at-its-edge.png"));
+        return;
+    }
+    QFAIL("the diagnosis was never cut");
+}
+
+// Likewise the head text: whole lines as long as the chart keeps its room,
+// then the lines that fit, never a line in part.
+void TestReportPage::headTextIsCutWhereTheChartWouldLoseItsRoom()
+{
+    ReportStation station;
+    TestInfo test = samplePureToneTest();
+    test.testData = profoundlyDeafEars();
+    QList<QImage> fitPictures;
+    for (int lines = 1; lines < 100; ++lines) {
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), typedHeadLines(lines));
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), test);
+        const NAudiogram *audiogram = page.pureToneChart()->leftChart();
+        const QRect drawn(audiogram->mapTo(&page, QPoint(0, 0)), audiogram->size());
+        QVERIFY2(page.chartGeometry().contains(drawn), qPrintable(QString::number(lines)));
+        QVERIFY(!page.infoBlock()->resultCut());
+        const QImage headPicture = grabPage(page).copy(page.headGeometry());
+        if (!page.head()->textCut()) {
+            fitPictures << headPicture;
+            continue;
+        }
+        QVERIFY(lines > 1);
+        // Little is left beside the whole chart: less than the lines a
+        // screen of another resolution than the measuring one may cost (a
+        // line is kept only where it is whole as measured and as drawn), some
+        // 54 px a typed line with its paragraph spacing.
+        const int spare = page.chartGeometry().height() - NPureToneTestChart::reportHeight();
+        QVERIFY2(spare >= 0 && spare < 3 * 54, qPrintable(QString::number(spare)));
+        // Whole lines and nothing of the next: the cut head is drawn as the
+        // head of its first lines alone, give or take blank rows.
+        bool whole = false;
+        for (int shown = lines - 1; shown >= lines - 3 && shown >= 1 && !whole; --shown) {
+            const QImage &alone = fitPictures.at(shown - 1);
+            const int common = qMin(headPicture.height(), alone.height());
+            const QImage longer = headPicture.height() > common ? headPicture : alone;
+            whole = samePicture(headPicture.copy(0, 0, 1050, common),
+                                alone.copy(0, 0, 1050, common))
+                    && inkShare(longer, QRect(0, common, 1050, longer.height() - common)) == 0;
+        }
+        QVERIFY(whole);
+        savePicture(grabPage(page), QStringLiteral("report-head-at-its-edge.png"));
+        return;
+    }
+    QFAIL("the head text was never cut");
+}
+
+// The head editor shows its head as a page with a one-line diagnosis cuts
+// it.
+void TestReportPage::headEditorRoomIsWhatThePageLeaves()
+{
+    ReportStation station;
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), typedHeadLines(30));
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), samplePureToneTest());
+    QVERIFY(page.head()->textCut());
+    NReportHead head('A', 0);
+    QVERIFY(head.headHeight() > page.headGeometry().height());
+    head.setHeightLimit(NReport::headRoom('A', 0));
+    QVERIFY(head.textCut());
+    QCOMPARE(head.headHeight(), page.headGeometry().height());
+    QCOMPARE(head.textEdit()->geometry(), page.head()->textEdit()->geometry());
 }
 
 QTEST_MAIN(TestReportPage)
