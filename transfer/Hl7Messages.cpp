@@ -170,6 +170,11 @@ QString Hl7Messages::queryTag(const QString &qak)
     return hl7Unescape(fieldAt(qak, 1));
 }
 
+QString Hl7Messages::queryNumber(const QString &qpd)
+{
+    return hl7Unescape(fieldAt(qpd, 3));
+}
+
 // HL7 lets a sender leave out empty trailing fields: "QAK|tag|OK" carries
 // its status as well as a QAK with the query name after it.
 QString Hl7Messages::queryStatus(const QString &qak)

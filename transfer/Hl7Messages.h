@@ -40,6 +40,8 @@ public:
     // "ACK^R01^ACK" (v2.4 on).
     static bool isAcknowledgement(const QString &messageType);
     static QString queryTag(const QString &qak);
+    // QPD-3 of a reply's QPD segment: the subject number it was asked about.
+    static QString queryNumber(const QString &qpd);
     static QString queryStatus(const QString &qak);
     static QString ackCode(const QString &msa);
     static QString ackControlId(const QString &msa);

@@ -258,6 +258,7 @@ void NTransmissionMsg::setupFTP(const TransferSettings &settings)
     const QString ip = settings.ftpIp;
     const int port = settings.ftpPort.trimmed().toInt();
     ftpWorker = new NFTPCommunicate(ip, port, settings.ftpUserName, settings.ftpPassword);
+    ftpWorker->setPutGate(uploads->ftpPutGate());
     connect(this, &NTransmissionMsg::signal_connectToServer, ftpWorker,
             &NFTPCommunicate::onFTPConnectToServer);
     connect(this, &NTransmissionMsg::signal_uploadReportWithdFTP, ftpWorker,
@@ -268,6 +269,8 @@ void NTransmissionMsg::setupFTP(const TransferSettings &settings)
             &NFTPCommunicate::onThreadStop);
     connect(ftpWorker, &NFTPCommunicate::signal_FTPConnectState, this,
             &NTransmissionMsg::onFTPConnectState);
+    connect(ftpWorker, &NFTPCommunicate::signal_uploadStarted, this,
+            [this](NItemUploadTask *task) { uploads->uploadStarted(UploadQueue::FTPChannel, task); });
     connect(ftpWorker, &NFTPCommunicate::signal_uploadReportFinish, this,
             &NTransmissionMsg::onFTPUploadFinish);
     startWorker(ftpWorker);

@@ -84,11 +84,10 @@ void SubjectLookupQueue::subjectReturned(bool ok, const SubjectInfo &subject, co
     if (!busy || pending.isEmpty())
         return;
     const Request head = pending.first();
-    // The workers' failure replies carry no number; they answer the one
-    // look-up outstanding, which is the head.
-    const bool forHead = subject.subjectNum == head.number
-                         || (!ok && subject.subjectNum.isEmpty());
-    if (!forHead)
+    // A reply is the head's only when it names its number; the workers name
+    // it in a failure that is surely this look-up's. Any other reply leaves
+    // the look-up to its time-out.
+    if (subject.subjectNum != head.number)
         return;
     endHead();
     if (!ok) {

@@ -15,8 +15,7 @@ class QTimer;
 
 // One-subject look-ups at the hospital system, served one at a time in the
 // order asked. Each look-up has a deadline from its send time; a reply is
-// for the look-up outstanding when it names that subject number, and a
-// failure reply that names none answers the one outstanding. A found
+// for the look-up outstanding only when it names that subject number. A found
 // subject goes to the page that asked, chosen by its object name; a page
 // destroyed meanwhile gets nothing.
 class SubjectLookupQueue : public QObject {

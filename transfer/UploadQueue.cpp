@@ -1,6 +1,7 @@
 #include "transfer/UploadQueue.h"
 
 #include "common/GlobalHelpers.h"
+#include "transfer/FtpPutGate.h"
 #include "transfer/ReportFileNames.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,8 @@ bool writerFlag(int reportType)
 } // namespace
 
 UploadQueue::UploadQueue(const UploadServices &s, QObject *parent)
-    : QObject(parent), services(s), deadlineTimer(new QTimer(this))
+    : QObject(parent), services(s), deadlineTimer(new QTimer(this)),
+      ftpGate(std::make_shared<FtpPutGate>())
 {
     deadlineTimer->setSingleShot(true);
     connect(deadlineTimer, &QTimer::timeout, this, &UploadQueue::expireDue);
@@ -179,6 +181,8 @@ bool UploadQueue::sendJob(Channel channel, Task &task, Line line)
     p.current = Job{task.id, line};
     p.token = newToken();
     p.deadline = services.clock() + timeoutMs;
+    p.begun = false;
+    p.givenUp = false;
     p.queue.removeFirst();
     setLine(task, line, Uploading);
     switch (channel) {
@@ -278,7 +282,20 @@ void UploadQueue::uploadFinished(Channel channel, NItemUploadTask *token, bool o
 {
     if (channel == LocalChannel || !token || token != pumps[channel].token)
         return; // late: its upload already timed out or its connection was lost
-    finishOutstanding(channel, ok, failureText(channel, err));
+    // A put given up at its deadline failed because it took too long,
+    // whatever curl made of being stopped.
+    const bool timedOut = pumps[channel].givenUp && !ok;
+    finishOutstanding(channel, ok, timedOut ? timeoutText(channel) : failureText(channel, err));
+}
+
+void UploadQueue::uploadStarted(Channel channel, NItemUploadTask *token)
+{
+    Pump &p = pumps[channel];
+    if (channel != FTPChannel || !token || token != p.token || p.givenUp)
+        return;
+    p.begun = true;
+    p.deadline = services.clock() + timeoutMs;
+    armTimer();
 }
 
 void UploadQueue::finishOutstanding(Channel channel, bool ok, const QString &text)
@@ -287,6 +304,8 @@ void UploadQueue::finishOutstanding(Channel channel, bool ok, const QString &tex
     const Job job = p.current;
     p.token = nullptr;
     p.current = Job();
+    p.begun = false;
+    p.givenUp = false;
     // A cancelled task is gone; its answer only frees the channel.
     if (processing.contains(job.taskId)) {
         Task &task = tasks[job.taskId];
@@ -310,17 +329,39 @@ void UploadQueue::expireDue()
     const qint64 now = services.clock();
     for (Channel channel : {HL7Channel, FTPChannel, DBChannel}) {
         Pump &p = pumps[channel];
-        if (p.token && p.deadline <= now)
-            finishOutstanding(channel, false, timeoutText(channel));
+        if (!p.token || p.givenUp || p.deadline > now)
+            continue;
+        if (channel == FTPChannel && !giveUpFtpPut(now))
+            continue;
+        finishOutstanding(channel, false, timeoutText(channel));
     }
     armTimer();
+}
+
+// True when the put never began and now never will, so its line fails
+// now; otherwise the file may reach the server and only the worker's
+// answer tells, so the channel waits for it.
+bool UploadQueue::giveUpFtpPut(qint64 now)
+{
+    Pump &p = pumps[FTPChannel];
+    if (ftpGate->withdraw(p.token))
+        return true;
+    if (p.begun) {
+        ftpGate->requestStop(p.token);
+        p.givenUp = true;
+    } else {
+        // Begun a moment ago, its word still on the way: its time counts
+        // from there.
+        p.deadline = now + timeoutMs;
+    }
+    return false;
 }
 
 void UploadQueue::armTimer()
 {
     qint64 earliest = -1;
     for (const Pump &p : pumps)
-        if (p.token && (earliest < 0 || p.deadline < earliest))
+        if (p.token && !p.givenUp && (earliest < 0 || p.deadline < earliest))
             earliest = p.deadline;
     if (earliest < 0) {
         deadlineTimer->stop();
@@ -338,11 +379,15 @@ void UploadQueue::setConnected(Channel channel, bool connected)
     if (connected)
         return; // failed lines wait for the operator's retry
     QList<Job> lost = p.queue;
-    if (p.token)
-        lost.prepend(p.current);
     p.queue.clear();
-    p.token = nullptr;
-    p.current = Job();
+    // A put that began after a new login goes on; its answer ends it.
+    if (p.token && (channel != FTPChannel || ftpGate->withdraw(p.token))) {
+        lost.prepend(p.current);
+        p.token = nullptr;
+        p.current = Job();
+        p.begun = false;
+        p.givenUp = false;
+    }
     for (const Job &job : lost)
         if (processing.contains(job.taskId))
             setLine(tasks[job.taskId], job.line, Failed, notConnectedText(channel));

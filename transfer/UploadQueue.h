@@ -13,7 +13,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class FtpPutGate;
 class QTimer;
 
 // What the upload queue needs from the rest of the station; tests give fakes.
@@ -43,8 +45,13 @@ struct UploadServices {
 // own and a deadline counted from its send time; a result whose token is
 // not the one outstanding is late and changes nothing. Files for the FTP
 // worker go out as implicitly shared bytes, so cancelling a task never
-// frees data a worker still reads. Files for a local folder are written one
-// per event-loop turn so a long batch leaves the window responsive.
+// frees data a worker still reads. A put's deadline counts from when the
+// worker begins it; at the deadline a put not begun is withdrawn for good,
+// and one under way is asked to stop (it stops while none of its bytes has
+// gone) and keeps its channel until the worker's answer, which alone tells
+// whether the file was stored. Files for
+// a local folder are written one per event-loop turn so a long batch leaves
+// the window responsive.
 class UploadQueue : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +75,10 @@ public:
     bool isConnected(Channel channel) const;
     // A worker's answer for the upload it was given with token.
     void uploadFinished(Channel channel, NItemUploadTask *token, bool ok, const QString &err);
+    // The FTP worker has begun the put it was given with token.
+    void uploadStarted(Channel channel, NItemUploadTask *token);
+    // Shared with the FTP worker, which begins and stops its puts through it.
+    std::shared_ptr<FtpPutGate> ftpPutGate() const { return ftpGate; }
     // Fails every upload whose deadline has passed; run by the queue's own
     // timer, callable by tests with their clock.
     void expireDue();
@@ -138,6 +149,8 @@ private:
         Job current;
         NItemUploadTask *token = nullptr; // null while idle
         qint64 deadline = 0;
+        bool begun = false;   // the worker said it began (FTP)
+        bool givenUp = false; // asked to stop; waits for the answer (FTP)
     };
 
     void buildPaths(Task &task);
@@ -151,6 +164,7 @@ private:
     void scheduleLocal();
     void writeLocalNext();
     void finishOutstanding(Channel channel, bool ok, const QString &text);
+    bool giveUpFtpPut(qint64 now);
     void setLine(Task &task, Line line, State state, const QString &error = QString());
     void finishTaskIfDone(Task &task);
     void dropFromQueues(int taskId);
@@ -173,4 +187,5 @@ private:
     Pump pumps[4];
     bool localScheduled = false;
     QTimer *deadlineTimer = nullptr;
+    std::shared_ptr<FtpPutGate> ftpGate;
 };

@@ -37,6 +37,17 @@ bool runStatement(const QString &connection, const SqlStatement &statement, QStr
     return ok;
 }
 
+// The rows an update changed; -1 when it failed.
+int updatedRows(const QString &connection, const SqlStatement &statement)
+{
+    QSqlQuery query(QSqlDatabase::database(connection, true));
+    if (!query.prepare(statement.text))
+        return -1;
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    return query.exec() ? query.numRowsAffected() : -1;
+}
+
 } // namespace
 
 NDBCommunicate::NDBCommunicate(QString server, QString database, QString userName,
@@ -287,11 +298,11 @@ void NDBCommunicate::importChunk(SubjectBatchImport &import, const QList<QString
     }
     counts.insertCount += storedRows.size();
     if (subjectQuery.hasReadFlag() && !storedRows.isEmpty()) {
-        QStringList numbers;
+        QList<ReadSubject> subjects;
         for (int i : storedRows)
-            numbers.append(results.at(i).subjectNum);
+            subjects.append({rows.at(i).value(0), results.at(i).subjectNum});
         QStringList flagMessages;
-        setReadFlags(numbers, counts, flagMessages);
+        setReadFlags(subjects, counts, flagMessages);
         for (int k = 0; k < storedRows.size(); ++k)
             messages[storedRows.at(k)] = flagMessages.at(k);
     }
@@ -318,29 +329,36 @@ void NDBCommunicate::reportProgress(const QList<SubjectBatchImport::RowResult> &
     }
 }
 
-void NDBCommunicate::setReadFlags(const QStringList &numbers, ImportCounts &counts,
+// The host system's row is found by its number exactly as it was read: the
+// station stores it trimmed. A subject counts as marked only when a row
+// was; one whose row went meanwhile stays unmarked and says so.
+void NDBCommunicate::setReadFlags(const QList<ReadSubject> &subjects, ImportCounts &counts,
                                   QStringList &messages)
 {
     const QString client = clientConnectionName();
+    const auto failed = [](const ReadSubject &subject) {
+        return tr("受试者ID %1 已读标记修改失败").arg(subject.storedNumber);
+    };
     if (!QSqlDatabase::database(client, true).isOpen()) {
         // One failed login is enough: each statement would wait for its own.
-        for (const QString &number : numbers)
-            messages.append(tr("受试者ID %1 已读标记修改失败").arg(number));
+        for (const ReadSubject &subject : subjects)
+            messages.append(failed(subject));
         return;
     }
     const bool inTransaction = QSqlDatabase::database(client, false).transaction();
     int written = 0;
-    for (const QString &number : numbers) {
-        const SqlStatement update = subjectQuery.readFlagUpdate(number);
-        const bool ok = execSql(client, update.text, update.values);
+    for (const ReadSubject &subject : subjects) {
+        const bool ok =
+            updatedRows(client, subjectQuery.readFlagUpdate(subject.remoteNumber)) > 0;
         written += ok ? 1 : 0;
-        messages.append(ok ? QString() : tr("受试者ID %1 已读标记修改失败").arg(number));
+        messages.append(ok ? QString() : failed(subject));
     }
     if (inTransaction && !QSqlDatabase::database(client, false).commit()) {
         QSqlDatabase::database(client, false).rollback();
         written = 0;
-        for (int i = 0; i < numbers.size(); ++i)
-            messages[i] = tr("受试者ID %1 已读标记修改失败").arg(numbers.at(i));
+        messages.clear();
+        for (const ReadSubject &subject : subjects)
+            messages.append(failed(subject));
     }
     counts.writeCount += written;
 }

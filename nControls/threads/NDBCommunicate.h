@@ -68,6 +68,12 @@ private:
         int writeCount = 0;
         QStringList errList;
     };
+    // A stored subject's number as the host system's row holds it (blanks
+    // and line breaks included) and as the station stored and shows it.
+    struct ReadSubject {
+        QString remoteNumber;
+        QString storedNumber;
+    };
 
     void checkConnection();
     void reportState(bool connected);
@@ -76,7 +82,7 @@ private:
     bool checkLocalDb();
     void importChunk(SubjectBatchImport &import, const QList<QStringList> &rows, int firstSeq,
                      int total, ImportCounts &counts, qint64 &lastProgressMs);
-    void setReadFlags(const QStringList &numbers, ImportCounts &counts,
+    void setReadFlags(const QList<ReadSubject> &subjects, ImportCounts &counts,
                       QStringList &messages);
     void reportProgress(const QList<SubjectBatchImport::RowResult> &results,
                         const QStringList &messages, int total, ImportCounts &counts,

@@ -1,5 +1,6 @@
 #include "nControls/threads/NFTPCommunicate.h"
 
+#include "transfer/FtpPutGate.h"
 #include "transfer/FtpUploadTarget.h"
 
 #include <QThread>
@@ -16,13 +17,6 @@ void initCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// libcurl calls this at least once a second, also while it waits for a
-// connection or a reply: the only place a blocked request can be ended.
-int checkStop(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return QThread::currentThread()->isInterruptionRequested() ? 1 : 0;
 }
 
 } // namespace
@@ -48,6 +42,11 @@ NFTPCommunicate::~NFTPCommunicate()
 void NFTPCommunicate::setStallTimeout(int seconds)
 {
     stallSeconds = qMax(1, seconds);
+}
+
+void NFTPCommunicate::setPutGate(std::shared_ptr<FtpPutGate> putGate)
+{
+    gate = std::move(putGate);
 }
 
 void NFTPCommunicate::onThreadStart()
@@ -115,7 +114,7 @@ void NFTPCommunicate::prepareHandle()
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(stallSeconds));
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &checkStop);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &NFTPCommunicate::progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &NFTPCommunicate::discardReply);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -166,6 +165,14 @@ void NFTPCommunicate::connectFtp()
 
 void NFTPCommunicate::startPut()
 {
+    if (gate && !gate->begin(pendingTask)) {
+        // Given up by the queue before it began: nothing goes out.
+        finishPut(false, tr("上传已放弃，未开始"));
+        if (running)
+            reconnectTimer->start(kKeepAliveMs);
+        return;
+    }
+    emit signal_uploadStarted(pendingTask);
     reconnectTimer->stop();
     prepareHandle();
     CURL *handle = static_cast<CURL *>(curl);
@@ -179,7 +186,9 @@ void NFTPCommunicate::startPut()
     // One STOR with the whole path: no CWD, no folder is made.
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     QString error;
+    putRunning = true;
     const bool ok = perform(&error);
+    putRunning = false;
     finishPut(ok, error);
     if (!running)
         return;
@@ -190,12 +199,32 @@ void NFTPCommunicate::startPut()
 void NFTPCommunicate::finishPut(bool ok, const QString &error)
 {
     NItemUploadTask *task = pendingTask;
+    if (gate)
+        gate->end(task);
     hasPending = false;
     pendingData.clear();
     pendingOffset = 0;
     pendingTask = nullptr;
     pendingPath.clear();
     emit signal_uploadReportFinish(ok, task, ok ? QString() : error);
+}
+
+// libcurl calls this at least once a second, also while it waits for a
+// connection or a reply: the only place a blocked request can be ended. A
+// put given up stops only while none of its bytes has gone: stopped later
+// it would leave part of a report under the report's name, and once its
+// bytes flow only the server's answer (or the stall limit) tells whether
+// the file was stored.
+int NFTPCommunicate::progress(void *worker, curl_off_t, curl_off_t, curl_off_t,
+                              curl_off_t sent)
+{
+    if (QThread::currentThread()->isInterruptionRequested())
+        return 1;
+    const auto *self = static_cast<NFTPCommunicate *>(worker);
+    return self->putRunning && self->gate && sent == 0
+                   && self->gate->stopRequested(self->pendingTask)
+               ? 1
+               : 0;
 }
 
 size_t NFTPCommunicate::readPending(char *buffer, size_t size, size_t count, void *worker)

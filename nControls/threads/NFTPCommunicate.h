@@ -6,6 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include <curl/system.h>
+
+#include <memory>
+
+class FtpPutGate;
 class QTimer;
 
 // The FTP channel: keeps one logged-in control connection to the practice's
@@ -22,6 +27,11 @@ class QTimer;
 //
 // Stopping: requestInterruption() on the worker's thread ends a login or a
 // put that is under way within a second.
+//
+// With a put gate, a put the queue has withdrawn is never begun, and one it
+// gives up while under way stops within a second if none of its bytes has
+// gone yet; after that the server may have the file, and only its answer
+// tells.
 class NFTPCommunicate : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +46,13 @@ public:
 
     // A put or a reply that makes no progress for this long fails.
     void setStallTimeout(int seconds);
+    // Before the move to the worker's thread.
+    void setPutGate(std::shared_ptr<FtpPutGate> gate);
 
 signals:
     void signal_FTPConnectState(bool isSucceed);
+    // The put of that upload has begun: the queue counts its time from here.
+    void signal_uploadStarted(NItemUploadTask *item);
     void signal_uploadReportFinish(bool isSucceed, NItemUploadTask *item, QString errStr);
 
 public slots:
@@ -57,6 +71,7 @@ private:
     void prepareHandle();
     void setLoggedIn(bool loggedIn);
 
+    static int progress(void *worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
     static size_t readPending(char *buffer, size_t size, size_t count, void *worker);
     static size_t discardReply(char *buffer, size_t size, size_t count, void *worker);
 
@@ -72,6 +87,8 @@ private:
     qint64 pendingOffset = 0;
     NItemUploadTask *pendingTask = nullptr;
     QString pendingPath;
+    bool putRunning = false;
+    std::shared_ptr<FtpPutGate> gate;
     bool loggedIn = false;
     int reportedState = -1;
     int stallSeconds = kDefaultStallSeconds;

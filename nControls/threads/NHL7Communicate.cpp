@@ -150,13 +150,6 @@ void NHL7Communicate::onConnectTimeout()
 
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
-    if (!queryNumberSent.isEmpty() && queryNumberSent != subjectNumber) {
-        earlierQueryNumbers.removeAll(queryNumberSent);
-        earlierQueryNumbers.append(queryNumberSent);
-        while (earlierQueryNumbers.size() > maxEarlierQueries)
-            earlierQueryNumbers.removeFirst();
-    }
-    earlierQueryNumbers.removeAll(subjectNumber);
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
     queryOutstanding = true;
@@ -240,41 +233,47 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
         return;
     }
     const QString status = queryStatus(qak);
-    SubjectInfo subject;
-    QString error;
     if (status == QLatin1String("OK")) {
-        subject = readPID(findSegment(segments, QStringLiteral("PID")));
-        if (subject.subjectNum.isEmpty()) {
-            error = tr("返回受试者ID不一致");
-        } else if (subject.subjectNum != queryNumberSent) {
-            // Without a tag, an answer naming an earlier look-up's number is
-            // that look-up's late answer, for no one now.
-            if (tag.isEmpty() && earlierQueryNumbers.contains(subject.subjectNum)) {
-                if (const qint64 n = ignoredLines.note(QStringLiteral("late")))
-                    qCInfo(lcHl7) << "ignored a late query reply about" << subject.subjectNum
-                                  << RepeatedLogLines::Count{n};
-                return;
-            }
-            // The answer to this look-up (its tag, or no tag while it is the
-            // one outstanding), but about someone else: say so now rather
-            // than leave the asker waiting for its deadline.
-            error = tr("返回受试者ID不一致");
-            subject = SubjectInfo();
-        }
-    } else if (status == QLatin1String("NF")) {
-        error = tr("未找到数据");
-    } else if (status == QLatin1String("AE")) {
-        error = tr("服务器提示应用错误");
-    } else if (status == QLatin1String("AR")) {
-        error = tr("服务器提示应用拒绝");
-    } else {
+        dispatchFoundSubject(readPID(findSegment(segments, QStringLiteral("PID"))));
+        return;
+    }
+    QString reason;
+    if (status == QLatin1String("NF"))
+        reason = tr("未找到数据");
+    else if (status == QLatin1String("AE"))
+        reason = tr("服务器提示应用错误");
+    else if (status == QLatin1String("AR"))
+        reason = tr("服务器提示应用拒绝");
+    if (reason.isEmpty()) {
         if (const qint64 n = ignoredLines.note(QStringLiteral("status")))
             qCInfo(lcHl7) << "ignored a query reply with status" << status
                           << RepeatedLogLines::Count{n};
         return;
     }
-    queryOutstanding = false;
-    emit signal_subjectInfoReturn(error.isEmpty(), subject, error);
+    // A failure carries no subject: it ends the look-up waiting only when it
+    // names it, by its tag or by the number of its QPD segment. One naming
+    // no look-up may be a late answer to one given up; it fails no one.
+    const QString number = queryNumber(findSegment(segments, QStringLiteral("QPD")));
+    SubjectInfo asked;
+    if (!tag.isEmpty() || (!number.isEmpty() && number == queryNumberSent)) {
+        queryOutstanding = false;
+        asked.subjectNum = queryNumberSent;
+    }
+    emit signal_subjectInfoReturn(false, asked, reason);
+}
+
+// The look-up's number in the answer is what makes it the answer: about
+// another number, or none, it is passed on as it is and the queue, which
+// matches by number, leaves the look-up to its time-out.
+void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
+{
+    if (subject.subjectNum.isEmpty()) {
+        emit signal_subjectInfoReturn(false, subject, tr("返回受试者ID不一致"));
+        return;
+    }
+    if (subject.subjectNum == queryNumberSent)
+        queryOutstanding = false;
+    emit signal_subjectInfoReturn(true, subject, QString());
 }
 
 // Any acknowledgement whose MSA-2 names the result message sent answers it;

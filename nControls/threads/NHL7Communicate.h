@@ -73,6 +73,7 @@ private:
 
     void parseReply(const QByteArray &frame);
     void dispatchQueryReply(const QStringList &segments);
+    void dispatchFoundSubject(const SubjectInfo &subject);
     void dispatchAckReply(const QStringList &segments, const QString &type);
 
     QTcpSocket *socket = nullptr;
@@ -94,7 +95,4 @@ private:
     QString queryTagSent;
     QString queryNumberSent;
     bool queryOutstanding = false;
-    // Numbers of the look-ups asked before the one above, latest last.
-    QStringList earlierQueryNumbers;
-    static constexpr int maxEarlierQueries = 32;
 };

@@ -155,6 +155,10 @@
         <translation>Replaced by a newer upload; not uploaded</translation>
     </message>
     <message>
+        <source>上传已放弃，未开始</source>
+        <translation>Upload given up before it began</translation>
+    </message>
+    <message>
         <source>上传文件名为空</source>
         <translation>The upload file name is empty</translation>
     </message>

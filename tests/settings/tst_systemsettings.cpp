@@ -796,9 +796,14 @@ private slots:
         f.page->setFTPCfg("10.0.0.1", "21", "ftp", "pw");
         const QString ip = child<QLabel>(f.page, "label_7")->text();
         const QString port = child<QLabel>(f.page, "labelPort")->text();
+        // Neither caption is one of the right-aligned ones.
+        const Qt::Alignment ipAlignment = child<QLabel>(f.page, "label_7")->alignment();
+        const Qt::Alignment portAlignment = child<QLabel>(f.page, "labelPort")->alignment();
         useStationLanguage(QStringLiteral("zh"));
         QCOMPARE(ip, QStringLiteral("IP:"));
         QCOMPARE(port, QStringLiteral("Port:"));
+        QCOMPARE(ipAlignment, QLabel().alignment());
+        QCOMPARE(portAlignment, QLabel().alignment());
     }
 
     // Values written into system.ini by hand with a comma (the README shows

@@ -10,9 +10,11 @@ the peer through JSON lines on its input:
   {"cmd": "ack", "code": "AA", "echo": true, "msa": true, "type": "ACK^R01"}
       how to answer result messages (ORU^R01); "type" is the reply's MSH-9
   {"cmd": "rsp", "status": "OK", "pid": "PID|...", "echo": true,
-   "msh18": "", "encoding": "utf-8", "qak": "full"}
+   "msh18": "", "encoding": "utf-8", "qak": "full", "qpd": true}
       how to answer subject queries (QBP^Q21); "qak": "short" sends
-      QAK|tag|status, the empty trailing fields left out
+      QAK|tag|status, the empty trailing fields left out; "echo": false
+      leaves the query tag out; "qpd": false leaves out the QPD segment that
+      repeats the query (and with it the number asked)
   {"cmd": "mode", "mode": "auto" | "hold" | "silent"}
       answer at once, keep the answers until "release", or never answer
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
@@ -86,7 +88,7 @@ class Peer:
         self.writer = None
         self.ack = {"code": "AA", "echo": True, "msa": True, "type": "ACK^R01"}
         self.rsp = {"status": "OK", "pid": "", "echo": True, "msh18": "", "encoding": "utf-8",
-                    "qak": "full"}
+                    "qak": "full", "qpd": True}
         self.mode = "auto"
         self.chunks = {"how": "whole", "seed": 1}
         self.random = random.Random(1)
@@ -111,8 +113,9 @@ class Peer:
         status = self.rsp["status"]
         qak = "QAK|%s|%s" % (tag, status) if self.rsp.get("qak") == "short" \
             else "QAK|%s|%s|Q21^Get Persen Demographics^HL7nnn|1" % (tag, status)
-        segments = [msh, "MSA|AA|" + str(message.segment("MSH")[10]), qak,
-                    "QPD|Q21^Get Persen Demographics^HL7nnn|%s|%s" % (tag, number)]
+        segments = [msh, "MSA|AA|" + str(message.segment("MSH")[10]), qak]
+        if self.rsp.get("qpd", True):
+            segments.append("QPD|Q21^Get Persen Demographics^HL7nnn|%s|%s" % (tag, number))
         if self.rsp.get("pid"):
             segments.append(self.rsp["pid"])
         text = "\r".join(segments) + "\r"

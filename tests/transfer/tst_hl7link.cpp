@@ -6,6 +6,7 @@
 #include "Hl7Peer.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
+#include "transfer/SubjectLookupQueue.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -121,8 +122,10 @@ private slots:
     void acknowledgementTypes();
     void shortQakIsRead_data();
     void shortQakIsRead();
-    void lookUpAnsweredAboutAnotherSubjectFails_data();
-    void lookUpAnsweredAboutAnotherSubjectFails();
+    void lookUpAnsweredAboutAnotherSubjectIsPassedOn_data();
+    void lookUpAnsweredAboutAnotherSubjectIsPassedOn();
+    void lookUpsThroughTheQueue_data();
+    void lookUpsThroughTheQueue();
     void abandonedLookUpIsNotSent();
     void abandonedLookUpIgnoresItsLateReply_data();
     void abandonedLookUpIgnoresItsLateReply();
@@ -368,19 +371,24 @@ void TestHl7Link::queryStatuses_data()
     QTest::addColumn<bool>("signalled");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("number");
 
-    QTest::newRow("OK") << "OK" << pid("S1", "A^B") << true << true << QString();
+    // The peer echoes the query's tag: a failure names the look-up asked.
+    QTest::newRow("OK") << "OK" << pid("S1", "A^B") << true << true << QString() << "S1";
     QTest::newRow("OK without number") << "OK" << pid("", "A^B") << true << false
-                                       << QStringLiteral("返回受试者ID不一致");
+                                       << QStringLiteral("返回受试者ID不一致") << QString();
     QTest::newRow("OK without PID") << "OK" << QString() << true << false
-                                    << QStringLiteral("返回受试者ID不一致");
-    QTest::newRow("NF") << "NF" << QString() << true << false << QStringLiteral("未找到数据");
+                                    << QStringLiteral("返回受试者ID不一致") << QString();
+    QTest::newRow("NF") << "NF" << QString() << true << false << QStringLiteral("未找到数据")
+                        << "S1";
     QTest::newRow("AE") << "AE" << QString() << true << false
-                        << QStringLiteral("服务器提示应用错误");
+                        << QStringLiteral("服务器提示应用错误") << "S1";
     QTest::newRow("AR") << "AR" << QString() << true << false
-                        << QStringLiteral("服务器提示应用拒绝");
-    QTest::newRow("lower-case ok") << "ok" << pid("S1", "A^B") << false << false << QString();
-    QTest::newRow("lower-case nf") << "nf" << QString() << false << false << QString();
+                        << QStringLiteral("服务器提示应用拒绝") << "S1";
+    QTest::newRow("lower-case ok") << "ok" << pid("S1", "A^B") << false << false << QString()
+                                   << QString();
+    QTest::newRow("lower-case nf") << "nf" << QString() << false << false << QString()
+                                   << QString();
 }
 
 void TestHl7Link::queryStatuses()
@@ -390,6 +398,7 @@ void TestHl7Link::queryStatuses()
     QFETCH(bool, signalled);
     QFETCH(bool, ok);
     QFETCH(QString, error);
+    QFETCH(QString, number);
     QVERIFY(connectedLink());
     peer->command(cmd(QStringLiteral("rsp"), {{"status", status}, {"pid", pidSegment}}));
 
@@ -404,8 +413,7 @@ void TestHl7Link::queryStatuses()
     const QList<QVariant> reply = link->subjects.takeFirst();
     QCOMPARE(reply.at(0).toBool(), ok);
     QCOMPARE(reply.at(2).toString(), error);
-    if (status != QLatin1String("OK"))
-        QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
+    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, number);
 }
 
 void TestHl7Link::acknowledgementCodes_data()
@@ -503,20 +511,21 @@ void TestHl7Link::shortQakIsRead()
     QVERIFY(peer->waitMessage(query));
     QVERIFY(waitCount(link->subjects, 1, 5000));
     QCOMPARE(link->subjects.at(0).at(0).toBool(), ok);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum,
-             ok ? QStringLiteral("S3") : QString());
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S3"));
     QCOMPARE(link->subjects.at(0).at(2).toString(), error);
 }
 
-void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails_data()
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsPassedOn_data()
 {
     QTest::addColumn<bool>("echoTag");
     QTest::newRow("tag echoed") << true;
-    QTest::newRow("no tag: the look-up outstanding") << false;
+    QTest::newRow("no tag") << false;
 }
 
-// Fails at once, rather than leave the asker waiting for its deadline.
-void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
+// An answer about another number is no failure of the look-up: it goes on
+// as it came, and the queue, which matches by number, leaves the look-up to
+// its time-out.
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsPassedOn()
 {
     QFETCH(bool, echoTag);
     QVERIFY(connectedLink());
@@ -524,9 +533,124 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectFails()
     link->lookUp(QStringLiteral("S0042"));
     QVERIFY(waitCount(link->subjects, 1, 5000));
     const QList<QVariant> reply = link->subjects.at(0);
-    QCOMPARE(reply.at(0).toBool(), false);
-    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QString());
-    QCOMPARE(reply.at(2).toString(), QStringLiteral("返回受试者ID不一致"));
+    QCOMPARE(reply.at(0).toBool(), true);
+    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0043"));
+    QCOMPARE(reply.at(2).toString(), QString());
+}
+
+void TestHl7Link::lookUpsThroughTheQueue_data()
+{
+    QTest::addColumn<QJsonObject>("earlier"); // A1's answer, held until B2 waits; none: no A1
+    QTest::addColumn<QJsonObject>("answer");  // B2's answer
+    QTest::addColumn<QStringList>("delivered");
+    QTest::addColumn<QStringList>("notices");
+
+    const auto rsp = [](const char *status, const QString &pidSegment, bool tag, bool qpd) {
+        return QJsonObject{{"status", status}, {"pid", pidSegment}, {"echo", tag}, {"qpd", qpd}};
+    };
+    const QString givenUpA1 = QStringLiteral("受试者信息获取失败（A1），原因：等待回复超时");
+    const QString givenUpB2 = QStringLiteral("受试者信息获取失败（B2），原因：等待回复超时");
+    const QJsonObject foundB2 = rsp("OK", pid("B2", "C^D"), false, true);
+
+    // A1 timed out; while B2 waits, A1's answer comes late, then B2's own.
+    QTest::newRow("late untagged NF naming A1, then B2's OK")
+        << rsp("NF", QString(), false, true) << foundB2 << QStringList{"B2"}
+        << QStringList{givenUpA1};
+    QTest::newRow("late untagged NF naming no look-up, then B2's OK")
+        << rsp("NF", QString(), false, false) << foundB2 << QStringList{"B2"}
+        << QStringList{givenUpA1};
+    QTest::newRow("late untagged AE naming no look-up, then B2's OK")
+        << rsp("AE", QString(), false, false) << foundB2 << QStringList{"B2"}
+        << QStringList{givenUpA1};
+    QTest::newRow("late NF with A1's tag, then B2's tagged OK")
+        << rsp("NF", QString(), true, true) << rsp("OK", pid("B2", "C^D"), true, true)
+        << QStringList{"B2"} << QStringList{givenUpA1};
+    QTest::newRow("late untagged answer about A1, then B2's OK")
+        << rsp("OK", pid("A1", "A^B"), false, true) << foundB2 << QStringList{"B2"}
+        << QStringList{givenUpA1};
+
+    // B2 alone.
+    QTest::newRow("found") << QJsonObject() << foundB2 << QStringList{"B2"} << QStringList{};
+    QTest::newRow("NF with its tag ends it at once")
+        << QJsonObject() << rsp("NF", QString(), true, true) << QStringList{}
+        << QStringList{QStringLiteral("受试者信息获取失败（B2），原因：未找到数据")};
+    QTest::newRow("AR with its tag and no QPD ends it at once")
+        << QJsonObject() << rsp("AR", QString(), true, false) << QStringList{}
+        << QStringList{QStringLiteral("受试者信息获取失败（B2），原因：服务器提示应用拒绝")};
+    QTest::newRow("untagged NF naming B2 in its QPD ends it at once")
+        << QJsonObject() << rsp("NF", QString(), false, true) << QStringList{}
+        << QStringList{QStringLiteral("受试者信息获取失败（B2），原因：未找到数据")};
+    QTest::newRow("untagged NF naming no look-up ends at its time-out")
+        << QJsonObject() << rsp("NF", QString(), false, false) << QStringList{}
+        << QStringList{givenUpB2};
+    QTest::newRow("tagged answer about another number ends at its time-out")
+        << QJsonObject() << rsp("OK", pid("S9", "X^Y"), true, true) << QStringList{}
+        << QStringList{givenUpB2};
+    QTest::newRow("untagged answer about another number ends at its time-out")
+        << QJsonObject() << rsp("OK", pid("S9", "X^Y"), false, true) << QStringList{}
+        << QStringList{givenUpB2};
+    QTest::newRow("answer without a number ends at its time-out")
+        << QJsonObject() << rsp("OK", pid("", "X^Y"), true, true) << QStringList{}
+        << QStringList{givenUpB2};
+}
+
+// The link and the page's look-up queue together, as the station runs
+// them: a reply ends the look-up waiting only when it is its answer.
+void TestHl7Link::lookUpsThroughTheQueue()
+{
+    QFETCH(QJsonObject, earlier);
+    QFETCH(QJsonObject, answer);
+    QFETCH(QStringList, delivered);
+    QFETCH(QStringList, notices);
+    QVERIFY(connectedLink());
+    constexpr int timeoutMs = 2000;
+    SubjectLookupQueue queue;
+    queue.setSource(SubjectLookupQueue::HL7Source);
+    queue.setTimeoutMs(timeoutMs);
+    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
+            [this](const QString &number) { link->lookUp(number); });
+    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
+            [this](const QString &number) { link->giveUp(number); });
+    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
+            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
+                queue.subjectReturned(ok, subject, err);
+            });
+    QStringList got, shown;
+    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
+            [&shown](const QString &text) { shown << text; });
+    queue.setReceiver(QStringLiteral("NSubjectMsg"),
+                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
+    QObject page;
+    page.setObjectName(QStringLiteral("NSubjectMsg"));
+    // Each answer is made when its query arrives, from the settings the
+    // peer has taken by then (a command returns once it is taken).
+    const auto answerWith = [this](const QJsonObject &settings) {
+        peer->command(cmd(QStringLiteral("rsp"), settings));
+    };
+
+    if (!earlier.isEmpty()) {
+        peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+        answerWith(earlier);
+        queue.ask(QStringLiteral("A1"), &page);
+        QVERIFY(peer->waitEvent(QStringLiteral("held")));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, timeoutMs + 5000);
+        answerWith(answer);
+        queue.ask(QStringLiteral("B2"), &page);
+        QVERIFY(peer->waitEvent(QStringLiteral("held")));
+        peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
+        QTest::qWait(300);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(got.isEmpty());
+        peer->command(cmd(QStringLiteral("release")));
+    } else {
+        answerWith(answer);
+        queue.ask(QStringLiteral("B2"), &page);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(got.size() + shown.size(), delivered.size() + notices.size(),
+                              timeoutMs + 5000);
+    QCOMPARE(got, delivered);
+    QCOMPARE(shown, notices);
+    QVERIFY(!queue.isBusy());
 }
 
 // A look-up asked while the link is down and given up before it came back
@@ -557,8 +681,10 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply_data()
     QTest::newRow("while the next look-up waits") << true;
 }
 
-// The receiver echoes no tag; its late answer names the number given up,
-// and a look-up asked after it keeps waiting for its own.
+// The receiver echoes no tag; its late answer names the number given up.
+// With nothing waiting it is for no one; while the next look-up waits it
+// goes on with its own number, which the queue matches to nothing, and the
+// next look-up still gets its answer.
 void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
 {
     QFETCH(bool, nextAsked);
@@ -574,13 +700,16 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
         QVERIFY(peer->waitEvent(QStringLiteral("held")));
     }
     peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
-    QVERIFY(staysAt(link->subjects, 0, 500));
-    if (!nextAsked)
+    if (!nextAsked) {
+        QVERIFY(staysAt(link->subjects, 0, 500));
         return;
-    peer->command(cmd(QStringLiteral("release")));
+    }
     QVERIFY(waitCount(link->subjects, 1, 5000));
-    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
+    peer->command(cmd(QStringLiteral("release")));
+    QVERIFY(waitCount(link->subjects, 2, 5000));
+    QCOMPARE(link->subjects.at(1).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(1).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
 
 void TestHl7Link::englishTexts()

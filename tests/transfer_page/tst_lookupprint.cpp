@@ -89,9 +89,21 @@ void TestLookupPrint::lookupSequences_data()
     QTest::newRow("reply for another number is ignored")
         << 1 << QStringList{"ask S1 list", "found S9"} << QStringList{"hl7:S1"} << QStringList{}
         << QStringList{};
-    QTest::newRow("failure without a number answers the one outstanding")
-        << 1 << QStringList{"ask S1 list", "fail - 未找到数据"} << QStringList{"hl7:S1"}
+    QTest::newRow("failure naming the number ends the look-up at once")
+        << 1 << QStringList{"ask S1 list", "fail S1 未找到数据"} << QStringList{"hl7:S1"}
         << QStringList{} << QStringList{"受试者信息获取失败（S1），原因：未找到数据"};
+    QTest::newRow("failure naming no number waits for the time-out")
+        << 1 << QStringList{"ask S1 list", "fail - 未找到数据", "tick 9999", "tick 1"}
+        << QStringList{"hl7:S1", "cancel:S1"} << QStringList{}
+        << QStringList{"受试者信息获取失败（S1），原因：等待回复超时"};
+    QTest::newRow("failure naming no number leaves the next look-up its answer")
+        << 1 << QStringList{"ask S1 list", "ask S2 edit", "tick 10000", "fail - 未找到数据", "found S2"}
+        << QStringList{"hl7:S1", "cancel:S1", "hl7:S2"} << QStringList{"NEditSubjectPage:S2"}
+        << QStringList{"受试者信息获取失败（S1），原因：等待回复超时"};
+    QTest::newRow("failure about another number waits for the time-out")
+        << 1 << QStringList{"ask S1 list", "fail S9 返回受试者ID不一致", "tick 10000"}
+        << QStringList{"hl7:S1", "cancel:S1"} << QStringList{}
+        << QStringList{"受试者信息获取失败（S1），原因：等待回复超时"};
     QTest::newRow("late reply after the time-out is ignored")
         << 1 << QStringList{"ask S1 list", "ask S2 edit", "tick 10000", "found S1"}
         << QStringList{"hl7:S1", "cancel:S1", "hl7:S2"} << QStringList{}

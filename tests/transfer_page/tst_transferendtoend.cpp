@@ -42,7 +42,7 @@ private slots:
     void subjectLookupsReachTheAskingPage();
     void hl7ServerOfVersion24IsUnderstood();
     void odbcLookUpOfAnUnknownNumberSaysNotFound();
-    void untaggedHl7AnswerAboutAnotherSubjectFailsAtOnce();
+    void untaggedHl7AnswerAboutAnotherSubjectWaitsForTheDeadline();
     void handWrittenCommasReachTheWorkersWhole();
     void shutdownWithEveryServerUnreachable();
     void queuedReportsPrintOnACupsQueue();
@@ -436,16 +436,17 @@ void TestTransferEndToEnd::odbcLookUpOfAnUnknownNumberSaysNotFound()
     QVERIFY(edit.subjectInfo().subjectNum.isEmpty());
 }
 
-// A receiver that echoes no query tag answers the look-up outstanding: an
-// answer about another subject ends it at once with the reason, instead of
-// at its deadline with "等待回复超时".
-void TestTransferEndToEnd::untaggedHl7AnswerAboutAnotherSubjectFailsAtOnce()
+// A receiver that echoes no query tag: an answer about another subject is
+// not the look-up's answer, which ends at its deadline; the subject it
+// names goes nowhere.
+void TestTransferEndToEnd::untaggedHl7AnswerAboutAnotherSubjectWaitsForTheDeadline()
 {
     configureChannels(true, false, false);
     setIni(AppGlobals::configDir + QStringLiteral("system.ini"), {{"Transfer/HL7GetSubject", 1}});
     hl7->command({{"cmd", "rsp"}, {"status", "OK"}, {"echo", false},
                   {"pid", "PID|||8||王^小明||19900501|M"}});
     auto page = newPage();
+    page->lookupQueue()->setTimeoutMs(2000);
     QStringList notices;
     page->setNoticePresenter([&](const QString &text) { notices << text; });
     QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::HL7Channel), 15000);
@@ -454,7 +455,7 @@ void TestTransferEndToEnd::untaggedHl7AnswerAboutAnotherSubjectFailsAtOnce()
     Hl7Peer::Message query;
     QVERIFY(hl7->waitMessage(query));
     QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 15000);
-    QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（7），原因：返回受试者ID不一致"));
+    QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（7），原因：等待回复超时"));
     QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
     QVERIFY(edit.subjectInfo().subjectNum.isEmpty());
 }

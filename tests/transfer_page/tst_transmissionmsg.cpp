@@ -345,7 +345,12 @@ void TestTransmissionMsg::lookupRoutedByObjectName()
     page.onSubjectInfoReturn(true, found, QString());
     found.subjectNum = QStringLiteral("S2");
     page.onSubjectInfoReturn(true, found, QString());
+    // A failure ends the look-up it names; one naming none is no one's.
     page.onSubjectInfoReturn(false, SubjectInfo(), QStringLiteral("未找到数据"));
+    QVERIFY(notices.isEmpty());
+    found = SubjectInfo();
+    found.subjectNum = QStringLiteral("S3");
+    page.onSubjectInfoReturn(false, found, QStringLiteral("未找到数据"));
     QCOMPARE(asked.count(), 3);
     QCOMPARE(list.got, QStringList{"S1"});
     QVERIFY(window.got.isEmpty());

@@ -1,3 +1,4 @@
+#include "transfer/FtpPutGate.h"
 #include "transfer/UploadQueue.h"
 
 #include <QSet>
@@ -13,6 +14,7 @@ private slots:
     void eventSequences_data();
     void eventSequences();
     void deadlineBelongsToEachUpload();
+    void ftpPutGivenUpUnderWayIsAskedToStop();
     void cancelledTaskKeepsWorkerBytes();
     void keptBufferIsReusedOnRetry();
     void hl7MessageCarriesItsSettings();
@@ -133,7 +135,7 @@ struct TestUploadQueue::Harness {
     }
 
     // "ok hl7", "err ftp reason", "late hl7 1" (answers the first send
-    // again), "tick 10000", "connect hl7", "disconnect db", "add T1",
+    // again), "begin ftp" (the worker begins its put), "tick 10000", "connect hl7", "disconnect db", "add T1",
     // "cancel T1", "retry T1 hl7|file|db", "retryall", "delete T1",
     // "unwritable T1", "turn" (one event-loop turn), "clear".
     void run(const QString &event, const ReportUploadCfg &cfg)
@@ -146,6 +148,11 @@ struct TestUploadQueue::Harness {
             const QList<NItemUploadTask *> &list = tokens[w.value(1)];
             queue->uploadFinished(channelOf(w.value(1)), list.isEmpty() ? nullptr : list.last(),
                                   verb == QLatin1String("ok"), w.mid(2).join(QLatin1Char(' ')));
+        } else if (verb == QLatin1String("begin")) {
+            // The FTP worker begins the put it was last given.
+            NItemUploadTask *token = tokens[w.value(1)].last();
+            if (queue->ftpPutGate()->begin(token))
+                queue->uploadStarted(channelOf(w.value(1)), token);
         } else if (verb == QLatin1String("late")) {
             queue->uploadFinished(channelOf(w.value(1)),
                                   tokens[w.value(1)].value(w.value(2).toInt() - 1), true,
@@ -250,6 +257,21 @@ void TestUploadQueue::eventSequences_data()
     QTest::newRow("cancel a waiting task sends it never")
         << "hl7" << QStringList{"connect hl7", "add T1", "add T2", "cancel T2", "ok hl7"}
         << QStringList{"hl7:T1"} << QStringList{"T1:d---+"};
+    QTest::newRow("ftp put not begun by its deadline is withdrawn, next one goes")
+        << "ftp" << QStringList{"connect ftp", "add T1", "add T2", "tick 10000"}
+        << QStringList{"ftp:/r/T1.pdf", "ftp:/r/T2.pdf"} << QStringList{"T1:-f--", "T2:-s--"};
+    QTest::newRow("ftp put under way keeps its channel past the deadline")
+        << "ftp"
+        << QStringList{"connect ftp", "add T1", "add T2", "begin ftp", "tick 10000", "tick 30000"}
+        << QStringList{"ftp:/r/T1.pdf"} << QStringList{"T1:-s--", "T2:-w--"};
+    QTest::newRow("ftp success after the deadline is kept")
+        << "ftp"
+        << QStringList{"connect ftp", "add T1", "add T2", "begin ftp", "tick 10000", "ok ftp"}
+        << QStringList{"ftp:/r/T1.pdf", "ftp:/r/T2.pdf"} << QStringList{"T2:-s--", "T1:-d--+"};
+    QTest::newRow("ftp put under way outlives a lost connection")
+        << "ftp"
+        << QStringList{"connect ftp", "add T1", "add T2", "begin ftp", "disconnect ftp", "ok ftp"}
+        << QStringList{"ftp:/r/T1.pdf"} << QStringList{"T2:-f--", "T1:-d--+"};
     QTest::newRow("failed main file is followed by the additional")
         << "ftp+add" << QStringList{"connect ftp", "add T1", "err ftp 550 denied", "ok ftp"}
         << QStringList{"ftp:/r/T1.pdf", "ftp:/r/T1.jpg"} << QStringList{"T1:-fd-"};
@@ -337,6 +359,37 @@ void TestUploadQueue::deadlineBelongsToEachUpload()
              UploadQueue::Failed);
     QCOMPARE(h.queue->lineError(h.ids[QStringLiteral("T2")], UploadQueue::HL7Line),
              QStringLiteral("HL7HL7连接超时"));
+}
+
+// A put's time counts from when the worker begins it (here 9 s after it
+// was handed over, behind a login). At its deadline a put under way is
+// asked to stop; the row waits for the worker's answer, and a stopped put
+// reads as timed out.
+void TestUploadQueue::ftpPutGivenUpUnderWayIsAskedToStop()
+{
+    Harness h;
+    h.queue->setConnected(UploadQueue::FTPChannel, true);
+    h.add(QStringLiteral("T1"), cfgFrom(QStringLiteral("ftp")));
+    const int id = h.ids[QStringLiteral("T1")];
+    NItemUploadTask *token = h.tokens[QStringLiteral("ftp")].last();
+    const std::shared_ptr<FtpPutGate> gate = h.queue->ftpPutGate();
+    h.now += 9000;
+    h.queue->expireDue();
+    QVERIFY(gate->begin(token));
+    h.queue->uploadStarted(UploadQueue::FTPChannel, token);
+    h.now += 9999;
+    h.queue->expireDue();
+    QVERIFY(!gate->stopRequested(token));
+    h.now += 1;
+    h.queue->expireDue();
+    QVERIFY(gate->stopRequested(token));
+    QCOMPARE(h.queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Uploading);
+    gate->end(token);
+    h.queue->uploadFinished(UploadQueue::FTPChannel, token, false,
+                            QStringLiteral("Callback aborted"));
+    QCOMPARE(h.queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QCOMPARE(h.queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("FTP连接超时"));
+    QVERIFY(!h.queue->isBusy(UploadQueue::FTPChannel));
 }
 
 void TestUploadQueue::cancelledTaskKeepsWorkerBytes()

@@ -6,20 +6,19 @@
 #include <QElapsedTimer>
 
 bool FtpTestServer::start(const QString &root, const QString &user, const QString &password,
-                          int port, bool stall)
+                          int port, const QStringList &options)
 {
     stop();
+    output.clear();
     const QString script = testSourceFile(QStringLiteral("tests/transfer_workers/ftp_server.py"));
-    QStringList arguments = {script, root, user, password, QString::number(port)};
-    if (stall)
-        arguments.append(QStringLiteral("--stall"));
+    const QStringList arguments =
+        QStringList{script, root, user, password, QString::number(port)} + options;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!process.waitForStarted(5000))
         return false;
     QElapsedTimer clock;
     clock.start();
-    QByteArray output;
     while (clock.elapsed() < 10000 && process.state() == QProcess::Running) {
         process.waitForReadyRead(200);
         output += process.readAllStandardOutput();
@@ -38,4 +37,14 @@ void FtpTestServer::stop()
         process.kill();
         process.waitForFinished(5000);
     }
+}
+
+QStringList FtpTestServer::storedPaths()
+{
+    output += process.readAllStandardOutput();
+    QStringList paths;
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("STOR "))
+            paths << QString::fromUtf8(line.mid(5));
+    return paths;
 }

@@ -1,10 +1,17 @@
 """FTP peer of the FTP channel's tests: pyftpdlib on loopback.
 
-    ftp_server.py ROOT USER PASSWORD [PORT] [--stall]
+    ftp_server.py ROOT USER PASSWORD [PORT] [--stall] [--slow-stor=S]
+                  [--slow-reply=S] [--odd-stor] [--first-only]
 
 Binds PORT (0: the system picks one), prints "PORT <n>" once listening and
-serves until killed. With --stall the server stops reading an upload after
-its first 64 KiB, as a server that hangs mid-transfer does.
+serves until killed; then one line "STOR <path>" for every STOR command it
+receives. With --stall the server stops reading an upload after its first
+64 KiB, as a server that hangs mid-transfer does. --slow-stor=S takes S
+seconds before it takes up a STOR (a client that hangs up meanwhile leaves
+nothing behind); --slow-reply=S stores the file whole and only then waits S
+seconds before its "226"; --odd-stor answers STOR with the code 299 and
+stores nothing. With --first-only these three apply to the first STOR
+alone and the server is well-behaved afterwards.
 """
 import sys
 
@@ -22,14 +29,58 @@ class StallingDTPHandler(DTPHandler):
         return DTPHandler.readable(self)
 
 
+def option(name):
+    for arg in sys.argv[1:]:
+        if arg.startswith(name + "="):
+            return float(arg.split("=", 1)[1])
+    return 0.0
+
+
+class Handler(FTPHandler):
+    slow_stor = 0.0
+    slow_reply = 0.0
+    odd_stor = False
+    first_only = False
+    stors = 0
+    odd = False  # the STOR being served is one of the odd ones
+
+    def ftp_STOR(self, file, mode="w"):
+        print("STOR %s" % self.fs.fs2ftp(file), flush=True)
+        Handler.stors += 1
+        self.odd = not self.first_only or Handler.stors == 1
+        if not self.odd:
+            return FTPHandler.ftp_STOR(self, file, mode)
+        if self.odd_stor:
+            self.respond("299 Stored somewhere else.")
+            return None
+        if self.slow_stor:
+            # Cancelled with the handler when the client hangs up first.
+            self.call_later(self.slow_stor, FTPHandler.ftp_STOR, self, file, mode)
+            return None
+        return FTPHandler.ftp_STOR(self, file, mode)
+
+    def respond(self, resp, logfun=None):
+        if self.slow_reply and self.odd and resp.startswith("226"):
+            self.call_later(self.slow_reply, FTPHandler.respond, self, resp)
+            return
+        if logfun is None:
+            FTPHandler.respond(self, resp)
+        else:
+            FTPHandler.respond(self, resp, logfun=logfun)
+
+
 def main():
     root, user, password = sys.argv[1:4]
     port = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[4].isdigit() else 0
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
-    handler = type("Handler", (FTPHandler,), {})
+    handler = type("TestHandler", (Handler,), {})
     handler.authorizer = authorizer
     handler.encoding = "utf8"
+    handler.slow_stor = option("--slow-stor")
+    handler.slow_reply = option("--slow-reply")
+    handler.odd_stor = "--odd-stor" in sys.argv
+    handler.first_only = "--first-only" in sys.argv
     if "--stall" in sys.argv:
         handler.dtp_handler = StallingDTPHandler
     server = FTPServer(("127.0.0.1", port), handler)

@@ -99,6 +99,8 @@ private slots:
     void importRefusesRowsWithTheirReason();
     void importOfTenThousandSubjects();
     void importKeepsSubjectsWhenTheReadFlagCannotBeSet();
+    void importMarksTheRowThatWasRead_data();
+    void importMarksTheRowThatWasRead();
     void importWithoutLocalDatabaseReportsIt();
     void resultRowWritesNamedColumnsWithBoundValues();
     void freeTdsLoginFailsWithinItsTimeOut_data();
@@ -525,6 +527,57 @@ void TestDbCommunicate::importKeepsSubjectsWhenTheReadFlagCannotBeSet()
                                        QStringLiteral("受试者ID R2 已读标记修改失败"),
                                        QStringLiteral("受试者ID R3 已读标记修改失败")}}));
     QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo")), QStringLiteral("3"));
+}
+
+void TestDbCommunicate::importMarksTheRowThatWasRead_data()
+{
+    QTest::addColumn<QString>("remoteNumber");
+    QTest::addColumn<bool>("goneBeforeMarked");
+    QTest::addColumn<QVariantList>("summary");
+
+    const QVariantList marked = {1, 1, QStringList()};
+    QTest::newRow("plain number") << "H5" << false << marked;
+    QTest::newRow("line feed after the number") << "H5\n" << false << marked;
+    QTest::newRow("blanks around the number") << "  H5 " << false << marked;
+    QTest::newRow("carriage return and tab") << "\tH5\r\n" << false << marked;
+    QTest::newRow("row gone before it is marked")
+        << "H5\n" << true
+        << QVariantList{1, 0, QStringList{QStringLiteral("受试者ID H5 已读标记修改失败")}};
+}
+
+// The station stores the number trimmed; the host system's row is marked
+// by the number it holds, and a subject counts as marked only when a row
+// was. A row left unmarked would be fetched again by every later import and
+// refused as existing.
+void TestDbCommunicate::importMarksTheRowThatWasRead()
+{
+    QFETCH(QString, remoteNumber);
+    QFETCH(bool, goneBeforeMarked);
+    QFETCH(QVariantList, summary);
+    createPatients(false);
+    QVERIFY(peer->exec(QStringLiteral("insert into Patients (ID,Xing,Ming,Sex,BDate,Created,Done) "
+                                      "values (?,'张','三','男','1980-01-02',"
+                                      "'2024-01-01 08:00:00',0)"),
+                       {remoteNumber}));
+    AppGlobals::currentDate = QDate(2024, 6, 7);
+    AppGlobals::currentTime = QTime(10, 11, 12);
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 1);
+    QCOMPARE(seen.batches.first().size(), 1);
+    QCOMPARE(seen.batches.first().first().first(), remoteNumber);
+    if (goneBeforeMarked)
+        QVERIFY(peer->exec(QStringLiteral("delete from Patients")));
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(), summary);
+    QCOMPARE(local->rows(QStringLiteral("select SubjectNum from TSubjectInfo")),
+             QList<QStringList>{{"H5"}});
+    thread->invoke("onBatchGetClientSubject");
+    QTRY_COMPARE(seen.batches.size(), 2);
+    QVERIFY(seen.batches.last().isEmpty()); // nothing left to fetch again
 }
 
 void TestDbCommunicate::importWithoutLocalDatabaseReportsIt()

@@ -4,6 +4,7 @@
 #include "WorkerThread.h"
 
 #include "nControls/threads/NFTPCommunicate.h"
+#include "transfer/FtpPutGate.h"
 #include "transfer/FtpUploadTarget.h"
 
 #include <QElapsedTimer>
@@ -84,6 +85,7 @@ private slots:
     void wrongPasswordIsNotConnectedAndRetried();
     void uploadStoresTheExactBytesUnderChineseNames();
     void uploadWaitsForTheLogin();
+    void uploadGivenUpWhileWaitingIsNeverPut();
     void newerUploadReplacesAWaitingOne();
     void reconnectsAfterTheServerRestarts();
     void lineBreakInThePathIsRefused_data();
@@ -97,7 +99,8 @@ private slots:
 
 private:
     NFTPCommunicate *startWorker(int port, const QString &password = kPassword,
-                                 int stallSeconds = NFTPCommunicate::kDefaultStallSeconds);
+                                 int stallSeconds = NFTPCommunicate::kDefaultStallSeconds,
+                                 std::shared_ptr<FtpPutGate> gate = nullptr);
 
     std::unique_ptr<QTemporaryDir> root;
     std::unique_ptr<FtpTestServer> server;
@@ -120,10 +123,12 @@ void TestFtpCommunicate::cleanup()
 }
 
 NFTPCommunicate *TestFtpCommunicate::startWorker(int port, const QString &password,
-                                                 int stallSeconds)
+                                                 int stallSeconds,
+                                                 std::shared_ptr<FtpPutGate> gate)
 {
     auto *worker = new NFTPCommunicate(QStringLiteral("127.0.0.1"), port, kUser, password);
     worker->setStallTimeout(stallSeconds);
+    worker->setPutGate(std::move(gate));
     seen.attach(worker, this);
     thread = std::make_unique<WorkerThread<NFTPCommunicate>>(worker);
     thread->invoke("onFTPConnectToServer");
@@ -186,6 +191,30 @@ void TestFtpCommunicate::uploadWaitsForTheLogin()
     QCOMPARE(seen.states, (QList<bool>{false, true}));
     QCOMPARE(seen.uploads.first().at(0).toBool(), true);
     QCOMPARE(fetchWithCurl(port, QStringLiteral("wait.pdf")), QByteArray("report"));
+}
+
+// The queue gave up an upload that still waited for the login: it is
+// answered as failed once the worker looks at it again, and never put.
+void TestFtpCommunicate::uploadGivenUpWhileWaitingIsNeverPut()
+{
+    const auto gate = std::make_shared<FtpPutGate>();
+    const int port = freePort();
+    NFTPCommunicate *worker = startWorker(port, kPassword, NFTPCommunicate::kDefaultStallSeconds, gate);
+    QList<void *> started;
+    connect(worker, &NFTPCommunicate::signal_uploadStarted, this,
+            [&started](NItemUploadTask *item) { started << item; });
+    QTRY_COMPARE(seen.states, QList<bool>{false});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("report")),
+                   Q_ARG(QString, QStringLiteral("late.pdf")), Q_ARG(NItemUploadTask *, token(7)));
+    QTest::qWait(300);
+    QVERIFY(gate->withdraw(token(7)));
+    QVERIFY(server->start(root->path(), kUser, kPassword, port));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 10000);
+    QCOMPARE(seen.uploads.first().at(0).toBool(), false);
+    QCOMPARE(seen.uploads.first().at(1), QVariant::fromValue<void *>(token(7)));
+    QVERIFY(started.isEmpty());
+    QVERIFY(QDir(root->path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(server->storedPaths().isEmpty());
 }
 
 void TestFtpCommunicate::newerUploadReplacesAWaitingOne()
@@ -290,7 +319,7 @@ void TestFtpCommunicate::unusableServerSettingsSendNothing()
 
 void TestFtpCommunicate::stalledUploadFailsAfterItsTimeOut()
 {
-    QVERIFY(server->start(root->path(), kUser, kPassword, 0, true));
+    QVERIFY(server->start(root->path(), kUser, kPassword, 0, {QStringLiteral("--stall")}));
     startWorker(server->port(), kPassword, 2);
     QTRY_COMPARE(seen.states, QList<bool>{true});
     QElapsedTimer clock;
@@ -304,7 +333,7 @@ void TestFtpCommunicate::stalledUploadFailsAfterItsTimeOut()
 
 void TestFtpCommunicate::stopEndsDuringAStalledUpload()
 {
-    QVERIFY(server->start(root->path(), kUser, kPassword, 0, true));
+    QVERIFY(server->start(root->path(), kUser, kPassword, 0, {QStringLiteral("--stall")}));
     startWorker(server->port());
     QTRY_COMPARE(seen.states, QList<bool>{true});
     thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
