@@ -10,7 +10,6 @@
 #include "reportcfg/ReportCfgSupport.h"
 
 #include <QFileDialog>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -175,10 +174,8 @@ QImage NReportHeadEdit::chooseImage(QString &path)
 
 QImage NReportHeadEdit::readImageFile(const QString &path, bool *tooLarge)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
     QImage image;
-    const PictureFile::Read result = PictureFile::read(reader, image);
+    const PictureFile::Read result = PictureFile::read(path, image);
     if (tooLarge)
         *tooLarge = result == PictureFile::Read::TooLarge;
     return image;

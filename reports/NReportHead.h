@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class PictureCheckedDocument;
+class QTextDocument;
 class QTextEdit;
 
 // The top block of a report page: a square logo, a wide picture and a rich
@@ -20,6 +21,13 @@ public:
     // laying out a report stays quick.
     static constexpr int MaxTextHtmlSize = 128 * 1024;
     static constexpr int KeptTextChars = 2000;
+    // What a head text may hold before it is laid out: Qt's layout of
+    // nested tables grows exponentially with their depth, and a pasted table
+    // of a thousand rows costs seconds where a head shows a few dozen lines.
+    // A text beyond is kept as its plain text, cut as above.
+    static constexpr int MaxTableDepth = 3;
+    static constexpr int MaxTableCells = 400;
+    static bool holdsTooMuch(const QTextDocument &document);
     static QString boundedText(const QString &html);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
@@ -82,6 +90,7 @@ private:
     void layoutHead();
     void renderImage(QTextEdit *edit);
     QImage placeholderImage(QTextEdit *edit) const;
+    static QImage wholeImage(const QImage &chosen, const QString &source);
     bool storeImage(QString &fileName, const QImage &image, QStringList &written,
                     QString *problem);
     QString groupName() const;
@@ -98,7 +107,20 @@ private:
     int m_pictureHeightOffset = 0;
     QString m_logoFileName;
     QString m_pictureFileName;
+    // A picture the editor chose, held whole; without one, the picture is
+    // read from its source file at the size its box draws it.
     QImage m_logoImage;
     QImage m_pictureImage;
+    QString m_logoSource;
+    QString m_pictureSource;
+    struct Fitted {
+        QString source;
+        QSize box;
+        int fillMode = -1;
+        QImage image;
+    };
+    Fitted m_logoFitted;
+    Fitted m_pictureFitted;
+    static QImage fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted);
     int m_headMode = 0;
 };
