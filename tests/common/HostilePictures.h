@@ -69,8 +69,8 @@ inline bool makeFifo(const QString &path)
 }
 
 // Runs work that must not wait on the FIFO. Should it still run after the
-// time, a writer opens and closes the FIFO, which ends a reader's wait, and
-// false tells the test it waited.
+// time, a writer opens and closes the FIFO until it ends (each close ends
+// a reader's wait), and false tells the test it waited.
 template <typename Work>
 bool endsWithoutWaitingOn(const QString &fifo, Work work, int milliseconds = 5000)
 {
@@ -79,10 +79,13 @@ bool endsWithoutWaitingOn(const QString &fifo, Work work, int milliseconds = 500
         running.get();
         return true;
     }
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
-    running.wait();
+    // Every open of the FIFO waits again.
+    do {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    } while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    running.get();
     return false;
 }
 
