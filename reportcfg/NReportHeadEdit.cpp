@@ -9,11 +9,15 @@
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtMath>
 
@@ -275,7 +279,8 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (leftOut > 0)
         QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
-    if (html.size() > NReportHead::MaxTextHtmlSize) {
+    if (html.size() > NReportHead::MaxTextHtmlSize
+        || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // Pasted text beyond what a head holds is cut as a stored one is.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));
@@ -348,9 +353,28 @@ void NReportHeadEdit::on_btnPicReset_clicked()
     refreshPreview();
 }
 
+// A pasted text beyond what a head may hold (nested tables, a long table)
+// goes in as its plain text, before the box would lay it out.
+bool NReportHeadEdit::pasteBounded()
+{
+    const QMimeData *pasted = QApplication::clipboard()->mimeData();
+    if (!pasted || !pasted->hasHtml())
+        return false;
+    const QString html = pasted->html();
+    const QString bounded = NReportHead::boundedText(html);
+    if (bounded == html)
+        return false;
+    ui->textEdit->textCursor().insertFragment(QTextDocumentFragment::fromHtml(bounded));
+    QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
+    return true;
+}
+
 bool NReportHeadEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->textEdit) {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteBounded())
+            return true;
         if (event->type() == QEvent::KeyPress)
             keyHeld = true;
         else if (event->type() == QEvent::KeyRelease)

@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace HostilePictures {
 
@@ -88,5 +90,42 @@ bool endsWithoutWaitingOn(const QString &fifo, Work work, int milliseconds = 500
     running.get();
     return false;
 }
+
+// For work that must run in the GUI thread (widgets): a watcher that, after
+// the time, ends every wait on the FIFO until finish(); finish() tells
+// whether it had to.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString &fifo, int milliseconds = 5000)
+        : path(QFile::encodeName(fifo)), watcher([this, milliseconds] {
+              const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+              while (!finished && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              while (!finished) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      waited = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~FifoWatch() { finish(); }
+    bool finish()
+    {
+        finished = true;
+        if (watcher.joinable())
+            watcher.join();
+        return !waited;
+    }
+
+private:
+    QByteArray path;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> waited{false};
+    std::thread watcher;
+};
 
 } // namespace HostilePictures
