@@ -56,6 +56,15 @@ struct Need {
     bool fromPicture = false; // the layout reads the picture's size
 };
 
+// Larger than the room, a picture is shown in it whole, as if that were its
+// own size.
+QSize shownSize(QSize own, QSize room)
+{
+    if (room.isValid() && (own.width() > room.width() || own.height() > room.height()))
+        return own.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return own;
+}
+
 Need placeNeed(const QTextImageFormat &format, QSize own)
 {
     const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
@@ -154,6 +163,8 @@ void PictureCheckedDocument::planPictures()
                 QSize own;
                 planned.refused =
                     PictureFile::headerNamed(url, &own) == PictureFile::Read::TooLarge;
+                if (own.isValid())
+                    own = shownSize(own, m_room);
                 m_planned.insert(url, planned);
                 found = index.insert(url, names.size());
                 names.append({url, own, {}});
@@ -222,7 +233,7 @@ QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
     QVariant picture = m_wholes.value(source);
     if (!picture.isValid()) {
         QImage whole;
-        PictureFile::readNamed(name, whole);
+        PictureFile::readNamed(name, whole, {QSize(), false, QRect(QPoint(0, 0), m_room)});
         const qint64 pixels = qint64(whole.width()) * whole.height();
         if (whole.isNull() || m_wholePixels + pixels > maxHeldPixels) {
             picture = nothingToDraw();

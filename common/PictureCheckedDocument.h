@@ -27,6 +27,11 @@ public:
     // how many were taken out.
     int leaveOutLargePictures();
 
+    // The room the text is shown in (a page's): a picture left at its own
+    // size is drawn no larger, in proportion, and a background decoded only
+    // as far as it reaches. Invalid: no bound.
+    void setRoom(QSize room) { m_room = room; }
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
@@ -43,6 +48,7 @@ private:
     QHash<QUrl, Planned> m_planned; // the pictures the text shows, by name
     bool m_isPlanned = false;
     bool m_probing = false;
+    QSize m_room;
     // Pictures fetched whole (backgrounds), while one text is read.
     QHash<QString, QVariant> m_wholes;
     qint64 m_wholePixels = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -29,6 +30,7 @@ constexpr qint64 maxPixels = 4096LL * 4096LL;
 struct Decode {
     QSize scaledTo;
     bool autoTransform = false;
+    QRect clip; // only this part of it (a tile's part a page shows)
 };
 
 // The picture's size from its header; nothing is decoded.

@@ -85,7 +85,9 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     {
         // The new, empty document is no edit of the head's text.
         const QSignalBlocker blocker(ui->textEdit);
-        ui->textEdit->setDocument(new PictureCheckedDocument(ui->textEdit));
+        auto *document = new PictureCheckedDocument(ui->textEdit);
+        document->setRoom(NReportHead::textRoom());
+        ui->textEdit->setDocument(document);
     }
     ui->textEdit->setHtml(head->text());
     // A stored offset outside the range arrives clamped, through the

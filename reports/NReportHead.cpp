@@ -107,7 +107,9 @@ void NReportHead::setupForm()
     m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
     // The text may name pictures: they pass the picture limit like the
     // logo and the picture do.
-    m_editText->setDocument(new PictureCheckedDocument(m_editText));
+    auto *document = new PictureCheckedDocument(m_editText);
+    document->setRoom(textRoom());
+    m_editText->setDocument(document);
     // The text wraps at the width its box gets, not at whatever size the
     // never-shown widget last received a resize event for.
     m_editText->setLineWrapMode(QTextEdit::FixedPixelWidth);

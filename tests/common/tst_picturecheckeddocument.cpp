@@ -221,6 +221,19 @@ private slots:
         QCOMPARE(laidOut, whole.size());
     }
 
+    // Shown in a room (a report head's), a picture larger than the room is
+    // decoded and drawn at the largest size that shows it whole there.
+    void aPictureLargerThanItsRoomIsShownWholeInIt()
+    {
+        PictureCheckedDocument document;
+        document.setRoom(QSize(150, 150));
+        document.setHtml(QStringLiteral("<p>a<img src=\"%1\">b</p>").arg(url("wide.png")));
+        QCOMPARE(document.leaveOutLargePictures(), 0);
+        QCOMPARE(sizeOf(document.resource(QTextDocument::ImageResource, QUrl(url("wide.png")))),
+                 QSize(150, 100));
+        QVERIFY(document.size().width() < 250);
+    }
+
     // The pictures of one text hold together no more than one picture at
     // the limit: what would go beyond is taken out, in the order named; one
     // file at one size counts once.
