@@ -226,14 +226,17 @@ void PictureCheckedDocument::planPictures()
 }
 
 // A picture no place of the text shows as an image (a table's or a cell's
-// background): at its own size, each file once while the text is read.
+// background): at its own size, or shown whole in the room when larger, each
+// file once while the text is read.
 QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
 {
     const QString source = PictureFile::namedSource(name);
     QVariant picture = m_wholes.value(source);
     if (!picture.isValid()) {
         QImage whole;
-        PictureFile::readNamed(name, whole, {QSize(), false, QRect(QPoint(0, 0), m_room)});
+        QSize own;
+        if (PictureFile::headerNamed(name, &own) == PictureFile::Read::Ok)
+            PictureFile::readNamed(name, whole, {shownSize(own, m_room)});
         const qint64 pixels = qint64(whole.width()) * whole.height();
         if (whole.isNull() || m_wholePixels + pixels > maxHeldPixels) {
             picture = nothingToDraw();

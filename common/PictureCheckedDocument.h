@@ -27,9 +27,8 @@ public:
     // how many were taken out.
     int leaveOutLargePictures();
 
-    // The room the text is shown in (a page's): a picture left at its own
-    // size is drawn no larger, in proportion, and a background decoded only
-    // as far as it reaches. Invalid: no bound.
+    // The room the text is shown in (a page's): a picture or background
+    // larger is shown whole in it, decoded at that size. Invalid: no bound.
     void setRoom(QSize room) { m_room = room; }
 
 protected:

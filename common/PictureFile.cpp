@@ -107,8 +107,6 @@ Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &dec
     if (!picture)
         return Read::Ok;
     reader.setAutoTransform(decode.autoTransform);
-    if (decode.clip.isValid() && !decode.clip.contains(QRect(QPoint(0, 0), own)))
-        reader.setClipRect(decode.clip & QRect(QPoint(0, 0), own));
     const QSize to = decodeSize(reader, own, decode);
     if (to.isValid())
         reader.setScaledSize(to);

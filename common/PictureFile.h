@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -30,7 +29,6 @@ constexpr qint64 maxPixels = 4096LL * 4096LL;
 struct Decode {
     QSize scaledTo;
     bool autoTransform = false;
-    QRect clip; // only this part of it (a tile's part a page shows)
 };
 
 // The picture's size from its header; nothing is decoded.
