@@ -46,6 +46,9 @@ NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ensurePolished();
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
+    // The diagnosis is stored as text: a paste brings its words, never a
+    // picture it names (which the box would otherwise load and decode).
+    ui->editResult->setAcceptRichText(false);
     loadDataCheckToONID();
 
     speechTest = new NSpeechTest(ui->frameTestPage);

@@ -1,21 +1,54 @@
 #pragma once
 
+#include "common/PictureFile.h"
+
+#include <QHash>
 #include <QTextDocument>
+#include <QUrl>
 
 // A rich-text document whose pictures pass the picture limit before any of
 // them is decoded. Qt's own document would decode whatever file a text names
-// (and, failing its resource, load the file by name itself); here a picture
-// that is over the limit, unreadable or not fetched is drawn as nothing.
+// (and, failing its resource, load the file by name itself, waiting on a
+// FIFO for ever); here a picture that is over the limit, in another format,
+// unreadable or not fetched is drawn as nothing. Each file is decoded once
+// however many names the text gives it, at the largest size it is drawn.
 class PictureCheckedDocument : public QTextDocument {
     Q_OBJECT
 
 public:
     explicit PictureCheckedDocument(QObject *parent = nullptr);
 
-    // Takes the pictures that are over the limit out of the text; returns
+    // What the pictures of one text may hold together, in pixels: as much
+    // as one picture at the limit.
+    static constexpr qint64 maxHeldPixels = PictureFile::maxPixels;
+
+    // Takes out of the text the pictures that are refused: over the limit,
+    // in another format, or beyond what the text may hold together. Returns
     // how many were taken out.
     int leaveOutLargePictures();
 
+    // The room the text is shown in (a page's): a picture or background
+    // larger is shown whole in it, decoded at that size. Invalid: no bound.
+    void setRoom(QSize room) { m_room = room; }
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    struct Planned {
+        QString source;
+        QSize size;
+        bool refused = false;
+    };
+
+    void planPictures();
+    QVariant wholePicture(const QUrl &name);
+
+    QHash<QUrl, Planned> m_planned; // the pictures the text shows, by name
+    bool m_isPlanned = false;
+    bool m_probing = false;
+    QSize m_room;
+    // Pictures fetched whole (backgrounds), while one text is read.
+    QHash<QString, QVariant> m_wholes;
+    qint64 m_wholePixels = 0;
 };

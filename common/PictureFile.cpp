@@ -1,8 +1,15 @@
 #include "common/PictureFile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -10,13 +17,103 @@ namespace PictureFile {
 
 namespace {
 
-Read sizeCheck(QImageReader &reader)
+bool isRegular(const struct stat &status)
 {
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
+    return S_ISREG(status.st_mode);
+}
+
+// A regular file, looked at before it is opened (opening a serial port or
+// a tape has effects of its own) and again once open, as it may have been
+// swapped in between; O_NONBLOCK so that not even that swap can block.
+// Resources live in the program and are opened as they are.
+std::unique_ptr<QIODevice> openRegular(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    if (path.startsWith(QLatin1Char(':'))) {
+        auto resource = std::make_unique<QFile>(path);
+        if (!resource->open(QIODevice::ReadOnly))
+            return nullptr;
+        return resource;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0 || !isRegular(status))
+        return nullptr;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &status) != 0 || !isRegular(status)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// The formats the file dialogs offer, told from their first bytes.
+QByteArray offeredFormat(QIODevice &device)
+{
+    const QByteArray head = device.peek(8);
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return QByteArrayLiteral("png");
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return QByteArray();
+}
+
+// The size to decode at: the size drawn, never above the picture's own
+// (a picture turned by its file is stored the other way round).
+QSize decodeSize(const QImageReader &reader, QSize own, const Decode &decode)
+{
+    if (!decode.scaledTo.isValid())
+        return QSize();
+    QSize to = decode.scaledTo.expandedTo(QSize(1, 1));
+    if (decode.autoTransform && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        to.transpose();
+    to = to.boundedTo(own);
+    return to == own ? QSize() : to;
+}
+
+// Reads the header of an offered format, and the pixels when picture is
+// given. Nothing but the header is read of a picture that is refused.
+Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &decode)
+{
+    if (picture)
+        *picture = QImage();
+    if (!device)
         return Read::NotAnImage;
-    if (qint64(size.width()) * size.height() > maxPixels)
+    const QByteArray format = offeredFormat(*device);
+    if (format.isEmpty()) {
+        // Another reader's format (SVG, GIF, …) is refused as an over-limit
+        // picture is; its reader is asked only whether the header is its own.
+        return QImageReader::imageFormat(device).isEmpty() ? Read::NotAnImage : Read::TooLarge;
+    }
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize own = reader.size();
+    if (!reader.canRead() || !own.isValid() || own.isEmpty())
+        return Read::NotAnImage;
+    if (qint64(own.width()) * own.height() > maxPixels)
         return Read::TooLarge;
+    if (size)
+        *size = own;
+    if (!picture)
+        return Read::Ok;
+    reader.setAutoTransform(decode.autoTransform);
+    const QSize to = decodeSize(reader, own, decode);
+    if (to.isValid())
+        reader.setScaledSize(to);
+    if (!reader.read(picture)) {
+        *picture = QImage();
+        return Read::NotAnImage;
+    }
     return Read::Ok;
 }
 
@@ -36,66 +133,85 @@ bool dataUrlBytes(const QUrl &url, QByteArray &bytes)
     return true;
 }
 
-// Where a text document finds a named picture; null when it does not fetch
-// such names. The reader owns the buffer of a data: URL.
-struct NamedReader {
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QImageReader> reader;
-};
-
-NamedReader openNamed(const QUrl &name)
+bool isData(const QUrl &name)
 {
-    NamedReader named;
+    return name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
+}
+
+// The path of a named file or resource; empty for names that are no file.
+QString namedPath(const QUrl &name)
+{
     const QString scheme = name.scheme().toLower();
-    QString path;
-    if (scheme == QLatin1String("data")) {
-        QByteArray bytes;
-        if (!dataUrlBytes(name, bytes))
-            return named;
-        named.buffer = std::make_unique<QBuffer>();
-        named.buffer->setData(bytes);
-        named.reader = std::make_unique<QImageReader>(named.buffer.get());
-        return named;
-    }
     if (scheme == QLatin1String("file"))
-        path = name.toLocalFile();
-    else if (scheme == QLatin1String("qrc"))
-        path = QLatin1Char(':') + name.path();
-    else if (scheme.isEmpty())
-        path = name.path();
-    if (path.isEmpty())
-        return named;
-    named.reader = std::make_unique<QImageReader>(path);
-    named.reader->setDecideFormatFromContent(true);
-    return named;
+        return name.toLocalFile();
+    if (scheme == QLatin1String("qrc"))
+        return QLatin1Char(':') + name.path();
+    if (scheme.isEmpty())
+        return name.path();
+    return QString();
+}
+
+Read readNamedFrom(const QUrl &name, QSize *size, QImage *picture, const Decode &decode)
+{
+    if (isData(name)) {
+        QByteArray bytes;
+        if (!dataUrlBytes(name, bytes)) {
+            if (picture)
+                *picture = QImage();
+            return Read::NotAnImage;
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return readFrom(&buffer, size, picture, decode);
+    }
+    return readFrom(openRegular(namedPath(name)).get(), size, picture, decode);
 }
 
 } // namespace
 
-Read checkNamed(const QUrl &name)
+Read header(const QString &file, QSize *size)
 {
-    const NamedReader named = openNamed(name);
-    return named.reader ? sizeCheck(*named.reader) : Read::NotAnImage;
+    return readFrom(openRegular(file).get(), size, nullptr, Decode());
 }
 
-Read readNamed(const QUrl &name, QImage &picture)
+Read read(const QString &file, QImage &picture, const Decode &decode)
 {
-    picture = QImage();
-    const NamedReader named = openNamed(name);
-    return named.reader ? read(*named.reader, picture) : Read::NotAnImage;
+    return readFrom(openRegular(file).get(), nullptr, &picture, decode);
 }
 
-Read read(QImageReader &reader, QImage &picture)
+Read readBytes(const QByteArray &bytes, QImage &picture, const Decode &decode)
 {
-    picture = QImage();
-    const Read checked = sizeCheck(reader);
-    if (checked != Read::Ok)
-        return checked;
-    if (!reader.read(&picture)) {
-        picture = QImage();
-        return Read::NotAnImage;
+    QByteArray held = bytes;
+    QBuffer buffer(&held);
+    buffer.open(QIODevice::ReadOnly);
+    return readFrom(&buffer, nullptr, &picture, decode);
+}
+
+Read headerNamed(const QUrl &name, QSize *size)
+{
+    return readNamedFrom(name, size, nullptr, Decode());
+}
+
+Read readNamed(const QUrl &name, QImage &picture, const Decode &decode)
+{
+    return readNamedFrom(name, nullptr, &picture, decode);
+}
+
+QString namedSource(const QUrl &name)
+{
+    if (isData(name)) {
+        QByteArray bytes;
+        if (!dataUrlBytes(name, bytes))
+            return QString();
+        return QLatin1String("data:")
+               + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
     }
-    return Read::Ok;
+    const QString path = namedPath(name);
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')))
+        return path;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 QByteArray pngBytes(const QImage &picture)

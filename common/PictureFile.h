@@ -1,34 +1,52 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
-class QImageReader;
 class QUrl;
 
-// Pictures that come from outside the program (head pictures, signatures)
-// are read here: the size is taken from the file's header, and a picture
-// larger than a report can use is refused before a single pixel of it is
-// decoded (a small file can declare a picture of gigabytes).
+// Pictures that come from outside the program (head pictures, signatures,
+// pictures a rich text names) are read here. Only a regular file is opened,
+// and without waiting (a FIFO named as a picture would block for ever); only
+// the formats the file dialogs offer are decoded, BMP, JPEG and PNG, told
+// from the content; the size is taken from the header, and a picture larger
+// than a report can use is refused before a single pixel of it is decoded
+// (a small file can declare a picture of gigabytes).
 namespace PictureFile {
 
+// TooLarge: over the limit, or in a format the station does not offer (an
+// SVG can name a picture of any size, which its reader would then load):
+// both are refused alike. NotAnImage: no picture at all, or no regular file.
 enum class Read { Ok, NotAnImage, TooLarge };
 
 // The largest picture accepted, in pixels.
 constexpr qint64 maxPixels = 4096LL * 4096LL;
 
-// Reads with a reader the caller has set up (format rules, orientation);
-// picture is null unless Ok. A file whose header gives no size is not a
-// picture this program reads.
-Read read(QImageReader &reader, QImage &picture);
+// How a picture is decoded: at its own size, or smaller, at the size it is
+// drawn (never larger than its own: what is drawn larger is stretched by the
+// painter). autoTransform turns a photo as its file says.
+struct Decode {
+    QSize scaledTo;
+    bool autoTransform = false;
+};
+
+// The picture's size from its header; nothing is decoded.
+Read header(const QString &file, QSize *size = nullptr);
+// Decodes what passes; picture is null unless Ok.
+Read read(const QString &file, QImage &picture, const Decode &decode = {});
+Read readBytes(const QByteArray &bytes, QImage &picture, const Decode &decode = {});
 
 // A picture a rich text names, found where a text document looks for it: a
 // file (a path, relative to the working folder, or a file: URL), a resource
 // (":/…" or qrc:) or the bytes of a data: URL. Names the program does not
-// fetch (http: and the like) read as NotAnImage. checkNamed reads only the
-// header; readNamed decodes what passes.
-Read checkNamed(const QUrl &name);
-Read readNamed(const QUrl &name, QImage &picture);
+// fetch (http: and the like) read as NotAnImage.
+Read headerNamed(const QUrl &name, QSize *size = nullptr);
+Read readNamed(const QUrl &name, QImage &picture, const Decode &decode = {});
+// What a name reads, the same for every name of one file ("a.png",
+// "./a.png?1", its file: URL): the file's canonical path, or the bytes'
+// own text for a data: URL; empty for names the program does not fetch.
+QString namedSource(const QUrl &name);
 
 // The picture as PNG bytes, ready for the file writer; empty when it
 // could not be encoded.

@@ -10,12 +10,15 @@
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtMath>
 
@@ -85,7 +88,9 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     {
         // The new, empty document is no edit of the head's text.
         const QSignalBlocker blocker(ui->textEdit);
-        ui->textEdit->setDocument(new PictureCheckedDocument(ui->textEdit));
+        auto *document = new PictureCheckedDocument(ui->textEdit);
+        document->setRoom(NReportHead::textRoom());
+        ui->textEdit->setDocument(document);
     }
     ui->textEdit->setHtml(head->text());
     // A stored offset outside the range arrives clamped, through the
@@ -178,10 +183,8 @@ QImage NReportHeadEdit::chooseImage(QString &path)
 
 QImage NReportHeadEdit::readImageFile(const QString &path, bool *tooLarge)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
     QImage image;
-    const PictureFile::Read result = PictureFile::read(reader, image);
+    const PictureFile::Read result = PictureFile::read(path, image);
     if (tooLarge)
         *tooLarge = result == PictureFile::Read::TooLarge;
     return image;
@@ -281,7 +284,8 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (leftOut > 0)
         QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
-    if (html.size() > NReportHead::MaxTextHtmlSize) {
+    if (html.size() > NReportHead::MaxTextHtmlSize
+        || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // Pasted text beyond what a head holds is cut as a stored one is.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));
@@ -354,9 +358,28 @@ void NReportHeadEdit::on_btnPicReset_clicked()
     refreshPreview();
 }
 
+// A pasted text beyond what a head may hold (nested tables, a long table)
+// goes in as its plain text, before the box would lay it out.
+bool NReportHeadEdit::pasteBounded()
+{
+    const QMimeData *pasted = QApplication::clipboard()->mimeData();
+    if (!pasted || !pasted->hasHtml())
+        return false;
+    const QString html = pasted->html();
+    const QString bounded = NReportHead::boundedText(html);
+    if (bounded == html)
+        return false;
+    ui->textEdit->textCursor().insertFragment(QTextDocumentFragment::fromHtml(bounded));
+    QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
+    return true;
+}
+
 bool NReportHeadEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->textEdit) {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteBounded())
+            return true;
         if (event->type() == QEvent::KeyPress)
             keyHeld = true;
         else if (event->type() == QEvent::KeyRelease)

@@ -14,17 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextEdit>
 #include <QTextImageFormat>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -35,17 +35,6 @@ constexpr int PageWidth = NReport::PageWidth;
 constexpr double PageHeight = NReport::PageHeight;
 constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
 
-// A picture too large for a report, or no picture at all, reads as null and
-// the head shows its placeholder.
-QImage readImage(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoDetectImageFormat(true);
-    QImage image;
-    PictureFile::read(reader, image);
-    return image;
-}
-
 // Where a head without a chosen picture looks: the shipped default beside
 // the settings files, whatever the working folder is.
 QString defaultPicturePath(const char *fileName)
@@ -53,15 +42,35 @@ QString defaultPicturePath(const char *fileName)
     return QDir(AppGlobals::configDir).filePath(QString::fromLatin1(fileName));
 }
 
-// The default picture of a head: the file beside the settings when the
-// installation put one there, else the one built into the program, so a
-// fresh station prints no placeholder boxes.
-QImage readDefaultOr(const QString &path, const char *defaultName, const char *resource)
+// Where a head picture is read from: the named file when it holds a picture
+// a report can use; for the default name, when the installation put no
+// picture beside the settings, the one built into the program, so a fresh
+// station prints no placeholder boxes. Empty: the placeholder is shown.
+QString pictureSource(const QString &path, const char *defaultName, const char *resource)
 {
-    QImage image = readImage(path);
-    if (image.isNull() && path == defaultPicturePath(defaultName))
-        image = readImage(QString::fromLatin1(resource));
-    return image;
+    if (PictureFile::header(path) == PictureFile::Read::Ok)
+        return path;
+    if (path == defaultPicturePath(defaultName))
+        return QString::fromLatin1(resource);
+    return QString();
+}
+
+// The size a fill mode draws a picture of its own size at in the box; the
+// cuts draw it pixel for pixel.
+QSize drawnSize(QSize own, QSize box, int fillMode)
+{
+    if (box.width() < 1 || box.height() < 1)
+        return own;
+    switch (fillMode) {
+    case 0:
+        return box;
+    case 1:
+        return QSize(box.width(), qMax(1, qRound(own.height() * (box.width() / qreal(own.width())))));
+    case 2:
+        return QSize(qMax(1, qRound(own.width() * (box.height() / qreal(own.height())))), box.height());
+    default:
+        return own;
+    }
 }
 
 } // namespace
@@ -106,7 +115,9 @@ void NReportHead::setupForm()
     m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
     // The text may name pictures: they pass the picture limit like the
     // logo and the picture do.
-    m_editText->setDocument(new PictureCheckedDocument(m_editText));
+    auto *document = new PictureCheckedDocument(m_editText);
+    document->setRoom(textRoom());
+    m_editText->setDocument(document);
     // The text wraps at the width its box gets, not at whatever size the
     // never-shown widget last received a resize event for.
     m_editText->setLineWrapMode(QTextEdit::FixedPixelWidth);
@@ -139,20 +150,73 @@ void NReportHead::loadSettings()
         m_logoFileName = defaultPicturePath("logo.png");
     if (m_pictureFileName.isEmpty())
         m_pictureFileName = defaultPicturePath("picture.png");
-    m_logoImage = readDefaultOr(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
-    m_pictureImage = readDefaultOr(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
+    // Read only at the size the box draws them, when they are drawn.
+    m_logoImage = QImage();
+    m_pictureImage = QImage();
+    m_logoSource = pictureSource(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
+    m_pictureSource = pictureSource(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
     layoutHead();
+}
+
+namespace {
+
+// A text read for its structure only: nothing it names is fetched (Qt's
+// own document would load and decode a named file, and wait on a FIFO).
+class StructureOnlyDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
+struct Tables {
+    int depth = 0;
+    qint64 cells = 0;
+};
+
+Tables tablesIn(const QTextFrame *frame)
+{
+    Tables found;
+    for (const QTextFrame *child : frame->childFrames()) {
+        const Tables inner = tablesIn(child);
+        found.cells += inner.cells;
+        if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+            found.cells += qint64(table->rows()) * table->columns();
+            found.depth = qMax(found.depth, inner.depth + 1);
+        } else {
+            found.depth = qMax(found.depth, inner.depth);
+        }
+    }
+    return found;
+}
+
+QString plainHead(const QTextDocument &document)
+{
+    // Pictures and other objects of the cut text leave only their
+    // placeholder character behind; it is dropped with them.
+    QString plain = document.toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return Qt::convertFromPlainText(plain.trimmed().left(NReportHead::KeptTextChars));
+}
+
+} // namespace
+
+bool NReportHead::holdsTooMuch(const QTextDocument &document)
+{
+    const Tables tables = tablesIn(document.rootFrame());
+    return tables.depth > MaxTableDepth || tables.cells > MaxTableCells;
 }
 
 QString NReportHead::boundedText(const QString &html)
 {
-    if (html.size() <= MaxTextHtmlSize)
+    // Only a table can make a text of this size costly to lay out.
+    if (html.size() <= MaxTextHtmlSize && !html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
         return html;
-    // Pictures and other objects of the cut text leave only their
-    // placeholder character behind; it is dropped with them.
-    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
-    plain.remove(QChar::ObjectReplacementCharacter);
-    return Qt::convertFromPlainText(plain.trimmed().left(KeptTextChars));
+    StructureOnlyDocument document;
+    if (html.size() > MaxTextHtmlSize) {
+        document.setHtml(html.left(MaxTextHtmlSize));
+        return plainHead(document);
+    }
+    document.setHtml(html);
+    return holdsTooMuch(document) ? plainHead(document) : html;
 }
 
 void NReportHead::reloadSettings()
@@ -186,9 +250,12 @@ bool NReportHead::saveSettings(QString *problem)
     const QString previousLogo = m_logoFileName;
     const QString previousPicture = m_pictureFileName;
     QStringList written;
-    const bool saved = (!storesPicture || storeImage(m_pictureFileName, m_pictureImage, written, problem))
+    const bool saved = (!storesPicture
+                        || storeImage(m_pictureFileName, wholeImage(m_pictureImage, m_pictureSource),
+                                      written, problem))
                        && (!storesLogo
-                           || storeImage(m_logoFileName, m_logoImage, written, problem))
+                           || storeImage(m_logoFileName, wholeImage(m_logoImage, m_logoSource),
+                                         written, problem))
                        && writeSettings(problem);
     if (!saved) {
         for (const QString &copy : written)
@@ -301,13 +368,40 @@ PictureCheckedDocument *NReportHead::textDocument() const
 void NReportHead::setLogoImage(const QImage &image)
 {
     m_logoImage = image;
+    m_logoSource.clear();
     renderImage(m_editLogo);
 }
 
 void NReportHead::setPictureImage(const QImage &image)
 {
     m_pictureImage = image;
+    m_pictureSource.clear();
     renderImage(m_editPicture);
+}
+
+// A picture saved is saved whole: the one chosen, or its file read again.
+QImage NReportHead::wholeImage(const QImage &chosen, const QString &source)
+{
+    QImage whole = chosen;
+    if (whole.isNull() && !source.isEmpty())
+        PictureFile::read(source, whole);
+    return whole;
+}
+
+// The picture of a file fitted into a box, decoded at the size the box draws
+// it; kept, so that laying the head out again decodes nothing.
+QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted)
+{
+    if (fitted.source == source && fitted.box == box && fitted.fillMode == fillMode)
+        return fitted.image;
+    fitted = Fitted{source, box, fillMode, QImage()};
+    QSize own;
+    QImage decoded;
+    if (PictureFile::header(source, &own) == PictureFile::Read::Ok
+        && PictureFile::read(source, decoded, {drawnSize(own, box, fillMode)})
+               == PictureFile::Read::Ok)
+        fitted.image = fitImage(decoded, box, fillMode);
+    return fitted.image;
 }
 
 void NReportHead::setLogoFillMode(int mode)
@@ -577,21 +671,33 @@ QImage NReportHead::placeholderImage(QTextEdit *edit) const
 void NReportHead::renderImage(QTextEdit *edit)
 {
     const QImage *source = nullptr;
+    const QString *file = nullptr;
+    Fitted *kept = nullptr;
     int fillMode = 0;
     QString name;
     if (edit == m_editLogo) {
         source = &m_logoImage;
+        file = &m_logoSource;
+        kept = &m_logoFitted;
         fillMode = m_logoFillMode;
         name = QStringLiteral("logo");
     } else if (edit == m_editPicture) {
         source = &m_pictureImage;
+        file = &m_pictureSource;
+        kept = &m_pictureFitted;
         fillMode = m_pictureFillMode;
         name = QStringLiteral("picture");
     } else {
         return;
     }
-    const QImage shown = source->isNull() ? placeholderImage(edit) : *source;
-    const QImage fitted = fitImage(shown, QSize(edit->width() - 7, edit->height() - 7), fillMode);
+    const QSize box(edit->width() - 7, edit->height() - 7);
+    QImage fitted;
+    if (!source->isNull())
+        fitted = fitImage(*source, box, fillMode);
+    else if (!file->isEmpty())
+        fitted = fittedFromFile(*file, box, fillMode, *kept);
+    if (source->isNull() && (file->isEmpty() || fitted.isNull()))
+        fitted = fitImage(placeholderImage(edit), box, fillMode);
 
     edit->clear();
     QTextDocument *doc = edit->document();

@@ -9,6 +9,7 @@
 #include <climits>
 
 class PictureCheckedDocument;
+class QTextDocument;
 class QTextEdit;
 
 // The top block of a report page: a square logo, a wide picture and a rich
@@ -23,6 +24,17 @@ public:
     // laying out a report stays quick.
     static constexpr int MaxTextHtmlSize = 128 * 1024;
     static constexpr int KeptTextChars = 2000;
+    // What a head text may hold before it is laid out: Qt's layout of
+    // nested tables grows exponentially with their depth, and a pasted table
+    // of a thousand rows costs seconds where a head shows a few dozen lines.
+    // A text beyond is kept as its plain text, cut as above.
+    static constexpr int MaxTableDepth = 3;
+    static constexpr int MaxTableCells = 400;
+    static bool holdsTooMuch(const QTextDocument &document);
+    // The room a head text is shown in: the page's width inside the head's
+    // margins and the page's height. A picture of the text larger than
+    // that is shown in it whole.
+    static QSize textRoom() { return QSize(1010, 1485); }
     static QString boundedText(const QString &html);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
@@ -103,6 +115,7 @@ private:
     void layoutHead();
     void renderImage(QTextEdit *edit);
     QImage placeholderImage(QTextEdit *edit) const;
+    static QImage wholeImage(const QImage &chosen, const QString &source);
     bool storeImage(QString &fileName, const QImage &image, QStringList &written,
                     QString *problem);
     QString groupName() const;
@@ -119,8 +132,21 @@ private:
     int m_pictureHeightOffset = 0;
     QString m_logoFileName;
     QString m_pictureFileName;
+    // A picture the editor chose, held whole; without one, the picture is
+    // read from its source file at the size its box draws it.
     QImage m_logoImage;
     QImage m_pictureImage;
+    QString m_logoSource;
+    QString m_pictureSource;
+    struct Fitted {
+        QString source;
+        QSize box;
+        int fillMode = -1;
+        QImage image;
+    };
+    Fitted m_logoFitted;
+    Fitted m_pictureFitted;
+    static QImage fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted);
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;

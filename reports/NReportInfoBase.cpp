@@ -322,12 +322,13 @@ void NReportInfoBase::paintEvent(QPaintEvent *event)
     }
     if (m_testDoctorMode == 1) {
         const QString path = signaturePath(m_doctorLogin);
-        // A file too large for a report is not decoded and draws nothing.
+        // A file too large for a report is not decoded and draws nothing;
+        // another is decoded only at the size it is drawn.
+        const QSize size(qRound(m_signatureRect.width()), qRound(m_signatureRect.height()));
         QImage signature;
-        if (!path.isEmpty())
-            SignatureFile::readPicture(path, signature);
+        if (!path.isEmpty() && !size.isEmpty())
+            SignatureFile::readPicture(path, signature, size);
         if (!signature.isNull()) {
-            const QSize size(qRound(m_signatureRect.width()), qRound(m_signatureRect.height()));
             painter.drawImage(m_signatureRect, signature.scaled(size, Qt::IgnoreAspectRatio,
                                                                 Qt::FastTransformation));
         }

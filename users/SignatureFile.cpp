@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 
 namespace {
@@ -113,11 +112,9 @@ bool remove(const QString &loginName, QString *problem)
     return false;
 }
 
-Read readPicture(const QString &file, QImage &picture)
+Read readPicture(const QString &file, QImage &picture, QSize drawnAt)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    return PictureFile::read(reader, picture);
+    return PictureFile::read(file, picture, {drawnAt, true});
 }
 
 } // namespace SignatureFile

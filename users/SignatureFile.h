@@ -34,8 +34,8 @@ bool remove(const QString &loginName, QString *problem = nullptr);
 using Read = PictureFile::Read;
 // Reads a picture the operator chose, refusing files that are not pictures
 // and pictures too large to hold in memory (decided from the header, before
-// any pixel is decoded).
-Read readPicture(const QString &file, QImage &picture);
+// any pixel is decoded); drawnAt: only at the size it is drawn.
+Read readPicture(const QString &file, QImage &picture, QSize drawnAt = QSize());
 // The largest picture readPicture accepts, in pixels.
 constexpr qint64 maxPicturePixels = PictureFile::maxPixels;
 

@@ -1,9 +1,11 @@
 #include "common/PictureFile.h"
 
+#include "common/HostilePictures.h"
 #include "common/HugePicture.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,9 @@ class TestPictureFile : public QObject {
 
 private:
     QMap<QByteArray, QByteArray> edge; // format to a picture at the edge
+    QTemporaryDir dir;
+
+    QString file(const QString &name) const { return dir.filePath(name); }
 
 private slots:
     void initTestCase()
@@ -102,11 +107,194 @@ private slots:
         QImageReader reader(&buffer);
         QCOMPARE(reader.size(), QSize(width, height));
         QImage picture;
-        QCOMPARE(int(PictureFile::read(reader, picture)), result);
+        QCOMPARE(int(PictureFile::readBytes(bytes, picture)), result);
         if (result == int(PictureFile::Read::Ok))
             QCOMPARE(picture.size(), QSize(width, height));
         else
             QVERIFY(picture.isNull());
+        // The same from a file, whatever its name says.
+        const QString path = file(QStringLiteral("edge.picture"));
+        QVERIFY(HostilePictures::writeBytes(path, bytes));
+        QSize size;
+        QCOMPARE(int(PictureFile::header(path, &size)), result);
+        if (result == int(PictureFile::Read::Ok))
+            QCOMPARE(size, QSize(width, height));
+    }
+
+    // Only BMP, JPEG and PNG are decoded, told from the content; any other
+    // format Qt reads (an SVG names a picture its reader then loads whole)
+    // is refused as an over-limit picture is; what is no picture says so.
+    void formatIsToldFromTheContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::newRow("PNG named .jpg") << "png.jpg" << int(PictureFile::Read::Ok);
+        QTest::newRow("JPEG named .png") << "jpeg.png" << int(PictureFile::Read::Ok);
+        QTest::newRow("BMP named .jpeg") << "bmp.jpeg" << int(PictureFile::Read::Ok);
+        QTest::newRow("SVG named .png") << "svg.png" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("SVG naming a large picture")
+            << "names-large.svg" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("SVG naming a large picture in a data URL")
+            << "names-data.svg" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("GIF named .png") << "gif.png" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("text named .png") << "text.png" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("empty file") << "empty.png" << int(PictureFile::Read::NotAnImage);
+    }
+    void formatIsToldFromTheContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        const QString large = file(QStringLiteral("large.png"));
+        QVERIFY(HostilePictures::writeMono(large, 4100, 4100));
+        QFile largeFile(large);
+        QVERIFY(largeFile.open(QIODevice::ReadOnly));
+        const QByteArray largeBytes = largeFile.readAll();
+        const QString path = file(name);
+        if (name == QLatin1String("png.jpg"))
+            QVERIFY(HostilePictures::writeSolid(path, 30, 20, qRgb(0, 0, 255), "PNG"));
+        else if (name == QLatin1String("jpeg.png"))
+            QVERIFY(HostilePictures::writeSolid(path, 30, 20, qRgb(0, 0, 255), "JPEG"));
+        else if (name == QLatin1String("bmp.jpeg"))
+            QVERIFY(HostilePictures::writeSolid(path, 30, 20, qRgb(0, 0, 255), "BMP"));
+        else if (name == QLatin1String("svg.png"))
+            QVERIFY(HostilePictures::writeBytes(
+                path, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"/>"));
+        else if (name == QLatin1String("names-large.svg"))
+            QVERIFY(HostilePictures::writeBytes(
+                path, HostilePictures::svgNaming(QUrl::fromLocalFile(large).toString())));
+        else if (name == QLatin1String("names-data.svg"))
+            QVERIFY(HostilePictures::writeBytes(
+                path, HostilePictures::svgNaming(QStringLiteral("data:image/png;base64,")
+                                                 + QString::fromLatin1(largeBytes.toBase64()))));
+        else if (name == QLatin1String("gif.png"))
+            QVERIFY(HostilePictures::writeBytes(path, HostilePictures::gifPixel()));
+        else if (name == QLatin1String("text.png"))
+            QVERIFY(HostilePictures::writeBytes(path, "no picture at all\n"));
+        else
+            QVERIFY(HostilePictures::writeBytes(path, QByteArray()));
+        if (name.contains(QLatin1String("svg")) || name.startsWith(QLatin1String("gif")))
+            QVERIFY2(!QImageReader(path).size().isEmpty(), "a plain reader reads the fixture");
+
+        QFile bytes(path);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QByteArray content = bytes.readAll();
+        QSize size;
+        QImage picture;
+        QCOMPARE(int(PictureFile::header(path, &size)), result);
+        QCOMPARE(int(PictureFile::read(path, picture)), result);
+        QCOMPARE(picture.isNull(), result != int(PictureFile::Read::Ok));
+        QCOMPARE(int(PictureFile::readBytes(content, picture)), result);
+        QCOMPARE(int(PictureFile::readNamed(QUrl::fromLocalFile(path), picture)), result);
+        QCOMPARE(int(PictureFile::readNamed(
+                     QUrl(QStringLiteral("data:image/png;base64,") + content.toBase64()), picture)),
+                 result);
+        if (result == int(PictureFile::Read::Ok))
+            QCOMPARE(picture.size(), QSize(30, 20));
+    }
+
+    // Only a regular file is opened, and a FIFO never makes the reader wait:
+    // the report head is composed before the main window shows.
+    void onlyRegularFilesAreOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("FIFO") << "fifo" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("folder") << "folder" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("character device") << "device" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("missing") << "missing" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("link to a picture") << "link" << int(PictureFile::Read::Ok);
+        QTest::newRow("link to a FIFO") << "fifo-link" << int(PictureFile::Read::NotAnImage);
+    }
+    void onlyRegularFilesAreOpened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        const QString fifo = file(QStringLiteral("fifo.png"));
+        if (!QFileInfo::exists(fifo))
+            QVERIFY(HostilePictures::makeFifo(fifo));
+        const QString picture = file(QStringLiteral("picture.png"));
+        QVERIFY(HostilePictures::writeSolid(picture, 30, 20, qRgb(255, 0, 0)));
+        QString path;
+        if (kind == QLatin1String("fifo")) {
+            path = fifo;
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.path();
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("missing")) {
+            path = file(QStringLiteral("missing.png"));
+        } else {
+            path = file(kind + QStringLiteral(".png"));
+            QFile::remove(path);
+            QVERIFY(QFile::link(kind == QLatin1String("link") ? picture : fifo, path));
+        }
+        int header = -1, read = -1, named = -1;
+        QSize size;
+        QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
+                                                      [&] {
+                                                          QImage decoded;
+                                                          header = int(PictureFile::header(path, &size));
+                                                          read = int(PictureFile::read(path, decoded));
+                                                          named = int(PictureFile::readNamed(
+                                                              QUrl::fromLocalFile(path), decoded));
+                                                      }),
+                 "the reader waited on the FIFO");
+        QCOMPARE(header, result);
+        QCOMPARE(read, result);
+        QCOMPARE(named, result);
+    }
+
+    // A picture is decoded at the size it is drawn, never above its own.
+    void decodedAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QSize>("decoded");
+        for (const char *format : {"PNG", "JPEG", "BMP"}) {
+            QTest::addRow("%s smaller", format) << QByteArray(format) << QSize(100, 50) << QSize(100, 50);
+            QTest::addRow("%s larger", format) << QByteArray(format) << QSize(600, 400) << QSize(300, 200);
+            QTest::addRow("%s wider", format) << QByteArray(format) << QSize(600, 100) << QSize(300, 100);
+            QTest::addRow("%s own", format) << QByteArray(format) << QSize() << QSize(300, 200);
+            QTest::addRow("%s nothing", format) << QByteArray(format) << QSize(0, 0) << QSize(1, 1);
+        }
+    }
+    void decodedAtTheSizeItIsDrawn()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, drawn);
+        QFETCH(QSize, decoded);
+        const QString path = file(QStringLiteral("drawn.") + QString::fromLatin1(format).toLower());
+        QVERIFY(HostilePictures::writeSolid(path, 300, 200, qRgb(0, 128, 0), format.constData()));
+        QImage picture;
+        QCOMPARE(PictureFile::read(path, picture, {drawn}), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), decoded);
+        QVERIFY(qAbs(qGreen(picture.pixel(0, 0)) - 128) < 8);
+    }
+
+    // Every name of one file reads as one source, so a text that names a
+    // file many ways decodes it once.
+    void everyNameOfAFileIsOneSource()
+    {
+        const QString picture = file(QStringLiteral("a.png"));
+        QVERIFY(HostilePictures::writeSolid(picture, 3, 2, qRgb(1, 2, 3)));
+        const QString link = file(QStringLiteral("b.png"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(picture, link));
+        const QString source = PictureFile::namedSource(QUrl::fromLocalFile(picture));
+        QVERIFY(!source.isEmpty());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QStringList names = {QStringLiteral("a.png"), QStringLiteral("./a.png?1"),
+                                   QStringLiteral("a.png?2#x"), QStringLiteral("b.png"),
+                                   QUrl::fromLocalFile(picture).toString() + QStringLiteral("?3")};
+        for (const QString &name : names)
+            QCOMPARE(PictureFile::namedSource(QUrl(name)), source);
+        QVERIFY(PictureFile::namedSource(QUrl(QStringLiteral("other.png"))) != source);
+        QVERIFY(QDir::setCurrent(previous));
+        const QString data = QStringLiteral("data:image/png;base64,AAAA");
+        QCOMPARE(PictureFile::namedSource(QUrl(data)),
+                 PictureFile::namedSource(QUrl(data + QStringLiteral("#1"))));
+        QVERIFY(PictureFile::namedSource(QUrl(QStringLiteral("http://host/a.png"))).isEmpty());
     }
 };
 

@@ -15,7 +15,10 @@
 #include "nControls/NItemTestToONID.h"
 #include "nControls/NPreviewDialog.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -464,6 +467,43 @@ private slots:
         widget<QPushButton>("btnRestoreDiagnosis")->click();
         QCOMPARE(widget<QTextEdit>("editResult")->toPlainText(), text);
         QVERIFY(shown("btnPrint"));
+    }
+
+    // The diagnosis is stored as text: a pasted page brings its words, never
+    // a picture it names (which the box would otherwise load and decode).
+    void pastedDiagnosisBringsNoPicture_data()
+    {
+        QTest::addColumn<QString>("naming");
+        QTest::newRow("file URL") << "file";
+        QTest::newRow("data URL") << "data";
+    }
+    void pastedDiagnosisBringsNoPicture()
+    {
+        QFETCH(QString, naming);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        const QString file = QDir(AppGlobals::appDir).filePath(QStringLiteral("pasted.png"));
+        QVERIFY(picture.save(file));
+        const QString source = naming == QLatin1String("file")
+                                   ? QUrl::fromLocalFile(file).toString()
+                                   : QStringLiteral("data:image/png;base64,")
+                                         + QString::fromLatin1(png.toBase64());
+        page->viewTest(subject(), storedTest(station->db, QStringLiteral("P1")));
+        auto *box = widget<QTextEdit>("editResult");
+        box->clear();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton);
+        auto *mime = new QMimeData;
+        // As a browser copies: the page and its words.
+        mime->setHtml(QStringLiteral("<p>双耳<img src=\"%1\">听力正常</p>").arg(source));
+        mime->setText(QStringLiteral("双耳听力正常"));
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(box->toPlainText().contains(QStringLiteral("听力正常")));
+        QVERIFY(!box->toHtml().contains(QStringLiteral("<img")));
+        QVERIFY(!box->toPlainText().contains(QChar::ObjectReplacementCharacter));
     }
 
     void templatesReloadKeepsTheTypedDiagnosis()

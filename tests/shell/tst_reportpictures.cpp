@@ -5,6 +5,7 @@
 
 #include "StationDatabase.h"
 #include "TonvelaRunner.h"
+#include "common/HostilePictures.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 #include "users/PasswordHash.h"
@@ -120,6 +121,60 @@ private slots:
         const QString text = ini.value(QStringLiteral("Report_Head/Text")).toString();
         QVERIFY(text.contains(QStringLiteral("听力中心")));
         QVERIFY(text.contains(QStringLiteral("large.png")));
+    }
+
+    // A FIFO and an SVG naming a picture over the limit, named as the logo,
+    // the head picture, a picture of the head text and a table's background:
+    // the station logs in and composes the device page's report preview at
+    // once, with the words and the placeholders.
+    void fifoAndSvgNamedAsPicturesNeitherHangNorDecode()
+    {
+        TonvelaRunner runner;
+        runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
+        QCOMPARE(runner.run(), 0);
+        {
+            StationDatabase db(runner);
+            QVERIFY(db.exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,"
+                                           "LastLogin) values(?,?,?,?)"),
+                            {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
+                             QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
+        }
+        const QDir home(runner.home());
+        const QString fifo = home.filePath(QStringLiteral("fifo.png"));
+        QVERIFY(HostilePictures::makeFifo(fifo));
+        const QString over = home.filePath(QStringLiteral("over.png"));
+        QVERIFY(writeSolid(over, int(std::sqrt(double(PictureFile::maxPixels))) + 1, qRgb(255, 0, 0)));
+        const QString svg = home.filePath(QStringLiteral("names-over.svg"));
+        QVERIFY(HostilePictures::writeBytes(
+            svg, HostilePictures::svgNaming(QUrl::fromLocalFile(over).toString())));
+        {
+            SettingsFile ini(home.filePath(QStringLiteral("config/audiometer.ini")));
+            ini.setValue(QStringLiteral("Report_Head/HeadMode"), 5);
+            ini.setValue(QStringLiteral("Report_Head/Logo_FileName"), fifo);
+            ini.setValue(QStringLiteral("Report_Head/Pictrue_FileName"), svg);
+            ini.setValue(QStringLiteral("Report_Head/Text"),
+                         QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\"></p>"
+                                        "<table background=\"%1\"><tr><td>检查报告</td></tr></table>")
+                             .arg(QUrl::fromLocalFile(fifo).toString(),
+                                  QUrl::fromLocalFile(svg).toString()));
+            QVERIFY(ini.flush());
+        }
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_CONFIG"), QStringLiteral("1"));
+        HostilePictures::FifoWatch watch(fifo, 30000);
+        QCOMPARE(runner.run(QStringList(), 60000), 0);
+        QVERIFY2(watch.finish(), "the station waited on the FIFO");
+        QVERIFY(runner.waitForFile(QStringLiteral("config.png"), 1000));
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        runner.keepOutput(QStringLiteral("config.png"),
+                          QStringLiteral("config-head-fifo-and-svg.png"));
+        const QImage shown(QDir(runner.output()).filePath(QStringLiteral("config.png")));
+        QVERIFY(!shown.isNull());
+        int red = 0;
+        areaOf(shown, qRgb(255, 0, 0), &red);
+        QCOMPARE(red, 0);
     }
 };
 

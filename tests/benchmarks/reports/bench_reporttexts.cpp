@@ -2,7 +2,12 @@
 // imported with 1,000,000-character fields, a 1,000,000-character diagnosis,
 // free text, captions, doctor, test number and device of that length, and
 // the same at the smallest and largest fonts and line spacings a hand-edited
-// file can hold. Each case composes, grabs and writes one report as PDF;
+// file can hold; and with pictures within the limit and small head texts
+// that are costly to lay out: a 4096 x 4096 picture in the head text, the
+// same file named eight ways, as logo and head picture, as a table's
+// background and as the doctor's signature, an SVG naming it, nested tables,
+// a pasted table of 1,700 rows and a diagnosis of one letter with 1,000,000
+// combining accents. Each case composes, grabs and writes one report as PDF;
 // time per report and the peak resident size while the case runs.
 //   build/tests/benchmarks/reports/bench_reporttexts
 // Aim: under 0.5 s and 150 MB peak per report for every case; the ordinary
@@ -15,6 +20,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +112,83 @@ void everythingLong(Case &c, const QString &fontSize, const QString &lineSpace)
     }
 }
 
+// Pictures from outside, made once: a 4096 x 4096 photo-like PNG (no run of
+// equal pixels for the compressor) and an SVG naming it.
+struct Pictures {
+    QTemporaryDir dir;
+    QString large, svg;
+    Pictures()
+    {
+        large = dir.filePath(QStringLiteral("large.png"));
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb((x * 7 + y) & 255, (y * 5 + (x >> 3)) & 255, (x ^ y) & 255);
+        }
+        picture.save(large, "PNG");
+        svg = dir.filePath(QStringLiteral("large.svg"));
+        QFile file(svg);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+                                  "height=\"100\"><image width=\"100\" height=\"100\" "
+                                  "xlink:href=\"%1\"/></svg>")
+                       .arg(large)
+                       .toUtf8());
+    }
+};
+
+const Pictures &pictures()
+{
+    static const Pictures made;
+    return made;
+}
+
+QString headGroup(const Case &c)
+{
+    return c.test.subType == 1 ? QStringLiteral("Report_Head_1") : QStringLiteral("Report_Head");
+}
+
+void headText(Case &c, const QString &html, int mode = 2)
+{
+    ReportStation::setValue(c.test.testDevCategroy, headGroup(c) + QStringLiteral("/HeadMode"), mode);
+    ReportStation::setValue(c.test.testDevCategroy, headGroup(c) + QStringLiteral("/Text"), html);
+}
+
+void headPictures(Case &c, const QString &file)
+{
+    const QString group = headGroup(c);
+    for (const char *key : {"/Logo_FileName", "/Pictrue_FileName"})
+        ReportStation::setValue(c.test.testDevCategroy, group + QLatin1String(key), file);
+    headText(c, QStringLiteral("<p>听力中心</p>"), 5);
+}
+
+QString nestedTables(int depth)
+{
+    QString html = QStringLiteral("x");
+    for (int i = 0; i < depth; ++i)
+        html = QStringLiteral("<table border=\"1\"><tr><td>%1</td><td>y</td></tr></table>").arg(html);
+    return html;
+}
+
+QString pastedTable(int rows)
+{
+    QString html = QStringLiteral("<table border=\"1\">");
+    for (int i = 0; i < rows; ++i)
+        html += QStringLiteral("<tr><td>%1</td><td>张三</td><td>2024-06-01</td><td>ok</td></tr>").arg(i);
+    return html + QStringLiteral("</table>");
+}
+
+void doctorSignature(Case &c, const QString &file)
+{
+    const QString info = c.test.subType == 1 ? QStringLiteral("Report_Info_1")
+                                             : QStringLiteral("Report_Info");
+    ReportStation::setValue(c.test.testDevCategroy, info + QStringLiteral("/TestDoctor_Mode"), 1);
+    QFile::remove(QDir(AppGlobals::configDir).filePath(c.test.testDoctor + QStringLiteral(".png")));
+    QFile::copy(file, QDir(AppGlobals::configDir).filePath(c.test.testDoctor + QStringLiteral(".png")));
+}
+
 void runCase(benchmark::State &state, const TestInfo &sample, const Setup &setup)
 {
     ReportStation station;
@@ -158,6 +243,36 @@ void registerCases()
         {"AllLongTinyFont", [](Case &c) { everythingLong(c, QStringLiteral("0.01"), QStringLiteral("1")); }},
         {"AllLongTightLines", [](Case &c) { everythingLong(c, QStringLiteral("6"), QStringLiteral("0")); }},
         {"AllLongLargeFont", [](Case &c) { everythingLong(c, QStringLiteral("72"), QStringLiteral("5")); }},
+        {"HeadTextPicture",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\">报告</p>").arg(pictures().large));
+         }},
+        {"HeadTextPictureEightNames",
+         [](Case &c) {
+             QString html = QStringLiteral("<p>听力中心");
+             for (int i = 1; i <= 8; ++i)
+                 html += QStringLiteral("<img src=\"%1?%2\" width=\"100\" height=\"100\">")
+                             .arg(pictures().large)
+                             .arg(i);
+             headText(c, html + QStringLiteral("</p>"));
+         }},
+        {"HeadTextTableBackground",
+         [](Case &c) {
+             headText(c, QStringLiteral("<table background=\"%1\"><tr><td>听力中心</td></tr></table>")
+                             .arg(pictures().large));
+         }},
+        {"HeadTextSvg",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().svg));
+         }},
+        {"LogoAndHeadPicture", [](Case &c) { headPictures(c, pictures().large); }},
+        {"LogoAndHeadPictureSvg", [](Case &c) { headPictures(c, pictures().svg); }},
+        {"DoctorSignature", [](Case &c) { doctorSignature(c, pictures().large); }},
+        {"HeadText10NestedTables", [](Case &c) { headText(c, nestedTables(10)); }},
+        {"HeadText32NestedTables", [](Case &c) { headText(c, nestedTables(32)); }},
+        {"HeadTextPastedTable", [](Case &c) { headText(c, pastedTable(1700)); }},
+        {"DiagnosisCombiningAccents",
+         [](Case &c) { c.test.diagnosis = QStringLiteral("a") + QString(Long, QChar(0x0301)); }},
     };
     for (const auto &kind : kinds) {
         for (const auto &setup : setups) {

@@ -1,0 +1,247 @@
+// A report head with files from outside: FIFOs, SVGs and other formats
+// named as its logo, picture, text pictures and table backgrounds never make
+// it wait or decode them; its pictures are read at the size they are drawn
+// and saved whole; its text holds no more than a head can lay out quickly,
+// stored or pasted into the head editor.
+
+#include "ReportCfgTestSupport.h"
+#include "reports/ReportStation.h"
+
+#include "common/HostilePictures.h"
+#include "nControls/NDialog.h"
+#include "nControls/NTimedDialog.h"
+#include "reportcfg/NReportHeadEdit.h"
+#include "reports/NReportHead.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextEdit>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString nestedTables(int depth)
+{
+    QString html = QStringLiteral("听力中心");
+    for (int i = 0; i < depth; ++i)
+        html = QStringLiteral("<table><tr><td>%1</td></tr></table>").arg(html);
+    return html;
+}
+
+// A table of rows x columns cells.
+QString table(int rows, int columns)
+{
+    QString html = QStringLiteral("<p>听力中心</p><table>");
+    for (int r = 0; r < rows; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < columns; ++c)
+            html += QStringLiteral("<td>%1</td>").arg(r);
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+// The colour inside a head box as the head draws it, away from the
+// placeholder's caption.
+QColor insideOf(NReportHead &head, QTextEdit *box)
+{
+    const QImage shown = head.grab().toImage();
+    return shown.pixelColor(box->geometry().topLeft() + QPoint(20, 20));
+}
+
+} // namespace
+
+class TestHeadPictures : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReportStation> station;
+    QString fifo;
+
+    QString file(const QString &name) const { return QDir(station->home.path()).filePath(name); }
+
+private slots:
+    void init()
+    {
+        station = std::make_unique<ReportStation>();
+        fifo = file(QStringLiteral("fifo.png"));
+        QVERIFY(HostilePictures::makeFifo(fifo));
+        QVERIFY(HostilePictures::writeMono(file(QStringLiteral("over.png")), 4097, 4096));
+        QVERIFY(HostilePictures::writeBytes(
+            file(QStringLiteral("names-over.svg")),
+            HostilePictures::svgNaming(QUrl::fromLocalFile(file(QStringLiteral("over.png"))).toString())));
+        QVERIFY(HostilePictures::writeBytes(file(QStringLiteral("gif.png")),
+                                            HostilePictures::gifPixel()));
+    }
+    void cleanup() { station.reset(); }
+
+    // Named as the logo and the picture, or in the text as a picture or a
+    // table's background, a FIFO, an SVG or a GIF is never waited on nor
+    // decoded: the head is composed at once, with its placeholders.
+    void headReadsOnlyOfferedPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("FIFO") << "fifo.png";
+        QTest::newRow("SVG naming a picture over the limit") << "names-over.svg";
+        QTest::newRow("GIF") << "gif.png";
+    }
+    void headReadsOnlyOfferedPictures()
+    {
+        QFETCH(QString, name);
+        const QString path = file(name);
+        const QString url = QUrl::fromLocalFile(path).toString();
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), path);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"), path);
+        ReportStation::setValue(
+            'A', QStringLiteral("Report_Head/Text"),
+            QStringLiteral("<p>听力中心<img src=\"%1\"></p><table background=\"%1\"><tr><td>报告</td>"
+                           "</tr></table>")
+                .arg(url));
+        HostilePictures::FifoWatch watch(fifo);
+        NReportHead head('A', 0);
+        const QColor logo = insideOf(head, head.logoEdit());
+        const QColor picture = insideOf(head, head.pictureEdit());
+        QVERIFY2(watch.finish(), "the head waited on the FIFO");
+        // The grey placeholders, where the SVG would draw its named picture
+        // (black) and a decoded picture its own colours.
+        for (const QColor &shown : {logo, picture})
+            QVERIFY2(shown.lightness() > 96 && shown.lightness() < 160, qPrintable(shown.name()));
+        QVERIFY(head.textEdit()->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(head.headHeight() < 600);
+    }
+
+    // The head editor's choosers refuse what the head refuses, with the
+    // message of an over-limit picture for another format, and never wait.
+    void editorChooserReadsOnlyOfferedPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("FIFO") << "fifo.png" << false;
+        QTest::newRow("SVG naming a picture over the limit") << "names-over.svg" << true;
+        QTest::newRow("GIF") << "gif.png" << true;
+    }
+    void editorChooserReadsOnlyOfferedPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, tooLarge);
+        bool refused = !tooLarge;
+        QImage chosen;
+        QVERIFY2(HostilePictures::endsWithoutWaitingOn(
+                     fifo, [&] { chosen = NReportHeadEdit::readImageFile(file(name), &refused); }),
+                 "the chooser waited on the FIFO");
+        QVERIFY(chosen.isNull());
+        QCOMPARE(refused, tooLarge);
+    }
+
+    // A picture read from its file is drawn from a decode at the box's size,
+    // and saved whole: the new copy holds every pixel of the file.
+    void headPictureIsSavedWhole()
+    {
+        const QString chosen = file(QStringLiteral("wide.png"));
+        QVERIFY(HostilePictures::writeSolid(chosen, 1600, 900, qRgb(0, 128, 0)));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 1);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"), chosen);
+        NReportHead head('A', 0);
+        const QColor shown = insideOf(head, head.pictureEdit());
+        QVERIFY2(qAbs(shown.green() - 128) < 8 && shown.red() < 8, qPrintable(shown.name()));
+        QVERIFY(head.save());
+        const QString copy = head.pictureFileName();
+        QVERIFY(NReportHead::isOwnPictureCopy(copy));
+        QCOMPARE(QImage(copy).size(), QSize(1600, 900));
+    }
+
+    // What a head text may hold, at its edges: nested tables three deep and
+    // 400 cells are laid out as written; one more level or cell, a pasted
+    // table of 1,700 rows or a text over the size a head holds go in as
+    // their plain text, cut.
+    void headTextHoldsWhatIsLaidOutQuickly_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("three nested tables") << nestedTables(NReportHead::MaxTableDepth) << true;
+        QTest::newRow("four nested tables") << nestedTables(NReportHead::MaxTableDepth + 1) << false;
+        QTest::newRow("32 nested tables") << nestedTables(32) << false;
+        QTest::newRow("400 cells") << table(100, 4) << true;
+        QTest::newRow("401 cells") << table(401, 1) << false;
+        QTest::newRow("1,700 rows") << table(1700, 4) << false;
+        QTest::newRow("over the size")
+            << QStringLiteral("<p>听力中心</p>") + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'))
+            << false;
+    }
+    void headTextHoldsWhatIsLaidOutQuickly()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, kept);
+        const QString bounded = NReportHead::boundedText(html);
+        QCOMPARE(bounded == html, kept);
+        QVERIFY(bounded.contains(QStringLiteral("听力中心")));
+        if (!kept) {
+            QVERIFY(!bounded.contains(QStringLiteral("<table")));
+            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size()
+                    <= NReportHead::KeptTextChars);
+        }
+        // The head lays out what it is given from its settings.
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
+        NReportHead head('A', 0);
+        QCOMPARE(head.textEdit()->document()->rootFrame()->childFrames().isEmpty(), !kept);
+    }
+
+    // Cutting a text over the size reads it for its words only: a FIFO it
+    // names as a background is not opened.
+    void cutTextOpensNothingItNames()
+    {
+        const QString html =
+            QStringLiteral("<table background=\"%1\"><tr><td>听力中心</td></tr></table>")
+                .arg(QUrl::fromLocalFile(fifo).toString())
+            + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'));
+        QString bounded;
+        QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
+                                                      [&] { bounded = NReportHead::boundedText(html); }),
+                 "cutting the text waited on the FIFO");
+        QVERIFY(bounded.contains(QStringLiteral("听力中心")));
+    }
+
+    // Pasted into the head editor, nested tables go in as their words,
+    // before the editor's own box lays them out.
+    void pastedNestedTablesGoInAsPlainText()
+    {
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        box->clear();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible())
+                    notice->reject();
+        });
+        closer.start(20);
+        bool sawTable = false;
+        connect(box->document(), &QTextDocument::contentsChanged, this, [box, &sawTable] {
+            sawTable = sawTable || !box->document()->rootFrame()->childFrames().isEmpty();
+        });
+        auto *mime = new QMimeData;
+        mime->setHtml(nestedTables(32));
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(!sawTable);
+        QVERIFY(box->document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(editor->headPart()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHeadPictures)
+#include "tst_headpictures.moc"
