@@ -9,6 +9,7 @@
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
 #include "device/NUseDevice.h"
+#include "nControls/ButtonText.h"
 #include "nControls/MainWindowWidget.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
@@ -270,8 +271,14 @@ void NMainDialog::showOnly(QWidget *shown)
     for (QWidget *p : {testPage, subjectPage, configPage})
         if (p && p != shown)
             p->hide();
-    if (shown)
-        shown->show();
+    if (!shown)
+        return;
+    shown->show();
+    // Keys act only on the page shown: the tab buttons take no focus, and a
+    // button left with it on a hidden page would still answer Return.
+    QWidget *focused = focusWidget();
+    if (!focused || !shown->isAncestorOf(focused))
+        shown->setFocus(Qt::OtherFocusReason);
 }
 
 void NMainDialog::showTestPage()
@@ -346,7 +353,7 @@ void NMainDialog::loadUserNames()
 
 void NMainDialog::showUserName()
 {
-    ui->btnUser->setText(AppGlobals::users.value(AppGlobals::loginName));
+    ui->btnUser->setText(asTypedOnButton(AppGlobals::users.value(AppGlobals::loginName)));
 }
 
 int NMainDialog::runFramed(QWidget *content, const QString &title, bool fullWidth, bool fullHeight)

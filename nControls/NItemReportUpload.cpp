@@ -12,10 +12,6 @@ NItemReportUpload::NItemReportUpload(char category, int reportIndex, QWidget *pa
 {
     qRegisterMetaType<NItemReportUpload *>();
     ui->setupUi(this);
-    if (AppGlobals::isEnglish()) {
-        ui->btnUploadCfg->setFixedWidth(100);
-        ui->btnReportNameCfg->setFixedWidth(120);
-    }
     ui->frameSummary->setFixedHeight(49);
     setMinimumHeight(50);
     resize(width(), std::max(height(), 50));
@@ -114,6 +110,26 @@ void NItemReportUpload::on_btnUploadCfg_clicked()
 void NItemReportUpload::on_btnReportNameCfg_clicked()
 {
     emit signal_editReportNameCfg(this);
+}
+
+bool NItemReportUpload::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // Measured once the style sheet has given the buttons their font and the
+    // room beside their texts: a longer (English) text widens its button.
+    if (event->type() == QEvent::Polish) {
+        const bool english = AppGlobals::isEnglish();
+        const struct {
+            QPushButton *button;
+            int width;
+        } buttons[] = {{ui->btnUploadCfg, english ? 100 : 80},
+                       {ui->btnReportNameCfg, english ? 120 : 80}};
+        for (const auto &b : buttons) {
+            b.button->ensurePolished();
+            b.button->setFixedWidth(qMax(b.width, b.button->sizeHint().width()));
+        }
+    }
+    return handled;
 }
 
 void NItemReportUpload::resizeEvent(QResizeEvent *event)

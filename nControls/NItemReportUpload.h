@@ -45,6 +45,7 @@ private slots:
     void on_btnReportNameCfg_clicked();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -232,8 +232,10 @@ void NMessageBox::fillBatchExportPage()
 
 void NMessageBox::showExportFolder()
 {
-    // The field is narrow: the whole folder is offered as tool tip.
+    // The field is narrow: it shows where the folder starts (the drive or
+    // the home folder), and the whole folder is offered as tool tip.
     ui->editBatchExportPath->setText(AppGlobals::lastExportDir);
+    ui->editBatchExportPath->setCursorPosition(0);
     ui->editBatchExportPath->setToolTip(AppGlobals::lastExportDir);
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "nControls/ButtonText.h"
 #include "oae/NOAEGraph.h"
 #include "oae/NOAEViewChart.h"
 #include "oae/OAEOutputs.h"
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int SummaryHeight = 49;
-
-// A button reads "&" as the mark of its shortcut key: doubled, the subject's
-// text shows as typed and gives the button no Alt shortcut.
-QString asTypedOnButton(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 template <int K> QString resultText(const OAESection<K> &section)
 {

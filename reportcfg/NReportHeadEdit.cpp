@@ -43,6 +43,11 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
 {
     previewTimer = ReportCfgSupport::previewTimer(this, SLOT(rebuildPreview()));
     ui->setupUi(this);
+    ui->btnSave->setDefault(true);
+    // The form makes the font box non-editable, which leaves its typing field
+    // to a deferred deletion; deleted later it would take the keyboard focus
+    // of the box (this page's first field) with it.
+    qDeleteAll(ui->fontComboBox->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly));
     const QList<QAbstractButton *> modes = {ui->btnMode1, ui->btnMode2, ui->btnMode3,
                                             ui->btnMode4, ui->btnMode5, ui->btnMode6};
     for (int i = 0; i < modes.size(); ++i)

@@ -28,6 +28,7 @@ NReportInfoEditBase::~NReportInfoEditBase() = default;
 void NReportInfoEditBase::initEditor(NReportInfoBase *info)
 {
     m_info = info;
+    child<QPushButton>("btnSave")->setDefault(true);
     // The fixed text is plain: a paste brings its words, never its pictures.
     child<QTextEdit>("textEditContent")->setAcceptRichText(false);
     m_alignGroup.addButton(child<QPushButton>("btnLeft"), 0);

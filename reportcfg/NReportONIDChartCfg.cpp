@@ -11,6 +11,7 @@ NReportONIDChartCfg::NReportONIDChartCfg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NReportONIDChartCfg)
 {
     ui->setupUi(this);
+    ui->btnSave->setDefault(true);
     ui->framePreview->reloadSettings();
     ui->framePreview->setDemoData();
     SettingsFile ini(categoryIniPath('A'));

@@ -25,6 +25,7 @@ NReportPureToneChartCfg::NReportPureToneChartCfg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NReportPureToneChartCfg)
 {
     ui->setupUi(this);
+    ui->btnSave->setDefault(true);
     if (AppGlobals::isEnglish()) {
         for (QWidget *w : {static_cast<QWidget *>(ui->labelChartShift),
                            static_cast<QWidget *>(ui->btnChartShift),

@@ -23,6 +23,7 @@ NReportSubjectEdit::NReportSubjectEdit(int reportIndex, QWidget *parent)
 {
     previewTimer = ReportCfgSupport::previewTimer(this, SLOT(rebuildPreview()));
     ui->setupUi(this);
+    ui->btnSave->setDefault(true);
     rowsGroup.addButton(ui->radioTwoRows, 2);
     rowsGroup.addButton(ui->radioThreeRows, 3);
     connect(&rowsGroup, &QButtonGroup::idClicked, this, &NReportSubjectEdit::onRowsModeGroupCheck);

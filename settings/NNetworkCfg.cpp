@@ -569,8 +569,9 @@ void NNetworkCfg::on_btnNameCfgSave_clicked()
 void NNetworkCfg::setSubjectCfg(bool hl7, bool db, const QString &tableName,
                                 const QStringList &columns)
 {
-    // Tall enough for thirteen fields at the style sheet's field height.
-    showPanel(ui->frameGetSubjectCfg, 452, 640, ui->btnSubjectCfgCancel);
+    // Tall enough for fourteen fields at the style sheet's field height, and
+    // no taller: a 1366x768 screen with a task bar shows it whole.
+    showPanel(ui->frameGetSubjectCfg, 452, 604, ui->btnSubjectCfgCancel);
     if (hl7)
         ui->radioHL7GetSubject->setChecked(true);
     else if (db)

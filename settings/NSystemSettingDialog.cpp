@@ -397,7 +397,9 @@ void NSystemSettingDialog::on_btnDBCfg_clicked()
 
 void NSystemSettingDialog::on_btnGetSubjectCfg_clicked()
 {
-    NDialog frame(this);
+    // Framed over the screen, not inside this page: the page is shorter than
+    // the fourteen fields.
+    NDialog frame;
     auto *page = new NNetworkCfg(&frame);
     page->setSubjectCfg(transfer.hl7GetSubject, transfer.dbGetSubject, transfer.subjectTableName,
                         transfer.subjectColumns);

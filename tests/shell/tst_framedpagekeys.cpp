@@ -1,11 +1,19 @@
 // Pages framed in an NDialog over the main window, opened with a mouse click
 // on a button that takes the keyboard focus: Return where the page put the
-// keys presses the page's OK button and no other.
+// keys presses the page's OK button and no other. The report layout editors
+// save with it and close their frame.
 
 #include "device/NAddDevicePage.h"
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
+#include "reportcfg/NAudiometerReportInfoEdit.h"
 #include "reportcfg/NEditDiagnosticTmpl.h"
+#include "reportcfg/NOAEReportInfoEdit.h"
+#include "reportcfg/NONIDReportInfoEdit.h"
+#include "reportcfg/NReportHeadEdit.h"
+#include "reportcfg/NReportONIDChartCfg.h"
+#include "reportcfg/NReportPureToneChartCfg.h"
+#include "reportcfg/NReportSubjectEdit.h"
 #include "settings/NCfgImportExport.h"
 #include "settings/NNetworkCfg.h"
 #include "subjects/NSubjectMsgDispSelect.h"
@@ -24,7 +32,22 @@ private slots:
 
 namespace {
 
-enum Page { Hl7Endpoint, SubjectSource, AddDevice, DiagnosisTemplate, Import, Export, Columns };
+enum Page {
+    Hl7Endpoint,
+    SubjectSource,
+    AddDevice,
+    DiagnosisTemplate,
+    Import,
+    Export,
+    Columns,
+    ReportHead,
+    ReportSubject,
+    ReportPureToneChart,
+    ReportOnidChart,
+    ReportAudiometerInfo,
+    ReportOnidInfo,
+    ReportOaeInfo
+};
 
 QWidget *makePage(Page kind, QWidget *frame)
 {
@@ -56,6 +79,20 @@ QWidget *makePage(Page kind, QWidget *frame)
         return new NCfgImportExport(false, frame);
     case Columns:
         return new NSubjectMsgDispSelect(QStringLiteral("101"), frame);
+    case ReportHead:
+        return new NReportHeadEdit(0, frame);
+    case ReportSubject:
+        return new NReportSubjectEdit(0, frame);
+    case ReportPureToneChart:
+        return new NReportPureToneChartCfg(frame);
+    case ReportOnidChart:
+        return new NReportONIDChartCfg(frame);
+    case ReportAudiometerInfo:
+        return new NAudiometerReportInfoEdit(frame);
+    case ReportOnidInfo:
+        return new NONIDReportInfoEdit(frame);
+    case ReportOaeInfo:
+        return new NOAEReportInfoEdit(frame);
     }
     return nullptr;
 }
@@ -66,29 +103,43 @@ void TestFramedPageKeys::returnPressesThePagesOk_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("ok");
-    QTest::newRow("HL7 endpoint") << int(Hl7Endpoint) << "btnIpCfgSave";
-    QTest::newRow("subject source") << int(SubjectSource) << "btnSubjectCfgSave";
-    QTest::newRow("add device") << int(AddDevice) << "btnAdd";
-    QTest::newRow("diagnosis template") << int(DiagnosisTemplate) << "btnSave";
-    QTest::newRow("settings import") << int(Import) << "btnImport";
-    QTest::newRow("settings export") << int(Export) << "btnExportSaveAs";
-    QTest::newRow("subject list columns") << int(Columns) << "btnOk";
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("HL7 endpoint") << int(Hl7Endpoint) << "btnIpCfgSave" << false;
+    QTest::newRow("subject source") << int(SubjectSource) << "btnSubjectCfgSave" << false;
+    QTest::newRow("add device") << int(AddDevice) << "btnAdd" << false;
+    QTest::newRow("diagnosis template") << int(DiagnosisTemplate) << "btnSave" << false;
+    QTest::newRow("settings import") << int(Import) << "btnImport" << false;
+    QTest::newRow("settings export") << int(Export) << "btnExportSaveAs" << false;
+    QTest::newRow("subject list columns") << int(Columns) << "btnOk" << false;
+    QTest::newRow("report head") << int(ReportHead) << "btnSave" << true;
+    QTest::newRow("report subject block") << int(ReportSubject) << "btnSave" << true;
+    QTest::newRow("pure-tone chart") << int(ReportPureToneChart) << "btnSave" << true;
+    QTest::newRow("noise-deafness chart") << int(ReportOnidChart) << "btnSave" << true;
+    QTest::newRow("audiometer information") << int(ReportAudiometerInfo) << "btnSave" << true;
+    QTest::newRow("noise-deafness information") << int(ReportOnidInfo) << "btnSave" << true;
+    QTest::newRow("OAE information") << int(ReportOaeInfo) << "btnSave" << true;
 }
 
 void TestFramedPageKeys::returnPressesThePagesOk()
 {
     QFETCH(int, page);
     QFETCH(QString, ok);
+    QFETCH(bool, closes);
     TestStation station;
+    AppGlobals::deviceCategory = 'A';
     StandInMainDialog window;
     QVERIFY(window.showActive());
     QStringList pressed;
     bool keysSent = false;
+    int result = -1;
     window.openWithMouse([&] {
         QVERIFY(window.opener->hasFocus());
         NDialog frame;
         QWidget *content = makePage(Page(page), &frame);
-        frame.setContent(content, QStringLiteral("测试"), false, false);
+        // The print page frames the head and information editors full height.
+        const bool fullHeight = page == ReportHead || page == ReportAudiometerInfo ||
+                                page == ReportOnidInfo || page == ReportOaeInfo;
+        frame.setContent(content, QStringLiteral("测试"), false, fullHeight);
         for (QPushButton *button : content->findChildren<QPushButton *>())
             connect(button, &QPushButton::clicked, this,
                     [&pressed, button] { pressed << button->objectName(); });
@@ -97,15 +148,21 @@ void TestFramedPageKeys::returnPressesThePagesOk()
                 if (frame.isVisible())
                     frame.reject();
             });
+            const auto keysInPage = [content] {
+                QWidget *focused = QApplication::focusWidget();
+                return focused && content->isAncestorOf(focused);
+            };
+            QVERIFY(QTest::qWaitFor(keysInPage, 5000));
             QWidget *focused = QApplication::focusWidget();
-            QVERIFY(focused && content->isAncestorOf(focused));
             keysSent = true;
             QTest::keyClick(focused, Qt::Key_Return);
         });
-        frame.exec();
+        result = frame.exec();
     });
     QVERIFY(keysSent);
     QCOMPARE(pressed, QStringList{ok});
+    if (closes)
+        QCOMPARE(result, int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestFramedPageKeys)

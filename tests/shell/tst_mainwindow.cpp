@@ -1,6 +1,10 @@
 #include "NMainDialog.h"
 #include "common/SettingsFile.h"
 #include "common/StationTranslations.h"
+#include "nControls/NControlsTestSupport.h"
+#include "nControls/NDialog.h"
+#include "nControls/NItemSubjectInfo.h"
+#include "nControls/NItemTestInfo.h"
 #include "subjects/NSubjectMsg.h"
 #include "users/TestStation.h"
 
@@ -9,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +30,96 @@ template <class T = QWidget> T *child(QWidget *w, const char *name)
 QString icon(QWidget *w, const char *name)
 {
     return child(w, name)->property("Icon").toString();
+}
+
+// The visible widget of the class under the window (pages keep hidden
+// layers with the same buttons).
+template <class T> T *shown(QWidget *w, const char *name = nullptr)
+{
+    for (T *c : w->findChildren<T *>(name ? QLatin1String(name) : QString()))
+        if (c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// Closes every framed dialog that shows while it lives and notes its title:
+// a key that opens one by mistake is seen, and the test runs on.
+class FramedDialogWatch {
+public:
+    FramedDialogWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                auto *dialog = qobject_cast<NDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelTitle"));
+                opened << (title ? title->text() : QStringLiteral("?"));
+                dialog->reject();
+            }
+        });
+        timer.start(20);
+    }
+    QStringList opened;
+
+private:
+    QTimer timer;
+};
+
+const QString SubjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+void addSubjectWithTest()
+{
+    QVERIFY(execSql(QStringLiteral("sqlite3"),
+                    QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
+                                   "Sex,Birthday) values (?,'N0001','张','三',1,'19700304')"),
+                    {SubjectId}));
+    QVERIFY(execSql(QStringLiteral("sqlite3"),
+                    QStringLiteral("insert into TTestDataInfo (SubjectId,TestNumber,TestDateTime,"
+                                   "TestDoctor,TestDoctorName,TestDevSN,TestDevCategroy,SubType,"
+                                   "TestData,DataDesc) values (?,'AB4C261201093000',"
+                                   "'2026-12-01 09:30:00','doc','张医师','AB4C1234','A',0,"
+                                   "'0,2,40,1|0,4,45,1}{0,2,30,1|0,4,35,1','')"),
+                    {SubjectId}));
+    QVERIFY(execSql(QStringLiteral("sqlite3"),
+                    QStringLiteral("update TSubjectTestInfo set TestCount=1,"
+                                   "LastTestDT='2026-12-01 09:30:00' where SubjectId=?"),
+                    {SubjectId}));
+}
+
+// 受试者管理 → 档案 of the subject → the 删除 of its test, as the operator
+// reaches it with the mouse.
+QAbstractButton *recordTestDelete(NMainDialog &window)
+{
+    QTest::mouseClick(child<QPushButton>(&window, "btnSubject"), Qt::LeftButton);
+    QWidget *page = window.page(NMainDialog::SubjectPage);
+    QAbstractButton *record = nullptr;
+    for (int i = 0; i < 100 && !record; ++i, QTest::qWait(50))
+        for (NItemSubjectInfo *row : page->findChildren<NItemSubjectInfo *>())
+            if (row->isVisible() && row->subjectInfo().subjectNum == QLatin1String("N0001"))
+                record = shown<QAbstractButton>(row, "btnDetail");
+    if (!record)
+        return nullptr;
+    QTest::mouseClick(record, Qt::LeftButton);
+    NItemTestInfo *test = nullptr;
+    for (int i = 0; i < 100 && !test; ++i, QTest::qWait(50))
+        test = shown<NItemTestInfo>(page);
+    return test ? shown<QAbstractButton>(test, "btnDelete") : nullptr;
+}
+
+// 配置管理 → 报告打印配置 → the pencil of 表头区域.
+QAbstractButton *reportHeadPencil(NMainDialog &window)
+{
+    QTest::mouseClick(child<QPushButton>(&window, "btnMsg"), Qt::LeftButton);
+    QWidget *page = window.page(NMainDialog::ConfigPage);
+    auto *report = shown<QAbstractButton>(page, "btnModifyReport");
+    if (!report)
+        return nullptr;
+    QTest::mouseClick(report, Qt::LeftButton);
+    QAbstractButton *pencil = nullptr;
+    for (int i = 0; i < 100 && !pencil; ++i, QTest::qWait(50))
+        pencil = shown<QAbstractButton>(page, "btnHeadEdit");
+    return pencil;
 }
 
 } // namespace
@@ -267,6 +362,102 @@ private slots:
         QTest::keyClick(search, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(pressed.join(QLatin1Char(',')), QString());
         AppGlobals::subjectSource = 0;
+    }
+
+    // A framed dialog opened with the mouse and closed with Escape gives the
+    // keys back to its button; after a click on another page's tab, Return
+    // reaches the page now shown and opens nothing of the page left.
+    void returnActsOnThePageShown_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("page");
+        QTest::newRow("test deletion kept, then 设备使用")
+            << true << "btnTest" << int(NMainDialog::TestPage);
+        QTest::newRow("report head editor closed, then 受试者管理")
+            << false << "btnSubject" << int(NMainDialog::SubjectPage);
+    }
+    void returnActsOnThePageShown()
+    {
+        QFETCH(bool, deletion);
+        QFETCH(QString, tab);
+        QFETCH(int, page);
+        TestStation station;
+        addSubjectWithTest();
+        NMainDialog window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QAbstractButton *opener = deletion ? recordTestDelete(window) : reportHeadPencil(window);
+        QVERIFY(opener);
+        const PageVisit framed = onPage("NDialog", [](QWidget *dialog) {
+            QWidget *keys = QApplication::focusWidget();
+            QTest::keyClick(keys && dialog->isAncestorOf(keys) ? keys : dialog, Qt::Key_Escape);
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+        QVERIFY(framed.happened());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(opener));
+
+        QTest::mouseClick(child<QPushButton>(&window, qPrintable(tab)), Qt::LeftButton);
+        QWidget *now = window.page(NMainDialog::Page(page));
+        QVERIFY(now->isVisible());
+        QVERIFY(!opener->isVisible());
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys);
+        QVERIFY2(keys == now || now->isAncestorOf(keys), qPrintable(keys->objectName()));
+
+        FramedDialogWatch watch;
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::qWait(200);
+        QCOMPARE(watch.opened, QStringList());
+        QCOMPARE(station.value(QStringLiteral("select count(*) from TTestDataInfo")),
+                 QStringLiteral("1"));
+    }
+
+    // A name with "&" shows on the user button as typed: no letter turns
+    // into an Alt shortcut that opens the user menu.
+    void userButtonShowsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("altKey");
+        QTest::newRow("A&B") << "A&B" << int(Qt::Key_B);
+        QTest::newRow("ampersand alone") << "&" << int(Qt::Key_Ampersand);
+        QTest::newRow("doubled as typed") << "Li && Wang" << int(Qt::Key_W);
+        QTest::newRow("trailing") << "Dr. Smith&" << int(Qt::Key_S);
+    }
+    void userButtonShowsTheNameAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, altKey);
+        TestStation station;
+        QVERIFY(station.addUser(QStringLiteral("doc"), QString(), name));
+        NMainDialog window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *user = child<QToolButton>(&window, "btnUser");
+        // What the button draws: "&&" is one "&", a single "&" marks a key.
+        QString drawn = user->text();
+        drawn.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        drawn.remove(QLatin1Char('&'));
+        drawn.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        QCOMPARE(drawn, name);
+        QVERIFY(QKeySequence::mnemonic(user->text()).isEmpty());
+
+        bool menuOpened = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&menuOpened] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        closer.start(20);
+        QTest::keyClick(&window, Qt::Key(altKey), Qt::AltModifier);
+        QTest::qWait(300);
+        QVERIFY(!menuOpened);
     }
 
     void clockDateFollowsMidnight()

@@ -248,10 +248,16 @@ void TestUploadRows::englishButtonWidths()
 {
     ReportStation station(QStringLiteral("en"));
     NItemReportUpload row('C', 0);
-    QCOMPARE(child<QPushButton>(&row, "btnUploadCfg")->width(), 100);
-    QCOMPARE(child<QPushButton>(&row, "btnReportNameCfg")->width(), 120);
+    row.ensurePolished();
+    // At least the English widths (the style sheet's room beside a longer
+    // text is shown on the settings page).
+    const QList<QPair<const char *, int>> widths = {{"btnUploadCfg", 100},
+                                                     {"btnReportNameCfg", 120}};
+    for (const auto &b : widths)
+        QVERIFY(child<QPushButton>(&row, b.first)->width() >= b.second);
     station.setLanguage(QStringLiteral("zh"));
     NItemReportUpload zh('C', 0);
+    zh.ensurePolished();
     QCOMPARE(child<QPushButton>(&zh, "btnUploadCfg")->width(), 80);
 }
 

@@ -96,7 +96,8 @@ bool writeManual(const QString &sourcePath, const QString &pdfPath, QList<Outlin
         writer.setCreator(QStringLiteral("tonvela"));
         QPainter painter(&writer);
         PageFlow flow(writer, painter);
-        flow.block(QString(), fontOf(12, false), 0, writer.height() / 4);
+        // The title opens the first page: the help page shows the manual at
+        // its width, and a screen of 768 lines would show little else.
         flow.block(title, fontOf(26, true), 0, 40);
         flow.block(QStringLiteral("Tonvela V2.7"), fontOf(14, false), 0, 0);
         for (int i = 1; i < lines.size(); ++i) {
