@@ -23,10 +23,61 @@ int daysInMonth(int year, int month)
     return lengths[month - 1];
 }
 
+namespace {
+
+// The number the ASCII digits at [from, from + count) give; -1 when one of
+// them is not an ASCII digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The stored forms "yyyyMMdd" and "yyyy-MM-dd" with a four-digit year read
+// without Qt's date parser: it goes through the local time zone (a look at
+// the time-zone file each call), which a statistic over many tests feels.
+// Anything else takes the general way; the result is the same either way.
+bool readStoredDate(const QString &text, const QString &format, QDate *date)
+{
+    const bool compact = format == QLatin1String("yyyyMMdd") && text.size() == 8;
+    const bool dashed = format == QLatin1String("yyyy-MM-dd") && text.size() == 10
+                        && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-');
+    if (!compact && !dashed)
+        return false;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, compact ? 4 : 5, 2);
+    const int day = digitsAt(text, compact ? 6 : 8, 2);
+    if (year < 1000 || month < 0 || day < 0)
+        return false;
+    *date = QDate(year, month, day);
+    return true;
+}
+
+} // namespace
+
 QDate strictDate(const QString &text, const QString &format)
 {
-    const QDate date = QDate::fromString(text, format);
+    QDate date;
+    if (readStoredDate(text, format, &date))
+        return date;
+    date = QDate::fromString(text, format);
     return date.isValid() && date.toString(format) == text ? date : QDate();
+}
+
+QString dateKey(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    if (date.year() < 1000 || date.year() > 9999)
+        return date.toString(QStringLiteral("yyyyMMdd"));
+    const int number = (date.year() * 100 + date.month()) * 100 + date.day();
+    return QString::number(number);
 }
 
 QDate dateFromKey(const QString &key)
@@ -34,14 +85,54 @@ QDate dateFromKey(const QString &key)
     return strictDate(key, QStringLiteral("yyyyMMdd"));
 }
 
-namespace {
-
-QString unitPart(int value, const char *unit)
+AgeSpan ageSpan(const QDate &birth, const QDate &at)
 {
-    return value >= 1 ? QString::number(value) + QObject::tr(unit) : QString();
+    AgeSpan age;
+    if (!birth.isValid())
+        return age;
+    // A null date has year 0 and so ends in the check below.
+    const int by = birth.year(), bm = birth.month(), bd = birth.day();
+    const int y = at.isValid() ? at.year() : 0;
+    const int m = at.month(), d = at.day();
+    // A date before the birthday has no age, also within the birthday's year.
+    if (y < by || (at.isValid() && at < birth))
+        return age;
+
+    age.valid = true;
+    age.years = y - by;
+    if ((m < bm || (m == bm && d < bd)) && age.years > 0)
+        --age.years;
+    age.days = d >= bd ? d - bd : daysInMonth(by, bm) - bd + d;
+    if (d >= bd)
+        age.months = m >= bm ? m - bm : m - bm + 12;
+    else
+        age.months = m > bm ? m - bm - 1 : m - bm + 11;
+    return age;
 }
 
-} // namespace
+AgeUnits AgeUnits::translated()
+{
+    return {QObject::tr("岁"), QObject::tr("月"), QObject::tr("天")};
+}
+
+QString ageSpanText(const AgeSpan &age, const AgeUnits &units)
+{
+    if (!age.valid)
+        return QString();
+    const auto part = [](int value, const QString &unit) {
+        return value >= 1 ? QString::number(value) + unit : QString();
+    };
+    const QString yearPart = part(age.years, units.year);
+    const QString monthPart = part(age.months, units.month);
+    const QString dayPart = part(age.days, units.day);
+    if (yearPart.isEmpty() && monthPart.isEmpty() && dayPart.isEmpty())
+        return QStringLiteral("0") + units.day;
+    if (age.years >= 3)
+        return yearPart;
+    if (age.years >= 1)
+        return yearPart + monthPart;
+    return monthPart + dayPart;
+}
 
 QString calcAgeText(const QString &birthday, const QString &date, int *years, int *months,
                     int *days)
@@ -52,41 +143,16 @@ QString calcAgeText(const QString &birthday, const QString &date, int *years, in
     QDate at = dateFromKey(date);
     if (!at.isValid())
         at = AppGlobals::currentDate;
-    // A null date has year 0 and so ends in the check below.
-    const int by = birth.year(), bm = birth.month(), bd = birth.day();
-    const int y = at.isValid() ? at.year() : 0;
-    const int m = at.month(), d = at.day();
-    // A date before the birthday has no age, also within the birthday's year.
-    if (y < by || (at.isValid() && at < birth))
+    const AgeSpan age = ageSpan(birth, at);
+    if (!age.valid)
         return QString();
-
-    int yy = y - by;
-    if ((m < bm || (m == bm && d < bd)) && yy > 0)
-        --yy;
-    const int dd = d >= bd ? d - bd : daysInMonth(by, bm) - bd + d;
-    int mm;
-    if (d >= bd)
-        mm = m >= bm ? m - bm : m - bm + 12;
-    else
-        mm = m > bm ? m - bm - 1 : m - bm + 11;
-
     if (years)
-        *years = yy;
+        *years = age.years;
     if (months)
-        *months = mm;
+        *months = age.months;
     if (days)
-        *days = dd;
-
-    const QString yearPart = unitPart(yy, QT_TRANSLATE_NOOP("QObject", "岁"));
-    const QString monthPart = unitPart(mm, QT_TRANSLATE_NOOP("QObject", "月"));
-    const QString dayPart = unitPart(dd, QT_TRANSLATE_NOOP("QObject", "天"));
-    if (yearPart.isEmpty() && monthPart.isEmpty() && dayPart.isEmpty())
-        return QStringLiteral("0") + QObject::tr("天");
-    if (yy >= 3)
-        return yearPart;
-    if (yy >= 1)
-        return yearPart + monthPart;
-    return monthPart + dayPart;
+        *days = age.days;
+    return ageSpanText(age, AgeUnits::translated());
 }
 
 namespace {

@@ -20,6 +20,27 @@ QDate strictDate(const QString &text, const QString &format);
 // A stored "yyyyMMdd" date (a birthday, the date an age is taken at), read
 // strictly: a text that is not one counts as no date.
 QDate dateFromKey(const QString &key);
+// The "yyyyMMdd" text of a date; empty for no date.
+QString dateKey(const QDate &date);
+
+// An age in whole years, months and days; not valid when there is no
+// birthday or the date lies before it.
+struct AgeSpan {
+    bool valid = false;
+    int years = 0;
+    int months = 0;
+    int days = 0;
+};
+AgeSpan ageSpan(const QDate &birth, const QDate &at);
+// The units of an age text in the interface language ("岁", "月", "天").
+struct AgeUnits {
+    QString year;
+    QString month;
+    QString day;
+    static AgeUnits translated();
+};
+// "21岁", "1岁2月", "11月26天", "0天"; empty when the age is not valid.
+QString ageSpanText(const AgeSpan &age, const AgeUnits &units);
 // Age of a "yyyyMMdd" birthday at a "yyyyMMdd" date (the program's today when
 // the date is not valid): "21岁", "1岁2月", "11月26天", "0天". Empty when the
 // birthday is not a date or lies after the date.

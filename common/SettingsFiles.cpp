@@ -94,7 +94,7 @@ void writeSystemIniDefaults(QStringList *problems)
     if (hadDispCol && !dispCol.contains(QLatin1Char('9')))
         file.setValue(QStringLiteral("Statistics/DispCol"),
                       QString(dispCol + QStringLiteral("_9")));
-    fillIfEmpty(file, QStringLiteral("Statistics/SavePath"), env.documentsDir);
+    fillIfEmpty(file, QStringLiteral("Statistics/SavePath"), statisticsSavePathDefault(env));
     flushFile(file, problems);
 }
 

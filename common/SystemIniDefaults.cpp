@@ -2,6 +2,8 @@
 
 #include "common/ReportGroupDefaults.h"
 
+#include <QDir>
+
 SettingDefaults systemIniDefaults(const SettingsEnvironment &env)
 {
     const QString one = QStringLiteral("1");
@@ -27,9 +29,17 @@ SettingDefaults systemIniDefaults(const SettingsEnvironment &env)
                 {{"Language", QStringLiteral("0")}, {"SubjectMsg", QStringLiteral("100")}});
     appendGroup(
         defaults, QStringLiteral("Statistics"),
-        {{"DispCol", QStringLiteral("0_1_2_3_4_5_6_7_8_9")}, {"SavePath", env.documentsDir}});
+        {{"DispCol", QStringLiteral("0_1_2_3_4_5_6_7_8_9")}, {"SavePath", statisticsSavePathDefault(env)}});
     appendGroup(defaults, QStringLiteral("Database"), {{"Password", defaultDatabasePassword()}});
     return defaults;
+}
+
+QString statisticsSavePathDefault(const SettingsEnvironment &env)
+{
+    if (env.documentsDir.isEmpty())
+        return QString();
+    const QString folder = QDir::toNativeSeparators(env.documentsDir);
+    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
 }
 
 QString defaultDatabasePassword()

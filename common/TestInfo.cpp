@@ -38,7 +38,11 @@ void TestInfo::fromRow(const QStringList &row)
 
 QString testDateKey(const QString &testDateTime)
 {
-    const QDate date =
-        strictDate(testDateTime.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+    return dateKey(testDate(testDateTime));
+}
+
+QDate testDate(const QString &testDateTime)
+{
+    return strictDate(testDateTime.left(testDateTime.indexOf(QLatin1Char(' '))),
+                      QStringLiteral("yyyy-MM-dd"));
 }

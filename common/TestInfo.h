@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -49,3 +50,5 @@ Q_DECLARE_METATYPE(TestInfo)
 // statistics alike. Empty (the age helpers then take today, as for a test
 // not stored yet) when the text before the first blank is not such a date.
 QString testDateKey(const QString &testDateTime);
+// The date of testDateKey; no date when the key would be empty.
+QDate testDate(const QString &testDateTime);

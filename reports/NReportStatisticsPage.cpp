@@ -15,22 +15,38 @@
 #include "reports/ReportOutputs.h"
 #include "reports/StatisticsBatch.h"
 #include "reports/StatisticsQuery.h"
+#include "reports/StatisticsTableModel.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "storage/StatisticsIndexes.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QSignalBlocker>
+#include <QFileInfo>
 
 namespace {
 
-// Column 0 of a row keeps the index of its result row, so that sorting the
-// table never changes which test a row stands for.
-constexpr int kResultIndexRole = Qt::UserRole;
-constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 const QString kDispColKey = QStringLiteral("Statistics/DispCol");
 const QString kSavePathKey = QStringLiteral("Statistics/SavePath");
+
+// Where a file dialog starts for a stored folder: the folder itself, or the
+// nearest one above it that is there, ending in its separator. A folder
+// without its separator is taken by the dialog as a file in its parent, and
+// Return would then write a file of the folder's name ("Documents.xls").
+QString dialogStartFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).absolutePath();
+        if (up == path)
+            break;
+        path = up;
+    }
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
 
 } // namespace
 
@@ -46,12 +62,17 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
     periodUpdating = true;
     columnsReady = true;
 
+    tableModel = new StatisticsTableModel(this);
+    ui->tableData->setModel(tableModel);
     checkHeader = new NCheckBoxHeaderView(0, Qt::Horizontal, this);
     ui->tableData->setHorizontalHeader(checkHeader);
+    // A new header is not clickable as the table's own one was; a click on a
+    // head sorts by its column.
+    checkHeader->setSectionsClickable(true);
     connect(checkHeader, &NCheckBoxHeaderView::checkStausChange, this,
             &NReportStatisticsPage::onHeaderChecked);
-    connect(ui->tableData, &QTableWidget::itemChanged, this,
-            &NReportStatisticsPage::onTableItemChanged);
+    connect(tableModel, &StatisticsTableModel::tickToggled, this,
+            &NReportStatisticsPage::onCheckBoxChecked);
     ui->tableData->verticalHeader()->hide();
     ui->listDispColItem->installEventFilter(this);
     checkHeader->installEventFilter(this);
@@ -80,7 +101,7 @@ NReportStatisticsPage::~NReportStatisticsPage()
 {
     ui->listDispColItem->removeEventFilter(this);
     checkHeader->removeEventFilter(this);
-    disconnect(ui->tableData, nullptr, this, nullptr);
+    disconnect(tableModel, nullptr, this, nullptr);
     saveSettings();
     delete ui;
 }
@@ -94,7 +115,7 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
         applyColumns();
     // Filled columns fit their values; only the empty table shares its width.
     if (watched == checkHeader && event->type() == QEvent::Resize
-        && ui->tableData->rowCount() == 0)
+        && tableModel->rowCount() == 0)
         stretchColumns();
     return QFrame::eventFilter(watched, event);
 }
@@ -227,8 +248,7 @@ void NReportStatisticsPage::stretchColumns()
 
 void NReportStatisticsPage::setTableColumns()
 {
-    ui->tableData->setColumnCount(headerLabels.size());
-    ui->tableData->setHorizontalHeaderLabels(headerLabels);
+    tableModel->setColumns(headerLabels, displayedColumnCodes());
 }
 
 QStringList NReportStatisticsPage::checkedColumnLabels() const
@@ -302,6 +322,10 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
     const SqlStatement query = statisticsQuery(filter);
+    // The rows of the last query go before the new ones are read, so a large
+    // statistic is never held twice.
+    tableModel->setRows({}, StatisticsCells());
+    resultRows.clear();
     // A failed read leaves no rows: the table is emptied with them, so no
     // batch action can run on the rows of an earlier query.
     const bool read = selectRows(mainConnectionName(), query.text, query.values,
@@ -316,10 +340,8 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
 
 void NReportStatisticsPage::fillTable()
 {
-    QTableWidget *table = ui->tableData;
-    filling = true;
+    QTableView *table = ui->tableData;
     table->setSortingEnabled(false);
-    table->setRowCount(0);
     checkedCount = 0;
     checkHeader->setChecked(false);
     ui->btnUpload->setEnabled(false);
@@ -327,32 +349,19 @@ void NReportStatisticsPage::fillTable()
     ui->btnPrint->setEnabled(false);
     updateTitle();
 
-    const QList<int> codes = displayedColumnCodes();
+    // What every row's texts share is taken once for the whole query.
+    QHash<QString, QString> aliases = deviceAliases;
+    for (auto it = AppGlobals::devices.cbegin(); it != AppGlobals::devices.cend(); ++it)
+        aliases.insert(it.key(), it.value());
+    tableModel->setRows(resultRows, StatisticsCells(aliases, AppGlobals::currentDate));
     if (!resultRows.isEmpty()) {
-        QHash<QString, QString> aliases = deviceAliases;
-        for (auto it = AppGlobals::devices.cbegin(); it != AppGlobals::devices.cend(); ++it)
-            aliases.insert(it.key(), it.value());
-        table->setRowCount(resultRows.size());
-        for (int r = 0; r < resultRows.size(); ++r) {
-            auto *tick = new QTableWidgetItem;
-            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-            tick->setCheckState(Qt::Unchecked);
-            tick->setData(kResultIndexRole, r);
-            table->setItem(r, 0, tick);
-            for (int c = 0; c < codes.size(); ++c) {
-                auto *cell = new QTableWidgetItem(
-                    statisticsCellText(codes.at(c), resultRows.at(r), aliases));
-                cell->setData(Qt::TextAlignmentRole, kCenteredText);
-                table->setItem(r, c + 1, cell);
-            }
-        }
-        for (int c = 1; c <= codes.size(); ++c)
+        for (int c = 1; c < tableModel->columnCount(); ++c)
             table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     } else {
         stretchColumns();
     }
+    // Sorted again as the operator last sorted it.
     table->setSortingEnabled(true);
-    filling = false;
 }
 
 void NReportStatisticsPage::updateTitle()
@@ -361,39 +370,27 @@ void NReportStatisticsPage::updateTitle()
         tr("统计结果") + statisticsCountText(AppGlobals::language, resultRows.size(), checkedCount));
 }
 
-void NReportStatisticsPage::onTableItemChanged(QTableWidgetItem *item)
-{
-    if (!filling && item->column() == 0)
-        onCheckBoxChecked();
-}
-
 void NReportStatisticsPage::onHeaderChecked(bool isChecked)
 {
-    QTableWidget *table = ui->tableData;
-    if (table->rowCount() == 0) {
+    const int rows = tableModel->rowCount();
+    if (rows == 0) {
         // Nothing to tick: the header box stays as the rows are.
         checkHeader->setChecked(false);
         return;
     }
     const int previous = checkedCount;
-    {
-        const QSignalBlocker blocker(table);
-        for (int r = 0; r < table->rowCount(); ++r)
-            table->item(r, 0)->setCheckState(isChecked ? Qt::Checked : Qt::Unchecked);
-    }
-    table->viewport()->update();
-    checkedCount = isChecked ? table->rowCount() : 0;
+    tableModel->setAllTicked(isChecked);
+    ui->tableData->viewport()->update();
+    checkedCount = isChecked ? rows : 0;
     selectionChanged(previous);
 }
 
 void NReportStatisticsPage::onCheckBoxChecked()
 {
-    QTableWidget *table = ui->tableData;
     const int previous = checkedCount;
-    checkedCount = 0;
-    for (int r = 0; r < table->rowCount(); ++r)
-        checkedCount += table->item(r, 0)->checkState() == Qt::Checked;
-    checkHeader->setChecked(table->rowCount() > 0 && checkedCount == table->rowCount());
+    checkedCount = tableModel->tickedCount();
+    const int rows = tableModel->rowCount();
+    checkHeader->setChecked(rows > 0 && checkedCount == rows);
     selectionChanged(previous);
 }
 
@@ -411,11 +408,9 @@ void NReportStatisticsPage::selectionChanged(int previous)
 QStringList NReportStatisticsPage::checkedTestNumbers() const
 {
     QStringList numbers;
-    const QTableWidget *table = ui->tableData;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *tick = table->item(r, 0);
-        if (tick->checkState() == Qt::Checked)
-            numbers << resultRows.value(tick->data(kResultIndexRole).toInt()).value(ColTestNumber);
+    for (int r = 0; r < tableModel->rowCount(); ++r) {
+        if (tableModel->isTicked(r))
+            numbers << tableModel->resultRow(r).value(ColTestNumber);
     }
     return numbers;
 }
@@ -443,7 +438,7 @@ void NReportStatisticsPage::on_btnUpload_clicked()
 void NReportStatisticsPage::on_btnExport_clicked()
 {
     QString dir = QFileDialog::getExistingDirectory(
-        this, tr("选择导出目录"), AppGlobals::lastExportDir,
+        this, tr("选择导出目录"), dialogStartFolder(AppGlobals::lastExportDir),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (dir.isEmpty())
         return;
@@ -459,7 +454,8 @@ void NReportStatisticsPage::on_btnSaveAs_clicked()
 {
     const QString filter = tr("Excel工作簿 (*.xls)");
     const QString file = withFilterSuffix(
-        QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"), savePath, filter), filter,
+        QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"),
+                                     dialogStartFolder(savePath), filter), filter,
         {filter});
     if (file.isEmpty())
         return;
@@ -469,19 +465,17 @@ void NReportStatisticsPage::on_btnSaveAs_clicked()
 
 void NReportStatisticsPage::exportTable(const QString &fileName)
 {
-    const QTableWidget *table = ui->tableData;
+    const int columns = tableModel->columnCount();
     QStringList names;
-    for (int c = 1; c < table->columnCount(); ++c)
-        names << table->horizontalHeaderItem(c)->text();
+    for (int c = 1; c < columns; ++c)
+        names << tableModel->headerData(c, Qt::Horizontal).toString();
     QList<QStringList> rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 0)->checkState() != Qt::Checked)
+    for (int r = 0; r < tableModel->rowCount(); ++r) {
+        if (!tableModel->isTicked(r))
             continue;
         QStringList cells;
-        for (int c = 1; c < table->columnCount(); ++c) {
-            const QTableWidgetItem *cell = table->item(r, c);
-            cells << (cell ? cell->text() : QString());
-        }
+        for (int c = 1; c < columns; ++c)
+            cells << tableModel->text(r, c);
         rows << cells;
     }
     showSummary(saveStatisticsSheet(fileName, names, rows));

@@ -8,7 +8,7 @@
 
 class NCheckBoxHeaderView;
 class QListWidgetItem;
-class QTableWidgetItem;
+class StatisticsTableModel;
 
 namespace Ui {
 class NReportStatisticsPage;
@@ -39,7 +39,6 @@ private slots:
     void on_btnPrint_clicked();
     void on_dateTimeStart_dateTimeChanged(const QDateTime &dateTime);
     void on_dateTimeEnd_dateTimeChanged(const QDateTime &dateTime);
-    void onTableItemChanged(QTableWidgetItem *item);
 
 private:
     void updateTitle();
@@ -63,6 +62,7 @@ private:
 
     Ui::NReportStatisticsPage *ui;
     NCheckBoxHeaderView *checkHeader = nullptr;
+    StatisticsTableModel *tableModel = nullptr;
     QStringList columnNames;
     QStringList headerLabels;
     QStringList kindNames;
@@ -72,5 +72,4 @@ private:
     int checkedCount = 0;
     bool periodUpdating = true;
     bool columnsReady = true;
-    bool filling = false;
 };

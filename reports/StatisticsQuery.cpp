@@ -1,5 +1,6 @@
 #include "reports/StatisticsQuery.h"
 
+#include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/TestInfo.h"
 
@@ -114,21 +115,38 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter)
     return s;
 }
 
-QString statisticsCellText(int code, const QStringList &row,
-                           const QHash<QString, QString> &deviceAliases)
+StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today)
+    : aliases(deviceAliases),
+      today(today),
+      male(pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "男"))),
+      female(pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "女"))),
+      ageUnits(AgeUnits::translated())
+{
+}
+
+QString StatisticsCells::text(int code, const QStringList &row) const
 {
     const QString value = row.value(code);
     switch (code) {
     case ColSex:
-        return value == QLatin1String("1") ? pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "男"))
-                                           : pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "女"));
-    case ColAge:
-        return calcAgeText(value, testDateKey(row.value(ColTestTime)));
+        return value == QLatin1String("1") ? male : female;
+    case ColAge: {
+        // As calcAgeText(birthday, testDateKey(test time)), with today taken once.
+        const QDate tested = testDate(row.value(ColTestTime));
+        return ageSpanText(ageSpan(dateFromKey(value), tested.isValid() ? tested : today),
+                           ageUnits);
+    }
     case ColDevice:
-        return deviceAliases.value(value, value);
+        return aliases.value(value, value);
     default:
         return value;
     }
+}
+
+QString statisticsCellText(int code, const QStringList &row,
+                           const QHash<QString, QString> &deviceAliases)
+{
+    return StatisticsCells(deviceAliases, AppGlobals::currentDate).text(code, row);
 }
 
 QList<int> parseDisplayColumns(const QString &dispCol)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/GlobalHelpers.h"
 #include "storage/SqlStatement.h"
 
 #include <QDate>
@@ -63,8 +64,27 @@ struct StatisticsFilter {
 // Records that belong to no subject never are.
 SqlStatement statisticsQuery(const StatisticsFilter &filter);
 
-// The text a column shows for the value in a result row (all ten texts, in
-// code order). The age is the subject's at the test's date.
+// The texts the columns of one query's rows show. What does not depend on the
+// row (the translated words, the program's today for a test without a date,
+// the device aliases) is taken once, when the rows are shown.
+class StatisticsCells {
+public:
+    StatisticsCells() = default;
+    StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today);
+
+    // The text of a column for a result row (all ten texts, in code order).
+    // The age is the subject's at the test's date.
+    QString text(int code, const QStringList &row) const;
+
+private:
+    QHash<QString, QString> aliases;
+    QDate today;
+    QString male;
+    QString female;
+    AgeUnits ageUnits;
+};
+
+// StatisticsCells::text with the aliases given and the program's today.
 QString statisticsCellText(int code, const QStringList &row,
                            const QHash<QString, QString> &deviceAliases);
 

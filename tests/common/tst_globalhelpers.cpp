@@ -9,6 +9,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <ctime>
+
 class TestGlobalHelpers : public QObject {
     Q_OBJECT
 
@@ -65,6 +67,58 @@ private slots:
     {
         QFETCH(QString, testDateTime);
         QTEST(testDateKey(testDateTime), "key");
+    }
+
+    // Stored dates are read without Qt's parser where their form allows;
+    // every text must read as Qt's strict reading reads it, in a time zone
+    // whose clocks jump at midnight too.
+    void storedDatesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("birthday") << "yyyyMMdd";
+        QTest::newRow("test date") << "yyyy-MM-dd";
+    }
+    void storedDatesReadAsQtReadsThem()
+    {
+        QFETCH(QString, format);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const auto qtReading = [&format](const QString &text) {
+            const QDate date = QDate::fromString(text, format);
+            return date.isValid() && date.toString(format) == text ? date : QDate();
+        };
+        QStringList texts;
+        for (QDate d(1899, 12, 25); d <= QDate(2031, 1, 5); d = d.addDays(1))
+            texts << d.toString(format);
+        const QStringList compact{"00010101", "01000101", "09991231", "10000101", "99991231",
+                                  "20210229", "20200229", "20211301", "20210000", "20210132",
+                                  "2021031",  "202103100", "+2021031", "2021-310", "２０２１０３１０",
+                                  "2021031x", " 2021031", "20210310 "};
+        for (const QString &text : compact) {
+            texts << text;
+            if (text.size() == 8)
+                texts << text.left(4) + QLatin1Char('-') + text.mid(4, 2) + QLatin1Char('-')
+                             + text.mid(6);
+        }
+        texts << "2021/03/10" << "2021-3-10" << "2021-03-1" << "2021--3-10" << "";
+        QStringList differ;
+        for (const QString &text : texts) {
+            const QDate ours = strictDate(text, format);
+            if (ours != qtReading(text) || ours.isValid() != qtReading(text).isValid())
+                differ << text;
+            if (format == QLatin1String("yyyyMMdd") && dateFromKey(text) != ours)
+                differ << text;
+            if (format == QLatin1String("yyyy-MM-dd")
+                && testDateKey(text + QStringLiteral(" 08:00")) != qtReading(text).toString("yyyyMMdd"))
+                differ << text;
+        }
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(differ.mid(0, 10).join(QLatin1Char(' ')), QString());
     }
 
     void ageOutParameters()

@@ -25,6 +25,8 @@ const QString kHeadOnid = "<<head ONID>>";
 const QString kHeadC = "<<head C>>";
 const QString kDocuments = "<<documents>>";
 const QString kPrinter = "<<printer>>";
+// The documents folder in native form ending in its separator.
+const QString kDocumentsFolder = "<<documents folder>>";
 
 struct Captions {
     QString reference, doctor, sign, result;
@@ -55,7 +57,7 @@ IniValues expectedSystemIni()
                              "580937",     "DBIP",      "127.0.0.1",   "DBName",  "TTonvelaData",
                              "DBUserName", "sa",          "DBDriver",    "SQL SERVER"});
     addGroup(t, "Display", {"Language", "0", "SubjectMsg", "100", "LastLanguage", "0"});
-    addGroup(t, "Statistics", {"DispCol", "0_1_2_3_4_5_6_7_8_9", "SavePath", kDocuments});
+    addGroup(t, "Statistics", {"DispCol", "0_1_2_3_4_5_6_7_8_9", "SavePath", kDocumentsFolder});
     addGroup(t, "Database", {"Password", "wuptracHN"});
     return t;
 }
@@ -226,6 +228,8 @@ class TestSettingsFiles : public QObject {
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             if (it.value() == kDocuments)
                 it.value() = env.documentsDir;
+            else if (it.value() == kDocumentsFolder)
+                it.value() = QDir::toNativeSeparators(env.documentsDir) + QDir::separator();
             else if (it.value() == kPrinter)
                 it.value() = env.defaultPrinter;
         }
@@ -471,7 +475,7 @@ private slots:
                                                   << "0_9";
         QTest::newRow("empty save path filled") << "system.ini"
                                                 << "Statistics/SavePath"
-                                                << "" << kDocuments;
+                                                << "" << kDocumentsFolder;
         QTest::newRow("empty export folder filled") << "oae.ini"
                                                     << "DataExchange/LastExportDir"
                                                     << "" << kDocuments;

@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -136,20 +136,46 @@ void useStyleSheet()
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-QStringList tableColumn(QTableWidget *table, int column)
+int rowCount(QTableView *table)
+{
+    return table->model()->rowCount();
+}
+
+int columnCount(QTableView *table)
+{
+    return table->model()->columnCount();
+}
+
+QString cellText(QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+QString headText(QTableView *table, int column)
+{
+    return table->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+Qt::CheckState checkState(QTableView *table, int row)
+{
+    return Qt::CheckState(table->model()->index(row, 0).data(Qt::CheckStateRole).toInt());
+}
+
+QStringList tableColumn(QTableView *table, int column)
 {
     QStringList texts;
-    for (int r = 0; r < table->rowCount(); ++r)
-        texts << (table->item(r, column) ? table->item(r, column)->text() : QString());
+    for (int r = 0; r < rowCount(table); ++r)
+        texts << cellText(table, r, column);
     return texts;
 }
 
-void tick(QTableWidget *table, int row, bool on = true)
+void tick(QTableView *table, int row, bool on = true)
 {
-    table->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    table->model()->setData(table->model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked,
+                            Qt::CheckStateRole);
 }
 
-void clickHeaderBox(QTableWidget *table)
+void clickHeaderBox(QTableView *table)
 {
     QHeaderView *header = table->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -204,6 +230,10 @@ private slots:
     void batchSaveWritesOnePdfPerTickedTest();
     void cancelledExportOptionsSaveNothingButKeepTheFolder();
     void saveAsWritesTheTickedRowsAsShown();
+    void exportDialogsOpenInTheDocumentsFolder_data();
+    void exportDialogsOpenInTheDocumentsFolder();
+    void aClickOnARowsBoxTicksIt();
+    void sortingFollowsTheLocaleAndKeepsTies();
     void columnHeadsAreWhole_data();
     void columnHeadsAreWhole();
     void screenshots_data();
@@ -284,7 +314,7 @@ void TestStatisticsPage::startsOnTodayWithTheAllItems()
     QCOMPARE(child<QDateTimeEdit>(&page, "dateTimeEnd")->dateTime(),
              QDateTime(QDate(2021, 6, 16), QTime(23, 59, 59)));
     QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
-    QCOMPARE(child<QTableWidget>(&page, "tableData")->rowCount(), 0);
+    QCOMPARE(child<QTableView>(&page, "tableData")->model()->rowCount(), 0);
     for (const char *name : {"btnPrint", "btnExport", "btnUpload"})
         QVERIFY(!child<QPushButton>(&page, name)->isEnabled());
     QVERIFY(child<QPushButton>(&page, "btnSaveAs")->isEnabled());
@@ -344,19 +374,19 @@ void TestStatisticsPage::queryFillsTheShownColumnsAndCounts()
     setDispCol(QStringLiteral("-1_1_3_4_5_6"));
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
-    QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(table->columnCount(), 6);
+    auto *table = child<QTableView>(&page, "tableData");
+    QCOMPARE(rowCount(table), 4);
+    QCOMPARE(columnCount(table), 6);
     QStringList numbers = tableColumn(table, 1);
     numbers.sort();
     QCOMPARE(numbers, (QStringList{"A1Q2106160800", "A1Q2106160900", "A1Q2106161100",
                                    "C11912001210616100012"}));
     const int row = tableColumn(table, 1).indexOf(QStringLiteral("A1Q2106160900"));
-    QCOMPARE(table->item(row, 2)->text(), QStringLiteral("王小明"));
-    QCOMPARE(table->item(row, 3)->text(), QStringLiteral("男"));
+    QCOMPARE(cellText(table, row, 2), QStringLiteral("王小明"));
+    QCOMPARE(cellText(table, row, 3), QStringLiteral("男"));
     // Born 16 June 1980, tested on his birthday in 2021.
-    QCOMPARE(table->item(row, 4)->text(), QStringLiteral("41岁"));
-    QCOMPARE(table->item(row, 5)->text(), QStringLiteral("一号听力计"));
+    QCOMPARE(cellText(table, row, 4), QStringLiteral("41岁"));
+    QCOMPARE(cellText(table, row, 5), QStringLiteral("一号听力计"));
     QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
 
     auto *doctor = child<QComboBox>(&page, "comboTestDoctor");
@@ -365,7 +395,7 @@ void TestStatisticsPage::queryFillsTheShownColumnsAndCounts()
     kind->setCurrentText(QStringLiteral("耳声发射报告"));
     child<QPushButton>(&page, "btnStatistic")->click();
     QCOMPARE(tableColumn(table, 1), QStringList{"C11912001210616100012"});
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("筛查仪"));
+    QCOMPARE(cellText(table, 0, 5), QStringLiteral("筛查仪"));
 }
 
 void TestStatisticsPage::columnChoiceIsReadAndWrittenBack_data()
@@ -402,13 +432,13 @@ void TestStatisticsPage::columnChoiceIsReadAndWrittenBack()
             QCOMPARE(list->item(i)->checkState() == Qt::Checked, i < header.size() - 1);
         }
         QCOMPARE(texts, listed);
-        auto *table = child<QTableWidget>(&page, "tableData");
+        auto *table = child<QTableView>(&page, "tableData");
         QStringList labels;
-        for (int c = 0; c < table->columnCount(); ++c)
-            labels << table->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < columnCount(table); ++c)
+            labels << headText(table, c);
         QCOMPARE(labels, header);
         child<QPushButton>(&page, "btnStatistic")->click();
-        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(rowCount(table), 4);
         QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
     }
     QCOMPARE(storedSetting(QStringLiteral("Statistics/DispCol")), written);
@@ -439,30 +469,30 @@ void TestStatisticsPage::untickingAColumnRefillsTheTable()
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
     auto *list = child<QListWidget>(&page, "listDispColItem");
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     list->item(0)->setCheckState(Qt::Unchecked); // 测试编号
-    QCOMPARE(table->columnCount(), 2);
-    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("姓名"));
-    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(columnCount(table), 2);
+    QCOMPARE(headText(table, 1), QStringLiteral("姓名"));
+    QCOMPARE(rowCount(table), 4);
     // A move inside the list (as a drag makes it) reorders the columns.
     list->item(5)->setCheckState(Qt::Checked); // 年龄
     QListWidgetItem *age = list->takeItem(5);
     list->insertItem(0, age);
     QChildEvent removed(QEvent::ChildRemoved, &page);
     QCoreApplication::sendEvent(list, &removed);
-    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("年龄"));
-    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("姓名"));
+    QCOMPARE(headText(table, 1), QStringLiteral("年龄"));
+    QCOMPARE(headText(table, 2), QStringLiteral("姓名"));
 }
 
 void TestStatisticsPage::ticksFollowRowsAndHeader()
 {
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     auto *header = qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader());
     QVERIFY(header);
     auto *title = child<QLabel>(&page, "labelTitle");
-    for (int r = 0; r < table->rowCount(); ++r)
+    for (int r = 0; r < rowCount(table); ++r)
         tick(table, r);
     QVERIFY(header->checked());
     QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条,选中 4 条)"));
@@ -475,15 +505,15 @@ void TestStatisticsPage::ticksFollowRowsAndHeader()
     QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条,选中 4 条)"));
     clickHeaderBox(table);
     QCOMPARE(title->text(), QStringLiteral("统计结果(共 4 条)"));
-    for (int r = 0; r < table->rowCount(); ++r)
-        QCOMPARE(table->item(r, 0)->checkState(), Qt::Unchecked);
+    for (int r = 0; r < rowCount(table); ++r)
+        QCOMPARE(checkState(table, r), Qt::Unchecked);
     QVERIFY(!child<QPushButton>(&page, "btnPrint")->isEnabled());
 }
 
 void TestStatisticsPage::headerBoxOnAnEmptyTableChangesNothing()
 {
     NReportStatisticsPage page;
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     clickHeaderBox(table);
     QVERIFY(!qobject_cast<NCheckBoxHeaderView *>(table->horizontalHeader())->checked());
     QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
@@ -499,7 +529,7 @@ void TestStatisticsPage::anEmptyResultSpreadsTheColumnsAgain()
     page.resize(1286, 640);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     const auto widths = [table] {
         QList<int> sizes;
         for (int c = 1; c < table->horizontalHeader()->count(); ++c)
@@ -508,19 +538,19 @@ void TestStatisticsPage::anEmptyResultSpreadsTheColumnsAgain()
     };
     const QList<int> spread = widths();
     child<QPushButton>(&page, "btnStatistic")->click();
-    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(rowCount(table), 4);
     QVERIFY(widths() != spread);
     child<QDateTimeEdit>(&page, "dateTimeStart")->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     child<QDateTimeEdit>(&page, "dateTimeEnd")->setDateTime(QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
     child<QPushButton>(&page, "btnStatistic")->click();
-    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(rowCount(table), 0);
     QCOMPARE(widths(), spread);
 }
 
 void TestStatisticsPage::newQueryResetsTheTicks()
 {
     NReportStatisticsPage page;
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     child<QPushButton>(&page, "btnStatistic")->click();
     clickHeaderBox(table);
     child<QPushButton>(&page, "btnStatistic")->click();
@@ -534,20 +564,20 @@ void TestStatisticsPage::afterSortingPrintHandsTheTickedTests()
     setDispCol(QStringLiteral("-1_1_0"));
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
-    const QString firstOfQuery = table->item(0, 1)->text();
-    table->sortItems(2, Qt::DescendingOrder); // newest test first
-    const QString top = table->item(0, 1)->text();
+    auto *table = child<QTableView>(&page, "tableData");
+    const QString firstOfQuery = cellText(table, 0, 1);
+    table->sortByColumn(2, Qt::DescendingOrder); // newest test first
+    const QString top = cellText(table, 0, 1);
     QCOMPARE(top, QStringLiteral("A1Q2106161100"));
     QVERIFY(top != firstOfQuery);
     tick(table, 0);
     tick(table, 3);
-    const QString fourth = table->item(3, 1)->text();
+    const QString fourth = cellText(table, 3, 1);
     child<QPushButton>(&page, "btnPrint")->click();
     QCOMPARE(outputs.printed, (QStringList{top, fourth}));
     QVERIFY(outputs.uploaded.isEmpty());
     // The ticks stay for the next action.
-    QCOMPARE(table->item(0, 0)->checkState(), Qt::Checked);
+    QCOMPARE(checkState(table, 0), Qt::Checked);
 }
 
 void TestStatisticsPage::uploadHandsTheTickedTests()
@@ -556,10 +586,10 @@ void TestStatisticsPage::uploadHandsTheTickedTests()
     setDispCol(QStringLiteral("-1_1"));
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     tick(table, 1);
     child<QPushButton>(&page, "btnUpload")->click();
-    QCOMPARE(outputs.uploaded, QStringList{table->item(1, 1)->text()});
+    QCOMPARE(outputs.uploaded, QStringList{cellText(table, 1, 1)});
 }
 
 void TestStatisticsPage::deletedTestIsSkippedAndTold()
@@ -567,7 +597,7 @@ void TestStatisticsPage::deletedTestIsSkippedAndTold()
     setDispCol(QStringLiteral("-1_1"));
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     clickHeaderBox(table);
     QVERIFY(StatisticsStation::exec(QStringLiteral("delete from TTestDataInfo where TestNumber=?"),
                                     {QStringLiteral("A1Q2106160800")}));
@@ -583,13 +613,13 @@ void TestStatisticsPage::deletedTestIsSkippedAndTold()
 void TestStatisticsPage::failedQueryLeavesNoRowsToActOn()
 {
     NReportStatisticsPage page;
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     child<QPushButton>(&page, "btnStatistic")->click();
     clickHeaderBox(table);
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TUserInfo")));
     child<QPushButton>(&page, "btnStatistic")->click();
     QCOMPARE(station->dbErrors.size(), 1);
-    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(rowCount(table), 0);
     QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果"));
     for (const char *name : {"btnPrint", "btnExport", "btnUpload"})
         QVERIFY(!child<QPushButton>(&page, name)->isEnabled());
@@ -598,14 +628,14 @@ void TestStatisticsPage::failedQueryLeavesNoRowsToActOn()
 void TestStatisticsPage::endBeforeStartIsRefused()
 {
     NReportStatisticsPage page;
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     child<QComboBox>(&page, "comboPeriod")->setCurrentIndex(3);
     child<QDateTimeEdit>(&page, "dateTimeStart")->setDateTime(QDateTime(QDate(2021, 6, 17), QTime(8, 0)));
     QString told;
     answerWarning(&told);
     child<QPushButton>(&page, "btnStatistic")->click();
     QVERIFY2(told.contains(QStringLiteral("结束时间早于开始时间")), qPrintable(told));
-    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(rowCount(table), 0);
     QVERIFY(station->dbErrors.isEmpty());
 }
 
@@ -616,11 +646,11 @@ void TestStatisticsPage::batchSaveWritesOnePdfPerTickedTest()
     setDispCol(QStringLiteral("-1_1"));
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     QStringList ticked;
     for (int r : {0, 1, 2}) {
         tick(table, r);
-        ticked << table->item(r, 1)->text();
+        ticked << cellText(table, r, 1);
     }
     QTemporaryDir out;
     QString told;
@@ -654,7 +684,7 @@ void TestStatisticsPage::cancelledExportOptionsSaveNothingButKeepTheFolder()
 {
     NReportStatisticsPage page;
     child<QPushButton>(&page, "btnStatistic")->click();
-    tick(child<QTableWidget>(&page, "tableData"), 0);
+    tick(child<QTableView>(&page, "tableData"), 0);
     QTemporaryDir out;
     answerFileDialog(out.path(), [](QDialog *options) { options->reject(); });
     child<QPushButton>(&page, "btnExport")->click();
@@ -670,14 +700,14 @@ void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
     {
         NReportStatisticsPage page;
         child<QPushButton>(&page, "btnStatistic")->click();
-        auto *table = child<QTableWidget>(&page, "tableData");
-        table->sortItems(2, Qt::AscendingOrder);
+        auto *table = child<QTableView>(&page, "tableData");
+        table->sortByColumn(2, Qt::AscendingOrder);
         tick(table, 0);
         tick(table, 2);
         QList<QStringList> shown;
         for (int r : {0, 2})
-            shown << QStringList{table->item(r, 1)->text(), table->item(r, 2)->text(),
-                                 table->item(r, 3)->text(), table->item(r, 4)->text()};
+            shown << QStringList{cellText(table, r, 1), cellText(table, r, 2),
+                                 cellText(table, r, 3), cellText(table, r, 4)};
         answerFileDialog(file);
         child<QPushButton>(&page, "btnSaveAs")->click();
 
@@ -699,6 +729,139 @@ void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
         QCOMPARE(rows.mid(1), shown);
     }
     QCOMPARE(storedSetting(QStringLiteral("Statistics/SavePath")), out.path() + QLatin1Char('/'));
+}
+
+// The first 另存为 and 批量导出 of a new station start in the operator's
+// documents folder and offer no file name: Return there writes nothing.
+// Where the folder is not made yet, the dialogs start in the nearest folder
+// above it.
+void TestStatisticsPage::exportDialogsOpenInTheDocumentsFolder_data()
+{
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("documents folder there") << true;
+    QTest::newRow("no documents folder yet") << false;
+}
+
+void TestStatisticsPage::exportDialogsOpenInTheDocumentsFolder()
+{
+    QFETCH(bool, folderThere);
+    QTemporaryDir config;
+    QTemporaryDir user;
+    const QString documents = user.filePath(QStringLiteral("Documents"));
+    if (folderThere)
+        QVERIFY(QDir().mkpath(documents));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    makeStation();
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    QCOMPARE(storedSetting(QStringLiteral("Statistics/SavePath")),
+             QDir::toNativeSeparators(documents) + QDir::separator());
+    // The category's export folder as its default has it.
+    AppGlobals::lastExportDir = documents;
+
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    tick(child<QTableView>(&page, "tableData"), 0);
+    const QString expectedFolder = folderThere ? documents : user.path();
+    for (const char *button : {"btnSaveAs", "btnExport"}) {
+        QString shownFolder;
+        QString offeredName = QStringLiteral("(no dialog)");
+        answerNextDialog([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (files && name) {
+                shownFolder = files->directory().canonicalPath();
+                offeredName = name->text();
+                // Return keeps the folder as the choice of 批量导出; in 另存为
+                // it must not make a file of the folder's name.
+                if (!files->testOption(QFileDialog::ShowDirsOnly))
+                    QTest::keyClick(files, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        child<QPushButton>(&page, button)->click();
+        QCOMPARE(offeredName, QString());
+        QCOMPARE(shownFolder, QDir(expectedFolder).canonicalPath());
+    }
+    QCOMPARE(QDir(user.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(documents + QStringLiteral(".xls")));
+}
+
+// The operator ticks a row with the mouse, in the box of its first cell.
+void TestStatisticsPage::aClickOnARowsBoxTicksIt()
+{
+    NReportStatisticsPage page;
+    page.resize(1160, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableView>(&page, "tableData");
+    QCoreApplication::processEvents();
+    const QRect cell = table->visualRect(table->model()->index(1, 0));
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.rect = cell;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
+                                                     &option, table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(checkState(table, 1), Qt::Checked);
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条,选中 1 条)"));
+    QVERIFY(child<QPushButton>(&page, "btnPrint")->isEnabled());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(checkState(table, 1), Qt::Unchecked);
+    QCOMPARE(child<QLabel>(&page, "labelTitle")->text(), QStringLiteral("统计结果(共 4 条)"));
+}
+
+// A click on a head sorts by the texts shown as the locale orders them; rows
+// that tie keep their order, in either direction, as before the click.
+void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
+{
+    setDispCol(QStringLiteral("-1_1_7_3"));
+    NReportStatisticsPage page;
+    page.resize(1160, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableView>(&page, "tableData");
+    const QStringList queried = tableColumn(table, 1);
+    const QStringList doctors = tableColumn(table, 2);
+    const auto expected = [&](Qt::SortOrder order) {
+        QList<int> rows;
+        for (int r = 0; r < queried.size(); ++r)
+            rows << r;
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int c = doctors.at(a).localeAwareCompare(doctors.at(b));
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        QStringList numbers;
+        for (int r : rows)
+            numbers << queried.at(r);
+        return numbers;
+    };
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint doctorHead(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
+                            header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    const Qt::SortOrder first = header->sortIndicatorOrder();
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(tableColumn(table, 1), expected(first));
+    // Sorting a second time from that order: ties still keep the query's order.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    QVERIFY(header->sortIndicatorOrder() != first);
+    QCOMPARE(tableColumn(table, 1), expected(header->sortIndicatorOrder()));
+    // The box column has no texts: a click on its head leaves the order.
+    const QStringList shown = tableColumn(table, 1);
+    clickHeaderBox(table);
+    QCOMPARE(tableColumn(table, 1), shown);
 }
 
 // Every column shown, at the size the framed dialog gives the page on a
@@ -728,12 +891,12 @@ void TestStatisticsPage::columnHeadsAreWhole()
         child<QPushButton>(&page, "btnStatistic")->click();
     }
     QCoreApplication::processEvents();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     QHeaderView *header = table->horizontalHeader();
     QCOMPARE(header->count(), 11);
     QStringList cut;
     for (int c = 1; c < header->count(); ++c) {
-        const QString text = table->horizontalHeaderItem(c)->text();
+        const QString text = headText(table, c);
         // The style sheet pads a head by 4 pixels on each side.
         const int needed = header->fontMetrics().horizontalAdvance(text) + 2 * 4;
         if (header->sectionSize(c) < needed)
@@ -764,7 +927,7 @@ void TestStatisticsPage::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     child<QComboBox>(&page, "comboPeriod")->setCurrentIndex(1);
     child<QPushButton>(&page, "btnStatistic")->click();
-    auto *table = child<QTableWidget>(&page, "tableData");
+    auto *table = child<QTableView>(&page, "tableData");
     tick(table, 0);
     tick(table, 2);
     QTest::qWait(50);

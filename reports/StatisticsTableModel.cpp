@@ -1,0 +1,236 @@
+#include "reports/StatisticsTableModel.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <numeric>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// The place of each text in the locale's order, equal texts sharing theirs.
+// Each distinct text is keyed once, so a column of few values (a doctor, a
+// device) sorts as fast as it is read.
+QVector<int> localeRanks(const QStringList &texts)
+{
+    QHash<QString, int> idOf;
+    QStringList distinct;
+    QVector<int> ids(texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        auto it = idOf.constFind(texts.at(i));
+        if (it == idOf.constEnd()) {
+            it = idOf.insert(texts.at(i), distinct.size());
+            distinct << texts.at(i);
+        }
+        ids[i] = it.value();
+    }
+    const QCollator collator;
+    QVector<QCollatorSortKey> keys;
+    keys.reserve(distinct.size());
+    for (const QString &text : distinct)
+        keys << collator.sortKey(text);
+    // Empty texts come first, as the locale-aware comparison of Qt has them.
+    const auto less = [&](int a, int b) {
+        if (distinct.at(a).isEmpty() || distinct.at(b).isEmpty())
+            return distinct.at(a).isEmpty() && !distinct.at(b).isEmpty();
+        return keys.at(a).compare(keys.at(b)) < 0;
+    };
+    QVector<int> byOrder(distinct.size());
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::sort(byOrder.begin(), byOrder.end(), less);
+    QVector<int> rankOfId(distinct.size());
+    int rank = 0;
+    for (int i = 0; i < byOrder.size(); ++i) {
+        if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
+            ++rank;
+        rankOfId[byOrder.at(i)] = rank;
+    }
+    QVector<int> ranks(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        ranks[i] = rankOfId.at(ids.at(i));
+    return ranks;
+}
+
+} // namespace
+
+StatisticsTableModel::StatisticsTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    labels << QString();
+}
+
+void StatisticsTableModel::setColumns(const QStringList &newLabels, const QList<int> &newCodes)
+{
+    // Columns are added or taken at the end, as a table of items does, so
+    // the heads keep the size and mode of the columns that stay.
+    const int before = labels.size();
+    const int after = newLabels.size();
+    if (after > before) {
+        beginInsertColumns(QModelIndex(), before, after - 1);
+        labels = newLabels;
+        codes = newCodes;
+        endInsertColumns();
+    } else if (after < before) {
+        beginRemoveColumns(QModelIndex(), after, before - 1);
+        labels = newLabels;
+        codes = newCodes;
+        endRemoveColumns();
+    } else {
+        labels = newLabels;
+        codes = newCodes;
+    }
+    if (after > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, after - 1);
+        if (!shownOrder.isEmpty())
+            emit dataChanged(index(0, 0), index(shownOrder.size() - 1, after - 1));
+    }
+}
+
+void StatisticsTableModel::setRows(const QList<QStringList> &newRows, const StatisticsCells &newCells)
+{
+    if (!shownOrder.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, shownOrder.size() - 1);
+        rows.clear();
+        shownOrder.clear();
+        tickedRows.clear();
+        ticked = 0;
+        endRemoveRows();
+    }
+    cells = newCells;
+    if (newRows.isEmpty()) {
+        rows.clear();
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, newRows.size() - 1);
+    rows = newRows;
+    shownOrder.resize(rows.size());
+    std::iota(shownOrder.begin(), shownOrder.end(), 0);
+    tickedRows.fill(false, rows.size());
+    ticked = 0;
+    endInsertRows();
+}
+
+int StatisticsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownOrder.size();
+}
+
+int StatisticsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : labels.size();
+}
+
+QVariant StatisticsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= shownOrder.size() || index.column() >= labels.size())
+        return QVariant();
+    if (index.column() == 0)
+        return role == Qt::CheckStateRole ? QVariant(isTicked(index.row()) ? Qt::Checked : Qt::Unchecked)
+                                          : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return text(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return kCenteredText;
+    default:
+        return QVariant();
+    }
+}
+
+bool StatisticsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole
+        || index.row() >= shownOrder.size())
+        return false;
+    const bool on = value.toInt() == Qt::Checked;
+    bool &state = tickedRows[shownOrder.at(index.row())];
+    if (state == on)
+        return true;
+    state = on;
+    ticked += on ? 1 : -1;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit tickToggled();
+    return true;
+}
+
+Qt::ItemFlags StatisticsTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant StatisticsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return labels.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QString StatisticsTableModel::text(int row, int column) const
+{
+    if (column < 1 || column > codes.size() || row < 0 || row >= shownOrder.size())
+        return QString();
+    return cells.text(codes.at(column - 1), rows.at(shownOrder.at(row)));
+}
+
+bool StatisticsTableModel::isTicked(int row) const
+{
+    return tickedRows.at(shownOrder.at(row));
+}
+
+void StatisticsTableModel::setAllTicked(bool on)
+{
+    if (shownOrder.isEmpty())
+        return;
+    tickedRows.fill(on);
+    ticked = on ? tickedRows.size() : 0;
+    emit dataChanged(index(0, 0), index(shownOrder.size() - 1, 0), {Qt::CheckStateRole});
+}
+
+const QStringList &StatisticsTableModel::resultRow(int row) const
+{
+    return rows.at(shownOrder.at(row));
+}
+
+QStringList StatisticsTableModel::columnTexts(int column) const
+{
+    QStringList texts;
+    texts.reserve(rows.size());
+    const int code = codes.at(column - 1);
+    for (const QStringList &row : rows)
+        texts << cells.text(code, row);
+    return texts;
+}
+
+void StatisticsTableModel::sort(int column, Qt::SortOrder order)
+{
+    // The tick-box column has no texts: every row ties and keeps its place.
+    if (column < 1 || column > codes.size() || shownOrder.size() < 2)
+        return;
+    const QVector<int> ranks = localeRanks(columnTexts(column));
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QVector<int> before = shownOrder;
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(shownOrder.begin(), shownOrder.end(),
+                         [&](int a, int b) { return ranks.at(a) < ranks.at(b); });
+    else
+        std::stable_sort(shownOrder.begin(), shownOrder.end(),
+                         [&](int a, int b) { return ranks.at(b) < ranks.at(a); });
+    QVector<int> shownAt(shownOrder.size());
+    for (int row = 0; row < shownOrder.size(); ++row)
+        shownAt[shownOrder.at(row)] = row;
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from)
+        to << index(shownAt.at(before.at(old.row())), old.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

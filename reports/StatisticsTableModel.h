@@ -1,0 +1,61 @@
+#pragma once
+
+#include "reports/StatisticsQuery.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+// The rows of the statistics table: a tick box in column 0, then the shown
+// columns of each query row. The texts are made when a cell is looked at,
+// from the query's rows, so a statistic over hundreds of thousands of tests
+// keeps one copy of them. Sorting changes the order the rows are shown in,
+// never which query row a row stands for.
+class StatisticsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit StatisticsTableModel(QObject *parent = nullptr);
+
+    // The heads (the tick-box column's empty one first) and the code of the
+    // column each later head shows.
+    void setColumns(const QStringList &labels, const QList<int> &codes);
+    // Shows the rows of a query in their order, none ticked.
+    void setRows(const QList<QStringList> &rows, const StatisticsCells &cells);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // As a table of items sorts: by the shown texts compared as the locale
+    // orders them, rows with equal texts keeping their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The text of a shown cell (row as shown, column of the table).
+    QString text(int row, int column) const;
+    bool isTicked(int row) const;
+    int tickedCount() const { return ticked; }
+    // Ticks or unticks every row at once.
+    void setAllTicked(bool on);
+    // The query row that a row as shown stands for.
+    const QStringList &resultRow(int row) const;
+
+signals:
+    // The operator ticked or unticked one row.
+    void tickToggled();
+
+private:
+    QStringList columnTexts(int column) const;
+
+    QStringList labels;
+    QList<int> codes;
+    QList<QStringList> rows;
+    StatisticsCells cells;
+    QVector<int> shownOrder;  // row as shown -> index in rows
+    QVector<bool> tickedRows; // by index in rows
+    int ticked = 0;
+};
