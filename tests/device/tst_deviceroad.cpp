@@ -179,11 +179,11 @@ void TestDeviceRoad::audiometerFoundAddedAndATestStored()
     // The probe gives up by itself when the test never goes live.
     const bool live = runner.waitForFile(QStringLiteral("live.txt"), 180000);
     if (live) {
-        // The session is answered poll by poll; a few more polls carry it home.
+        // The session is answered poll by poll; ten more polls carry it to the page.
         const int before = audiometer.simulator().lines(QStringLiteral("poll ")).size();
         QVERIFY(audiometer.simulator().command(AudiometerSession));
         QVERIFY(audiometer.simulator().waitForLines(QStringLiteral("poll "),
-                                                    before + AudiometerSession.size() + 3, 60000));
+                                                    before + AudiometerSession.size() + 10, 60000));
         QFile go(QDir(runner.output()).filePath(QStringLiteral("finish.go")));
         QVERIFY(go.open(QIODevice::WriteOnly));
         go.close();
@@ -203,8 +203,11 @@ void TestDeviceRoad::audiometerFoundAddedAndATestStored()
     StationDatabase db(runner);
     QCOMPARE(db.rows("select SN,Category from TDeviceInfo", 2),
              (QList<QStringList>{{AudiometerSN, "A"}}));
-    QCOMPARE(db.rows("select SubjectId,TestDevSN,TestDevCategroy,TestData from TTestDataInfo", 4),
-             (QList<QStringList>{{SubjectId, AudiometerSN, "A", "0,4,30,1}{0,6,45,1"}}));
+    const QList<QStringList> tests =
+        db.rows("select SubjectId,TestDevSN,TestDevCategroy,TestData from TTestDataInfo", 4);
+    QCOMPARE(tests.size(), 1);
+    QCOMPARE(tests.first().join(QLatin1Char(' ')),
+             QStringList({SubjectId, AudiometerSN, "A", "0,4,30,1}{0,6,45,1"}).join(QLatin1Char(' ')));
 }
 
 QTEST_MAIN(TestDeviceRoad)
