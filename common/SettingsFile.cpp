@@ -254,7 +254,12 @@ bool SettingsFile::flush(QString *problem)
         // object's changes go on top of it.
         IniText current;
         QString why;
-        bool ok = read(current, &why);
+        // A link is refused as every writer refuses one: this is a write.
+        bool ok = !WholeFile::isLink(path);
+        if (!ok)
+            why = WholeFile::linkRefusal(path);
+        else
+            ok = read(current, &why);
         if (ok) {
             for (const Change &c : changes) {
                 if (c.removed)

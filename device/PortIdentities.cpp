@@ -1,5 +1,6 @@
 #include "device/PortIdentities.h"
 
+#include <QFile>
 #include <QSerialPortInfo>
 
 namespace {
@@ -23,8 +24,65 @@ PortIdentity identityFromInfo(const QSerialPortInfo &info)
 
 PortIdentities *PortIdentities::instance()
 {
-    static PortIdentities *registry = new PortIdentities;
+    static PortIdentities *registry = [] {
+        auto *ports = new PortIdentities;
+        ports->loadTestPortList();
+        return ports;
+    }();
     return registry;
+}
+
+QList<PortIdentity> PortIdentities::parseTestPortList(const QByteArray &text, QStringList *problems)
+{
+    QList<PortIdentity> ports;
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines.at(i)).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool vendorOk = false;
+        bool productOk = false;
+        PortIdentity id;
+        if (fields.size() == 5) {
+            id.portName = fields.at(0).trimmed();
+            id.vendorIdentifier = fields.at(1).trimmed().toUShort(&vendorOk, 16);
+            id.productIdentifier = fields.at(2).trimmed().toUShort(&productOk, 16);
+            id.description = fields.at(3).trimmed();
+            id.manufacturer = fields.at(4).trimmed();
+        }
+        if (!vendorOk || !productOk || id.portName.isEmpty()) {
+            problems->append(QStringLiteral("line %1: %2").arg(i + 1).arg(line));
+            continue;
+        }
+        id.systemLocation = id.portName;
+        id.hasVendorIdentifier = id.hasProductIdentifier = true;
+        ports.append(id);
+    }
+    return ports;
+}
+
+// Registered before any monitor or search looks at the ports, without the
+// arrival signals: the first search finds them as if they had been plugged in.
+void PortIdentities::loadTestPortList()
+{
+    if (!qEnvironmentVariableIsSet("TONVELA_TEST_PORTS"))
+        return;
+    const QString path = qEnvironmentVariable("TONVELA_TEST_PORTS");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("test port list %s (TONVELA_TEST_PORTS) not read: %s", qPrintable(path),
+                 qPrintable(file.errorString()));
+        return;
+    }
+    QStringList problems;
+    registered = parseTestPortList(file.read(64 * 1024), &problems);
+    for (const QString &problem : qAsConst(problems))
+        qWarning("test port list %s: refused %s", qPrintable(path), qPrintable(problem));
+    for (const PortIdentity &port : qAsConst(registered))
+        qWarning("test port list %s: port %s registered as %04x:%04x \"%s\" \"%s\"",
+                 qPrintable(path), qPrintable(port.portName), port.vendorIdentifier,
+                 port.productIdentifier, qPrintable(port.description), qPrintable(port.manufacturer));
 }
 
 QList<PortIdentity> PortIdentities::availablePorts()

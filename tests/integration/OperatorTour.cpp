@@ -58,10 +58,11 @@ QImage shoot(const QString &name)
     // What the last keys changed is painted before the picture is taken.
     QApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(output.filePath(QStringLiteral("%1_%2_%3.png")
-                                   .arg(QLatin1Char(category))
-                                   .arg(language)
-                                   .arg(name)));
+    const QString file = output.filePath(
+        QStringLiteral("%1_%2_%3.png").arg(QLatin1Char(category)).arg(language).arg(name));
+    // A tour is looked at through its pictures: one not written is a fault.
+    if (image.isNull() || !image.save(file))
+        faults << QStringLiteral("picture %1 not written").arg(file);
     return image;
 }
 

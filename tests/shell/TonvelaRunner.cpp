@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QThread>
 
@@ -111,13 +112,18 @@ bool TonvelaRunner::waitForFile(const QString &file, int timeoutMs) const
 
 void TonvelaRunner::keepOutput(const QString &file, const QString &as) const
 {
+    const QString source = QDir(out).filePath(file);
+    if (QImage(source).isNull()) {
+        QTest::qFail(qPrintable(QStringLiteral("no picture written: ") + source), __FILE__,
+                     __LINE__);
+        return;
+    }
     const QString folder = qEnvironmentVariable("TONVELA_TEST_OUTPUT");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(as);
     QFile::remove(target);
-    const QString source = QDir(out).filePath(file);
     if (!QFile::copy(source, target))
         QTest::qFail(qPrintable(QStringLiteral("picture not kept: ") + source), __FILE__,
                      __LINE__);

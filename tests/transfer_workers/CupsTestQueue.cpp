@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 #include <pwd.h>
@@ -49,11 +51,19 @@ bool lpCanEnter(const QString &path)
     }
 }
 
-// Where the scheduler's folder can go; empty when lp can enter none of them.
-QString folderForCups()
+// The scheduler's socket lies in its folder, and a socket's path has room
+// for 107 bytes: a long TMPDIR leaves none.
+bool roomForSocket(const QString &base)
+{
+    return QFile::encodeName(QDir(base).filePath(QStringLiteral("tonvela-cups-XXXXXX/cups.sock"))).size()
+           < 100;
+}
+
+// Where the scheduler's folder can go; empty when none will do.
+QString folderForCups(bool forLp)
 {
     for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
-        if (lpCanEnter(base))
+        if (roomForSocket(base) && (!forLp || lpCanEnter(base)))
             return base;
     return QString();
 }
@@ -67,22 +77,25 @@ QString userOutputFolder()
 
 } // namespace
 
-CupsTestQueue::CupsTestQueue()
+CupsTestQueue::CupsTestQueue() : asRoot(geteuid() == 0)
 {
-    if (geteuid() != 0) {
-        setupProblem = QStringLiteral("cups-pdf prints only under a cupsd run as root");
-        return;
-    }
     if (!QFileInfo::exists(QString::fromLatin1(kPpd)) || !QFileInfo::exists(QString::fromLatin1(kBackend))
         || !QFileInfo::exists(QStringLiteral("/usr/sbin/cupsd"))) {
         setupProblem = QStringLiteral("cups-daemon or printer-driver-cups-pdf is not installed");
         return;
     }
-    const QString base = folderForCups();
+    if (!asRoot && QStandardPaths::findExecutable(QStringLiteral("ps2pdf")).isEmpty()) {
+        setupProblem = QStringLiteral("ghostscript (ps2pdf) is not installed");
+        return;
+    }
+    const QString base = folderForScheduler();
     if (base.isEmpty()) {
-        setupProblem = QStringLiteral("the cups user lp can enter neither TMPDIR (%1), /tmp nor "
-                                      "/var/tmp, so its filters could not read the jobs")
-                           .arg(QDir::tempPath());
+        setupProblem = QStringLiteral("neither TMPDIR (%1), /tmp nor /var/tmp can hold the "
+                                      "scheduler's socket%2")
+                           .arg(QDir::tempPath(),
+                                asRoot ? QStringLiteral(" where the cups user lp, who runs its "
+                                                        "filters, can enter")
+                                       : QString());
         return;
     }
     dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("tonvela-cups-XXXXXX")));
@@ -116,6 +129,13 @@ CupsTestQueue::~CupsTestQueue()
         QFile::remove(QStringLiteral("/var/log/cups/cups-pdf-%1_log").arg(queue));
 }
 
+// Filters of a scheduler run as root are run as lp and must read its folder;
+// an ordinary user's scheduler runs them as that user.
+QString CupsTestQueue::folderForScheduler() const
+{
+    return folderForCups(asRoot);
+}
+
 bool CupsTestQueue::writeConfiguration()
 {
     const QString root = dir->path();
@@ -135,11 +155,15 @@ bool CupsTestQueue::writeConfiguration()
     const QString files = QStringLiteral(
         "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
         "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-        "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-        "User lp\nGroup lp\nSystemGroup root\n")
-                              .arg(root);
+        "PageLog %1/log/page_log\nPrintcap %1/printcap\nServerBin /usr/lib/cups\n"
+        "DataDir /usr/share/cups\n%2")
+                              .arg(root, asRoot ? QStringLiteral("User lp\nGroup lp\nSystemGroup root\n")
+                                                : QStringLiteral("FileDevice Yes\n"));
+    // The clients of this process ask this scheduler alone.
+    const QString client = QStringLiteral("ServerName %1\n").arg(dir->filePath(QStringLiteral("cups.sock")));
     const QString jobCache = QStringLiteral("NextJobId %1\n").arg(nextJobId);
     return writeFile(dir->filePath(QStringLiteral("cupsd.conf")), server)
+           && writeFile(dir->filePath(QStringLiteral("client.conf")), client)
            && writeFile(dir->filePath(QStringLiteral("cups-files.conf")), files)
            && writeFile(dir->filePath(QStringLiteral("cache/job.cache")), jobCache);
 }
@@ -171,7 +195,9 @@ bool CupsTestQueue::startScheduler()
 bool CupsTestQueue::addQueue()
 {
     QProcess lpadmin;
-    lpadmin.start(QStringLiteral("lpadmin"), {"-p", queue, "-v", "cups-pdf:/", "-P",
+    const QString device = asRoot ? QStringLiteral("cups-pdf:/")
+                                  : QUrl::fromLocalFile(jobFile()).toString();
+    lpadmin.start(QStringLiteral("lpadmin"), {"-p", queue, "-v", device, "-P",
                                               QString::fromLatin1(kPpd), "-E"});
     return lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit
            && lpadmin.exitCode() == 0;
@@ -187,6 +213,32 @@ bool CupsTestQueue::makeDefault()
            && lpadmin.exitCode() == 0;
 }
 
+bool CupsTestQueue::queueIsEmpty() const
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {"-o", queue});
+    lpstat.waitForFinished(10000);
+    return lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0
+           && lpstat.readAllStandardOutput().trimmed().isEmpty();
+}
+
+QString CupsTestQueue::jobFile() const
+{
+    return dir->filePath(QStringLiteral("job.ps"));
+}
+
+// What the file device wrote for a job, made a PDF as cups-pdf makes one.
+QString CupsTestQueue::pdfOfJobFile()
+{
+    const QString pdf = dir->filePath(QStringLiteral("job_%1.pdf").arg(nextJobId));
+    QProcess ps2pdf;
+    ps2pdf.start(QStringLiteral("ps2pdf"), {jobFile(), pdf});
+    const bool made = ps2pdf.waitForFinished(60000) && ps2pdf.exitStatus() == QProcess::NormalExit
+                      && ps2pdf.exitCode() == 0;
+    QFile::remove(jobFile());
+    return made ? pdf : QString();
+}
+
 QString CupsTestQueue::waitForNextOutput(int timeoutMs)
 {
     const QString suffix = QStringLiteral("-job_%1.pdf").arg(nextJobId);
@@ -194,18 +246,21 @@ QString CupsTestQueue::waitForNextOutput(int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        const QStringList found = folder.entryList({QStringLiteral("*") + suffix}, QDir::Files);
-        if (!found.isEmpty()) {
-            const QString path = folder.filePath(found.first());
-            QProcess lpstat;
-            lpstat.start(QStringLiteral("lpstat"), {"-o", queue});
-            lpstat.waitForFinished(10000);
-            // cups-pdf has finished the file once the job has left the queue.
-            if (lpstat.readAllStandardOutput().trimmed().isEmpty()) {
-                outputs.append(path);
-                ++nextJobId;
-                return path;
-            }
+        QString path;
+        if (asRoot) {
+            const QStringList found = folder.entryList({QStringLiteral("*") + suffix}, QDir::Files);
+            if (!found.isEmpty())
+                path = folder.filePath(found.first());
+        } else if (QFileInfo(jobFile()).size() > 0) {
+            path = jobFile();
+        }
+        // The file is whole once the job has left the queue.
+        if (!path.isEmpty() && queueIsEmpty()) {
+            if (!asRoot)
+                path = pdfOfJobFile();
+            outputs.append(path);
+            ++nextJobId;
+            return path;
         }
         QThread::msleep(100);
     }

@@ -73,6 +73,16 @@ private:
         }
     }
 
+    // A picture not written whole is left out, so the test that keeps it fails.
+    void savePicture(const QString &file)
+    {
+        const QString path = out.filePath(file);
+        if (!page->window()->grab().save(path)) {
+            QFile::remove(path);
+            qWarning("OAE probe: %s not written", qPrintable(path));
+        }
+    }
+
     QList<QWidget *> listedRows() const
     {
         QList<QWidget *> rows;
@@ -159,7 +169,7 @@ private:
             write(QStringLiteral("oae_clock.txt"),
                   {clock->isVisible() ? clock->text() : QString(),
                    clock->property("Text").toString()});
-            page->window()->grab().save(out.filePath(QStringLiteral("oae_page.png")));
+            savePicture(QStringLiteral("oae_page.png"));
             step = Done;
             if (QWidget *main = mainWindow())
                 if (auto *exit = main->findChild<QAbstractButton *>(QStringLiteral("btnExitApp")))

@@ -62,7 +62,10 @@ QImage shoot(const QString &name)
     // What the last keys changed is painted before the picture is taken.
     QApplication::processEvents();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(output.filePath(name + QLatin1Char('_') + screenTag() + QStringLiteral(".png")));
+    const QString file = output.filePath(name + QLatin1Char('_') + screenTag() + QStringLiteral(".png"));
+    // The screens are looked at through their pictures: one not written is a fault.
+    if (image.isNull() || !image.save(file))
+        faults << QStringLiteral("picture %1 not written").arg(file);
     return image;
 }
 
