@@ -171,7 +171,6 @@ void TestReportRegionEditors::subjectSaveThroughALinkSaysFileAndReason()
     click(editor, "radioThreeRows");
     click(editor, "btnSave");
     QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 20000);
-    // The notice breaks its lines where they fill up, inside a word or a path too.
     const QString notice = notices.join(QString());
     QVERIFY2(notice.startsWith(QStringLiteral("保存失败：")), qPrintable(notice));
     QVERIFY2(notice.contains(QDir::toNativeSeparators(ini)), qPrintable(notice));
