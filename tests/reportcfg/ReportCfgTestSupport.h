@@ -9,6 +9,7 @@
 #include "common/AppGlobals.h"
 #include "nControls/NDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "nControls/NTimedDialog.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,6 +21,10 @@
 #include <QTest>
 #include <QApplication>
 #include <QTranslator>
+#include <QLabel>
+#include <QStringList>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -138,4 +143,27 @@ inline void failOnUnboundSlots()
         if (previous)
             previous(type, context, message);
     });
+}
+
+// The notice runs its own loop: watcher reads the texts of every one shown
+// into notices and closes it from within.
+inline void readNotices(QTimer &watcher, QStringList &notices)
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&notices] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<NTimedDialog *>(w);
+            if (!notice || !notice->isVisible())
+                continue;
+            // A long path breaks over lines, or the notice is cut and its
+            // tooltip holds the whole text: read the text as one line.
+            for (QLabel *label : notice->findChildren<QLabel *>()) {
+                QTextDocument whole;
+                whole.setHtml(label->toolTip());
+                const QString text = label->toolTip().isEmpty() ? label->text() : whole.toPlainText();
+                notices << QString(text).remove(QLatin1Char('\n'));
+            }
+            notice->reject();
+        }
+    });
+    watcher.start(20);
 }

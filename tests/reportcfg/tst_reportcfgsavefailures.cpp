@@ -62,23 +62,6 @@ QString withoutSpaces(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-// The notice runs its own loop: the texts of every one shown are read and
-// it is closed from within.
-void readNotices(QTimer &watcher, QStringList &notices)
-{
-    QObject::connect(&watcher, &QTimer::timeout, [&notices] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *notice = qobject_cast<NTimedDialog *>(w);
-            if (!notice || !notice->isVisible())
-                continue;
-            for (QLabel *label : notice->findChildren<QLabel *>())
-                notices << label->text();
-            notice->reject();
-        }
-    });
-    watcher.start(20);
-}
-
 } // namespace
 
 class TestReportCfgSaveFailures : public QObject {

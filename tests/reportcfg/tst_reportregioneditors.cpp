@@ -35,33 +35,6 @@
 
 #include <memory>
 
-namespace {
-
-// The notice runs its own loop: watcher reads the texts of every one shown
-// into notices and closes it from within.
-void readNotices(QTimer &watcher, QStringList &notices)
-{
-    QObject::connect(&watcher, &QTimer::timeout, [&notices] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *notice = qobject_cast<NTimedDialog *>(w);
-            if (!notice || !notice->isVisible())
-                continue;
-            // A long path breaks over lines, or the notice is cut and its
-            // tooltip holds the whole text: read the text as one line.
-            for (QLabel *label : notice->findChildren<QLabel *>()) {
-                QTextDocument whole;
-                whole.setHtml(label->toolTip());
-                const QString text = label->toolTip().isEmpty() ? label->text() : whole.toPlainText();
-                notices << QString(text).remove(QLatin1Char('\n'));
-            }
-            notice->reject();
-        }
-    });
-    watcher.start(20);
-}
-
-} // namespace
-
 class TestReportRegionEditors : public QObject {
     Q_OBJECT
 
