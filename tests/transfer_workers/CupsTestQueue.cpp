@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
-#include <QUrl>
 #include <QUuid>
 
 #include <pwd.h>
@@ -155,10 +154,13 @@ bool CupsTestQueue::writeConfiguration()
     const QString files = QStringLiteral(
         "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
         "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-        "PageLog %1/log/page_log\nPrintcap %1/printcap\nServerBin /usr/lib/cups\n"
-        "DataDir /usr/share/cups\n%2")
-                              .arg(root, asRoot ? QStringLiteral("User lp\nGroup lp\nSystemGroup root\n")
-                                                : QStringLiteral("FileDevice Yes\n"));
+        "PageLog %1/log/page_log\nPrintcap %1/printcap\nServerBin %2\n"
+        "DataDir /usr/share/cups\n%3")
+                              .arg(root, asRoot ? QStringLiteral("/usr/lib/cups") : dir->filePath(QStringLiteral("bin")),
+                                   asRoot ? QStringLiteral("User lp\nGroup lp\nSystemGroup root\n")
+                                          : QString());
+    if (!asRoot && !writeJobBackend())
+        return false;
     // The clients of this process ask this scheduler alone.
     const QString client = QStringLiteral("ServerName %1\n").arg(dir->filePath(QStringLiteral("cups.sock")));
     const QString jobCache = QStringLiteral("NextJobId %1\n").arg(nextJobId);
@@ -196,7 +198,7 @@ bool CupsTestQueue::addQueue()
 {
     QProcess lpadmin;
     const QString device = asRoot ? QStringLiteral("cups-pdf:/")
-                                  : QUrl::fromLocalFile(jobFile()).toString();
+                                  : QStringLiteral("tonvelajob:") + dir->filePath(QStringLiteral("jobs"));
     lpadmin.start(QStringLiteral("lpadmin"), {"-p", queue, "-v", device, "-P",
                                               QString::fromLatin1(kPpd), "-E"});
     return lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit
@@ -222,12 +224,40 @@ bool CupsTestQueue::queueIsEmpty() const
            && lpstat.readAllStandardOutput().trimmed().isEmpty();
 }
 
-QString CupsTestQueue::jobFile() const
+// cups-pdf's back end runs only under a root scheduler. An ordinary user's
+// scheduler gets the system's filters and a back end of its own that keeps
+// each job in its own file, whole once it has its name.
+bool CupsTestQueue::writeJobBackend()
 {
-    return dir->filePath(QStringLiteral("job.ps"));
+    const QDir bin(dir->filePath(QStringLiteral("bin")));
+    if (!bin.mkpath(QStringLiteral("backend")) || !QDir(dir->path()).mkpath(QStringLiteral("jobs")))
+        return false;
+    for (const char *sub : {"filter", "cgi-bin", "daemon", "driver", "monitor", "notifier"}) {
+        const QString system = QStringLiteral("/usr/lib/cups/") + QLatin1String(sub);
+        if (QFileInfo::exists(system) && !QFile::link(system, bin.filePath(QLatin1String(sub))))
+            return false;
+    }
+    const QString backend = bin.filePath(QStringLiteral("backend/tonvelajob"));
+    const QString script = QStringLiteral(
+        "#!/bin/sh\n"
+        "# Without arguments a back end lists its devices: none.\n"
+        "[ $# -eq 0 ] && exit 0\n"
+        "folder=\"${DEVICE_URI#tonvelajob:}\"\n"
+        "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$folder/.job-$1\" || exit 1\n"
+        "mv \"$folder/.job-$1\" \"$folder/job-$1\"\n");
+    return writeFile(backend, script)
+           && QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                 | QFileDevice::ExeOther);
 }
 
-// What the file device wrote for a job, made a PDF as cups-pdf makes one.
+QString CupsTestQueue::jobFile() const
+{
+    return dir->filePath(QStringLiteral("jobs/job-%1").arg(nextJobId));
+}
+
+// What the back end kept of a job, made a PDF as cups-pdf makes one.
 QString CupsTestQueue::pdfOfJobFile()
 {
     const QString pdf = dir->filePath(QStringLiteral("job_%1.pdf").arg(nextJobId));

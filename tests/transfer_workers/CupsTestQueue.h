@@ -47,6 +47,7 @@ private:
     bool startScheduler();
     bool addQueue();
     bool queueIsEmpty() const;
+    bool writeJobBackend();
     QString jobFile() const;
     QString pdfOfJobFile();
 
