@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
+#include "users/PasswordHash.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -46,6 +47,36 @@ public:
         selectValue(name, sql, values, v);
         return v;
     }
+    // The doctor "doc1" (password "pw1", shown as 张医师), who logs in.
+    bool storeDoctor()
+    {
+        return exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,LastLogin) "
+                                   "values(?,?,?,?)"),
+                    {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
+                     QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")});
+    }
+
+    // The doctor, the subject "R1" and one stored pure-tone test of theirs:
+    // what a report of the real station needs.
+    bool storeDoctorSubjectAndTest()
+    {
+        const QString subjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        return storeDoctor()
+               && exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
+                                      "Sex,Birthday,CreateDT) values (?,?,?,?,1,?,?)"),
+                       {subjectId, QStringLiteral("R1"), QStringLiteral("王"), QStringLiteral("五"),
+                        QStringLiteral("19700101"), QStringLiteral("2026-01-01 09:00:00")})
+               && exec(QStringLiteral("insert into TTestDataInfo (SubjectId,TestNumber,TestDateTime,"
+                                      "TestDoctor,TestDoctorName,TestDevSN,TestDevCategroy,SubType,"
+                                      "TestData,DataDesc,Diagnosis,Additional) values "
+                                      "(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                       {subjectId, QStringLiteral("A7Q2601010930"),
+                        QStringLiteral("2026-01-01 09:30:00"), QStringLiteral("doc1"),
+                        QStringLiteral("张医师"), QStringLiteral("ABQ12345"), QStringLiteral("A"), 0,
+                        QStringLiteral("0,2,25,1|0,4,30,1|0,6,35,3}{0,2,15,1|0,4,20,1"),
+                        QStringLiteral("纯音测试"), QStringLiteral("正常"), QString()});
+    }
+
     QList<QStringList> rows(const QString &sql, int columns)
     {
         QList<QStringList> result;

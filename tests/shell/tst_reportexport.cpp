@@ -5,7 +5,6 @@
 #include "StationDatabase.h"
 #include "TonvelaRunner.h"
 #include "common/WholeFile.h"
-#include "users/PasswordHash.h"
 
 #include <QtTest>
 
@@ -18,33 +17,7 @@ class TestReportExport : public QObject {
 private slots:
     void unwrittenReportNamesTheFileAndTheReason_data();
     void unwrittenReportNamesTheFileAndTheReason();
-
-private:
-    static void storeSubjectWithTest(const TonvelaRunner &runner);
 };
-
-void TestReportExport::storeSubjectWithTest(const TonvelaRunner &runner)
-{
-    StationDatabase db(runner);
-    QVERIFY(db.exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,LastLogin) "
-                                   "values(?,?,?,?)"),
-                    {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
-                     QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
-    const QString subjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
-    QVERIFY(db.exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,"
-                                   "Sex,Birthday,CreateDT) values (?,?,?,?,1,?,?)"),
-                    {subjectId, QStringLiteral("R1"), QStringLiteral("王"), QStringLiteral("五"),
-                     QStringLiteral("19700101"), QStringLiteral("2026-01-01 09:00:00")}));
-    QVERIFY(db.exec(QStringLiteral("insert into TTestDataInfo (SubjectId,TestNumber,TestDateTime,"
-                                   "TestDoctor,TestDoctorName,TestDevSN,TestDevCategroy,SubType,"
-                                   "TestData,DataDesc,Diagnosis,Additional) values "
-                                   "(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {subjectId, QStringLiteral("A7Q2601010930"),
-                     QStringLiteral("2026-01-01 09:30:00"), QStringLiteral("doc1"),
-                     QStringLiteral("张医师"), QStringLiteral("ABQ12345"), QStringLiteral("A"), 0,
-                     QStringLiteral("0,2,25,1|0,4,30,1|0,6,35,3}{0,2,15,1|0,4,20,1"),
-                     QStringLiteral("纯音测试"), QStringLiteral("正常"), QString()}));
-}
 
 void TestReportExport::unwrittenReportNamesTheFileAndTheReason_data()
 {
@@ -59,7 +32,7 @@ void TestReportExport::unwrittenReportNamesTheFileAndTheReason()
     TonvelaRunner runner;
     runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
     QCOMPARE(runner.run(), 0);
-    storeSubjectWithTest(runner);
+    QVERIFY(StationDatabase(runner).storeDoctorSubjectAndTest());
 
     const QDir home(runner.home());
     QString path;

@@ -8,7 +8,6 @@
 #include "common/HostilePictures.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
-#include "users/PasswordHash.h"
 
 #include <QImage>
 #include <QRect>
@@ -57,13 +56,7 @@ private slots:
         runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
         // The first session makes the database and the settings files.
         QCOMPARE(runner.run(), 0);
-        {
-            StationDatabase db(runner);
-            QVERIFY(db.exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,"
-                                           "LastLogin) values(?,?,?,?)"),
-                            {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
-                             QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
-        }
+        QVERIFY(StationDatabase(runner).storeDoctor());
         // One row over the limit each way: decoded it would fill the head.
         const int largeSide = int(std::sqrt(double(PictureFile::maxPixels))) + 1;
         const QString large = QDir(runner.home()).filePath(QStringLiteral("large.png"));
@@ -132,13 +125,7 @@ private slots:
         TonvelaRunner runner;
         runner.writeSystemIni(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
         QCOMPARE(runner.run(), 0);
-        {
-            StationDatabase db(runner);
-            QVERIFY(db.exec(QStringLiteral("insert into TUserInfo (LoginName,Password,DispName,"
-                                           "LastLogin) values(?,?,?,?)"),
-                            {QStringLiteral("doc1"), PasswordHash::hash(QStringLiteral("pw1")),
-                             QStringLiteral("张医师"), QStringLiteral("2026-01-01 10:00:00")}));
-        }
+        QVERIFY(StationDatabase(runner).storeDoctor());
         const QDir home(runner.home());
         const QString fifo = home.filePath(QStringLiteral("fifo.png"));
         QVERIFY(HostilePictures::makeFifo(fifo));
