@@ -21,23 +21,18 @@ bool isPrivateFolder(const QString &path)
 
 } // namespace
 
-QStringList privateGuardFolders()
+QString privateGuardFolder(const std::function<bool(const QString &)> &suits)
 {
-    QStringList folders;
+    const auto take = [&suits](const QString &folder) {
+        return isPrivateFolder(folder) && (!suits || suits(folder));
+    };
     const QString inTemp =
         QDir(QDir::tempPath()).filePath(QStringLiteral("tonvela-%1").arg(::getuid()));
-    if (isPrivateFolder(inTemp))
-        folders << inTemp;
+    if (take(inTemp))
+        return inTemp;
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) {
-        const QString inRuntime = QDir(runtime).filePath(QStringLiteral("tonvela"));
-        if (inRuntime != inTemp && isPrivateFolder(inRuntime))
-            folders << inRuntime;
-    }
-    return folders;
-}
-
-QString privateGuardFolder()
-{
-    return privateGuardFolders().value(0);
+    if (runtime.isEmpty())
+        return QString();
+    const QString inRuntime = QDir(runtime).filePath(QStringLiteral("tonvela"));
+    return inRuntime != inTemp && take(inRuntime) ? inRuntime : QString();
 }

@@ -34,12 +34,12 @@ QString guardFolder()
 // decides who serves the id.
 QString socketPathFor(const QString &name)
 {
-    for (const QString &folder : privateGuardFolders()) {
-        const QString path = QDir(folder).filePath(name);
-        if (QFile::encodeName(path).size() < int(sizeof(sockaddr_un::sun_path)))
-            return path;
-    }
-    return name;
+    const auto fits = [&name](const QString &folder) {
+        return QFile::encodeName(QDir(folder).filePath(name)).size()
+               < int(sizeof(sockaddr_un::sun_path));
+    };
+    const QString folder = privateGuardFolder(fits);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 QString lockPathFor(const QString &name)
