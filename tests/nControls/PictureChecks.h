@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStringList>
+#include <QTest>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -156,6 +158,19 @@ inline QStringList widgetsOutside(const QWidget *top, const QStringList &leftOut
             found << describe(w) + QStringLiteral(" cut off by ") + describe(cutBy);
     }
     return found;
+}
+
+// Before a page is pictured or looked at: waits until its window is on the
+// screen and what was posted for it so far (layouts, polish, paints) has
+// been handled. False when the window did not show within a bound generous
+// enough for a machine that gives the test a small part of the time.
+inline bool shownAndLaidOut(QWidget *page)
+{
+    if (!QTest::qWaitForWindowExposed(page->window(), 30000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // Everything above, as one text; empty when the page looks whole. Widgets

@@ -9,6 +9,7 @@
 #include "common/AppGlobals.h"
 #include "nControls/NDialog.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "reportcfg/PreviewWait.h"
 #include "nControls/NTimedDialog.h"
 
 #include <QAbstractButton>
@@ -90,12 +91,6 @@ inline QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Lets a debounced miniature be rebuilt.
-inline void waitForPreview()
-{
-    QTest::qWait(ReportCfgSupport::PreviewDelayMs + 80);
-}
-
 template <class Editor>
 QWidget *findIn(Editor *editor, const char *name)
 {
@@ -121,8 +116,10 @@ inline QString screenshot(QWidget *page, const QString &name, const QString &lan
     if (qApp->styleSheet().isEmpty() && sheet.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     page->show();
-    waitForPreview();
-    QTest::qWait(50);
+    if (!PictureChecks::shownAndLaidOut(page) || !previewSettles(page)) {
+        QTest::qFail("the page was not shown with its miniature", __FILE__, __LINE__);
+        return QString();
+    }
     const QString path =
         QDir(testOutputDir()).filePath(name + QLatin1Char('_') + language + QStringLiteral(".png"));
     if (!page->grab().save(path)) {

@@ -33,10 +33,10 @@ private slots:
         page.resize(1100, 760);
         page.reloadCfg();
         page.show();
-        waitForPreview();
+        QVERIFY(previewSettles(&page));
         QCOMPARE(page.findChild<QComboBox *>("comboBoxPrinter")->count(), 0);
         QCOMPARE(page.findChild<QComboBox *>("comboBoxPaper")->count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.preview().isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.preview().isNull(), PreviewWaitMs);
 
         click(&page, "btnPrinterTest"); // says there is no printer, prints nothing
         page.findChild<QDoubleSpinBox *>("doubleSpinLeft")->setValue(5);

@@ -77,7 +77,8 @@ std::unique_ptr<NReportCfg> TestReportCfgPage::shownPage(char category)
     page->resize(1100, 760);
     page->reloadCfg();
     page->show();
-    waitForPreview();
+    if (!previewSettles(page.get()))
+        QTest::qFail("the miniature was not built", __FILE__, __LINE__);
     return page;
 }
 
@@ -236,17 +237,16 @@ void TestReportCfgPage::reportKindSelector()
     const QImage pureTone = page->preview();
     page->setReportSelectVisible(true, 1);
     QCOMPARE(page->currentReportIndex(), 1);
-    waitForPreview();
-    QVERIFY(page->preview() != pureTone);
+    QTRY_VERIFY_WITH_TIMEOUT(page->preview() != pureTone, PreviewWaitMs);
     page->setReportSelectVisible(false, 1);
     QCOMPARE(page->currentReportIndex(), 0);
     QVERIFY(page->findChild<QWidget *>("comboReportSelect")->isHidden());
     page->setReportSelectVisible(true, 1);
     QCOMPARE(page->currentReportIndex(), 1);
-    waitForPreview();
+    QVERIFY(previewSettles(page.get()));
     QVERIFY(page->preview() != pureTone);
     page->setReportSelectVisible(true, 0);
-    waitForPreview();
+    QVERIFY(previewSettles(page.get()));
     QCOMPARE(page->currentReportIndex(), 0);
 }
 
@@ -275,8 +275,7 @@ void TestReportCfgPage::savedSubjectBlockShowsInTheMiniatureAndThePrint()
         QVERIFY(subject.save());
     }
     page->resize(1101, 760); // a resize renders the miniature again, after a pause
-    waitForPreview();
-    QVERIFY(page->preview() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(page->preview() != before, PreviewWaitMs);
     QVERIFY(page->grab().save(QDir(testOutputDir()).filePath("reportcfg_page_after_save.png")));
     click(page.get(), "btnPrinterTest");
     const QString pdf = queue->waitForNextOutput();
@@ -302,7 +301,7 @@ void TestReportCfgPage::screenshots()
     ReportStation::setValue('A', "Print/Printer", queue->queueName());
     auto page = shownPage();
     page->setReportSelectVisible(language != QLatin1String("en"), 0);
-    waitForPreview();
+    QVERIFY(previewSettles(page.get()));
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(page->findChild<QWidget *>("frameSubject"), &enter);
     QVERIFY(!screenshot(page.get(), "reportcfg_page", language).isEmpty());

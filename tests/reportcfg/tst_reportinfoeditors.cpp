@@ -207,13 +207,12 @@ void TestReportInfoEditors::miniatureFollowsASwitch()
     NAudiometerReportInfoEdit editor;
     editor.resize(929, 658);
     editor.show();
-    waitForPreview();
+    QVERIFY(previewSettles(&editor));
     const QImage before = editor.previewImage();
     QVERIFY(!before.isNull());
     click(&editor, "btnTestDevice");
     QCOMPARE(editor.previewImage(), before); // not rebuilt at once, after a pause
-    waitForPreview();
-    QVERIFY(editor.previewImage() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.previewImage() != before, PreviewWaitMs);
 }
 
 // A settings file that cannot be written (a folder in its place) is said so;

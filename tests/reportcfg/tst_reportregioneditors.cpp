@@ -192,12 +192,11 @@ void TestReportRegionEditors::subjectRowsChangeTheMiniature()
     NReportSubjectEdit editor(0);
     editor.resize(960, 477);
     editor.show();
-    waitForPreview();
+    QVERIFY(previewSettles(&editor));
     const QImage two = editor.previewImage();
     QVERIFY(!two.isNull());
     click(&editor, "radioThreeRows");
-    waitForPreview();
-    QVERIFY(editor.previewImage() != two);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.previewImage() != two, PreviewWaitMs);
     QCOMPARE(editor.block()->rowCount(), 3);
 }
 
@@ -352,11 +351,11 @@ void TestReportRegionEditors::headSameModeDoesNothing()
 {
     NReportHeadEdit editor(0);
     editor.show();
-    waitForPreview();
+    QVERIFY(previewSettles(&editor));
     const QImage before = editor.previewImage();
     const int mode = editor.headPart()->headMode();
     click(&editor, QStringLiteral("btnMode%1").arg(mode).toLatin1().constData());
-    waitForPreview();
+    QVERIFY(previewSettles(&editor));
     QCOMPARE(editor.previewImage(), before);
     // Mode 2 shows text only: the logo and picture groups keep their values.
     click(&editor, "btnMode2");
@@ -425,7 +424,7 @@ void TestReportRegionEditors::headLargeHtmlWithScriptsAndRemoteImages()
     auto *editor = new NReportHeadEdit(0, &dialog);
     dialog.setContent(editor, QStringLiteral("x"));
     editor->show();
-    waitForPreview();
+    QVERIFY(previewSettles(editor));
     QVERIFY(!editor->previewImage().isNull());
     QVERIFY(editor->previewImage().height() <= editor->height());
     QVERIFY(!editor->headPart()->textEdit()->toPlainText().contains(QStringLiteral("document.write")));
@@ -486,7 +485,7 @@ void TestReportRegionEditors::subjectEditorTakesAbsurdStoredValues()
     ReportStation::setValue('A', "Report_Subject/FontPointSize", "1e300");
     NReportSubjectEdit editor(0);
     editor.show();
-    waitForPreview();
+    QVERIFY(previewSettles(&editor));
     QCOMPARE(editor.findChild<QComboBox *>(QStringLiteral("comboBoxLineSpace"))->currentIndex(),
              index);
     QVERIFY(editor.block()->heightToPrint() <= 1485);
