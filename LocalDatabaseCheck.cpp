@@ -1,5 +1,7 @@
 #include "LocalDatabaseCheck.h"
 
+#include "common/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -50,14 +52,16 @@ bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
         *reason = tr("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(folder.filePath()));
         return false;
     }
+    // The file itself is looked at; links above it are the administrator's
+    // choice (a data folder on another disk).
     const QByteArray path = QFile::encodeName(filePath);
-    struct stat st;
-    if (lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const RegularFile::Look look = RegularFile::look(path.constData(), RegularFile::Links::Refuse);
+    if (look.found == RegularFile::Found::Link) {
         *reason = linkReason();
         return false;
     }
-    if (lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *reason = tr("它不是普通文件");
+    if (look.found == RegularFile::Found::NotAFile) {
+        *reason = RegularFile::reason(look);
         return false;
     }
     // Created owner-only; the engine's journal copies the file's mode. A
@@ -68,9 +72,10 @@ bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
         *reason = errno == ELOOP ? linkReason() : systemReason();
         return false;
     }
+    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        *reason = tr("它不是普通文件");
+        *reason = RegularFile::reason({RegularFile::Found::NotAFile, 0});
         return false;
     }
     ::fchmod(fd, 0600);

@@ -2,11 +2,14 @@
 
 #include "CipherFile.h"
 #include "CipherRekey.h"
+#include "common/RegularFile.h"
 #include "common/WholeFile.h"
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -19,6 +22,22 @@ bool g_registered = false;
 
 int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
+    // The database file itself must be a regular file: a FIFO would block
+    // the engine's first read for ever. Looked at by its name only (a
+    // descriptor closed here would take the engine's locks on the file with
+    // it). A link there is refused; the unix layer opens without following
+    // one, which also holds for a link put in its place after this look.
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
+        file->pMethods = nullptr;
+        switch (RegularFile::look(name, RegularFile::Links::Refuse).found) {
+        case RegularFile::Found::Link:
+            return SQLITE_CANTOPEN_SYMLINK;
+        case RegularFile::Found::NotAFile:
+            return SQLITE_CANTOPEN;
+        default:
+            break;
+        }
+    }
     return openCipherFile(g_realVfs, name, file, flags, outFlags);
 }
 
@@ -32,9 +51,32 @@ int vfsAccess(sqlite3_vfs *, const char *name, int flags, int *result)
     return g_realVfs->xAccess(g_realVfs, name, flags, result);
 }
 
+// The unix layer resolves every link in the path and tells of any it met,
+// and a connection opened with SQLITE_OPEN_NOFOLLOW then refuses the file.
+// Links above the file are the administrator's choice (a data folder on
+// another disk): only the folder is resolved, the file's own name stays, and
+// a link is reported only when the file itself is one.
 int vfsFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
 {
-    return g_realVfs->xFullPathname(g_realVfs, name, size, out);
+    const char *slash = std::strrchr(name, '/');
+    const char *base = slash ? slash + 1 : name;
+    if (!*base || !std::strcmp(base, ".") || !std::strcmp(base, ".."))
+        return g_realVfs->xFullPathname(g_realVfs, name, size, out);
+    const std::string folder =
+        !slash ? std::string(".") : slash == name ? std::string("/") : std::string(name, slash);
+    int rc = g_realVfs->xFullPathname(g_realVfs, folder.c_str(), size, out);
+    if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK)
+        return rc;
+    const size_t used = std::strlen(out);
+    const bool hasSlash = used > 0 && out[used - 1] == '/';
+    if (used + (hasSlash ? 0 : 1) + std::strlen(base) + 1 > size_t(size))
+        return SQLITE_CANTOPEN;
+    if (!hasSlash)
+        std::strcat(out, "/");
+    std::strcat(out, base);
+    return RegularFile::look(out, RegularFile::Links::Refuse).found == RegularFile::Found::Link
+               ? SQLITE_OK_SYMLINK
+               : SQLITE_OK;
 }
 
 void *vfsDlOpen(sqlite3_vfs *, const char *name)

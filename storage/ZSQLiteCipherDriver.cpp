@@ -3,7 +3,9 @@
 #include "CipherVfs.h"
 #include "SqliteKey.h"
 #include "ZSQLiteCipherResult.h"
+#include "common/RegularFile.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -131,8 +133,10 @@ bool ZSQLiteCipherDriver::open(const QString &db, const QString &, const QString
         return false;
 
     const ConnectOptions options = parseConnectOptions(connectOptions);
-    // A database file that is a symbolic link is refused, never opened
-    // through: the engine would otherwise read and write what it names.
+    // A database file that is itself a symbolic link is refused, never
+    // opened through: the engine would otherwise read and write what it
+    // names. Links above it are followed (the cipher layer tells the engine
+    // only of a link in the file's own place).
     const int mode = SQLITE_OPEN_NOFOLLOW |
         (options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     sqlite3_enable_shared_cache(options.sharedCache ? 1 : 0);
@@ -140,8 +144,15 @@ bool ZSQLiteCipherDriver::open(const QString &db, const QString &, const QString
         sqlite3_open_v2(db.toUtf8().constData(), &m_connection, mode, CipherVfs::vfsName());
     if (rc != SQLITE_OK) {
         // The message is taken before the failed handle is released.
-        const QString engineMessage = m_connection ? zCipherEngineMessage(m_connection)
-                                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        QString engineMessage = m_connection ? zCipherEngineMessage(m_connection)
+                                             : QString::fromUtf8(sqlite3_errstr(rc));
+        // The engine says only that it could not open the file; what was
+        // found in the file's place says why.
+        const RegularFile::Look look =
+            RegularFile::look(QFile::encodeName(db).constData(), RegularFile::Links::Refuse);
+        if ((rc & 0xff) == SQLITE_CANTOPEN &&
+            (look.found == RegularFile::Found::Link || look.found == RegularFile::Found::NotAFile))
+            engineMessage += QStringLiteral(": ") + RegularFile::reason(look);
         sqlite3_close(m_connection);
         m_connection = nullptr;
         setLastError(QSqlError(tr("Error opening database"), engineMessage,

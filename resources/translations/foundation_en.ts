@@ -16,6 +16,10 @@
         <translation>The file was not written: %1 (%2)</translation>
     </message>
     <message>
+        <source>它是符号链接</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
         <source>%1 是符号链接，未写入。</source>
         <translation>%1 is a symbolic link; nothing was written.</translation>
     </message>

@@ -45,6 +45,25 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// The folder's entries with their kinds, sizes and modes: what a refused
+// start must leave as it found.
+QStringList folderListing(const QString &folder)
+{
+    QStringList entries;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                                 QDir::System | QDir::NoDotAndDotDot,
+                                                             QDir::Name)) {
+        struct stat st;
+        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
+        entries << QStringLiteral("%1 %2 %3 %4")
+                       .arg(entry.fileName())
+                       .arg(st.st_mode, 0, 8)
+                       .arg(qint64(st.st_size))
+                       .arg(entry.isSymLink() ? entry.symLinkTarget() : QString());
+    }
+    return entries;
+}
+
 QString path(const TonvelaRunner &runner, const QString &name)
 {
     return QDir(runner.home()).filePath(name);
@@ -270,6 +289,8 @@ private slots:
         QTest::newRow("data folder read-only") << "readOnly" << "(the system's words)";
         QTest::newRow("database is a FIFO") << "fifo" << "不是普通文件";
         QTest::newRow("database is a dangling link") << "dangling" << "符号链接";
+        QTest::newRow("database is a link to a file") << "linkToFile" << "符号链接";
+        QTest::newRow("database is a link to a folder") << "linkToFolder" << "符号链接";
         QTest::newRow("database is locked") << "locked" << "database is locked";
     }
     void unusableDataIsReportedWithItsReason()
@@ -295,15 +316,25 @@ private slots:
         } else if (kind == QLatin1String("dangling")) {
             QDir().mkpath(data);
             QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("gone.db")), db));
+        } else if (kind == QLatin1String("linkToFile")) {
+            QDir().mkpath(data);
+            writeFile(QDir(data).filePath(QStringLiteral("elsewhere.db")), "someone's file");
+            QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("elsewhere.db")), db));
+        } else if (kind == QLatin1String("linkToFolder")) {
+            QDir().mkpath(QDir(data).filePath(QStringLiteral("elsewhere")));
+            QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("elsewhere")), db));
         } else {
             QCOMPARE(runner.run(), 0);
             runner.newOutput();
             holder.reset(new StationDatabase(data));
             QVERIFY(holder->exec(QStringLiteral("BEGIN EXCLUSIVE")));
         }
+        const QStringList before = folderListing(data);
         const int code = runner.run();
         const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
         QVERIFY2(code != 0, qPrintable(messages));
+        if (kind != QLatin1String("locked") && kind != QLatin1String("readOnly"))
+            QCOMPARE(folderListing(data), before);
         QVERIFY2(messages.contains(QStringLiteral("数据库文件")) &&
                      unwrapped(messages).contains(unwrapped(reason)),
                  qPrintable(messages));
@@ -311,6 +342,44 @@ private slots:
         QVERIFY(!QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
         if (holder)
             holder->exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // A data folder reached through a link (a home on another disk) is the
+    // administrator's choice: the station starts, stores and starts again.
+    void aDataFolderReachedThroughALinkWorks_data()
+    {
+        QTest::addColumn<QString>("real");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("home is a link") << "disk/data" << "data" << "data";
+        QTest::newRow("home under a linked parent") << "disk" << "mnt" << "mnt/data";
+    }
+    void aDataFolderReachedThroughALinkWorks()
+    {
+        QFETCH(QString, real);
+        QFETCH(QString, link);
+        QFETCH(QString, named);
+        TonvelaRunner runner;
+        const QDir home(runner.home());
+        QVERIFY(home.mkpath(QStringLiteral("disk/data")));
+        QVERIFY(QFile::link(home.filePath(real), home.filePath(link)));
+        const QString data = home.filePath(named);
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), data);
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        QVERIFY(QFileInfo(home.filePath(QStringLiteral("disk/data/database.db"))).isFile());
+        {
+            StationDatabase station(data);
+            QVERIFY(station.storeDoctor());
+        }
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
+        QCOMPARE(runner.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+        QCOMPARE(runner.outputLines(QStringLiteral("main.txt")).value(1), QStringLiteral("张医师"));
+        QVERIFY(QFileInfo(home.filePath(link)).isSymLink());
     }
 
     void firstStartInANewDataFolderMakesTheWholeSchema()

@@ -20,6 +20,7 @@
 
 #include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -78,6 +79,24 @@ QStringList transcript(QSqlQuery &query, bool executed)
     return lines;
 }
 
+// The folder's entries with their kinds, sizes and modes, links with what
+// they name: what a refused open must leave as it found.
+QStringList folderListing(const QString &folder)
+{
+    QStringList entries;
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(filter, QDir::Name)) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
+        entries << QStringLiteral("%1 %2 %3 %4")
+                       .arg(entry.fileName())
+                       .arg(st.st_mode, 0, 8)
+                       .arg(qint64(st.st_size))
+                       .arg(entry.isSymLink() ? entry.symLinkTarget() : QString());
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestCipherDriver : public QObject {
@@ -99,6 +118,10 @@ private slots:
     void openErrors();
     void aLinkIsNeverOpenedThrough_data();
     void aLinkIsNeverOpenedThrough();
+    void aFolderReachedThroughALinkIsUsed_data();
+    void aFolderReachedThroughALinkIsUsed();
+    void aFileThatIsNotARegularFileIsRefusedWithItsReason_data();
+    void aFileThatIsNotARegularFileIsRefusedWithItsReason();
     void tablesOfMainAndTemporarySchema();
     void primaryIndexAndRecord();
     void columnNamesLoseQuotesAndPrefixes();
@@ -476,6 +499,92 @@ void TestCipherDriver::aLinkIsNeverOpenedThrough()
     QCOMPARE(fileBytes(victim), before);
     QCOMPARE(QFileInfo(victim).permissions() & (QFile::ReadGroup | QFile::ReadOther),
              QFile::ReadGroup | QFile::ReadOther);
+}
+
+// A data folder on another disk, reached through a link to it or to a folder
+// above it: the database is made, written in transactions and read again.
+void TestCipherDriver::aFolderReachedThroughALinkIsUsed_data()
+{
+    QTest::addColumn<QString>("linkTo");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("the folder is a link") << "disk/data" << "data" << "data";
+    QTest::newRow("a folder above is a link") << "disk" << "mnt" << "mnt/data";
+    QTest::newRow("both") << "disk" << "mnt" << "mnt/again";
+}
+
+void TestCipherDriver::aFolderReachedThroughALinkIsUsed()
+{
+    QFETCH(QString, linkTo);
+    QFETCH(QString, link);
+    QFETCH(QString, folder);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("disk/data")));
+    QVERIFY(QFile::link(path(linkTo), path(link)));
+    if (folder == QLatin1String("mnt/again"))
+        QVERIFY(QFile::link(path(QStringLiteral("mnt/data")), path(folder)));
+    const QString file = QDir(path(folder)).filePath(QStringLiteral("station.db"));
+    for (int round = 0; round < 2; ++round) {
+        {
+            QSqlDatabase db = addCipher(QStringLiteral("cipher"), file);
+            QVERIFY2(db.open(), qPrintable(describeError(db.lastError())));
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t(v INTEGER)")));
+            QVERIFY(db.transaction());
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(round)));
+            QVERIFY(db.commit());
+            QVERIFY(query.exec(QStringLiteral("SELECT group_concat(v) FROM t")) && query.next());
+            QCOMPARE(query.value(0).toString(), round == 0 ? QStringLiteral("0")
+                                                           : QStringLiteral("0,1"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cipher"));
+    }
+    QVERIFY(QFileInfo(path(QStringLiteral("disk/data/station.db"))).isFile());
+    QVERIFY(!QFileInfo(path(QStringLiteral("disk/data/station.db"))).isSymLink());
+}
+
+// The database file itself a link (to nothing, to a file, to a folder) or a
+// FIFO: the open fails at once, says why, and the folder stays as it was.
+void TestCipherDriver::aFileThatIsNotARegularFileIsRefusedWithItsReason_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("dangling link") << "dangling" << "它是符号链接";
+    QTest::newRow("link to a file") << "file" << "它是符号链接";
+    QTest::newRow("link to a folder") << "folder" << "它是符号链接";
+    QTest::newRow("FIFO") << "fifo" << "它不是普通文件";
+}
+
+void TestCipherDriver::aFileThatIsNotARegularFileIsRefusedWithItsReason()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("data/elsewhere")));
+    const QString data = path(QStringLiteral("data"));
+    const QString file = path(QStringLiteral("data/station.db"));
+    {
+        QFile own(path(QStringLiteral("data/elsewhere.db")));
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write("someone's own") == 13);
+    }
+    if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(path(QStringLiteral("data/gone.db")), file));
+    else if (kind == QLatin1String("file"))
+        QVERIFY(QFile::link(path(QStringLiteral("data/elsewhere.db")), file));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QFile::link(path(QStringLiteral("data/elsewhere")), file));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const QStringList before = folderListing(data);
+    const QStringList inside = folderListing(path(QStringLiteral("data/elsewhere")));
+
+    QSqlDatabase db = addCipher(QStringLiteral("cipher"), file);
+    QVERIFY(!db.open());
+    QVERIFY(db.isOpenError());
+    QVERIFY2(db.lastError().databaseText().contains(reason),
+             qPrintable(describeError(db.lastError())));
+    QCOMPARE(folderListing(data), before);
+    QCOMPARE(folderListing(path(QStringLiteral("data/elsewhere"))), inside);
+    QCOMPARE(fileBytes(path(QStringLiteral("data/elsewhere.db"))), QByteArray("someone's own"));
 }
 
 void TestCipherDriver::tablesOfMainAndTemporarySchema()

@@ -1,0 +1,135 @@
+#include "common/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+
+namespace {
+
+Look found(Found what, int error = 0)
+{
+    Look look;
+    look.found = what;
+    look.error = error;
+    return look;
+}
+
+// Reads everything fd holds, sized from the file's length (which may still
+// change while it is read); 0 or an errno.
+int readAll(int fd, QByteArray *bytes)
+{
+    struct stat st;
+    int capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX / 2
+                       ? int(st.st_size) + 1
+                       : 16384;
+    int size = 0;
+    while (true) {
+        if (size == capacity)
+            capacity = size < INT_MAX / 2 ? size * 2 : INT_MAX - 1;
+        bytes->resize(capacity);
+        const ssize_t n = ::read(fd, bytes->data() + size, size_t(capacity - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes->clear();
+            return error;
+        }
+        if (n == 0)
+            break;
+        size += int(n);
+        if (size == INT_MAX - 1) {
+            bytes->clear();
+            return EFBIG;
+        }
+    }
+    bytes->resize(size);
+    return 0;
+}
+
+} // namespace
+
+Look look(const char *path, Links links)
+{
+    struct stat st;
+    if (::fstatat(AT_FDCWD, path, &st, links == Links::Refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? found(Found::Missing)
+                                                   : found(Found::Unreadable, errno);
+    if (S_ISLNK(st.st_mode))
+        return found(Found::Link);
+    return found(S_ISREG(st.st_mode) ? Found::Regular : Found::NotAFile);
+}
+
+int open(const char *path, Links links, Look *look)
+{
+    // Looked at before it is opened too: opening a serial port or a tape
+    // has effects of its own.
+    *look = RegularFile::look(path, links);
+    if (look->found != Found::Regular && look->found != Found::Unreadable)
+        return -1;
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                      (links == Links::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path, flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            *look = found(Found::Missing);
+        else if (error == ELOOP && links == Links::Refuse)
+            *look = found(Found::Link);
+        else
+            *look = found(Found::Unreadable, error);
+        return -1;
+    }
+    // Once open, again: something else may have been put in its place.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *look = found(Found::NotAFile);
+        return -1;
+    }
+    *look = found(Found::Regular);
+    return fd;
+}
+
+Look look(const QString &path, Links links)
+{
+    return look(QFile::encodeName(path).constData(), links);
+}
+
+Look read(const QString &path, QByteArray *bytes, Links links)
+{
+    bytes->clear();
+    Look what;
+    const int fd = open(QFile::encodeName(path).constData(), links, &what);
+    if (fd < 0)
+        return what;
+    const int error = readAll(fd, bytes);
+    ::close(fd);
+    return error ? found(Found::Unreadable, error) : what;
+}
+
+QString reason(const Look &look)
+{
+    switch (look.found) {
+    case Found::Link:
+        return QCoreApplication::translate("QObject", "它是符号链接");
+    case Found::NotAFile:
+        return QCoreApplication::translate("QObject", "它不是普通文件");
+    case Found::Unreadable:
+        return QString::fromLocal8Bit(std::strerror(look.error));
+    case Found::Regular:
+    case Found::Missing:
+        break;
+    }
+    return QString();
+}
+
+} // namespace RegularFile
