@@ -252,27 +252,34 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
     }
     // A failure carries no subject: it ends the look-up waiting only when it
     // names it, by its tag or by the number of its QPD segment. One naming
-    // no look-up may be a late answer to one given up; it fails no one.
+    // no look-up may be a late answer to one given up; it fails no one and
+    // is not passed on, so a flood of them cannot hold up the real answer.
     const QString number = queryNumber(findSegment(segments, QStringLiteral("QPD")));
-    SubjectInfo asked;
-    if (!tag.isEmpty() || (!number.isEmpty() && number == queryNumberSent)) {
-        queryOutstanding = false;
-        asked.subjectNum = queryNumberSent;
+    if (tag.isEmpty() && (number.isEmpty() || number != queryNumberSent)) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("failure")))
+            qCInfo(lcHl7) << "ignored a query failure naming no look-up, number" << number
+                          << RepeatedLogLines::Count{n};
+        return;
     }
+    queryOutstanding = false;
+    SubjectInfo asked;
+    asked.subjectNum = queryNumberSent;
     emit signal_subjectInfoReturn(false, asked, reason);
 }
 
-// The look-up's number in the answer is what makes it the answer: about
-// another number, or none, it is passed on as it is and the queue, which
-// matches by number, leaves the look-up to its time-out.
+// The look-up's number in the answer is what makes it the answer. An answer
+// about another number, or none, is no answer: it is not passed on and the
+// look-up ends at its time-out.
 void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
 {
-    if (subject.subjectNum.isEmpty()) {
-        emit signal_subjectInfoReturn(false, subject, tr("返回受试者ID不一致"));
+    if (subject.subjectNum != queryNumberSent) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("subject")))
+            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum
+                          << "while" << queryNumberSent << "was asked"
+                          << RepeatedLogLines::Count{n};
         return;
     }
-    if (subject.subjectNum == queryNumberSent)
-        queryOutstanding = false;
+    queryOutstanding = false;
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
