@@ -146,6 +146,8 @@ private slots:
     void lookUpAnsweredAboutAnotherSubjectIsIgnored_data();
     void lookUpAnsweredAboutAnotherSubjectIsIgnored();
     void floodOfIgnoredAnswersIsNotPassedOn();
+    void tooLongAnswerEndsItsRequest_data();
+    void tooLongAnswerEndsItsRequest();
     void lookUpsThroughTheQueue_data();
     void lookUpsThroughTheQueue();
     void abandonedLookUpIsNotSent();
@@ -600,6 +602,67 @@ void TestHl7Link::floodOfIgnoredAnswersIsNotPassedOn()
     QCOMPARE(link->subjects.size(), 1);
     QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S7"));
+}
+
+void TestHl7Link::tooLongAnswerEndsItsRequest_data()
+{
+    QTest::addColumn<bool>("lookUp"); // a look-up's reply, else a result's acknowledgement
+    QTest::addColumn<int>("size");    // the frame's bytes between its start and end bytes
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("acknowledgement of 1,048,576 bytes") << false << 1048576 << true << QString();
+    QTest::newRow("acknowledgement of 1,048,577 bytes")
+        << false << 1048577 << false << QStringLiteral("数据中心回复过长");
+    QTest::newRow("acknowledgement of 3,000,000 bytes")
+        << false << 3000000 << false << QStringLiteral("数据中心回复过长");
+    QTest::newRow("look-up reply of 1,048,576 bytes") << true << 1048576 << true << QString();
+    QTest::newRow("look-up reply of 1,048,577 bytes")
+        << true << 1048577 << false << QStringLiteral("服务器回复过长");
+}
+
+// The receiver takes no frame over 1 MiB, but the peer has answered: the
+// request it answers fails at once and says why, instead of waiting out its
+// time-out.
+void TestHl7Link::tooLongAnswerEndsItsRequest()
+{
+    QFETCH(bool, lookUp);
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    if (lookUp)
+        link->lookUp(QStringLiteral("S6"));
+    else
+        link->upload(subject(), pureToneTest(), 9);
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    QByteArray payload;
+    if (lookUp) {
+        const QString tag = Message::value(sent.segment(QStringLiteral("QPD")), 2);
+        payload = rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S6"), QStringLiteral("S6"))
+                      .chopped(2)
+                      .mid(1) +
+                  "NTE|1||";
+    } else {
+        const QString controlId = Message::field(sent.segment(QStringLiteral("MSH")), 10);
+        payload = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|A1|P|2.4\rMSA|AA|" +
+                  controlId.toLatin1() + '|';
+    }
+    payload += QByteArray(size - payload.size() - 1, 't') + '\r';
+    QCOMPARE(payload.size(), size);
+    peer->command(sendCmd('\x0B' + payload + "\x1C\x0D"));
+
+    QSignalSpy &answers = lookUp ? link->subjects : link->uploads;
+    QVERIFY(waitCount(answers, 1, 20000));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.at(0).at(0).toBool(), ok);
+    QCOMPARE(answers.at(0).at(2).toString(), error);
+    if (lookUp)
+        QCOMPARE(answers.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S6"));
+    else
+        QCOMPARE(tokenOf(answers.at(0).at(1)), taskToken(9));
 }
 
 void TestHl7Link::lookUpsThroughTheQueue_data()
