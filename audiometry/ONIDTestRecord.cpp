@@ -13,24 +13,28 @@ struct StoredPoint {
     int flag;
 };
 
+// How strictly the row, frequency and flag fields of a point are read.
+enum class PointFields {
+    AsEvaluated, // a field that is not a number reads as 0
+    NumbersOnly, // a field that is not a number damages the point
+};
+
 // One point of a stored text, "row,frequency index,level,flag". A point
 // without response takes the device's maximum output, so its level is not
-// read at all; every other field, and the level of a point that was heard,
-// must be a whole number the device can send, or the point is damaged.
-bool readStoredPoint(const QStringList &fields, StoredPoint *point)
+// read at all; the level of a point that was heard must be a whole number
+// the device can send, or the point is damaged: read as 0 dB it would show
+// good hearing.
+bool readStoredPoint(const QStringList &fields, StoredPoint *point, PointFields how)
 {
     if (fields.size() < 4)
         return false;
+    bool rowOk = false, freqOk = false, flagOk = false;
+    point->row = fields.at(0).toInt(&rowOk);
+    point->freqIndex = fields.at(1).toInt(&freqOk);
+    point->flag = fields.at(3).toInt(&flagOk);
+    if (how == PointFields::NumbersOnly && !(rowOk && freqOk && flagOk))
+        return false;
     bool ok = false;
-    point->row = fields.at(0).toInt(&ok);
-    if (!ok)
-        return false;
-    point->freqIndex = fields.at(1).toInt(&ok);
-    if (!ok)
-        return false;
-    point->flag = fields.at(3).toInt(&ok);
-    if (!ok)
-        return false;
     if (!isPointResponse(point->flag)) {
         point->level = 0;
         return true;
@@ -98,7 +102,7 @@ void ONIDTestRecord::setPureToneData(const QString &pureToneText)
             const QStringList fields = point.split(QLatin1Char(','));
             // A damaged point is left out rather than read as 0 dB.
             StoredPoint stored;
-            if (!readStoredPoint(fields, &stored))
+            if (!readStoredPoint(fields, &stored, PointFields::AsEvaluated))
                 continue;
             const int row = stored.row;
             const int freqIndex = stored.freqIndex;
@@ -163,7 +167,7 @@ bool isPureToneTextSound(const QString &pureToneText)
         for (const QString &point : ear.split(QLatin1Char('|'))) {
             const QStringList fields = point.split(QLatin1Char(','));
             StoredPoint stored;
-            if (fields.size() != 4 || !readStoredPoint(fields, &stored))
+            if (fields.size() != 4 || !readStoredPoint(fields, &stored, PointFields::NumbersOnly))
                 return false;
             if (stored.row < 0 || stored.row >= AudiogramRowCount || stored.freqIndex < 0 ||
                 stored.freqIndex >= AudiogramFreqCount || stored.flag < 0 || stored.flag > 3)

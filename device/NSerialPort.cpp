@@ -267,7 +267,11 @@ void NSerialPort::takeOAEFrame()
     int command = 0;
     char type = 0;
     QByteArray data;
-    if (!parseOAEFrame(rxBuffer, serial, command, type, data))
+    QList<OAEOversizedFrame> oversized;
+    const bool parsed = parseOAEFrame(rxBuffer, serial, command, type, data, &oversized);
+    for (const OAEOversizedFrame &frame : oversized)
+        refuseOversizedFrame(frame);
+    if (!parsed)
         return;
     if (serial != expectedSerial) {
         setLinkState(false, tr("序列号匹配错误"));
@@ -287,6 +291,16 @@ void NSerialPort::takeOAEFrame()
         waitTicks = 0;
         emit signal_oaeReturnInfo(ok, records);
     }
+}
+
+// A record list longer than the screener ever sends cannot be taken: the
+// request waiting for it fails now, saying why, rather than at its pause's end.
+void NSerialPort::refuseOversizedFrame(const OAEOversizedFrame &frame)
+{
+    if (frame.type != OAERecordList || frame.serial != expectedSerial || waitTicks == 0)
+        return;
+    waitTicks = 0;
+    emit signal_oaeReturnInfo(false, QList<OAEDataInfo>(), tr("设备回复的数据过长"));
 }
 
 void NSerialPort::setLinkState(bool ok, const QString &text, bool awaitingAnswer)

@@ -2,6 +2,7 @@
 
 #include "device/AudiometerDataInfo.h"
 #include "device/OAEDataInfo.h"
+#include "device/OAEProtocol.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -41,7 +42,9 @@ public:
 signals:
     void signal_connectStateChanged(bool isSucceed, QString str);
     void signal_audiometerReturnInfo(AudiometerDataInfo task);
-    void signal_oaeReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
+    // errStr: why a failed reply failed, when the link knows more than that.
+    void signal_oaeReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList,
+                              QString errStr = QString());
     void signal_oaeUpdateTime(QString dt);
     // A clock setting that was not sent: malformed, not a real date and time,
     // no open port or a failed write. The text says which.
@@ -65,6 +68,7 @@ private:
     void takeFrames();
     void takeAudiometerFrame();
     void takeOAEFrame();
+    void refuseOversizedFrame(const OAEOversizedFrame &frame);
     void dropStalledFrame();
     void setLinkState(bool ok, const QString &text, bool awaitingAnswer = false);
 

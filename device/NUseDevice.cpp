@@ -86,8 +86,8 @@ bool NUseDevice::setOAEPage(QWidget *oaePage, QObject *subjectPage)
                SIGNAL(signal_OAESyncTime(QString)));
     ok &=
         link(this, SIGNAL(signal_OAETimeUpdate(QString)), oaePage, SLOT(onOAETimeUpdate(QString)));
-    ok &= link(this, SIGNAL(signal_OAEReturnInfo(bool, QList<OAEDataInfo>)), oaePage,
-               SLOT(onOAEReturnInfo(bool, QList<OAEDataInfo>)));
+    ok &= link(this, SIGNAL(signal_OAEReturnInfo(bool, QList<OAEDataInfo>, QString)), oaePage,
+               SLOT(onOAEReturnInfo(bool, QList<OAEDataInfo>, QString)));
     if (subjectPage) {
         ok &= link(subjectPage, SIGNAL(signal_toGlobal_subjectDelList(QStringList)), oaePage,
                    SLOT(onSubjectsDeleted(QStringList)));

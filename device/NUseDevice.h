@@ -26,7 +26,7 @@ class QResizeEvent;
 //     reloadTestSettings(), reloadDiagnosticTmpl(), QString subjectId(),
 //     QString savedTestNumber()
 //   OAE records page: signal_OAERecv(), signal_OAESyncTime(QString),
-//     onOAETimeUpdate(QString), onOAEReturnInfo(bool,QList<OAEDataInfo>),
+//     onOAETimeUpdate(QString), onOAEReturnInfo(bool,QList<OAEDataInfo>,QString),
 //     setConnected(bool), onSubjectsDeleted(QStringList),
 //     onSubjectTestDeleted(char,QString,QString), onSubjectModified(SubjectInfo)
 //   subject page (global signals): signal_toGlobal_subjectDelList(QStringList),
@@ -60,7 +60,8 @@ signals:
     void signal_getOAETestData();
     void signal_OAESyncTime(QString dt);
     void signal_OAETimeUpdate(QString dt);
-    void signal_OAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
+    void signal_OAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList,
+                              QString errStr = QString());
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

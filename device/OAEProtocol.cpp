@@ -12,6 +12,8 @@ constexpr int LengthSize = 4;
 // bytes cannot hold them, more than 7994 is not a length the screener sends.
 constexpr int MinDeviceLength = SerialSize + 4 + 1 + 1;
 constexpr int MaxDeviceLength = 7994;
+// Start byte, LEN, SN, CMD and TYPE.
+constexpr int HeaderSize = 1 + LengthSize + SerialSize + 4 + 1;
 const QString ZeroTime = QStringLiteral("000000000000");
 
 int widthOf(int n)
@@ -31,6 +33,16 @@ quint8 byteSum(const QByteArray &bytes, int from, int to)
 bool frameIsSound(const QByteArray &buffer, int len)
 {
     return buffer.at(len + 5) == FrameEnd && byteSum(buffer, 5, len + 5) == 0;
+}
+
+// The SN field of the frame at the front of the buffer, up to its first NUL.
+QString serialAt(const QByteArray &buffer)
+{
+    QByteArray sn = buffer.mid(1 + LengthSize, SerialSize);
+    const int zero = sn.indexOf('\0');
+    if (zero >= 0)
+        sn.truncate(zero);
+    return QString::fromLatin1(sn);
 }
 
 template <int K> void readSection(const QByteArray &record, int offset, OAESection<K> &section)
@@ -100,7 +112,8 @@ QByteArray buildOAEFrame(int command, int type, const QString &serial, const QBy
     return frame;
 }
 
-bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type, QByteArray &data)
+bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type, QByteArray &data,
+                   QList<OAEOversizedFrame> *oversized)
 {
     int len = 0;
     for (;;) {
@@ -118,15 +131,15 @@ bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type
                 return false;
             if (frameIsSound(buffer, len))
                 break;
+        } else if (len > MaxDeviceLength && oversized) {
+            if (buffer.size() < HeaderSize)
+                return false;
+            oversized->append({serialAt(buffer), buffer.at(HeaderSize - 1)});
         }
         buffer.remove(0, 1);
     }
 
-    QByteArray sn = buffer.mid(5, SerialSize);
-    const int zero = sn.indexOf('\0');
-    if (zero >= 0)
-        sn.truncate(zero);
-    serial = QString::fromLatin1(sn);
+    serial = serialAt(buffer);
     command = readBigEndian(buffer, 14, 4);
     type = buffer.at(18);
     if (len > MinDeviceLength)

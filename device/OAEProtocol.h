@@ -24,10 +24,20 @@ constexpr int OAEClockSize = 6;
 QByteArray buildOAEFrame(int command, int type, const QString &serial,
                          const QByteArray &data = QByteArray());
 
+// The header of a screener frame whose LEN is more than the screener ever
+// sends (7994): whose it is and of what type.
+struct OAEOversizedFrame {
+    QString serial;
+    char type = 0;
+};
+
 // Takes at most one screener frame from the front of the buffer. A start byte
 // that does not begin a sound frame costs only itself; an incomplete frame
-// stays in the buffer. data is written only when the frame has DATA.
-bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type, QByteArray &data);
+// stays in the buffer. data is written only when the frame has DATA. With
+// oversized given, a start byte whose LEN is too long is skipped only once
+// its header has come, and the header is appended there.
+bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type, QByteArray &data,
+                   QList<OAEOversizedFrame> *oversized = nullptr);
 
 // The whole size (start to end byte) that the screener frame at the front
 // of the buffer claims, 0 when the buffer does not begin with one.

@@ -230,7 +230,8 @@ void NOAERecvMsg::onTimeoutDisp()
     }
 }
 
-void NOAERecvMsg::onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList)
+void NOAERecvMsg::onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList,
+                                  QString errStr)
 {
     // The answer to the last request, also after its wait ended: the
     // screener had the records and they are stored. Only a device replaced
@@ -243,7 +244,7 @@ void NOAERecvMsg::onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoLis
     receiveTimer.stop();
     ui->btnRecv->setEnabled(connected);
     if (!isSucceed) {
-        showNotice(tr("接收失败"));
+        showNotice(errStr.isEmpty() ? tr("接收失败") : tr("接收失败：%1").arg(errStr));
         return;
     }
     if (dataInfoList.isEmpty()) {

@@ -59,7 +59,9 @@ public slots:
     void onItemDeleteCache(NItemOAERecvInfo *item);
     void onItemPrint(NItemOAERecvInfo *item);
     void onItemExport(NItemOAERecvInfo *item);
-    void onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList);
+    // errStr: why a failed reply failed, when the link said.
+    void onOAEReturnInfo(bool isSucceed, QList<OAEDataInfo> dataInfoList,
+                         QString errStr = QString());
     void onOAETimeUpdate(QString dt);
     // The link refused or could not send the clock setting.
     void onOAESyncTimeFailed(QString reason);

@@ -46,6 +46,8 @@ QList<QByteArray> MllpReceiver::feed(const QByteArray &bytes)
                     ++pos;
                     if (state == State::InFrame)
                         frames << frame;
+                    else
+                        oversizedHeads << frame;
                     frame.clear();
                     frame.squeeze();
                     state = State::Between;
@@ -61,7 +63,9 @@ QList<QByteArray> MllpReceiver::feed(const QByteArray &bytes)
                 frame.append(data + pos, qMin(end - pos, maxFrameSize + 1 - frame.size()));
             pos = end;
             if (state == State::InFrame && frame.size() > maxFrameSize) {
-                dropFrame(QStringLiteral("dropped a frame longer than %1 bytes").arg(maxFrameSize));
+                warnings << QStringLiteral("dropped a frame longer than %1 bytes").arg(maxFrameSize);
+                frame.truncate(qMin(oversizedHeadSize, maxFrameSize));
+                frame.squeeze();
                 state = State::Oversized;
             }
             if (pos == size)
@@ -70,6 +74,9 @@ QList<QByteArray> MllpReceiver::feed(const QByteArray &bytes)
                 // Message text never holds 0x0B: the frame before it lost its end.
                 if (state == State::InFrame)
                     dropFrame(QStringLiteral("dropped a frame without an end sequence"));
+                else
+                    oversizedHeads << frame;
+                frame.clear();
                 state = State::InFrame;
                 ++pos;
             } else {
@@ -94,8 +101,16 @@ QStringList MllpReceiver::takeWarnings()
     return out;
 }
 
+QList<QByteArray> MllpReceiver::takeOversizedHeads()
+{
+    QList<QByteArray> out;
+    out.swap(oversizedHeads);
+    return out;
+}
+
 void MllpReceiver::reset()
 {
+    oversizedHeads.clear();
     frame.clear();
     frame.squeeze();
     state = State::Between;

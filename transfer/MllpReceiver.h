@@ -8,10 +8,13 @@
 // with 0x0B and ends with 0x1C 0x0D. Bytes outside a frame are skipped, a
 // frame may arrive over any number of reads and one read may carry several
 // frames. Memory stays bounded: a frame that grows past the size limit is
-// dropped whole, as is a frame cut short by a new start byte.
+// dropped whole but for its head, as is a frame cut short by a new start byte.
 class MllpReceiver {
 public:
     static constexpr int defaultMaxFrameSize = 1024 * 1024;
+    // What is kept of a frame dropped for its size: room for the header
+    // segments that tell which request it answers.
+    static constexpr int oversizedHeadSize = 64 * 1024;
 
     explicit MllpReceiver(int maxFrameSize = defaultMaxFrameSize);
 
@@ -20,6 +23,9 @@ public:
     QList<QByteArray> feed(const QByteArray &bytes);
     // Why bytes were thrown away since the last call, one text per event.
     QStringList takeWarnings();
+    // The first bytes of each frame dropped for its size since the last
+    // call, oldest first: the peer answered, and too long.
+    QList<QByteArray> takeOversizedHeads();
 
     // Forgets a partial frame, e.g. when the connection is lost.
     void reset();
@@ -37,4 +43,5 @@ private:
     bool pendingEndByte = false; // frame (or skipped run) ended with 0x1C
     qint64 skippedBytes = 0;
     QStringList warnings;
+    QList<QByteArray> oversizedHeads;
 };

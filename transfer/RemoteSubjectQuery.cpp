@@ -118,6 +118,17 @@ SqlStatement RemoteSubjectQuery::readFlagUpdate(const QString &number) const
     return statement;
 }
 
+SqlStatement RemoteSubjectQuery::readFlagCount(const QString &number) const
+{
+    SqlStatement statement;
+    if (!hasReadFlag())
+        return statement;
+    statement.text = QStringLiteral("select count(*) from %1 where %3=? and %2 = 1")
+                         .arg(table, finishCtrl, columns.value(SubjectNum));
+    statement.values.append(number);
+    return statement;
+}
+
 QStringList RemoteSubjectQuery::subjectRow(const QStringList &selectedValues, bool oneSubject) const
 {
     QStringList row;

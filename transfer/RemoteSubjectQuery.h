@@ -50,6 +50,8 @@ public:
     SqlStatement oneSubjectSelect(const QString &number) const;
     // Nothing to run (empty text) when there is no read-flag column.
     SqlStatement readFlagUpdate(const QString &number) const;
+    // How many rows of that number are marked read.
+    SqlStatement readFlagCount(const QString &number) const;
 
     // One fetched row in field order. With the whole name in one column
     // (family and given name mapped to the same column) the first character

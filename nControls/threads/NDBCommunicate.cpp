@@ -23,29 +23,40 @@ QString commandFailedText(const QString &statement)
     return QStringLiteral("数据库执行命令失败:") + statement;
 }
 
+// Prepares and runs a statement with its bound values; false when it failed.
+bool execBound(QSqlQuery &query, const SqlStatement &statement)
+{
+    if (!query.prepare(statement.text))
+        return false;
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
 bool runStatement(const QString &connection, const SqlStatement &statement, QString *error)
 {
     QSqlQuery query(QSqlDatabase::database(connection, true));
-    bool ok = query.prepare(statement.text);
-    if (ok) {
-        for (const QVariant &value : statement.values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    const bool ok = execBound(query, statement);
     if (!ok && error)
         *error = query.lastError().text();
     return ok;
 }
 
-// The rows an update changed; -1 when it failed.
-int updatedRows(const QString &connection, const SqlStatement &statement)
+// Whether the host system's row of that number is marked read after the
+// update. A positive count says so; a driver may give none (-1 with NOCOUNT
+// ON) or a trigger's own, so otherwise the flag is read back.
+bool markRowRead(const QString &connection, const RemoteSubjectQuery &subjectQuery,
+                 const QString &number)
 {
-    QSqlQuery query(QSqlDatabase::database(connection, true));
-    if (!query.prepare(statement.text))
-        return -1;
-    for (const QVariant &value : statement.values)
-        query.addBindValue(value);
-    return query.exec() ? query.numRowsAffected() : -1;
+    const QSqlDatabase db = QSqlDatabase::database(connection, true);
+    QSqlQuery update(db);
+    if (!execBound(update, subjectQuery.readFlagUpdate(number)))
+        return false;
+    if (update.numRowsAffected() > 0)
+        return true;
+    QSqlQuery check(db);
+    return execBound(check, subjectQuery.readFlagCount(number)) && check.next() &&
+           check.value(0).toInt() > 0;
 }
 
 } // namespace
@@ -348,8 +359,7 @@ void NDBCommunicate::setReadFlags(const QList<ReadSubject> &subjects, ImportCoun
     const bool inTransaction = QSqlDatabase::database(client, false).transaction();
     int written = 0;
     for (const ReadSubject &subject : subjects) {
-        const bool ok =
-            updatedRows(client, subjectQuery.readFlagUpdate(subject.remoteNumber)) > 0;
+        const bool ok = markRowRead(client, subjectQuery, subject.remoteNumber);
         written += ok ? 1 : 0;
         messages.append(ok ? QString() : failed(subject));
     }

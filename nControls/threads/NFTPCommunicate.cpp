@@ -1,5 +1,6 @@
 #include "nControls/threads/NFTPCommunicate.h"
 
+#include "transfer/FtpErrorText.h"
 #include "transfer/FtpPutGate.h"
 #include "transfer/FtpUploadTarget.h"
 
@@ -117,20 +118,68 @@ void NFTPCommunicate::prepareHandle()
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &NFTPCommunicate::progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &NFTPCommunicate::discardReply);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    errorBuffer[0] = '\0';
 }
 
 bool NFTPCommunicate::perform(QString *error)
 {
-    const CURLcode result = curl_easy_perform(static_cast<CURL *>(curl));
+    CURL *handle = static_cast<CURL *>(curl);
+    const CURLcode result = curl_easy_perform(handle);
     if (result == CURLE_OK)
         return true;
     if (error) {
-        *error = QString::fromUtf8(std::strlen(errorBuffer) ? errorBuffer
-                                                            : curl_easy_strerror(result));
+        long replyCode = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &replyCode);
+        *error = ftpErrorText(result, int(replyCode));
     }
     return false;
+}
+
+// Once bytes went, a failed put may be a file stored whole whose answer came
+// late or not at all, or a server that stopped reading: the file's size on
+// the server tells. A cut file is removed. A stop request ends the worker
+// instead.
+bool NFTPCommunicate::judgeByStoredSize()
+{
+    const auto stopping = [] { return QThread::currentThread()->isInterruptionRequested(); };
+    if (stopping())
+        return false;
+    if (storedWhole())
+        return true;
+    if (!stopping())
+        removeCutFile();
+    return false;
+}
+
+bool NFTPCommunicate::storedWhole()
+{
+    prepareHandle();
+    CURL *handle = static_cast<CURL *>(curl);
+    const QByteArray url = FtpUploadTarget::fileUrl(serverIP, serverPort, pendingPath);
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_off_t size = -1;
+    if (!perform(nullptr) ||
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+        return false;
+    return size == curl_off_t(pendingData.size());
+}
+
+// Part of a report must not stay under the report's name. A server that
+// refuses DELE keeps it; the row has failed either way.
+void NFTPCommunicate::removeCutFile()
+{
+    prepareHandle();
+    CURL *handle = static_cast<CURL *>(curl);
+    const QByteArray url = FtpUploadTarget::serverUrl(serverIP, serverPort);
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    const QByteArray command = "DELE " + pendingPath.toUtf8();
+    curl_slist *commands = curl_slist_append(nullptr, command.constData());
+    curl_easy_setopt(handle, CURLOPT_QUOTE, commands);
+    perform(nullptr);
+    curl_easy_setopt(handle, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(commands);
 }
 
 // A login, or on the open connection a NOOP: either way the server has
@@ -187,8 +236,10 @@ void NFTPCommunicate::startPut()
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     QString error;
     putRunning = true;
-    const bool ok = perform(&error);
+    bool ok = perform(&error);
     putRunning = false;
+    if (!ok && pendingOffset > 0)
+        ok = judgeByStoredSize();
     finishPut(ok, error);
     if (!running)
         return;

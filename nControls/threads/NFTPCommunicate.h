@@ -31,7 +31,10 @@ class QTimer;
 // With a put gate, a put the queue has withdrawn is never begun, and one it
 // gives up while under way stops within a second if none of its bytes has
 // gone yet; after that the server may have the file, and only its answer
-// tells.
+// tells. A put that fails once its bytes began to go (an answer late or
+// lost, a server that stopped reading) is judged by the file's size on the
+// server: the whole size is stored; a cut file is removed where the server
+// allows.
 class NFTPCommunicate : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +71,9 @@ private:
     void startPut();
     void finishPut(bool ok, const QString &error);
     bool perform(QString *error);
+    bool judgeByStoredSize();
+    bool storedWhole();
+    void removeCutFile();
     void prepareHandle();
     void setLoggedIn(bool loggedIn);
 
@@ -92,5 +98,4 @@ private:
     bool loggedIn = false;
     int reportedState = -1;
     int stallSeconds = kDefaultStallSeconds;
-    char errorBuffer[256] = {};
 };

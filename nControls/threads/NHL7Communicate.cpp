@@ -200,23 +200,32 @@ void NHL7Communicate::onDataRead()
             qCWarning(lcHl7) << "receiver:" << warning << RepeatedLogLines::Count{n};
     }
     for (const QByteArray &frame : frames)
-        parseReply(frame);
+        parseReply(frame, false);
+    for (const QByteArray &head : rxBuffer.takeOversizedHeads())
+        parseReply(head, true);
 }
 
-void NHL7Communicate::parseReply(const QByteArray &frame)
+// A cut reply (the head of one too long to take) is read only as far as its
+// last whole field: enough to tell which request it answers, which then
+// fails at once instead of waiting for its time-out.
+void NHL7Communicate::parseReply(const QByteArray &frame, bool cut)
 {
-    const QStringList segments = segmentsOf(hl7DecodeReply(frame));
+    QString text = hl7DecodeReply(frame);
+    if (cut)
+        text.truncate(
+            qMax(text.lastIndexOf(QLatin1Char('|')), text.lastIndexOf(QLatin1Char('\r'))));
+    const QStringList segments = segmentsOf(text);
     const QString msh = findSegment(segments, QStringLiteral("MSH"));
     const QString type = segments.first() == msh ? messageType(msh) : QString();
     if (type == QueryReplyType)
-        dispatchQueryReply(segments);
+        dispatchQueryReply(segments, cut);
     else if (isAcknowledgement(type))
-        dispatchAckReply(segments, type);
+        dispatchAckReply(segments, type, cut);
     else if (const qint64 n = ignoredLines.note(QStringLiteral("type")))
         qCInfo(lcHl7) << "ignored a reply of type" << type << RepeatedLogLines::Count{n};
 }
 
-void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
+void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
 {
     const QString qak = findSegment(segments, QStringLiteral("QAK"));
     if (qak.isEmpty()) {
@@ -233,12 +242,14 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
         return;
     }
     const QString status = queryStatus(qak);
-    if (status == QLatin1String("OK")) {
+    if (!cut && status == QLatin1String("OK")) {
         dispatchFoundSubject(readPID(findSegment(segments, QStringLiteral("PID"))));
         return;
     }
     QString reason;
-    if (status == QLatin1String("NF"))
+    if (cut)
+        reason = tr("服务器回复过长");
+    else if (status == QLatin1String("NF"))
         reason = tr("未找到数据");
     else if (status == QLatin1String("AE"))
         reason = tr("服务器提示应用错误");
@@ -252,33 +263,41 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments)
     }
     // A failure carries no subject: it ends the look-up waiting only when it
     // names it, by its tag or by the number of its QPD segment. One naming
-    // no look-up may be a late answer to one given up; it fails no one.
+    // no look-up may be a late answer to one given up; it fails no one and
+    // is not passed on, so a flood of them cannot hold up the real answer.
     const QString number = queryNumber(findSegment(segments, QStringLiteral("QPD")));
-    SubjectInfo asked;
-    if (!tag.isEmpty() || (!number.isEmpty() && number == queryNumberSent)) {
-        queryOutstanding = false;
-        asked.subjectNum = queryNumberSent;
+    if (tag.isEmpty() && (number.isEmpty() || number != queryNumberSent)) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("failure")))
+            qCInfo(lcHl7) << "ignored a query failure naming no look-up, number" << number
+                          << RepeatedLogLines::Count{n};
+        return;
     }
+    queryOutstanding = false;
+    SubjectInfo asked;
+    asked.subjectNum = queryNumberSent;
     emit signal_subjectInfoReturn(false, asked, reason);
 }
 
-// The look-up's number in the answer is what makes it the answer: about
-// another number, or none, it is passed on as it is and the queue, which
-// matches by number, leaves the look-up to its time-out.
+// The look-up's number in the answer is what makes it the answer. An answer
+// about another number, or none, is no answer: it is not passed on and the
+// look-up ends at its time-out.
 void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
 {
-    if (subject.subjectNum.isEmpty()) {
-        emit signal_subjectInfoReturn(false, subject, tr("返回受试者ID不一致"));
+    if (subject.subjectNum != queryNumberSent) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("subject")))
+            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum
+                          << "while" << queryNumberSent << "was asked"
+                          << RepeatedLogLines::Count{n};
         return;
     }
-    if (subject.subjectNum == queryNumberSent)
-        queryOutstanding = false;
+    queryOutstanding = false;
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
 // Any acknowledgement whose MSA-2 names the result message sent answers it;
 // one that names no message answers it only when it is about a result.
-void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type)
+void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type,
+                                       bool cut)
 {
     const QString msa = findSegment(segments, QStringLiteral("MSA"));
     const QString controlId = ackControlId(msa);
@@ -293,7 +312,9 @@ void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QStrin
     }
     const QString code = ackCode(msa);
     QString error;
-    if (code == QLatin1String("AE"))
+    if (cut)
+        error = tr("数据中心回复过长");
+    else if (code == QLatin1String("AE"))
         error = tr("数据中心提示错误");
     else if (code == QLatin1String("AR"))
         error = tr("数据中心提示拒绝");

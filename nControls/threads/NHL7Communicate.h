@@ -71,10 +71,11 @@ private:
     void send(const WaitingMessage &message);
     void releaseSocket();
 
-    void parseReply(const QByteArray &frame);
-    void dispatchQueryReply(const QStringList &segments);
+    // cut: the head of a reply too long to take, which fails its request.
+    void parseReply(const QByteArray &frame, bool cut);
+    void dispatchQueryReply(const QStringList &segments, bool cut);
     void dispatchFoundSubject(const SubjectInfo &subject);
-    void dispatchAckReply(const QStringList &segments, const QString &type);
+    void dispatchAckReply(const QStringList &segments, const QString &type, bool cut);
 
     QTcpSocket *socket = nullptr;
     QString serverIP;

@@ -4,6 +4,10 @@
 <context>
     <name>NSerialPort</name>
     <message>
+        <source>设备回复的数据过长</source>
+        <translation>The device's reply is too long</translation>
+    </message>
+    <message>
         <source>时钟设置无效：%1</source>
         <translation>Invalid clock setting: %1</translation>
     </message>

@@ -138,6 +138,10 @@
         <translation>Receive Failed</translation>
     </message>
     <message>
+        <source>接收失败：%1</source>
+        <translation>Receive Failed: %1</translation>
+    </message>
+    <message>
         <source>设备已断开，未接收到数据</source>
         <translation>The device was disconnected; nothing was received</translation>
     </message>

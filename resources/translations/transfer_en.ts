@@ -31,5 +31,13 @@
         <source>未知错误</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>服务器回复过长</source>
+        <translation>Server reply too long</translation>
+    </message>
+    <message>
+        <source>数据中心回复过长</source>
+        <translation>Data Center:reply too long</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>FtpErrorText</name>
+    <message>
+        <source>无法连接FTP服务器</source>
+        <translation>Cannot connect to the FTP server</translation>
+    </message>
+    <message>
+        <source>FTP操作超时</source>
+        <translation>The FTP operation timed out</translation>
+    </message>
+    <message>
+        <source>FTP登录失败：用户名或密码错误</source>
+        <translation>FTP login failed: wrong user name or password</translation>
+    </message>
+    <message>
+        <source>FTP服务器拒绝访问该路径</source>
+        <translation>The FTP server denied access to the path</translation>
+    </message>
+    <message>
+        <source>FTP服务器拒绝存储该文件</source>
+        <translation>The FTP server refused to store the file</translation>
+    </message>
+    <message>
+        <source>FTP服务器磁盘已满</source>
+        <translation>The FTP server&apos;s disk is full</translation>
+    </message>
+    <message>
+        <source>FTP服务器拒绝执行命令</source>
+        <translation>The FTP server refused a command</translation>
+    </message>
+    <message>
+        <source>与FTP服务器的连接中断</source>
+        <translation>The connection to the FTP server was lost</translation>
+    </message>
+    <message>
+        <source>FTP服务器的回复无法识别</source>
+        <translation>The FTP server&apos;s reply was not understood</translation>
+    </message>
+    <message>
+        <source>FTP数据连接失败</source>
+        <translation>The FTP data connection failed</translation>
+    </message>
+    <message>
+        <source>FTP服务器拒绝二进制传输</source>
+        <translation>The FTP server refused binary transfer</translation>
+    </message>
+    <message>
+        <source>上传已停止</source>
+        <translation>The upload was stopped</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>FTP上传失败（错误 %1）</source>
+        <translation>FTP upload failed (error %1)</translation>
+    </message>
+    <message>
+        <source>（服务器回复 %1）</source>
+        <translation> (server reply %1)</translation>
+    </message>
+</context>
+<context>
     <name>NDBCommunicate</name>
     <message>
         <source>未找到该受试者</source>

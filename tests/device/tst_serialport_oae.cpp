@@ -177,6 +177,39 @@ private slots:
         QVERIFY(states->last().at(0).toBool()); // the link state is untouched
     }
 
+    void overlongRecordReplyFailsAtOnce_data()
+    {
+        QTest::addColumn<int>("dataBytes");
+        QTest::addColumn<QString>("reason");
+        // LEN counts SN, CMD, TYPE, DATA and CHK: 15 bytes and the DATA.
+        QTest::newRow("LEN 7994: a frame, its record list unreadable") << 7979 << QString();
+        QTest::newRow("LEN 7995: too long") << 7980 << QStringLiteral("设备回复的数据过长");
+        QTest::newRow("LEN 9000: too long") << 8985 << QStringLiteral("设备回复的数据过长");
+    }
+
+    // A record reply longer than the screener ever sends is not taken, and
+    // the request fails as soon as its header is in, saying why; it does not
+    // wait out its 20 s.
+    void overlongRecordReplyFailsAtOnce()
+    {
+        QFETCH(int, dataBytes);
+        QFETCH(QString, reason);
+        QVERIFY(startScreener(ScreenerSN, {}));
+        QVERIFY(waitConnected());
+        const QString data = QString::fromLatin1(QByteArray(dataBytes, '\0').toHex());
+        QVERIFY(sim->command({QStringLiteral("reply type=2 data=") + data}));
+        link->onGetOAETestData();
+        QVERIFY(replies->wait(15000));
+        QCOMPARE(replies->size(), 1);
+        QVERIFY(!replies->first().at(0).toBool());
+        QVERIFY(replies->first().at(1).value<QList<OAEDataInfo>>().isEmpty());
+        QCOMPARE(replies->first().at(2).toString(), reason);
+        // The request's pause is over: probing goes on.
+        const int probes = requests(1).size();
+        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() > probes; }, 5000));
+        QVERIFY(states->last().at(0).toBool());
+    }
+
     void unansweredRecordRequestPausesPolling()
     {
         QVERIFY(startScreener(ScreenerSN, {}));

@@ -90,7 +90,7 @@ signals:
     void signal_OAESyncTime(QString dt);
 public slots:
     void setConnected(bool connected) { note(QStringLiteral("connected %1").arg(connected)); }
-    void onOAEReturnInfo(bool ok, QList<OAEDataInfo> list)
+    void onOAEReturnInfo(bool ok, QList<OAEDataInfo> list, QString)
     {
         note(QStringLiteral("records %1").arg(ok));
         records = list;

@@ -50,12 +50,13 @@ class TestOAERecvMsg : public QObject {
         page.setConnected(true);
     }
     // One request and its reply, as the link delivers them.
-    void receive(ScriptedRecvPage &page, const QList<OAEDataInfo> &records, bool ok = true)
+    void receive(ScriptedRecvPage &page, const QList<OAEDataInfo> &records, bool ok = true,
+                 const QString &errStr = QString())
     {
         QSignalSpy asked(&page, &NOAERecvMsg::signal_OAERecv);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
         QCOMPARE(asked.count(), 1);
-        page.onOAEReturnInfo(ok, records);
+        page.onOAEReturnInfo(ok, records, errStr);
     }
     QStringList listedNumbers(const NOAERecvMsg &page)
     {
@@ -193,21 +194,26 @@ private slots:
     {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("errStr");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("failed") << false << 1 << QStringLiteral("接收失败");
-        QTest::newRow("empty") << true << 0 << QStringLiteral("设备无数据");
+        QTest::newRow("failed") << false << 1 << QString() << QStringLiteral("接收失败");
+        QTest::newRow("failed, saying why")
+            << false << 0 << QStringLiteral("设备回复的数据过长")
+            << QStringLiteral("接收失败：设备回复的数据过长");
+        QTest::newRow("empty") << true << 0 << QString() << QStringLiteral("设备无数据");
     }
 
     void failedAndEmptyRepliesEndTheWait()
     {
         QFETCH(bool, ok);
         QFETCH(int, records);
+        QFETCH(QString, errStr);
         ScriptedRecvPage page;
         useDevice(page, DeviceA);
         QList<OAEDataInfo> list;
         if (records)
             list << recordA("1");
-        receive(page, list, ok);
+        receive(page, list, ok, errStr);
         QTEST(page.notices.join('|'), "notice");
         QVERIFY(!page.isReceiving());
         QCOMPARE(page.rows().size(), 0);

@@ -135,10 +135,19 @@ private slots:
             << char(0) << 62 << true << "0,2,abc,1}{" << 0 << 0 << -100 << char(0);
         QTest::newRow("heard, empty level: skipped")
             << char(0) << 62 << true << "0,8,,3}{" << 0 << 4 << -100 << char(0);
-        QTest::newRow("no response with letters for a flag: skipped")
-            << char(0) << 62 << true << "0,8,70,x}{" << 0 << 4 << -100 << char(0);
-        QTest::newRow("no response with letters for a frequency: skipped")
-            << char(0) << 62 << true << "0,x,70,0}{" << 0 << 4 << -100 << char(0);
+        // A row, frequency or flag that is not a number reads as 0: row 0 is
+        // air, frequency index 0 is not evaluated, flag 0 is no response. The
+        // no-response rule still makes a record without a model digit a ZR774.
+        QTest::newRow("letters for a row, no response: air, ZR774")
+            << char(0) << 62 << true << "x,2,50,0}{" << 0 << 0 << 114 << '4';
+        QTest::newRow("letters for a frequency, no response: not evaluated, ZR774")
+            << char(0) << 62 << true << "0,y,50,0}{" << 0 << 4 << -100 << '4';
+        QTest::newRow("letters for a flag: no response, ZR774")
+            << char(0) << 62 << true << "0,2,50,z}{" << 0 << 0 << 114 << '4';
+        QTest::newRow("letters for a flag at 4 kHz: no response, ZR774")
+            << char(0) << 62 << true << "0,8,70,x}{" << 0 << 4 << 92 << '4';
+        QTest::newRow("letters for a row, heard: air, 50 - 6")
+            << char(0) << 62 << true << "x,2,50,1}{" << 0 << 0 << 44 << char(0);
     }
     void points()
     {

@@ -99,6 +99,27 @@ QString pid(const QString &number, const QString &name)
         .arg(number, name);
 }
 
+// A look-up reply as a peer writes it, MLLP framed: the QAK tag (none when
+// empty), the QPD number (no QPD segment when empty) and the PID's number
+// (no PID segment when null).
+QByteArray rspFrame(const QString &status, const QString &tag, const QString &qpdNumber,
+                    const QString &pidNumber = QString())
+{
+    QString text = QStringLiteral("MSH|^~\\&|DC||Tonvela||20240101||RSP^K21^RSP_K21|1|P|2.4\r"
+                                  "MSA|AA|1\rQAK|%1|%2|Q21\r")
+                       .arg(tag, status);
+    if (!qpdNumber.isEmpty())
+        text += QStringLiteral("QPD|Q21|%1|%2\r").arg(tag, qpdNumber);
+    if (!pidNumber.isNull())
+        text += pid(pidNumber, QStringLiteral("X^Y")) + QLatin1Char('\r');
+    return '\x0B' + text.toUtf8() + "\x1C\x0D";
+}
+
+QJsonObject sendCmd(const QByteArray &bytes)
+{
+    return QJsonObject{{"cmd", "send"}, {"data", QString::fromLatin1(bytes.toBase64())}};
+}
+
 } // namespace
 
 class TestHl7Link : public QObject {
@@ -122,8 +143,11 @@ private slots:
     void acknowledgementTypes();
     void shortQakIsRead_data();
     void shortQakIsRead();
-    void lookUpAnsweredAboutAnotherSubjectIsPassedOn_data();
-    void lookUpAnsweredAboutAnotherSubjectIsPassedOn();
+    void lookUpAnsweredAboutAnotherSubjectIsIgnored_data();
+    void lookUpAnsweredAboutAnotherSubjectIsIgnored();
+    void floodOfIgnoredAnswersIsNotPassedOn();
+    void tooLongAnswerEndsItsRequest_data();
+    void tooLongAnswerEndsItsRequest();
     void lookUpsThroughTheQueue_data();
     void lookUpsThroughTheQueue();
     void abandonedLookUpIsNotSent();
@@ -373,12 +397,14 @@ void TestHl7Link::queryStatuses_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("number");
 
-    // The peer echoes the query's tag: a failure names the look-up asked.
+    // The peer echoes the query's tag: a failure names the look-up asked. An
+    // answer that names no subject answers nothing; the look-up ends at its
+    // time-out.
     QTest::newRow("OK") << "OK" << pid("S1", "A^B") << true << true << QString() << "S1";
-    QTest::newRow("OK without number") << "OK" << pid("", "A^B") << true << false
-                                       << QStringLiteral("返回受试者ID不一致") << QString();
-    QTest::newRow("OK without PID") << "OK" << QString() << true << false
-                                    << QStringLiteral("返回受试者ID不一致") << QString();
+    QTest::newRow("OK without number") << "OK" << pid("", "A^B") << false << false << QString()
+                                       << QString();
+    QTest::newRow("OK without PID") << "OK" << QString() << false << false << QString()
+                                    << QString();
     QTest::newRow("NF") << "NF" << QString() << true << false << QStringLiteral("未找到数据")
                         << "S1";
     QTest::newRow("AE") << "AE" << QString() << true << false
@@ -515,27 +541,128 @@ void TestHl7Link::shortQakIsRead()
     QCOMPARE(link->subjects.at(0).at(2).toString(), error);
 }
 
-void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsPassedOn_data()
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored_data()
 {
     QTest::addColumn<bool>("echoTag");
     QTest::newRow("tag echoed") << true;
     QTest::newRow("no tag") << false;
 }
 
-// An answer about another number is no failure of the look-up: it goes on
-// as it came, and the queue, which matches by number, leaves the look-up to
-// its time-out.
-void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsPassedOn()
+// An answer about another number is no answer to the look-up: it is not
+// passed on, and the look-up's own answer after it is.
+void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
 {
     QFETCH(bool, echoTag);
     QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S0043", "A^B")}, {"echo", echoTag}}));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
     link->lookUp(QStringLiteral("S0042"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    const QString tag = echoTag ? Message::value(query.segment(QStringLiteral("QPD")), 2) : QString();
+    peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
+                                   QStringLiteral("S0043"))));
+    peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
+                                   QStringLiteral("S0042"))));
     QVERIFY(waitCount(link->subjects, 1, 5000));
     const QList<QVariant> reply = link->subjects.at(0);
     QCOMPARE(reply.at(0).toBool(), true);
-    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0043"));
+    QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0042"));
     QCOMPARE(reply.at(2).toString(), QString());
+}
+
+// A peer floods the link with answers that end no look-up before the
+// look-up's own: none of them is passed on, and the first thing the asker
+// hears is its answer.
+void TestHl7Link::floodOfIgnoredAnswersIsNotPassedOn()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->lookUp(QStringLiteral("S7"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString other = QStringLiteral("S8");
+    const QByteArray ignored[] = {
+        rspFrame(QStringLiteral("NF"), QString(), QString()),
+        rspFrame(QStringLiteral("AE"), QString(), other),
+        rspFrame(QStringLiteral("AR"), QStringLiteral("OTHER"), QStringLiteral("S7")),
+        rspFrame(QStringLiteral("OK"), QString(), other, other),
+        rspFrame(QStringLiteral("OK"), QString(), QStringLiteral("S7"), QStringLiteral("")),
+        rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S7"), other),
+        rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S7")),
+    };
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i)
+        for (const QByteArray &frame : ignored)
+            flood += frame;
+    peer->command(sendCmd(flood));
+    peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S7"),
+                                   QStringLiteral("S7"))));
+    QVERIFY(waitCount(link->subjects, 1, 60000));
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S7"));
+}
+
+void TestHl7Link::tooLongAnswerEndsItsRequest_data()
+{
+    QTest::addColumn<bool>("lookUp"); // a look-up's reply, else a result's acknowledgement
+    QTest::addColumn<int>("size");    // the frame's bytes between its start and end bytes
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("acknowledgement of 1,048,576 bytes") << false << 1048576 << true << QString();
+    QTest::newRow("acknowledgement of 1,048,577 bytes")
+        << false << 1048577 << false << QStringLiteral("数据中心回复过长");
+    QTest::newRow("acknowledgement of 3,000,000 bytes")
+        << false << 3000000 << false << QStringLiteral("数据中心回复过长");
+    QTest::newRow("look-up reply of 1,048,576 bytes") << true << 1048576 << true << QString();
+    QTest::newRow("look-up reply of 1,048,577 bytes")
+        << true << 1048577 << false << QStringLiteral("服务器回复过长");
+}
+
+// The receiver takes no frame over 1 MiB, but the peer has answered: the
+// request it answers fails at once and says why, instead of waiting out its
+// time-out.
+void TestHl7Link::tooLongAnswerEndsItsRequest()
+{
+    QFETCH(bool, lookUp);
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    if (lookUp)
+        link->lookUp(QStringLiteral("S6"));
+    else
+        link->upload(subject(), pureToneTest(), 9);
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    QByteArray payload;
+    if (lookUp) {
+        const QString tag = Message::value(sent.segment(QStringLiteral("QPD")), 2);
+        payload = rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S6"), QStringLiteral("S6"))
+                      .chopped(2)
+                      .mid(1) +
+                  "NTE|1||";
+    } else {
+        const QString controlId = Message::field(sent.segment(QStringLiteral("MSH")), 10);
+        payload = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|A1|P|2.4\rMSA|AA|" +
+                  controlId.toLatin1() + '|';
+    }
+    payload += QByteArray(size - payload.size() - 1, 't') + '\r';
+    QCOMPARE(payload.size(), size);
+    peer->command(sendCmd('\x0B' + payload + "\x1C\x0D"));
+
+    QSignalSpy &answers = lookUp ? link->subjects : link->uploads;
+    QVERIFY(waitCount(answers, 1, 20000));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.at(0).at(0).toBool(), ok);
+    QCOMPARE(answers.at(0).at(2).toString(), error);
+    if (lookUp)
+        QCOMPARE(answers.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S6"));
+    else
+        QCOMPARE(tokenOf(answers.at(0).at(1)), taskToken(9));
 }
 
 void TestHl7Link::lookUpsThroughTheQueue_data()
@@ -657,6 +784,7 @@ void TestHl7Link::lookUpsThroughTheQueue()
 // is never sent; the one asked after it is.
 void TestHl7Link::abandonedLookUpIsNotSent()
 {
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S2", "C^D")}}));
     link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
     link->upload(subject(), pureToneTest(), 6);
     link->lookUp(QStringLiteral("S1"));
@@ -672,6 +800,7 @@ void TestHl7Link::abandonedLookUpIsNotSent()
     QCOMPARE(Message::value(query.segment(QStringLiteral("QPD")), 3), QStringLiteral("S2"));
     QVERIFY(!peer->waitMessage(more, 500));
     QVERIFY(waitCount(link->subjects, 1, 5000));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
 
 void TestHl7Link::abandonedLookUpIgnoresItsLateReply_data()
@@ -682,9 +811,8 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply_data()
 }
 
 // The receiver echoes no tag; its late answer names the number given up.
-// With nothing waiting it is for no one; while the next look-up waits it
-// goes on with its own number, which the queue matches to nothing, and the
-// next look-up still gets its answer.
+// With nothing waiting it is for no one; while the next look-up waits it is
+// no answer to that one either, and the next look-up still gets its own.
 void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
 {
     QFETCH(bool, nextAsked);
@@ -704,12 +832,11 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
         QVERIFY(staysAt(link->subjects, 0, 500));
         return;
     }
-    QVERIFY(waitCount(link->subjects, 1, 5000));
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
     peer->command(cmd(QStringLiteral("release")));
-    QVERIFY(waitCount(link->subjects, 2, 5000));
-    QCOMPARE(link->subjects.at(1).at(0).toBool(), true);
-    QCOMPARE(link->subjects.at(1).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
 
 void TestHl7Link::englishTexts()
@@ -829,19 +956,15 @@ void TestHl7Link::foreignQueryReplyIsIgnored()
     const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
 
     const auto reply = [](const QString &replyTag, const QString &number) {
-        const QString text = QStringLiteral("MSH|^~\\&|DC||Tonvela||20240101||RSP^K21^RSP_K21|1|P|"
-                                            "2.4\rMSA|AA|1\rQAK|%1|OK|Q21\rQPD|Q21|%1|%2\r%3\r")
-                                 .arg(replyTag, number, pid(number, QStringLiteral("X^Y")));
-        const QByteArray frame = '\x0B' + text.toUtf8() + "\x1C\x0D";
-        return QString::fromLatin1(frame.toBase64());
+        return rspFrame(QStringLiteral("OK"), replyTag, number, number);
     };
-    peer->command(cmd(QStringLiteral("send"), {{"data", reply(QStringLiteral("OTHER"), QStringLiteral("S4"))}}));
+    peer->command(sendCmd(reply(QStringLiteral("OTHER"), QStringLiteral("S4"))));
     QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
-    peer->command(cmd(QStringLiteral("send"), {{"data", reply(tag, QStringLiteral("S5"))}}));
+    peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
     QVERIFY(waitCount(link->subjects, 1, 5000));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S5"));
     // The look-up is answered: the same reply again is credited to nothing.
-    peer->command(cmd(QStringLiteral("send"), {{"data", reply(tag, QStringLiteral("S5"))}}));
+    peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
     QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
 }
 

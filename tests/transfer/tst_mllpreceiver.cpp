@@ -39,6 +39,8 @@ private slots:
     void everySplitPoint();
     void oneByteAtATime();
     void oversizedFrameIsDroppedAndNextReadStill();
+    void frameAtTheSizeLimit_data();
+    void frameAtTheSizeLimit();
     void frameWithoutEndIsDroppedAtNextStart();
     void tenMegabytesWithoutStartByte();
     void resetForgetsPartialFrame();
@@ -106,6 +108,38 @@ void TestMllpReceiver::oversizedFrameIsDroppedAndNextReadStill()
     QCOMPARE(frames, QList<QByteArray>{good});
     QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("longer than 1000")));
     QCOMPARE(receiver.bufferedSize(), 0);
+    // Its head is kept to tell what the peer answered.
+    QCOMPARE(receiver.takeOversizedHeads(),
+             QList<QByteArray>{QByteArray(600, 'x') + QByteArray(400, 'y')});
+    QVERIFY(receiver.takeOversizedHeads().isEmpty());
+}
+
+void TestMllpReceiver::frameAtTheSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("1,048,576 bytes") << 1048576 << true;
+    QTest::newRow("1,048,577 bytes") << 1048577 << false;
+    QTest::newRow("1,048,577 bytes, cut off by the next frame") << -1048577 << false;
+}
+
+// The default limit, 1 MiB: a longer frame is dropped, its first 64 KiB kept.
+void TestMllpReceiver::frameAtTheSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, taken);
+    MllpReceiver receiver;
+    QByteArray payload = "MSH|^~\\&|DC\rMSA|AA|1|";
+    payload += QByteArray(qAbs(size) - payload.size(), 't');
+    const QByteArray next = "MSH|next\r";
+    const QByteArray stream =
+        (size > 0 ? framed(payload) : '\x0B' + payload) + framed(next);
+    const QList<QByteArray> frames = feedInPieces(receiver, stream, {4096, 700000});
+    QCOMPARE(frames, taken ? (QList<QByteArray>{payload, next}) : QList<QByteArray>{next});
+    const QList<QByteArray> heads = receiver.takeOversizedHeads();
+    QCOMPARE(heads.size(), taken ? 0 : 1);
+    if (!taken)
+        QCOMPARE(heads.first(), payload.left(65536));
 }
 
 void TestMllpReceiver::frameWithoutEndIsDroppedAtNextStart()

@@ -8,7 +8,7 @@
 // A pyftpdlib server on loopback for one test, on a port the system picks
 // (or a given one, to restart a server where it was). The options are those
 // of ftp_server.py: "--stall", "--slow-stor=S", "--slow-reply=S",
-// "--odd-stor", "--first-only".
+// "--drop-reply", "--odd-stor", "--no-dele", "--first-only".
 class FtpTestServer {
 public:
     ~FtpTestServer() { stop(); }

@@ -1,7 +1,8 @@
 """FTP peer of the FTP channel's tests: pyftpdlib on loopback.
 
     ftp_server.py ROOT USER PASSWORD [PORT] [--stall] [--slow-stor=S]
-                  [--slow-reply=S] [--odd-stor] [--first-only]
+                  [--slow-reply=S] [--drop-reply] [--odd-stor] [--no-dele]
+                  [--first-only]
 
 Binds PORT (0: the system picks one), prints "PORT <n>" once listening and
 serves until killed; then one line "STOR <path>" for every STOR command it
@@ -9,9 +10,11 @@ receives. With --stall the server stops reading an upload after its first
 64 KiB, as a server that hangs mid-transfer does. --slow-stor=S takes S
 seconds before it takes up a STOR (a client that hangs up meanwhile leaves
 nothing behind); --slow-reply=S stores the file whole and only then waits S
-seconds before its "226"; --odd-stor answers STOR with the code 299 and
-stores nothing. With --first-only these three apply to the first STOR
-alone and the server is well-behaved afterwards.
+seconds before its "226"; --drop-reply stores the file whole and closes
+the control connection instead of sending its "226"; --odd-stor answers
+STOR with the code 299 and stores nothing. With --first-only these apply
+to the first STOR alone and the server is well-behaved afterwards.
+--no-dele refuses every DELE with 550.
 """
 import sys
 
@@ -39,7 +42,9 @@ def option(name):
 class Handler(FTPHandler):
     slow_stor = 0.0
     slow_reply = 0.0
+    drop_reply = False
     odd_stor = False
+    no_dele = False
     first_only = False
     stors = 0
     odd = False  # the STOR being served is one of the odd ones
@@ -59,7 +64,18 @@ class Handler(FTPHandler):
             return None
         return FTPHandler.ftp_STOR(self, file, mode)
 
+    def ftp_DELE(self, path):
+        print("DELE %s" % self.fs.fs2ftp(path), flush=True)
+        if self.no_dele:
+            self.respond("550 Not allowed here.")
+            return None
+        return FTPHandler.ftp_DELE(self, path)
+
     def respond(self, resp, logfun=None):
+        if self.drop_reply and self.odd and resp.startswith("226"):
+            # Once the data connection has closed the file.
+            self.call_later(0, self.close)
+            return
         if self.slow_reply and self.odd and resp.startswith("226"):
             self.call_later(self.slow_reply, FTPHandler.respond, self, resp)
             return
@@ -79,7 +95,9 @@ def main():
     handler.encoding = "utf8"
     handler.slow_stor = option("--slow-stor")
     handler.slow_reply = option("--slow-reply")
+    handler.drop_reply = "--drop-reply" in sys.argv
     handler.odd_stor = "--odd-stor" in sys.argv
+    handler.no_dele = "--no-dele" in sys.argv
     handler.first_only = "--first-only" in sys.argv
     if "--stall" in sys.argv:
         handler.dtp_handler = StallingDTPHandler

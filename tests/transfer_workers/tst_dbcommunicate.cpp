@@ -101,6 +101,8 @@ private slots:
     void importKeepsSubjectsWhenTheReadFlagCannotBeSet();
     void importMarksTheRowThatWasRead_data();
     void importMarksTheRowThatWasRead();
+    void importJudgesTheReadFlagByItsValue_data();
+    void importJudgesTheReadFlagByItsValue();
     void importWithoutLocalDatabaseReportsIt();
     void resultRowWritesNamedColumnsWithBoundValues();
     void freeTdsLoginFailsWithinItsTimeOut_data();
@@ -113,6 +115,9 @@ private:
                               const QString &server = QStringLiteral("localhost"));
     void startWorker(NDBCommunicate *worker);
     void createPatients(bool withData = true);
+    // Starts a worker on the table Patients with its read flag Done and has
+    // it fetch the unread rows; true when it fetched exactly one.
+    bool fetchOneUnread();
 
     std::unique_ptr<OdbcTestPeer> peer;
     std::unique_ptr<DatabaseFixture> local;
@@ -130,7 +135,9 @@ void TestDbCommunicate::initTestCase()
 void TestDbCommunicate::init()
 {
     seen = Recorder();
+    peer->exec(QStringLiteral("drop view if exists Patients"));
     peer->exec(QStringLiteral("drop table if exists Patients"));
+    peer->exec(QStringLiteral("drop table if exists PatientRows"));
     peer->exec(QStringLiteral("drop table if exists Results"));
     peer->exec(QStringLiteral("drop table if exists y"));
     local = std::make_unique<DatabaseFixture>();
@@ -157,6 +164,18 @@ void TestDbCommunicate::startWorker(NDBCommunicate *worker)
 {
     thread = std::make_unique<WorkerThread<NDBCommunicate>>(worker);
     thread->invoke("onDBConnectToServer");
+}
+
+bool TestDbCommunicate::fetchOneUnread()
+{
+    AppGlobals::currentDate = QDate(2024, 6, 7);
+    AppGlobals::currentTime = QTime(10, 11, 12);
+    NDBCommunicate *worker = newWorker();
+    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
+    startWorker(worker);
+    thread->invoke("onBatchGetClientSubject");
+    return QTest::qWaitFor([this] { return !seen.batches.isEmpty(); }, 5000) &&
+           seen.batches.size() == 1 && seen.batches.first().size() == 1;
 }
 
 void TestDbCommunicate::createPatients(bool withData)
@@ -559,14 +578,7 @@ void TestDbCommunicate::importMarksTheRowThatWasRead()
                                       "values (?,'张','三','男','1980-01-02',"
                                       "'2024-01-01 08:00:00',0)"),
                        {remoteNumber}));
-    AppGlobals::currentDate = QDate(2024, 6, 7);
-    AppGlobals::currentTime = QTime(10, 11, 12);
-    NDBCommunicate *worker = newWorker();
-    worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
-    startWorker(worker);
-    thread->invoke("onBatchGetClientSubject");
-    QTRY_COMPARE(seen.batches.size(), 1);
-    QCOMPARE(seen.batches.first().size(), 1);
+    QVERIFY(fetchOneUnread());
     QCOMPARE(seen.batches.first().first().first(), remoteNumber);
     if (goneBeforeMarked)
         QVERIFY(peer->exec(QStringLiteral("delete from Patients")));
@@ -578,6 +590,47 @@ void TestDbCommunicate::importMarksTheRowThatWasRead()
     thread->invoke("onBatchGetClientSubject");
     QTRY_COMPARE(seen.batches.size(), 2);
     QVERIFY(seen.batches.last().isEmpty()); // nothing left to fetch again
+}
+
+void TestDbCommunicate::importJudgesTheReadFlagByItsValue_data()
+{
+    QTest::addColumn<QString>("triggerBody");
+    QTest::addColumn<QVariantList>("summary");
+    QTest::addColumn<QString>("flagAfter");
+
+    QTest::newRow("the trigger marks the row")
+        << "update PatientRows set Done = new.Done where ID = old.ID;"
+        << QVariantList{1, 1, QStringList()} << "1";
+    QTest::newRow("the trigger marks nothing")
+        << "select 1;"
+        << QVariantList{1, 0, QStringList{QStringLiteral("受试者ID H6 已读标记修改失败")}}
+        << "0";
+}
+
+// The host system's subjects are a view whose update trigger writes the
+// table: the driver counts no row changed by the update itself, as SQL
+// Server does with NOCOUNT ON. Whether the subject is marked is read from
+// its flag.
+void TestDbCommunicate::importJudgesTheReadFlagByItsValue()
+{
+    QFETCH(QString, triggerBody);
+    QFETCH(QVariantList, summary);
+    QFETCH(QString, flagAfter);
+    createPatients(false);
+    QVERIFY(peer->exec(QStringLiteral("alter table Patients rename to PatientRows")));
+    QVERIFY(peer->exec(QStringLiteral("create view Patients as select * from PatientRows")));
+    QVERIFY(peer->exec(QStringLiteral("create trigger MarkRead instead of update on Patients "
+                                      "begin %1 end")
+                           .arg(triggerBody)));
+    QVERIFY(peer->exec(QStringLiteral("insert into PatientRows (ID,Xing,Ming,Sex,BDate,Created,"
+                                      "Done) values ('H6','张','三','男','1980-01-02',"
+                                      "'2024-01-01 08:00:00',0)")));
+    QVERIFY(fetchOneUnread());
+    thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
+    QTRY_COMPARE(seen.summaries.size(), 1);
+    QCOMPARE(seen.summaries.first(), summary);
+    QCOMPARE(peer->rows(QStringLiteral("select Done from PatientRows")),
+             QList<QStringList>{{flagAfter}});
 }
 
 void TestDbCommunicate::importWithoutLocalDatabaseReportsIt()

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -94,6 +95,10 @@ private slots:
     void unusableServerSettingsSendNothing_data();
     void unusableServerSettingsSendNothing();
     void stalledUploadFailsAfterItsTimeOut();
+    void lostAnswerIsJudgedByTheStoredSize_data();
+    void lostAnswerIsJudgedByTheStoredSize();
+    void failuresAreTold_data();
+    void failuresAreTold();
     void stopEndsDuringAStalledUpload();
     void stopEndsWhileTheServerDoesNotGreet();
 
@@ -329,6 +334,88 @@ void TestFtpCommunicate::stalledUploadFailsAfterItsTimeOut()
     QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
     QCOMPARE(seen.uploads.first().at(0).toBool(), false);
     QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
+}
+
+void TestFtpCommunicate::lostAnswerIsJudgedByTheStoredSize_data()
+{
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("onServer"); // the file the server keeps: whole, cut or none
+
+    // The worker's stall limit is 2 s here.
+    QTest::newRow("226 six seconds late")
+        << QStringList{"--slow-reply=6"} << true << QString() << "whole";
+    QTest::newRow("control connection closed instead of 226")
+        << QStringList{"--drop-reply"} << true << QString() << "whole";
+    QTest::newRow("server stops reading: the cut file is removed")
+        << QStringList{"--stall"} << false << QStringLiteral("FTP操作超时") << "none";
+    QTest::newRow("server stops reading and refuses DELE: the cut file stays")
+        << QStringList{"--stall", "--no-dele"} << false << QStringLiteral("FTP操作超时")
+        << "cut";
+}
+
+// The put's answer does not come, or the server stops reading: the file's
+// size on the server decides. A file stored whole is a success and is not
+// stored again; a cut one fails and does not stay under the report's name
+// where the server lets it be removed.
+void TestFtpCommunicate::lostAnswerIsJudgedByTheStoredSize()
+{
+    QFETCH(QStringList, serverOptions);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QFETCH(QString, onServer);
+    QVERIFY(server->start(root->path(), kUser, kPassword, 0, serverOptions));
+    startWorker(server->port(), kPassword, 2);
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    const QByteArray data = pdfBytes(1024 * 1024);
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, data),
+                   Q_ARG(QString, QStringLiteral("报告.pdf")), Q_ARG(NItemUploadTask *, token(3)));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
+    QCOMPARE(seen.uploads.first(),
+             (QVariantList{ok, QVariant::fromValue<void *>(token(3)), error}));
+    const QFileInfo file(QDir(root->path()).filePath(QStringLiteral("报告.pdf")));
+    const QString kept = !file.exists()                ? QStringLiteral("none")
+                         : file.size() == data.size() ? QStringLiteral("whole")
+                                                        : QStringLiteral("cut");
+    QCOMPARE(kept, onServer);
+    if (ok)
+        QCOMPARE(fetchWithCurl(server->port(), QStringLiteral("报告.pdf")), data);
+    QCOMPARE(server->storedPaths(), QStringList{"/报告.pdf"});
+}
+
+void TestFtpCommunicate::failuresAreTold_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("englishError");
+    QTest::newRow("missing folder")
+        << "no such folder/a.pdf" << QStringLiteral("FTP服务器拒绝存储该文件（服务器回复 550）")
+        << "The FTP server refused to store the file (server reply 550)";
+}
+
+// The operator reads the station's words, not libcurl's English.
+void TestFtpCommunicate::failuresAreTold()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    QFETCH(QString, englishError);
+    QVERIFY(server->start(root->path(), kUser, kPassword));
+    startWorker(server->port());
+    QTRY_COMPARE(seen.states, QList<bool>{true});
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
+                   Q_ARG(NItemUploadTask *, token(6)));
+    QTRY_COMPARE(seen.uploads.size(), 1);
+    QCOMPARE(seen.uploads.first().at(2).toString(), error);
+
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/tonvela_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
+                   Q_ARG(NItemUploadTask *, token(7)));
+    QTRY_COMPARE(seen.uploads.size(), 2);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(seen.uploads.at(1).at(2).toString(), englishError);
 }
 
 void TestFtpCommunicate::stopEndsDuringAStalledUpload()
