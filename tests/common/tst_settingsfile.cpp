@@ -1,3 +1,4 @@
+#include "common/FifoPlace.h"
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/HugePicture.h"
@@ -444,6 +445,47 @@ private slots:
         QVERIFY(SettingsFile::removeLink(link));
         QVERIFY(!QFileInfo::exists(link));
         QCOMPARE(fileBytes(victim), QByteArray("[A]\nsecret=1\n"));
+    }
+
+    // A FIFO or a folder in the file's place: nothing waits for a writer, the
+    // defaults are read, the file is named with the reason, and nothing is
+    // written to it.
+    void aFileThatIsNotARegularFileIsNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void aFileThatIsNotARegularFileIsNeitherReadNorWritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir own;
+        const QString file = own.filePath(QStringLiteral("system.ini"));
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(makeFifo(file));
+        else
+            QVERIFY(QDir(own.path()).mkdir(QStringLiteral("system.ini")));
+        QString problem;
+        bool written = true;
+        QVariant value;
+        SettingsFile::Health health = SettingsFile::Sound;
+        QVERIFY(endsWithoutAWriter(file, [&] {
+            health = SettingsFile::health(file);
+            SettingsFile settings(file);
+            value = settings.value(QStringLiteral("Display/Language"), 7);
+            settings.setValue(QStringLiteral("Display/Language"), 1);
+            written = settings.flush(&problem);
+        }));
+        QCOMPARE(health, SettingsFile::NotAFile);
+        QCOMPARE(value, QVariant(7));
+        QVERIFY(!written);
+        QVERIFY2(problem.contains(QDir::toNativeSeparators(file)) &&
+                     problem.contains(QStringLiteral("不是普通文件")),
+                 qPrintable(problem));
+        QVERIFY(kind == QLatin1String("fifo") ? isFifo(file) : QFileInfo(file).isDir());
+        QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("system.ini")});
     }
 
     void newFilesAreTheOwnersOnly()
