@@ -1,7 +1,7 @@
 // What the station finds in a file's place before it reads: only a regular
 // file is read, nothing blocks, and a link in the file's own place is refused
 // where the caller asks for that while links above it always work.
-#include "FifoPlace.h"
+#include "HostilePictures.h"
 #include "FileBytes.h"
 #include "common/RegularFile.h"
 
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using HostilePictures::endsWithoutWaitingOn;
+using HostilePictures::makeFifo;
 using RegularFile::Found;
 using RegularFile::Links;
 
@@ -70,8 +72,9 @@ private slots:
         const QString file = name.startsWith(QLatin1Char('/')) ? name : path(name);
         QByteArray read("left over");
         RegularFile::Look look;
-        QVERIFY(endsWithoutAWriter(path(QStringLiteral("fifo.ini")),
-                                   [&] { look = RegularFile::read(file, &read, links); }));
+        QVERIFY(endsWithoutWaitingOn(
+            path(QStringLiteral("fifo.ini")),
+            [&] { look = RegularFile::read(file, &read, links); }, 60000));
         QCOMPARE(look.found, found);
         QCOMPARE(read, bytes);
         QCOMPARE(RegularFile::reason(look), reason);
@@ -89,7 +92,8 @@ private slots:
         QCOMPARE(::write(writer, "[A]\nb=1\n", 8), ssize_t(8));
         QByteArray read;
         RegularFile::Look look;
-        QVERIFY(endsWithoutAWriter(fifo, [&] { look = RegularFile::read(fifo, &read); }));
+        QVERIFY(endsWithoutWaitingOn(
+            fifo, [&] { look = RegularFile::read(fifo, &read); }, 60000));
         QCOMPARE(look.found, Found::NotAFile);
         QVERIFY(read.isEmpty());
         char waiting[8];

@@ -1,4 +1,4 @@
-#include "common/FifoPlace.h"
+#include "common/HostilePictures.h"
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/HugePicture.h"
@@ -16,6 +16,9 @@
 #include <csignal>
 #include <iterator>
 #include <sys/resource.h>
+
+using HostilePictures::endsWithoutWaitingOn;
+using HostilePictures::makeFifo;
 
 namespace {
 
@@ -638,20 +641,25 @@ private slots:
         bool written = true;
         QVariant value;
         SettingsFile::Health health = SettingsFile::Sound;
-        QVERIFY(endsWithoutAWriter(file, [&] {
-            health = SettingsFile::health(file);
-            SettingsFile settings(file);
-            value = settings.value(QStringLiteral("Display/Language"), 7);
-            settings.setValue(QStringLiteral("Display/Language"), 1);
-            written = settings.flush(&problem);
-        }));
+        QVERIFY(endsWithoutWaitingOn(
+            file,
+            [&] {
+                health = SettingsFile::health(file);
+                SettingsFile settings(file);
+                value = settings.value(QStringLiteral("Display/Language"), 7);
+                settings.setValue(QStringLiteral("Display/Language"), 1);
+                written = settings.flush(&problem);
+            },
+            60000));
         QCOMPARE(health, SettingsFile::NotAFile);
         QCOMPARE(value, QVariant(7));
         QVERIFY(!written);
         QVERIFY2(problem.contains(QDir::toNativeSeparators(file)) &&
                      problem.contains(QStringLiteral("不是普通文件")),
                  qPrintable(problem));
-        QVERIFY(kind == QLatin1String("fifo") ? isFifo(file) : QFileInfo(file).isDir());
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(file).constData(), &st) == 0);
+        QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
         QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                             QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("system.ini")});
