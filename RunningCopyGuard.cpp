@@ -61,6 +61,23 @@ private:
     bool locked = false;
 };
 
+// Gives the key file a new inode, so that it stands for a new segment key
+// (System V keys come from the file's inode). The new file is made before
+// the old one goes, so the old inode cannot come back at once.
+bool renewKeyFile(const QString &path, int *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray fresh = name + ".new";
+    ::unlink(fresh.constData());
+    const int fd = ::open(fresh.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::close(fd) != 0 || ::rename(fresh.constData(), name.constData()) != 0) {
+        *error = errno;
+        ::unlink(fresh.constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RunningCopyGuard::RunningCopyGuard(const QString &semaphoreKey, const QString &memoryKey)
@@ -110,20 +127,33 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
         segment->setNativeKey(keyPath);
         return segment;
     };
-    std::unique_ptr<QSharedMemory> segment = fresh();
-    if (segment->create(1)) {
-        memory = std::move(segment);
-        return Result::Held;
-    }
-    if (segment->error() == QSharedMemory::AlreadyExists) {
+    // Another user's segment can carry this key. It is no copy of ours
+    // (ours are this user's), and the lock held here keeps our other copies
+    // out meanwhile: the key file is made anew for a key of its own.
+    const int foreignKeysTried = 4;
+    for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<QSharedMemory> segment = fresh();
+        if (segment->create(1)) {
+            memory = std::move(segment);
+            return Result::Held;
+        }
+        if (segment->error() != QSharedMemory::AlreadyExists)
+            return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
         // A segment outlives a copy that was killed. Attaching and detaching
         // removes a segment nobody else is attached to; a running copy
         // keeps its own.
         const std::unique_ptr<QSharedMemory> probe = fresh();
-        if (probe->attach())
+        if (probe->attach()) {
             probe->detach();
-        else if (probe->error() != QSharedMemory::NotFound)
+        } else if (probe->error() == QSharedMemory::PermissionDenied &&
+                   attempt < foreignKeysTried) {
+            int error = 0;
+            if (!renewKeyFile(keyPath, &error))
+                return fail(QDir::toNativeSeparators(keyPath), systemError(error));
+            continue;
+        } else if (probe->error() != QSharedMemory::NotFound) {
             return fail(QDir::toNativeSeparators(keyPath), probe->errorString());
+        }
         segment = fresh();
         if (segment->create(1)) {
             memory = std::move(segment);
@@ -131,6 +161,6 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
         }
         if (segment->error() == QSharedMemory::AlreadyExists)
             return Result::CopyRunning;
+        return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
     }
-    return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
 }

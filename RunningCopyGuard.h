@@ -9,7 +9,9 @@
 // segment, created while a lock serialises copies started at the same
 // moment, and held until the process ends. The lock ("JAMKey") and the
 // segment's key file ("SystemObject") live in this user's private guard
-// folder, so no other local user can take them first.
+// folder, so no other local user can take them first. A segment of another
+// user's that carries the same key (System V keys come from the key file's
+// inode) is no copy of ours: the key file is made anew, for a key of its own.
 class RunningCopyGuard {
 public:
     enum class Result {

@@ -4,6 +4,7 @@
 #include "NSplashScreen.h"
 #include "RunningCopyGuard.h"
 #include "common/AppGlobals.h"
+#include "common/RegularFile.h"
 #include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
@@ -42,11 +43,17 @@ void readLanguageSetting()
                                : QStringLiteral("zh");
 }
 
+// A font file that is missing leaves the system's fonts; anything else in its
+// place (a FIFO would hold the start for ever) is named in the log.
 void addAppFontFile(const QString &path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        QFontDatabase::addApplicationFontFromData(file.readAll());
+    QByteArray bytes;
+    const RegularFile::Look look = RegularFile::read(path, &bytes, RegularFile::Links::Follow);
+    if (look.found == RegularFile::Found::Regular)
+        QFontDatabase::addApplicationFontFromData(bytes);
+    else if (look.found != RegularFile::Found::Missing)
+        qWarning("font file %s not read: %s", qPrintable(QDir::toNativeSeparators(path)),
+                 qPrintable(RegularFile::reason(look)));
 }
 
 void loadAppFonts()

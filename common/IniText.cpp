@@ -225,9 +225,9 @@ QString unescapedKey(const QByteArray &key)
             const int first = i + (wide ? 2 : 1);
             const int digits = wide ? 4 : 2;
             bool ok = first + digits <= key.size();
-            const int code = ok ? key.mid(first, digits).toInt(&ok, 16) : 0;
+            const ushort code = ok ? key.mid(first, digits).toUShort(&ok, 16) : 0;
             if (ok) {
-                out += QChar(ushort(code));
+                out += QChar(code);
                 i = first + digits - 1;
                 continue;
             }
@@ -235,6 +235,25 @@ QString unescapedKey(const QByteArray &key)
         out += QLatin1Char(c);
     }
     return out;
+}
+
+// A list's items as Qt reads them: "@@" stands for "@"; an item in another
+// "@" form makes every item a value of its own.
+QVariant listValue(const QStringList &items)
+{
+    QStringList texts = items;
+    for (QString &item : texts) {
+        if (!item.startsWith(QLatin1Char('@')))
+            continue;
+        if (!item.startsWith(QLatin1String("@@"))) {
+            QVariantList values;
+            for (const QString &each : items)
+                values.append(stringToVariant(each));
+            return values;
+        }
+        item.remove(0, 1);
+    }
+    return texts;
 }
 
 // A value's text after "=": quotes, escapes and (when lists are wanted)
@@ -261,7 +280,7 @@ public:
         finishItem();
         if (!isList)
             return stringToVariant(items.value(0));
-        return items;
+        return listValue(items);
     }
 
 private:
@@ -352,303 +371,448 @@ private:
     QStringList items;
 };
 
-QString readSection(const QByteArray &content)
+bool isLineEnd(char c)
 {
-    const QByteArray name = content.trimmed();
+    return c == '\n' || c == '\r';
+}
+
+// The blanks Qt's reader skips before a line.
+bool isLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || isLineEnd(c);
+}
+
+// One logical line as Qt's reader takes it: blanks and comment lines before
+// it skipped; it ends at a line end or a ";" outside quotes, and a
+// backslash carries the character after it (a line end too) into it.
+struct LogicalLine {
+    int start = 0;
+    int length = 0;
+    int equals = -1; // the first "=" outside quotes
+};
+
+bool readLogicalLine(const QByteArray &data, int &dataPos, LogicalLine &line)
+{
+    const int dataLen = data.size();
+    const char *d = data.constData();
+    bool inQuotes = false;
+    line.equals = -1;
+    int lineStart = dataPos;
+    while (lineStart < dataLen && isLineSpace(d[lineStart]))
+        ++lineStart;
+    int i = lineStart;
+    while (i < dataLen) {
+        const char ch = d[i++];
+        if (ch == '=') {
+            if (!inQuotes && line.equals == -1)
+                line.equals = i - 1;
+        } else if (isLineEnd(ch)) {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
+        } else if (ch == '\\') {
+            if (i < dataLen) {
+                const char escaped = d[i++];
+                if (i < dataLen && ((escaped == '\n' && d[i] == '\r') ||
+                                    (escaped == '\r' && d[i] == '\n')))
+                    ++i;
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else if (ch == ';') {
+            if (i == lineStart + 1) {
+                while (i < dataLen && !isLineEnd(d[i]))
+                    ++i;
+                while (i < dataLen && isLineSpace(d[i]))
+                    ++i;
+                lineStart = i;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
+        }
+    }
+    dataPos = i;
+    line.start = lineStart;
+    line.length = i - lineStart;
+    return line.length > 0;
+}
+
+// The group a "[...]" line opens, named as Qt's reader names it: "" for
+// General, otherwise the unescaped name and "/". A line without "]" still
+// opens a group (the rest of the line) but is a format error.
+QString groupOpened(const QByteArray &line, bool *closed)
+{
+    const int close = line.indexOf(']');
+    *closed = close >= 0;
+    const QByteArray name = (close >= 0 ? line.mid(1, close - 1) : line.mid(1)).trimmed();
     if (name.compare("general", Qt::CaseInsensitive) == 0)
         return QString();
     if (name.compare("%general", Qt::CaseInsensitive) == 0)
-        return QString::fromLatin1(name.mid(1));
-    return unescapedKey(name);
+        return QString::fromLatin1(name.mid(1)) + QLatin1Char('/');
+    return unescapedKey(name) + QLatin1Char('/');
 }
 
-bool isSpace(char c)
+// Where the physical line holding position at begins, and where the next
+// one begins (after its line end; at the end of bytes when it has none).
+int lineBegin(const QByteArray &bytes, int at)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    while (at > 0 && !isLineEnd(bytes.at(at - 1)))
+        --at;
+    return at;
 }
 
-// One logical line of bytes, as positions into them: physical lines joined
-// while one ends in a backslash. As in Qt's reader, a ";" outside quotes
-// starts a comment that runs to the end of its physical line. Positions
-// rather than copies, so that a value of megabytes is copied once.
-struct Line {
-    int start = 0;
-    int end = 0;     // before the line end
-    int content = 0; // before the comment, or end
-    int next = 0;    // after the line end
-};
-
-Line takeLine(const QByteArray &bytes, int pos)
+int nextLineBegin(const QByteArray &bytes, int at)
 {
-    const char *data = bytes.constData();
-    const int size = bytes.size();
-    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
-    const auto skipLineEnd = [&](int &at) {
-        const char c = data[at++];
-        if (at < size && isLineEnd(data[at]) && data[at] != c)
+    while (at < bytes.size() && !isLineEnd(bytes.at(at)))
+        ++at;
+    if (at < bytes.size()) {
+        const char end = bytes.at(at++);
+        if (at < bytes.size() && isLineEnd(bytes.at(at)) && bytes.at(at) != end)
             ++at;
-    };
-    Line line;
-    line.start = pos;
-    int commentAt = -1;
-    bool quoted = false;
-    while (pos < size && !isLineEnd(data[pos])) {
-        const char c = data[pos];
-        if (commentAt >= 0) {
-            // The rest of the line is the comment.
-            while (pos < size && !isLineEnd(data[pos]))
-                ++pos;
-        } else if (c == '\\' && pos + 1 < size) {
-            // An escaped character, or a line continued.
-            ++pos;
-            if (isLineEnd(data[pos]))
-                skipLineEnd(pos);
-            else
-                ++pos;
-        } else {
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ';' && !quoted)
-                commentAt = pos;
-            ++pos;
-        }
     }
-    line.end = pos;
-    line.content = commentAt < 0 ? pos : commentAt;
-    if (pos < size)
-        skipLineEnd(pos);
-    line.next = pos;
-    return line;
+    return at;
 }
 
-// [from, to) without blanks at either end, as QByteArray::trimmed counts them.
-void trim(const char *data, int &from, int &to)
+bool isBlankRun(const QByteArray &bytes, int from, int to)
 {
-    while (from < to && isSpace(data[from]))
-        ++from;
-    while (to > from && isSpace(data[to - 1]))
-        --to;
-}
-
-// The first c in [from, to), or -1.
-int find(const char *data, int from, int to, char c)
-{
-    const void *at = from < to ? std::memchr(data + from, c, size_t(to - from)) : nullptr;
-    return at ? int(static_cast<const char *>(at) - data) : -1;
-}
-
-bool hasText(const char *data, int from, int to)
-{
-    trim(data, from, to);
-    return from < to;
-}
-
-// The value after the "=" at equals, up to the line's comment, read without
-// a copy.
-QVariant readValue(const QByteArray &bytes, const Line &line, int equals, bool splitLists)
-{
-    const QByteArray value = QByteArray::fromRawData(bytes.constData() + equals + 1,
-                                                     line.content - equals - 1);
-    return ValueReader(value, splitLists).read();
-}
-
-// The end of [from, to) without its trailing blank lines and line ends.
-int withoutTrailingBlankLines(const char *data, int from, int to)
-{
-    while (to > from && (data[to - 1] == '\n' || data[to - 1] == '\r'))
-        --to;
-    while (true) {
-        int cut = to - 1;
-        while (cut >= from && data[cut] != '\n')
-            --cut;
-        if (cut < from || hasText(data, cut + 1, to))
-            break;
-        to = cut;
-        if (to > from && data[to - 1] == '\r')
-            --to;
+    for (int i = from; i < to; ++i) {
+        if (!isBlank(bytes.at(i)))
+            return false;
     }
-    return to;
+    return true;
+}
+
+// Whether the character at `at` is escaped: an odd run of backslashes
+// stands before it.
+bool isEscaped(const QByteArray &bytes, int at)
+{
+    int backslashes = 0;
+    for (int i = at - 1; i >= 0 && bytes.at(i) == '\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// What ends the last line of text, so that a line written after it stands
+// on its own: nothing when it ends in a line end of its own, else a line
+// end, two where a backslash would carry one (or one after it) into the
+// line.
+QByteArray lineEndAfter(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    int last = text.size() - 1;
+    if (!isLineEnd(text.at(last)))
+        return isEscaped(text, text.size()) ? "\n\n" : "\n";
+    if (last > 0 && isLineEnd(text.at(last - 1)) && text.at(last - 1) != text.at(last))
+        --last; // a pair of line ends is one
+    return isEscaped(text, last) ? "\n\n" : "";
+}
+
+// A logical line with a quote left open runs to the end of the file: what
+// comes after it would be part of it. A closing quote (after a line end
+// when a backslash would take the quote) ends it without changing its value.
+QByteArray quoteClosing(const QByteArray &line)
+{
+    bool inQuotes = false;
+    for (int i = 0; i < line.size(); ++i) {
+        if (line.at(i) == '\\')
+            ++i;
+        else if (line.at(i) == '"')
+            inQuotes = !inQuotes;
+    }
+    if (!inQuotes)
+        return QByteArray();
+    return isEscaped(line, line.size()) ? "\n\"" : "\"";
 }
 
 } // namespace
 
-QString IniText::sectionOf(const QString &key)
+QVariant IniText::valueOf(const Piece &piece, bool splitLists)
 {
-    const int slash = key.indexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : key.left(slash);
+    const QByteArray value = QByteArray::fromRawData(piece.bytes.constData() + piece.equals + 1,
+                                                     piece.bytes.size() - piece.equals - 1);
+    return ValueReader(value, splitLists).read();
 }
 
 bool IniText::parse(const QByteArray &bytes)
 {
+    pieces.clear();
     entries.clear();
-    sectionBytes.clear();
-    changedSections.clear();
-    const char *data = bytes.constData();
     bool ok = true;
-    QString section;
-    // The group's lines as they stand, line ends included: they run from
-    // sectionStart to the line read.
-    int sectionStart = 0;
-    bool sectionHasText = false;
-    QSet<QString> seen;
-    QVector<QPair<int, int>> leftOut; // malformed lines in the text, start and end
-    auto closeSection = [&](int sectionEnd) {
-        if (seen.contains(section))
-            changedSections.insert(section); // a group given twice is written as one
-        seen.insert(section);
-        QByteArray text;
-        if (leftOut.isEmpty()) {
-            text = bytes.mid(sectionStart,
-                             withoutTrailingBlankLines(data, sectionStart, sectionEnd) -
-                                 sectionStart);
-        } else {
-            int from = sectionStart;
-            for (const auto &span : qAsConst(leftOut)) {
-                text += bytes.mid(from, span.first - from);
-                from = span.second;
-            }
-            text += bytes.mid(from, sectionEnd - from);
-            text.truncate(withoutTrailingBlankLines(text.constData(), 0, text.size()));
-        }
-        sectionBytes.insert(section, text);
-        sectionStart = sectionEnd;
-        sectionHasText = false;
-        leftOut.clear();
-    };
-    int pos = 0;
-    bool started = false;
-    while (pos < bytes.size()) {
-        const Line line = takeLine(bytes, pos);
-        pos = line.next;
-        int from = line.start;
-        int to = line.content;
-        trim(data, from, to);
-        if (from < to && data[from] == '[') {
-            const int close = find(data, from, to, ']');
-            if (close < 0) {
-                // The line stays out of the group's text; the group is written anew.
-                ok = false;
-                changedSections.insert(section);
-                leftOut.append({line.start, line.next});
-                continue;
-            }
-            if (started || sectionHasText)
-                closeSection(line.start);
-            started = true;
-            section = readSection(QByteArray(data + from + 1, close - from - 1));
-        }
-        sectionHasText = sectionHasText || hasText(data, line.start, line.next);
-        if (from == to || data[from] == '#' || data[from] == '[')
-            continue;
-        const int equals = find(data, line.start, line.content, '=');
-        int nameFrom = line.start;
-        int nameTo = equals;
-        if (equals >= 0)
-            trim(data, nameFrom, nameTo);
-        const QString name = equals < 0 ? QString()
-                                        : unescapedKey(QByteArray::fromRawData(data + nameFrom,
-                                                                               nameTo - nameFrom));
-        if (name.isEmpty()) {
-            // A group with lines no reader understands is written anew.
+    int taken = 0; // bytes already in a piece
+    int dataPos = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    QString group;
+    // Qt reads the groups in the order of their names, each group's lines in
+    // the order of the file; a later line of a key wins.
+    QMap<QString, QVector<int>> keyLines;
+    LogicalLine line;
+    while (readLogicalLine(bytes, dataPos, line)) {
+        if (line.start > taken)
+            pieces.append({bytes.mid(taken, line.start - taken), Kind::Other, QString(), -1});
+        Piece piece{bytes.mid(line.start, line.length), Kind::Other, QString(), -1};
+        if (bytes.at(line.start) == '[') {
+            bool closed = true;
+            group = groupOpened(piece.bytes, &closed);
+            ok = ok && closed;
+            piece.kind = Kind::Header;
+            piece.name = group;
+        } else if (line.equals < 0) {
             ok = false;
-            changedSections.insert(section);
-            continue;
+            piece.kind = Kind::Unread;
+        } else {
+            int keyEnd = line.equals;
+            while (keyEnd > line.start && isBlank(bytes.at(keyEnd - 1)))
+                --keyEnd;
+            piece.kind = Kind::Key;
+            piece.name = group + unescapedKey(bytes.mid(line.start, keyEnd - line.start));
+            piece.equals = line.equals - line.start;
+            keyLines[group].append(pieces.size());
         }
-        if (!started)
-            changedSections.insert(section); // keys before any group get "[General]"
-
-        const QString key = section.isEmpty() ? name : section + QLatin1Char('/') + name;
-        if (entries.contains(key))
-            changedSections.insert(section); // the later line counts
-        if (sectionOf(key) != section) {
-            // "[A\\b]" or "a\\b=" outside a group: written under the first
-            // part of the key, as Qt writes it.
-            changedSections.insert(section);
-            changedSections.insert(sectionOf(key));
-        }
-        entries.insert(key, {readValue(bytes, line, equals, true),
-                             bytes.mid(line.start, line.end - line.start)});
+        pieces.append(piece);
+        taken = line.start + line.length;
     }
-    if (started || sectionHasText)
-        closeSection(bytes.size());
+    if (taken < bytes.size())
+        pieces.append({bytes.mid(taken), Kind::Other, QString(), -1});
+    for (const QVector<int> &lines : qAsConst(keyLines)) {
+        for (int at : lines)
+            entries.insert(pieces.at(at).name, {valueOf(pieces.at(at), true), at, true});
+    }
     return ok;
 }
 
 QByteArray IniText::serialise() const
 {
-    QMap<QString, QStringList> bySection;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        bySection[sectionOf(it.key())].append(it.key());
     QByteArray out;
-    for (auto it = bySection.constBegin(); it != bySection.constEnd(); ++it) {
-        const QString &section = it.key();
-        if (!out.isEmpty())
-            out += '\n';
-        if (!changedSections.contains(section) && sectionBytes.contains(section)) {
-            out += sectionBytes.value(section) + '\n';
-            continue;
-        }
-        if (section.isEmpty())
-            out += "[General]\n";
-        else if (section.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-            out += "[%General]\n";
-        else
-            out += '[' + escapedKey(section) + "]\n";
-        const int prefix = section.isEmpty() ? 0 : section.size() + 1;
-        for (const QString &key : it.value()) {
-            const Entry &e = entries[key];
-            out += e.raw.isEmpty() ? escapedKey(key.mid(prefix)) + '=' + escapedValue(e.value)
-                                   : e.raw;
-            out += '\n';
-        }
-    }
+    for (const Piece &piece : pieces)
+        out += piece.bytes;
     return out;
 }
 
 QString IniText::text(const QString &key) const
 {
-    const Entry e = entries.value(key);
-    if (!e.raw.isEmpty()) {
-        const Line line = takeLine(e.raw, 0);
-        return readValue(e.raw, line, e.raw.indexOf('='), false).toString();
-    }
-    if (e.value.userType() == QMetaType::QStringList)
-        return e.value.toStringList().join(QLatin1Char(','));
-    return e.value.toString();
+    const auto it = entries.constFind(key);
+    if (it == entries.constEnd())
+        return QString();
+    if (it->asRead)
+        return valueOf(pieces.at(it->piece), false).toString();
+    if (it->value.userType() == QMetaType::QStringList)
+        return it->value.toStringList().join(QLatin1Char(','));
+    return it->value.toString();
 }
 
-void IniText::touch(const QString &key)
+// Replaces pieces [at, at + removed) with with; bytes between lines are
+// kept together in one piece, so that a line's neighbours are one piece
+// each. No entry may name a piece replaced.
+void IniText::splice(int at, int removed, const QVector<Piece> &with)
 {
-    changedSections.insert(sectionOf(key));
+    int from = at;
+    int to = at + removed;
+    QVector<Piece> put;
+    if (from > 0 && pieces.at(from - 1).kind == Kind::Other)
+        put.append(pieces.at(--from));
+    for (const Piece &piece : with) {
+        if (piece.kind == Kind::Other && piece.bytes.isEmpty())
+            continue;
+        if (piece.kind == Kind::Other && !put.isEmpty() && put.last().kind == Kind::Other)
+            put.last().bytes += piece.bytes;
+        else
+            put.append(piece);
+    }
+    if (to < pieces.size() && pieces.at(to).kind == Kind::Other) {
+        if (!put.isEmpty() && put.last().kind == Kind::Other)
+            put.last().bytes += pieces.at(to).bytes;
+        else
+            put.append(pieces.at(to));
+        ++to;
+    }
+    const int shift = put.size() - (to - from);
+    for (Entry &entry : entries) {
+        if (entry.piece >= to)
+            entry.piece += shift;
+    }
+    pieces.erase(pieces.begin() + from, pieces.begin() + to);
+    for (int i = 0; i < put.size(); ++i)
+        pieces.insert(from + i, put.at(i));
+    for (int i = 0; i < put.size(); ++i) {
+        if (put.at(i).kind == Kind::Key)
+            entries[put.at(i).name].piece = from + i;
+    }
+}
+
+// lines go on lines of their own before the physical line of piece.
+void IniText::insertBefore(int piece, QVector<Piece> lines)
+{
+    lines.append({"\n", Kind::Other, QString(), -1});
+    if (piece == 0 || pieces.at(piece - 1).kind != Kind::Other) {
+        splice(piece, 0, lines);
+        return;
+    }
+    const QByteArray before = pieces.at(piece - 1).bytes;
+    const int begin = lineBegin(before, before.size());
+    QVector<Piece> with{{before.left(begin), Kind::Other, QString(), -1}};
+    with += lines;
+    with.append({before.mid(begin), Kind::Other, QString(), -1});
+    splice(piece - 1, 1, with);
+}
+
+// lines go on lines of their own after the physical line of piece.
+void IniText::insertAfter(int piece, QVector<Piece> lines)
+{
+    const bool hasNext = piece + 1 < pieces.size() && pieces.at(piece + 1).kind == Kind::Other;
+    const QByteArray after = hasNext ? pieces.at(piece + 1).bytes : QByteArray();
+    const int next = nextLineBegin(after, 0);
+    QByteArray end = hasNext ? after.left(next) : quoteClosing(pieces.at(piece).bytes);
+    if (hasNext && (end.isEmpty() || !isLineEnd(end.at(end.size() - 1))))
+        end += '\n';
+    else if (!hasNext)
+        end += lineEndAfter(pieces.at(piece).bytes + end);
+    QVector<Piece> with{{end, Kind::Other, QString(), -1}};
+    with += lines;
+    with.append({"\n" + after.mid(next), Kind::Other, QString(), -1});
+    splice(piece + 1, hasNext ? 1 : 0, with);
+}
+
+void IniText::insertKey(const QString &key, const QVariant &value)
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    const QString group = slash < 0 ? QString() : key.left(slash);
+    const QString opened = slash < 0 ? QString() : group + QLatin1Char('/');
+    const QString relative = key.mid(slash + 1);
+    const QByteArray keyText = escapedKey(relative) + '=';
+    const Piece line{keyText + escapedValue(value), Kind::Key, key, keyText.size() - 1};
+    entries.insert(key, {value, -1, false});
+
+    // The group's last block: its last "[...]" line, or for General the
+    // lines before the first group when they give keys.
+    int firstHeader = pieces.size();
+    int block = -2;
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        if (pieces.at(i).kind != Kind::Header)
+            continue;
+        firstHeader = i;
+        if (block == -2 && pieces.at(i).name == opened)
+            block = i;
+    }
+    if (block == -2 && opened.isEmpty()) {
+        for (int i = 0; i < firstHeader; ++i) {
+            if (pieces.at(i).kind == Kind::Key)
+                block = -1;
+        }
+    }
+    if (block != -2) {
+        int last = block;
+        for (int i = block + 1; i < pieces.size() && pieces.at(i).kind != Kind::Header; ++i) {
+            if (pieces.at(i).kind != Kind::Key)
+                continue;
+            if (pieces.at(i).name.mid(opened.size()) > relative) {
+                insertBefore(i, {line});
+                return;
+            }
+            last = i;
+        }
+        if (last >= 0)
+            insertAfter(last, {line});
+        else
+            insertBefore(0, {line});
+        return;
+    }
+
+    // A new group, where Qt's writer puts it: [General] first, the others
+    // by name.
+    QByteArray header;
+    if (group.isEmpty())
+        header = "[General]";
+    else if (group.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        header = "[%General]";
+    else
+        header = '[' + escapedKey(group) + ']';
+    const QVector<Piece> lines{{header, Kind::Header, opened, -1},
+                               {"\n", Kind::Other, QString(), -1},
+                               line};
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces.at(i).kind == Kind::Header && pieces.at(i).name > opened) {
+            insertBefore(i, lines + QVector<Piece>{{"\n", Kind::Other, QString(), -1}});
+            return;
+        }
+    }
+    QByteArray separator = !pieces.isEmpty() && pieces.last().kind != Kind::Other
+                               ? quoteClosing(pieces.last().bytes)
+                               : QByteArray();
+    const QByteArray ending = serialise() + separator;
+    separator += lineEndAfter(ending);
+    if (!ending.isEmpty())
+        separator += '\n'; // a blank line between groups
+    QVector<Piece> with{{separator, Kind::Other, QString(), -1}};
+    with += lines;
+    with.append({"\n", Kind::Other, QString(), -1});
+    splice(pieces.size(), 0, with);
 }
 
 void IniText::setValue(const QString &key, const QVariant &value)
 {
     auto it = entries.find(key);
-    if (it != entries.end() && escapedValue(it->value) == escapedValue(value) &&
-        it->value.userType() == value.userType())
+    if (it == entries.end()) {
+        insertKey(key, value);
         return;
-    if (it != entries.end() && escapedValue(it->value) == escapedValue(value) &&
-        !it->raw.isEmpty()) {
-        // Same text, other type (a number set over its stored text): the
-        // line stays, the value reads as it was set.
+    }
+    const QByteArray text = escapedValue(value);
+    if (text == escapedValue(it->value)) {
+        // Same text (perhaps another type: a number set over its stored
+        // text): the line stays, the value reads as it was set.
         it->value = value;
         return;
     }
-    entries.insert(key, {value, QByteArray()});
-    touch(key);
+    // The key as it stands and the blanks after "=" stay.
+    Piece &line = pieces[it->piece];
+    int kept = line.equals + 1;
+    while (kept < line.bytes.size() && isBlank(line.bytes.at(kept)))
+        ++kept;
+    line.bytes = line.bytes.left(kept) + text;
+    it->value = value;
+    it->asRead = false;
+}
+
+// Takes a key's line out, with the blanks and the line end around it when
+// nothing else stands on its physical line.
+void IniText::removePiece(int piece)
+{
+    const bool otherBefore = piece > 0 && pieces.at(piece - 1).kind == Kind::Other;
+    const bool otherAfter = piece + 1 < pieces.size() && pieces.at(piece + 1).kind == Kind::Other;
+    QByteArray before = otherBefore ? pieces.at(piece - 1).bytes : QByteArray();
+    QByteArray after = otherAfter ? pieces.at(piece + 1).bytes : QByteArray();
+    const int begin = lineBegin(before, before.size());
+    const int next = nextLineBegin(after, 0);
+    int lineEnd = next;
+    while (lineEnd > 0 && isLineEnd(after.at(lineEnd - 1)))
+        --lineEnd;
+    if (isBlankRun(before, begin, before.size()) && isBlankRun(after, 0, lineEnd)) {
+        before.truncate(begin);
+        after.remove(0, next);
+    }
+    const int from = otherBefore ? piece - 1 : piece;
+    const int to = otherAfter ? piece + 2 : piece + 1;
+    splice(from, to - from, {{before + after, Kind::Other, QString(), -1}});
 }
 
 void IniText::remove(const QString &key)
 {
     const QString below = key + QLatin1Char('/');
     for (auto it = entries.begin(); it != entries.end();) {
-        if (key.isEmpty() || it.key() == key || it.key().startsWith(below)) {
-            touch(it.key());
+        if (key.isEmpty() || it.key() == key || it.key().startsWith(below))
             it = entries.erase(it);
-        } else {
+        else
             ++it;
-        }
+    }
+    // Every line of such a key: an earlier one would be read again.
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        const Piece &piece = pieces.at(i);
+        if (piece.kind == Kind::Key &&
+            (key.isEmpty() || piece.name == key || piece.name.startsWith(below)))
+            removePiece(i);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QSet>
+#include <QVector>
 #include <QString>
 #include <QVariant>
 
@@ -13,14 +13,17 @@
 // streamed form ("@Variant(...)") is decoded only when it holds a number
 // type the writer streams; any other reads as its text, never decoded.
 //
-// Reading keeps the bytes of every group, so that writing gives back a group
-// no key of which was changed exactly as it stood, and a changed group
-// keeps the lines of its unchanged keys. Groups and keys are written in
-// Qt's order (sorted by name, [General] first).
+// Read as Qt's reader reads the format (the same lines, keys and groups,
+// and the same line wins where a key is given twice), and written back
+// byte for byte: a save changes only the lines of the keys it sets or
+// removes. A key set anew goes into its group (made where needed) at its
+// place in Qt's order (sorted by name, [General] first), so a file the
+// station writes from nothing is the file Qt's writer gives.
 class IniText {
 public:
-    // Parses bytes; false when a line is neither a group, a key nor a
-    // comment (the line is skipped, the rest is read).
+    // Parses bytes; false where Qt's reader finds a format error (a line
+    // that is neither a group, a key nor a comment, a group line without its
+    // "]"): such a line is read as Qt reads it and kept as it stands.
     bool parse(const QByteArray &bytes);
     QByteArray serialise() const;
 
@@ -43,14 +46,28 @@ public:
     static QByteArray escapedKey(const QString &key);
 
 private:
+    enum class Kind { Other, Header, Key, Unread };
+    // A run of the file's bytes: one logical line that opens a group, gives
+    // a key or is no line a reader takes (Unread), or whatever stands
+    // between such lines (comments, blank lines, line ends).
+    struct Piece {
+        QByteArray bytes;
+        Kind kind = Kind::Other;
+        QString name; // the group a header opens as Qt names it ("", "Name/"); a key's full key
+        int equals = -1; // in a key's line
+    };
     struct Entry {
         QVariant value;
-        QByteArray raw; // the key's line as read; empty once changed
+        int piece; // the line Qt takes the value from
+        bool asRead; // false once set here
     };
-    static QString sectionOf(const QString &key);
-    void touch(const QString &key);
+    static QVariant valueOf(const Piece &piece, bool splitLists);
+    void splice(int at, int removed, const QVector<Piece> &with);
+    void insertKey(const QString &key, const QVariant &value);
+    void insertBefore(int piece, QVector<Piece> lines);
+    void insertAfter(int piece, QVector<Piece> lines);
+    void removePiece(int piece);
 
+    QVector<Piece> pieces;
     QMap<QString, Entry> entries;
-    QMap<QString, QByteArray> sectionBytes; // each group's lines as read
-    QSet<QString> changedSections;
 };

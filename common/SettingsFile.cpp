@@ -1,6 +1,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/AppGlobals.h"
+#include "common/RegularFile.h"
 #include "common/WholeFile.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,42 +22,6 @@ QString tr(const char *text)
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// Reads the whole file without following a link in its place: 0 with the
-// bytes, or an errno (ENOENT for a missing file, ELOOP for a link).
-int readBytes(const QString &path, QByteArray *bytes)
-{
-    bytes->clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    // Read straight into the array, sized from the file's length (which may
-    // still change while it is read).
-    struct stat st;
-    int capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX / 2
-                       ? int(st.st_size) + 1
-                       : 16384;
-    int error = 0;
-    int size = 0;
-    while (true) {
-        if (size == capacity)
-            capacity = size < INT_MAX / 2 ? size * 2 : INT_MAX - 1;
-        bytes->resize(capacity);
-        const ssize_t n = ::read(fd, bytes->data() + size, size_t(capacity - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        size += int(n);
-        if (size == INT_MAX - 1)
-            break;
-    }
-    bytes->resize(size);
-    ::close(fd);
-    return error;
 }
 
 // What a SettingsFile read of its file while a read scope lives.
@@ -107,22 +68,28 @@ SettingsFile::~SettingsFile()
 bool SettingsFile::read(IniText &into, QString *problem)
 {
     QByteArray bytes;
-    const int error = readBytes(path, &bytes);
+    // Without waiting, and only a regular file: a FIFO in the file's place
+    // would hold the start for ever.
+    const RegularFile::Look look = RegularFile::read(path, &bytes, RegularFile::Links::Refuse);
     const bool parsed = into.parse(bytes);
-    if (error == ENOENT) {
+    switch (look.found) {
+    case RegularFile::Found::Missing:
         state = NoError;
         return true;
-    }
-    if (error == ELOOP) {
+    case RegularFile::Found::Link:
         *problem = tr("设置文件 %1 是符号链接，未读取。").arg(shown(path));
         state = AccessError;
         return false;
-    }
-    if (error) {
-        *problem = tr("设置文件无法读取：%1（%2）")
-                       .arg(shown(path), QString::fromLocal8Bit(std::strerror(error)));
+    case RegularFile::Found::NotAFile:
+        *problem = tr("设置文件 %1 不是普通文件，未作修改。").arg(shown(path));
         state = AccessError;
         return false;
+    case RegularFile::Found::Unreadable:
+        *problem = tr("设置文件无法读取：%1（%2）").arg(shown(path), RegularFile::reason(look));
+        state = AccessError;
+        return false;
+    case RegularFile::Found::Regular:
+        break;
     }
     if (!parsed) {
         *problem = tr("设置文件格式错误：%1").arg(shown(path));
@@ -146,7 +113,10 @@ SettingsFile::Health SettingsFile::health(const QString &path)
         return Missing;
     QByteArray bytes;
     IniText text;
-    if (readBytes(path, &bytes) != 0 || !text.parse(bytes) || text.isEmpty())
+    const RegularFile::Found found = RegularFile::read(path, &bytes).found;
+    if (found == RegularFile::Found::NotAFile)
+        return NotAFile;
+    if (found != RegularFile::Found::Regular || !text.parse(bytes) || text.isEmpty())
         return Damaged;
     return Sound;
 }

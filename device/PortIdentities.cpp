@@ -1,5 +1,7 @@
 #include "device/PortIdentities.h"
 
+#include "common/RegularFile.h"
+
 #include <QFile>
 #include <QSerialPortInfo>
 
@@ -69,14 +71,17 @@ void PortIdentities::loadTestPortList()
     if (!qEnvironmentVariableIsSet("TONVELA_TEST_PORTS"))
         return;
     const QString path = qEnvironmentVariable("TONVELA_TEST_PORTS");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const RegularFile::Look look = RegularFile::read(path, &bytes, RegularFile::Links::Follow);
+    if (look.found != RegularFile::Found::Regular) {
         qWarning("test port list %s (TONVELA_TEST_PORTS) not read: %s", qPrintable(path),
-                 qPrintable(file.errorString()));
+                 qPrintable(look.found == RegularFile::Found::Missing
+                                ? QStringLiteral("missing")
+                                : RegularFile::reason(look)));
         return;
     }
     QStringList problems;
-    registered = parseTestPortList(file.read(64 * 1024), &problems);
+    registered = parseTestPortList(bytes.left(64 * 1024), &problems);
     for (const QString &problem : qAsConst(problems))
         qWarning("test port list %s: refused %s", qPrintable(path), qPrintable(problem));
     for (const PortIdentity &port : qAsConst(registered))

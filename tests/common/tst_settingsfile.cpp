@@ -1,17 +1,24 @@
+#include "common/HostilePictures.h"
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/HugePicture.h"
 #include "common/IniText.h"
 #include "common/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <iterator>
 #include <sys/resource.h>
+
+using HostilePictures::endsWithoutWaitingOn;
+using HostilePictures::makeFifo;
 
 namespace {
 
@@ -52,6 +59,67 @@ QString groupBytesOf(const QByteArray &file, const QByteArray &header)
         return QString();
     const int next = file.indexOf("\n[", start + 1);
     return QString::fromUtf8(file.mid(start, next < 0 ? -1 : next - start)).trimmed();
+}
+
+// What Qt's reader reads from bytes: every key it lists, with its value as
+// Qt writes it (or a mark where its own look-up cannot reach the key). Each
+// call reads a file of its own: Qt keeps what it read of a file.
+QMap<QString, QByteArray> readByQt(const QString &folder, const QByteArray &bytes)
+{
+    static int files = 0;
+    const QString file = QDir(folder).filePath(QStringLiteral("qt-read-%1.ini").arg(++files));
+    plantFile(file, bytes);
+    QSettings qt(file, QSettings::IniFormat);
+    qt.setIniCodec("UTF-8");
+    QMap<QString, QByteArray> read;
+    for (const QString &key : qt.allKeys())
+        read.insert(key, qt.contains(key) ? IniText::escapedValue(qt.value(key)) : "<unreachable>");
+    return read;
+}
+
+// The same, as the station reads it.
+QMap<QString, QByteArray> readByStation(const QByteArray &bytes, const QMap<QString, QByteArray> &qt)
+{
+    IniText text;
+    text.parse(bytes);
+    QMap<QString, QByteArray> read;
+    for (const QString &key : text.keys())
+        read.insert(key, qt.value(key) == "<unreachable>" ? QByteArray("<unreachable>")
+                                                          : IniText::escapedValue(text.value(key)));
+    return read;
+}
+
+// A settings file as people and other programs leave them, made of the
+// pieces that Qt's reader takes in its own ways.
+QByteArray randomIniFile(QRandomGenerator &random)
+{
+    static const char *const groups[] = {
+        "[A]", "[B]", "[Site\\Extra]", "[Site/Extra]", "[General]", "[%General]", " [C] ; note",
+        "[a b]", "[%E4%B8%AD]", "[broken", "[Display]"};
+    static const char *const keys[] = {
+        "x", "y", "a\\b", "k\\ ", "Extra\\x", "%41", "#c", "z z", "\"q=r\"", "Language",
+        "x ", "\tx", "%U4E2D"};
+    static const char *const values[] = {
+        "1", "a, b", "\"quoted; v\"", "v ; comment", "\\x41\\x4e2d", " spaced ", "@@at", "ab,cd",
+        "\"multi\nline\"", "line\\\ncontinued", "中文", "@ByteArray(x)", "\"\"", "",
+        "a\\", "@Invalid()", "x=y", "\"a\", b\"", "@@a, @Invalid()"};
+    static const char *const others[] = {"; comment", "# hash", "", "  ", "not a key", ";"};
+    QByteArray file;
+    const int lines = random.bounded(1, 14);
+    for (int i = 0; i < lines; ++i) {
+        const int kind = random.bounded(10);
+        if (kind < 2)
+            file += groups[random.bounded(int(std::size(groups)))];
+        else if (kind < 8)
+            file += QByteArray(keys[random.bounded(int(std::size(keys)))]) + "=" +
+                    values[random.bounded(int(std::size(values)))];
+        else
+            file += others[random.bounded(int(std::size(others)))];
+        file += random.bounded(6) == 0 ? "\r\n" : "\n";
+    }
+    if (random.bounded(4) == 0)
+        file.chop(1);
+    return file;
 }
 
 } // namespace
@@ -202,8 +270,9 @@ private slots:
         QCOMPARE(groupBytesOf(out, "[Report_Info]"), groupBytesOf(kHandWritten, "[Report_Info]"));
         QCOMPARE(groupBytesOf(out, "[Transfer]"), groupBytesOf(kHandWritten, "[Transfer]"));
         QCOMPARE(groupBytesOf(out, "[Report_Head]"),
-                 QStringLiteral("[Report_Head]\nLogo_Width_Offset=12\n"
-                                "Text=\"<p>XXX医院, 听力测试报告</p>\""));
+                 QStringLiteral("[Report_Head]\nText=\"<p>XXX医院, 听力测试报告</p>\"\n"
+                                "Logo_Width_Offset=12"));
+        QCOMPARE(out, QByteArray(kHandWritten).replace("Logo_Width_Offset=0", "Logo_Width_Offset=12"));
     }
 
     // An unquoted ";" starts a comment, as Qt reads the format; inside quotes
@@ -256,7 +325,7 @@ private slots:
             QVERIFY(settings.flush());
         }
         const QByteArray saved = fileBytes(file);
-        QCOMPARE(saved.count("[Print]"), 1);
+        QCOMPARE(saved, QByteArray("[Print]\nPrinter=PDF\n\n[Test]\nLetter=1\n\n[Print]\nPaperId=2\n"));
         const SettingsFile after(file);
         QCOMPARE(after.value(QStringLiteral("Print/Printer")).toString(), QStringLiteral("PDF"));
         QCOMPARE(after.value(QStringLiteral("Print/PaperId")).toString(), QStringLiteral("2"));
@@ -323,19 +392,123 @@ private slots:
                  QStringLiteral("测试医师"));
     }
 
-    // A group line without its "]" is dropped by a save, even before the
-    // first group, whose lines stay as they were.
-    void aBrokenGroupLineIsNotKeptByASave()
+    // A group line without its "]" opens a group as Qt reads it (a format
+    // error all the same); a save keeps it where it stands.
+    void aBrokenGroupLineIsReadAsQtReadsItAndKept()
     {
         const QString file = path(QStringLiteral("broken.ini"));
-        plantFile(file, "\n[broken\n[A]\nx=1\n\n[B]\n[also broken\ny=2\n");
+        const QByteArray bytes = "\n[broken\n[A]\nx=1\n\n[B]\n[also broken\ny=2\n";
+        plantFile(file, bytes);
         SettingsFile settings(file);
         QCOMPARE(settings.status(), SettingsFile::FormatError);
+        QCOMPARE(settings.allKeys(), QStringList({QStringLiteral("A/x"), QStringLiteral("also broken/y")}));
         settings.setValue(QStringLiteral("B/z"), 3);
         QVERIFY(settings.flush());
-        const QByteArray out = fileBytes(file);
-        QVERIFY2(!out.contains("broken"), out.constData());
-        QVERIFY2(out.contains("[A]\nx=1\n\n[B]\ny=2\nz=3\n"), out.constData());
+        QCOMPARE(fileBytes(file), QByteArray("\n[broken\n[A]\nx=1\n\n[B]\nz=3\n[also broken\ny=2\n"));
+    }
+
+    // A save changes the lines of the keys it sets and no other byte; Qt's
+    // reader reads every other key as before.
+    void aSaveChangesOnlyTheKeysItSets_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("group named with a backslash")
+            << QByteArray("[Site\\Extra]\nx=1\n") << "Display/Language"
+            << QByteArray("[Display]\nLanguage=1\n\n[Site\\Extra]\nx=1\n");
+        QTest::newRow("group named with a slash")
+            << QByteArray("[Site/Extra]\nx=1\n") << "Site/y"
+            << QByteArray("[Site]\ny=1\n\n[Site/Extra]\nx=1\n");
+        QTest::newRow("key with a backslash before any group")
+            << QByteArray("a\\b=1\n[G]\ny=2\n") << "G/z"
+            << QByteArray("a\\b=1\n[G]\ny=2\nz=1\n");
+        QTest::newRow("key ending in a backslash")
+            << QByteArray("[G]\nk\\ =1\nm=2\n") << "G/m" << QByteArray("[G]\nk\\ =1\nm=1\n");
+        QTest::newRow("group holding only comments")
+            << QByteArray("[A]\n; only a comment\n\n[B]\nb=2\n") << "B/b"
+            << QByteArray("[A]\n; only a comment\n\n[B]\nb=1\n");
+        QTest::newRow("comments before the first group")
+            << QByteArray("; kept by hand\n# and this\n\n[B]\nb=2 ; why\r\n") << "B/c"
+            << QByteArray("; kept by hand\n# and this\n\n[B]\nb=2 ; why\r\nc=1\n");
+        QTest::newRow("key set where it stands, spacing kept")
+            << QByteArray("[B]\n  b = 2\n") << "B/b" << QByteArray("[B]\n  b = 1\n");
+        QTest::newRow("key given in two blocks: the one read changes")
+            << QByteArray("[B]\nb=2\n[C]\nc=3\n[B]\nb=4\n") << "B/b"
+            << QByteArray("[B]\nb=2\n[C]\nc=3\n[B]\nb=1\n");
+        QTest::newRow("new key in Qt's order")
+            << QByteArray("[B]\na=1\nc=3\n") << "B/b" << QByteArray("[B]\na=1\nb=1\nc=3\n");
+        QTest::newRow("no line end at the end")
+            << QByteArray("[B]\na=1") << "B/b" << QByteArray("[B]\na=1\nb=1\n");
+        QTest::newRow("top-level key before the first group")
+            << QByteArray("; about\n[B]\na=1\n") << "Top"
+            << QByteArray("; about\n[General]\nTop=1\n\n[B]\na=1\n");
+    }
+    void aSaveChangesOnlyTheKeysItSets()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        const QString file = path(QStringLiteral("own-lines.ini"));
+        plantFile(file, before);
+        {
+            SettingsFile settings(file);
+            settings.setValue(key, 1);
+            QVERIFY(settings.flush());
+        }
+        QCOMPARE(fileBytes(file), after);
+        QMap<QString, QByteArray> expected = readByQt(dir.path(), before);
+        expected.insert(key, "1");
+        QCOMPARE(readByQt(dir.path(), after), expected);
+    }
+
+    // A key removed takes its lines with it, every one Qt would read.
+    void aRemovedKeyTakesOnlyItsOwnLines()
+    {
+        IniText text;
+        QVERIFY(text.parse("; top\n[B]\nb=1\n  c=2\nb=3 ; note\n\n[C]\nd=4\n"));
+        text.remove(QStringLiteral("B/b"));
+        QCOMPARE(text.serialise(), QByteArray("; top\n[B]\n  c=2\n; note\n\n[C]\nd=4\n"));
+        text.remove(QStringLiteral("C"));
+        QCOMPARE(text.serialise(), QByteArray("; top\n[B]\n  c=2\n; note\n\n[C]\n"));
+        QCOMPARE(text.keys(), QStringList{QStringLiteral("B/c")});
+    }
+
+    // Random files: the station reads the keys and values Qt's reader reads,
+    // and after one key is set or removed and the file saved, Qt reads every
+    // other key as before.
+    void randomFilesReadAsQtReadsThemThroughASave()
+    {
+        QRandomGenerator random(20261215);
+        const QStringList stationKeys = {QStringLiteral("Display/Language"), QStringLiteral("A/x"),
+                                         QStringLiteral("Site/Extra/x"), QStringLiteral("Top"),
+                                         QStringLiteral("B/new"), QStringLiteral("a/b")};
+        for (int round = 0; round < 400; ++round) {
+            const QByteArray bytes = randomIniFile(random);
+            const QMap<QString, QByteArray> qt = readByQt(dir.path(), bytes);
+            QCOMPARE(readByStation(bytes, qt), qt);
+            IniText text;
+            text.parse(bytes);
+            const QString key = stationKeys.at(random.bounded(stationKeys.size()));
+            const QString value = QStringLiteral("set %1; \"here\"").arg(round);
+            QMap<QString, QByteArray> expected = qt;
+            if (random.bounded(4) == 0) {
+                text.remove(key);
+                for (const QString &gone : qt.keys()) {
+                    if (gone == key || gone.startsWith(key + QLatin1Char('/')))
+                        expected.remove(gone);
+                }
+            } else {
+                text.setValue(key, value);
+                expected.insert(key, IniText::escapedValue(value));
+            }
+            const QByteArray saved = text.serialise();
+            const QMap<QString, QByteArray> qtAfter = readByQt(dir.path(), saved);
+            QVERIFY2(qtAfter == expected,
+                     qPrintable(QStringLiteral("%1\n---\n%2").arg(QString::fromUtf8(bytes),
+                                                                  QString::fromUtf8(saved))));
+            QCOMPARE(readByStation(saved, qtAfter), qtAfter);
+        }
     }
 
     // Two writers of one file: the second keeps what the first saved.
@@ -444,6 +617,52 @@ private slots:
         QVERIFY(SettingsFile::removeLink(link));
         QVERIFY(!QFileInfo::exists(link));
         QCOMPARE(fileBytes(victim), QByteArray("[A]\nsecret=1\n"));
+    }
+
+    // A FIFO or a folder in the file's place: nothing waits for a writer, the
+    // defaults are read, the file is named with the reason, and nothing is
+    // written to it.
+    void aFileThatIsNotARegularFileIsNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void aFileThatIsNotARegularFileIsNeitherReadNorWritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir own;
+        const QString file = own.filePath(QStringLiteral("system.ini"));
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(makeFifo(file));
+        else
+            QVERIFY(QDir(own.path()).mkdir(QStringLiteral("system.ini")));
+        QString problem;
+        bool written = true;
+        QVariant value;
+        SettingsFile::Health health = SettingsFile::Sound;
+        QVERIFY(endsWithoutWaitingOn(
+            file,
+            [&] {
+                health = SettingsFile::health(file);
+                SettingsFile settings(file);
+                value = settings.value(QStringLiteral("Display/Language"), 7);
+                settings.setValue(QStringLiteral("Display/Language"), 1);
+                written = settings.flush(&problem);
+            },
+            60000));
+        QCOMPARE(health, SettingsFile::NotAFile);
+        QCOMPARE(value, QVariant(7));
+        QVERIFY(!written);
+        QVERIFY2(problem.contains(QDir::toNativeSeparators(file)) &&
+                     problem.contains(QStringLiteral("不是普通文件")),
+                 qPrintable(problem));
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(file).constData(), &st) == 0);
+        QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        QCOMPARE(QDir(own.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("system.ini")});
     }
 
     void newFilesAreTheOwnersOnly()

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTranslator>
+#include <QSettings>
 #include <QtTest>
 
 #include <thread>
@@ -662,9 +663,16 @@ private slots:
         QVERIFY(initSettings(&problems));
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems.first().contains("audiometer.ini"));
-        const IniValues values = readIni("audiometer.ini");
-        QCOMPARE(values.value("Report_Upload/OBR4"), QString("Audiometer"));
-        QCOMPARE(values.value("Report_ONID/TotalTable"), QString("1"));
+        // The lines no reader takes stay where they stood, so the file is
+        // read as Qt's reader reads the format (the independent reader
+        // refuses a line before the first group).
+        QFile written(iniPath("audiometer.ini"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("garbage without section\n"));
+        QSettings qt(iniPath("audiometer.ini"), QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        QCOMPARE(qt.value("Report_Upload/OBR4").toString(), QString("Audiometer"));
+        QCOMPARE(qt.value("Report_ONID/TotalTable").toString(), QString("1"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSystemSemaphore>
 
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -122,6 +125,62 @@ private slots:
         foreign.release();
     }
 
+    // A segment another user left under the guard's key (System V keys come
+    // from the key file's inode and can meet) is no copy of ours: the start
+    // goes on, and the guard still keeps a second copy out.
+    void aForeignSegmentUnderTheKeyIsNoCopyOfOurs()
+    {
+        if (::geteuid() != 0)
+            QSKIP("planting a segment owned by another user needs root (shmctl IPC_SET)");
+        const uid_t user = 65534;  // the station runs as this user
+        const uid_t other = 65533; // the one who left the segment
+        // A temporary folder the user can reach (the test's own may lie in
+        // a folder of root's only).
+        char folder[] = "/tmp/tvguardXXXXXX";
+        QVERIFY(::mkdtemp(folder));
+        // Whatever fails, the test ends as root, without the folder and the
+        // planted segment.
+        int foreign = -1;
+        const auto restore = qScopeGuard([&] {
+            becomeUser(0);
+            if (foreign >= 0)
+                ::shmctl(foreign, IPC_RMID, nullptr);
+            QDir(QString::fromLocal8Bit(folder)).removeRecursively();
+            qputenv("TMPDIR", tmp->path().toLocal8Bit());
+        });
+        QCOMPARE(::chown(folder, user, user), 0);
+        qputenv("TMPDIR", folder);
+        QVERIFY(becomeUser(user));
+        const QString keyPath = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
+        QFile keyFile(keyPath);
+        const bool made = !keyPath.isEmpty() && keyFile.open(QIODevice::WriteOnly);
+        keyFile.close();
+        const key_t key = ::ftok(QFile::encodeName(keyPath).constData(), 'Q');
+        QVERIFY(becomeUser(0));
+        QVERIFY2(made, qPrintable(keyPath));
+        QVERIFY(key != key_t(-1));
+        foreign = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY2(foreign >= 0, std::strerror(errno));
+        struct shmid_ds owner {};
+        QCOMPARE(::shmctl(foreign, IPC_STAT, &owner), 0);
+        owner.shm_perm.uid = other;
+        owner.shm_perm.gid = other;
+        owner.shm_perm.mode = 0600;
+        QCOMPARE(::shmctl(foreign, IPC_SET, &owner), 0);
+
+        QVERIFY(becomeUser(user));
+        using R = RunningCopyGuard::Result;
+        auto first = std::make_unique<RunningCopyGuard>();
+        const R started = first->acquire();
+        const QString why = first->failure();
+        RunningCopyGuard second;
+        const R meanwhile = second.acquire();
+        first.reset();
+        QVERIFY(becomeUser(0));
+        QVERIFY2(started == R::Held, qPrintable(why));
+        QVERIFY2(meanwhile == R::CopyRunning, qPrintable(second.failure()));
+    }
+
     // Anything but a running copy is reported with its reason.
     void failureIsReportedWithItsReason()
     {
@@ -155,6 +214,13 @@ private slots:
     }
 
 private:
+    // Runs on as user (root keeps the saved ids, so it can come back).
+    static bool becomeUser(uid_t user)
+    {
+        return user == 0 ? ::setresuid(0, 0, 0) == 0 && ::setresgid(0, 0, 0) == 0
+                         : ::setresgid(user, user, 0) == 0 && ::setresuid(user, user, 0) == 0;
+    }
+
     std::unique_ptr<QTemporaryDir> tmp;
     QByteArray originalTmp;
     QByteArray originalRuntime;

@@ -196,6 +196,62 @@ private slots:
                     .contains(QStringLiteral("不是普通文件")));
     }
 
+    // A FIFO in a settings file's place: the station neither waits for a
+    // writer nor writes to it; it names the file and goes on with the
+    // defaults, as for a folder there. Without system.ini no device type is
+    // enabled, so the login says so; otherwise a doctor reaches the main
+    // window.
+    void aSettingsFileThatIsAFifoIsNamedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("reachesMainWindow");
+        QTest::newRow("system.ini") << "config/system.ini" << false;
+        QTest::newRow("audiometer.ini") << "config/audiometer.ini" << true;
+        QTest::newRow("oae.ini") << "config/oae.ini" << true;
+        // Files the station reads without naming them to the operator.
+        QTest::newRow("font") << "font/SourceHanSans-Regular.ttc" << true;
+        QTest::newRow("test port list") << "ports.txt" << true;
+    }
+    void aSettingsFileThatIsAFifoIsNamedAndLeftAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, reachesMainWindow);
+        TonvelaRunner runner;
+        QCOMPARE(runner.run(), 0);
+        {
+            StationDatabase station(runner.home());
+            QVERIFY(station.storeDoctor());
+        }
+        const QString fifo = path(runner, name);
+        QFile::remove(fifo);
+        QDir().mkpath(QFileInfo(fifo).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const bool settingsFile = name.endsWith(QLatin1String(".ini"));
+        if (name == QLatin1String("ports.txt"))
+            runner.setEnv(QStringLiteral("TONVELA_TEST_PORTS"), fifo);
+        runner.newOutput();
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
+        // A generous bound: a station held by the FIFO never ends by itself.
+        QCOMPARE(runner.run(QStringList(), 120000), 0);
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(unwrapped(messages).contains(
+                     unwrapped(QStringLiteral("设置文件 %1 不是普通文件")
+                                   .arg(QDir::toNativeSeparators(fifo)))) == settingsFile,
+                 qPrintable(messages));
+        QVERIFY(QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+        if (reachesMainWindow) {
+            QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+            QCOMPARE(runner.outputLines(QStringLiteral("main.txt")).value(1),
+                     QStringLiteral("张医师"));
+        } else {
+            QVERIFY(runner.readOutput(QStringLiteral("login_error.txt"))
+                        .contains(QStringLiteral("设备类型")));
+        }
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
     // 5: a database kept while config/ was lost, or system.ini damaged: the
     // defaults come back, the device types are offered and a login works.
     void lostOrDamagedSettingsGetDefaults_data()
