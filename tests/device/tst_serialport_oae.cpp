@@ -393,7 +393,7 @@ private slots:
         QVERIFY(startScreener(ScreenerSN, {"badsum", "garbage 30", "merge", "split 9 120",
                                            "truncate 12", "noise 25", "reply"}));
         QVERIFY(sim->waitForLines(QStringLiteral("request "), 9, 15000));
-        QTest::qWait(300);
+        QTest::qWaitFor([&] { return clocks->size() >= 5; }, 30000);
         // Seven scripted answers deliver four sound frames; after them the
         // screener answers every probe.
         QVERIFY(clocks->size() >= 5);

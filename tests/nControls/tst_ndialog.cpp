@@ -497,10 +497,15 @@ void TestNDialog::noBlackCornersOnPlainX11()
     dialog.setContent(content, QStringLiteral("软件打开错误"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(300);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    saveTestPicture(screen, QStringLiteral("NDialog_window_xvfb"));
     const QRect frame = dialog.frameGeometry();
+    // The X server shows the panel a moment after the window is exposed:
+    // until then the frame's place is the white behind it.
+    QImage screen;
+    QTest::qWaitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return PictureChecks::paintedPixels(screen, frame) > 0;
+    }, 30000);
+    saveTestPicture(screen, QStringLiteral("NDialog_window_xvfb"));
     for (const QPoint &corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
                                  frame.bottomRight(), frame.topLeft() + QPoint(10, 10)}) {
         const QColor seen = screen.pixelColor(corner);

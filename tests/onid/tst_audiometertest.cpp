@@ -554,7 +554,7 @@ private slots:
         small->resize(host.size());
         small->viewTest(subject(), storedTest(station->db, QStringLiteral("P6")));
         small->show();
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(small));
         saveShot(small, QStringLiteral("audiometer-test-viewed-1366-%1.png").arg(language));
         const QString problems = PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
         useStationLanguage(QStringLiteral("zh"));

@@ -265,7 +265,7 @@ private slots:
         page->setData(QStringLiteral("0,2,25,1|0,4,30,3|0,6,40,1|0,8,55,1|1,4,20,1|1,6,30,2"),
                       QStringLiteral("0,2,15,1|0,4,20,1|0,6,35,1|0,8,70,0|2,4,40,1"));
         page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(page.get()));
         QVERIFY(!saveTestPicture(page.get(), QStringLiteral("formentry_page")).isEmpty());
         QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
         QCOMPARE(earMarksDrawn(page.get()), (QList<bool>{true, true}));

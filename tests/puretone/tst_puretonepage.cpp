@@ -274,7 +274,7 @@ private slots:
         const int belowTabs = page->height() - tabs->tabBar()->mapTo(page.get(), QPoint()).y() -
                               tabs->tabBar()->height();
         clickTab(widget<QWidget>("tabLegend"));
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(page.get()));
         QVERIFY(page->grab().save(testOutputDir() + "/puretone_legend_" + language + ".png"));
         const QString unfolded = PictureChecks::lookProblems(page.get());
         useStationLanguage(QStringLiteral("zh"));
@@ -395,7 +395,7 @@ private slots:
               status(false, false, 0, 4000, 90, -20, 2), status(false, true, 0, 2000, 55, 35, 0)})
             page->onDeviceData(s);
         clickTab(widget<QWidget>("tabLegend"));
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(page.get()));
         const QString path = saveTestPicture(page.get(), "puretone_page_" + language);
         const QString problems = PictureChecks::lookProblems(page.get());
         const QList<bool> marks = earMarksDrawn(page.get());

@@ -99,7 +99,7 @@ private slots:
         page->setConnectState(true);
         for (int k = 0; k < 5; ++k)
             page->onDeviceData(status(true, false, 2, 1000, 40 + 5 * k, -20, k == 2 ? 4 : 3));
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(page.get()));
         QVERIFY(!saveTestPicture(page.get(), QStringLiteral("speech_page")).isEmpty());
         QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
     }

@@ -189,7 +189,7 @@ private slots:
             NAudiometerDispCfg page;
             page.resize(1211, 719);
             page.show();
-            QTest::qWait(50);
+            QVERIFY(PictureChecks::shownAndLaidOut(&page));
             QVERIFY(!saveTestPicture(&page, "settings-audiometer-display-" + language).isEmpty());
             QCOMPARE(PictureChecks::lookProblems(&page), QString());
         }
@@ -199,7 +199,7 @@ private slots:
         page.reloadSettings();
         page.resize(1100, 600);
         page.show();
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(&page));
         QVERIFY(!saveTestPicture(&page, "settings-oae-display-" + language).isEmpty());
         QCOMPARE(PictureChecks::lookProblems(&page), QString());
     }

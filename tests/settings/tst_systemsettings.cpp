@@ -891,13 +891,13 @@ private slots:
             auto *dialog = new NSystemSettingDialog;
             frame.setContent(dialog, tr("系统设置"), false, false);
             frame.show();
-            QTest::qWait(50);
+            QVERIFY(PictureChecks::shownAndLaidOut(&frame));
             QVERIFY(!saveTestPicture(&main, "settings-system-users-" + language).isEmpty());
             const QStringList nameHead{"labelName"};
             QCOMPARE(PictureChecks::lookProblems(&frame, nameHead), QString());
             QCOMPARE(PictureChecks::knownProblems(&frame, nameHead), QString());
             child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(1);
-            QTest::qWait(50);
+            QVERIFY(PictureChecks::shownAndLaidOut(&frame));
             QVERIFY(!saveTestPicture(&main, "settings-system-data-" + language).isEmpty());
             QCOMPARE(PictureChecks::lookProblems(&frame), QString());
         }
@@ -906,7 +906,7 @@ private slots:
             setUp(f.page);
             f.dialog.setContent(f.page, name, false, false);
             f.dialog.show();
-            QTest::qWait(50);
+            QVERIFY(PictureChecks::shownAndLaidOut(&f.dialog));
             QVERIFY(!saveTestPicture(&main, "settings-network-" + name + "-" + language).isEmpty());
             QCOMPARE(PictureChecks::lookProblems(&f.dialog), QString());
         };

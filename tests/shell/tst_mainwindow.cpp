@@ -512,7 +512,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.onTotalTaskChanged(12, 345);
         child(&window, "btnTaskList")->show();
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(&window));
         for (const char *name : {"btnTest", "btnSubject", "btnMsg", "btnSelectDev", "btnTaskList"}) {
             auto *button = child<QPushButton>(&window, name);
             QFont font = button->font();

@@ -8,6 +8,7 @@
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
+#include "reportcfg/PreviewWait.h"
 #include "settings/NSystemSettingDialog.h"
 #include "users/TestStation.h"
 
@@ -104,7 +105,8 @@ void openAndCheck(QAbstractButton *button, const char *pageClass,
             if (auto *d = qobject_cast<QDialog *>(frame); d && d->isVisible())
                 d->reject();
         });
-        QTest::qWait(300); // the miniatures and the manual are built after the first show
+        // The miniatures are rebuilt a moment after the first show.
+        QVERIFY(PictureChecks::shownAndLaidOut(page) && previewSettles(page));
         check(page);
     });
     QTest::mouseClick(button, Qt::LeftButton);
@@ -151,12 +153,11 @@ void TestScreenFits::administratorsSettings()
     auto *settings = new NSystemSettingDialog;
     frame.setContent(settings, QStringLiteral("系统设置"), false, false);
     frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QTest::qWait(200);
+    QVERIFY(PictureChecks::shownAndLaidOut(&frame));
     auto *tabs = in<QTabWidget>(settings, "tabWidget");
     QVERIFY(tabs);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QTest::qWait(100);
+    QVERIFY(PictureChecks::shownAndLaidOut(&frame));
     shoot(QStringLiteral("settings"));
 
     for (const char *name : {"btnUploadCfg", "btnReportNameCfg"}) {
@@ -273,7 +274,7 @@ void TestScreenFits::mainWindowDialogs()
         const QModelIndex manual = index->model()->index(0, 0);
         QTest::mouseClick(index->viewport(), Qt::LeftButton, {},
                           index->visualRect(manual).center());
-        QTest::qWait(200);
+        QVERIFY(PictureChecks::shownAndLaidOut(page));
         shoot(QStringLiteral("manual"));
         auto *area = in<QScrollArea>(page, "scrollArea");
         QVERIFY(area);
@@ -300,7 +301,7 @@ void TestScreenFits::mainWindowDialogs()
     NMessageBox box(&dialog, NMessageBox::BatchExport, QString());
     dialog.setContent(&box, QStringLiteral("导出选项"), false, false);
     dialog.show();
-    QTest::qWait(200);
+    QVERIFY(PictureChecks::shownAndLaidOut(&dialog));
     shoot(QStringLiteral("export-options"));
     auto *ok = in<QPushButton>(&box, "btnBatchExport_ok");
     auto *cancel = in<QPushButton>(&box, "btnBatchExport_cancel");

@@ -5,6 +5,7 @@
 #include "common/RememberedNotices.h"
 #include "common/SettingsFile.h"
 #include "discovery/DialogDriver.h"
+#include "nControls/PictureChecks.h"
 #include "nControls/NCheckBoxHeaderView.h"
 #include "reports/NReportStatisticsPage.h"
 #include "reports/ReportOutputs.h"
@@ -930,7 +931,7 @@ void TestStatisticsPage::screenshots()
     auto *table = child<QTableView>(&page, "tableData");
     tick(table, 0);
     tick(table, 2);
-    QTest::qWait(50);
+    QVERIFY(PictureChecks::shownAndLaidOut(&page));
     if (language == QLatin1String("en")) {
         QCOMPARE(child<QPushButton>(&page, "btnPrint")->width(), 105);
         QCOMPARE(child<QLabel>(&page, "labelTitle")->text(),

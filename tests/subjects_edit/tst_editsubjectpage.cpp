@@ -479,7 +479,7 @@ void TestEditSubjectPage::pictures()
     dialog.show();
     if (mode < 0)
         click(page, "btnOk");
-    QTest::qWait(50);
+    QVERIFY(PictureChecks::shownAndLaidOut(&dialog));
     const QString name = QStringLiteral("editsubject_%1_%2_%3")
                              .arg(language, QString(QLatin1Char(category)))
                              .arg(mode < 0 ? QStringLiteral("refused") : QString::number(mode));

@@ -582,7 +582,7 @@ void TestSelectSubject::pictures()
     QString problems;
     QStringList names;
     auto look = [&](QWidget *top, NSelectSubject *page) {
-        QTest::qWait(50);
+        QVERIFY(PictureChecks::shownAndLaidOut(top));
         picture = window.grab().toImage();
         problems = PictureChecks::lookProblems(top);
         for (NItemSubjectInfo *row : page->rows())

@@ -394,7 +394,7 @@ void TestSubjectBatchImport::pictures()
                                      importRow("H1002", "<b>x</b>", "李", "1975-11-02"),
                                      importRow("H1003", "赵", "六", "2019-06-30")});
     page->onUpdateSubjectErrList(2, 2, {QStringLiteral("第 2 行：受试者ID H1002 插入失败，缺少名称")});
-    QTest::qWait(50);
+    QVERIFY(PictureChecks::shownAndLaidOut(&dialog));
     QVERIFY(!saveTestPicture(window.grab().toImage(), QStringLiteral("batchadd_") + language)
                  .isEmpty());
     const QString problems = PictureChecks::lookProblems(&dialog);

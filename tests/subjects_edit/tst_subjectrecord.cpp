@@ -486,7 +486,7 @@ void TestSubjectRecord::pictures()
     page.resize(1244, 482);
     page.show();
     page.setSubjectInfo(s);
-    QTest::qWait(50);
+    QVERIFY(PictureChecks::shownAndLaidOut(&page));
     QVERIFY(!saveTestPicture(&page, QStringLiteral("subjectrecord_") + language).isEmpty());
     const QString problems = PictureChecks::lookProblems(&page);
     useStationLanguage(QStringLiteral("zh"));

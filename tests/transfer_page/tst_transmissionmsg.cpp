@@ -1,6 +1,7 @@
 #include "../shell/ReadOnlyFolder.h"
 #include "common/SettingsFile.h"
 #include "nControls/NItemUploadTask.h"
+#include "nControls/PictureChecks.h"
 #include "common/FileSizeLimit.h"
 #include "common/WholeFile.h"
 #include "reports/ReportStation.h"
@@ -484,7 +485,7 @@ void TestTransmissionMsg::everyStateScreenshot()
     // A task added while the HL7 server is away.
     page.onHL7ConnectState(false);
     page.addUploadTask(s, numbered(samplePureToneTest(), QStringLiteral("A7Q2312010934")));
-    QTest::qWait(50);
+    QVERIFY(PictureChecks::shownAndLaidOut(&page));
 
     auto *tabs = page.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     tabs->setCurrentIndex(0);

@@ -300,7 +300,7 @@ void TestUploadRows::reportUploadRowsScreenshot()
         y += 52;
     }
     list.show();
-    QTest::qWait(20);
+    QVERIFY(PictureChecks::shownAndLaidOut(&list));
     const QString dir = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath())
                         + QStringLiteral("/transfer_page");
     QDir().mkpath(dir);
