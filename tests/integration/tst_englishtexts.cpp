@@ -40,6 +40,9 @@ private slots:
             {"RememberedValues", "所选的设备类型"},
             {"RememberedValues", "受试者列表的显示列"},
             {"RememberedValues", "噪声聋数据不全检测"},
+            {"ExportFileChoice", "%1 已存在，是否替换？"},
+            {"ExportFileChoice", "替换"},
+            {"ExportFileChoice", "文件已存在"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);
