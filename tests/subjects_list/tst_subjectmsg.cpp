@@ -541,6 +541,24 @@ private slots:
         QCOMPARE(p.shownNumbers(), QStringList{"R2"});
     }
 
+    // 档案 clicked with the mouse: the keys go with the record page shown,
+    // never stay on the hidden button (whose Return would open it again).
+    void recordPageTakesTheKeys()
+    {
+        addSubject("K1");
+        Page p;
+        QApplication::setActiveWindow(p.page);
+        QVERIFY(QTest::qWaitForWindowActive(p.page));
+        auto *record = new QFrame;
+        p.page->setRecordPage(record);
+        auto *detail = p.page->rows().at(0)->findChild<QPushButton *>("btnDetail");
+        QTest::mouseClick(detail, Qt::LeftButton);
+        QVERIFY(record->isVisible());
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys && keys->isVisible());
+        QVERIFY(keys == record || record->isAncestorOf(keys));
+    }
+
     // A stored test opens over the record page; back returns to the record,
     // and a second test reuses the same viewer.
     void storedTestsOpenInViewers_data()
