@@ -68,6 +68,26 @@ private slots:
         QVERIFY(QCoreApplication::translate("NOAETest", "测试记录").startsWith(QLatin1Char(' ')));
     }
 
+    // A report's name and what is set for it make one title: the English
+    // words stay apart ("OAE Test Report" + " Upload Configuration").
+    void reportSettingTitleKeepsWordsApart_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("upload") << QStringLiteral("%1上传配置")
+                                << QStringLiteral("OAE Test Report Upload Configuration");
+        QTest::newRow("file name") << QStringLiteral("%1导出文件名配置")
+                                   << QStringLiteral("OAE Test Report Export Filename Settings");
+    }
+    void reportSettingTitleKeepsWordsApart()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, title);
+        QCOMPARE(QCoreApplication::translate("NSystemSettingDialog", source.toUtf8().constData())
+                     .arg(QStringLiteral("OAE Test Report")),
+                 title);
+    }
+
 private:
     QTranslator translator;
 };
