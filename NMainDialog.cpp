@@ -10,6 +10,7 @@
 #include "device/NDeviceMsg.h"
 #include "device/NUseDevice.h"
 #include "nControls/ButtonText.h"
+#include "nControls/PageKeys.h"
 #include "nControls/MainWindowWidget.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMenu.h"
@@ -268,17 +269,13 @@ QWidget *NMainDialog::page(Page which) const
 
 void NMainDialog::showOnly(QWidget *shown)
 {
+    // The tab buttons take no focus: the keys follow the page.
+    const PageKeys keys(shown);
     for (QWidget *p : {testPage, subjectPage, configPage})
         if (p && p != shown)
             p->hide();
-    if (!shown)
-        return;
-    shown->show();
-    // Keys act only on the page shown: the tab buttons take no focus, and a
-    // button left with it on a hidden page would still answer Return.
-    QWidget *focused = focusWidget();
-    if (!focused || !shown->isAncestorOf(focused))
-        shown->setFocus(Qt::OtherFocusReason);
+    if (shown)
+        shown->show();
 }
 
 void NMainDialog::showTestPage()

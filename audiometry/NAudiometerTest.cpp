@@ -10,6 +10,7 @@
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEProtocol.h"
+#include "nControls/ExportFileChoice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
@@ -587,9 +588,10 @@ void NAudiometerTest::on_btnPrintPreview_clicked()
 void NAudiometerTest::on_btnExport_clicked()
 {
     QString filter = AppGlobals::lastExportType;
-    const QString start =
-        QDir(AppGlobals::lastExportDir).filePath(reportOutputs()->reportFileName(subjectInfo, testInfo));
-    const QString path = withFilterSuffix(
+    const QString start = proposedExportFile(
+        QDir(AppGlobals::lastExportDir).filePath(reportOutputs()->reportFileName(subjectInfo, testInfo)),
+        filter, AppGlobals::exportFilters);
+    const QString path = confirmedExportFile(
         QFileDialog::getSaveFileName(this, tr("导出报告"), start,
                                      AppGlobals::exportFilters.join(QStringLiteral(";;")), &filter),
         filter, AppGlobals::exportFilters);

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVector>
 
 namespace {
@@ -63,6 +64,32 @@ QImage panelShadow(const QSize &panel)
     return blurred;
 }
 
+// The framed dialogs open over a window, the uppermost last.
+QList<QPointer<NDialog>> &openCovers()
+{
+    static QList<QPointer<NDialog>> covers;
+    return covers;
+}
+
+NDialog *uppermostCover(const QWidget *window)
+{
+    for (int i = openCovers().size() - 1; i >= 0; --i) {
+        NDialog *cover = openCovers().at(i);
+        if (cover && cover->window() == window)
+            return cover;
+    }
+    return nullptr;
+}
+
+// The dialog laid over the window that holds w, if any.
+QDialog *coverHolding(QWidget *w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            return dialog;
+    return nullptr;
+}
+
 } // namespace
 
 NDialog::NDialog(QWidget *parent)
@@ -96,6 +123,9 @@ NDialog::NDialog(QWidget *parent)
 
 NDialog::~NDialog()
 {
+    // Destroyed while shown: QDialog hides it when this part is gone.
+    disconnect(focusWatch);
+    openCovers().removeAll(this);
     delete ui;
 }
 
@@ -142,7 +172,8 @@ void NDialog::setContent(QWidget *page, const QString &title, bool fullWidth, bo
     }
     placeAroundTitle();
     content->show();
-    firstKeyTarget(pageFocus)->setFocus(Qt::OtherFocusReason);
+    lastKeys = firstKeyTarget(pageFocus);
+    lastKeys->setFocus(Qt::OtherFocusReason);
     // A page that is a dialog itself (it rejects on Escape) ends its frame.
     if (auto *pageDialog = qobject_cast<QDialog *>(content))
         connect(pageDialog, &QDialog::finished, this, &QDialog::done);
@@ -288,11 +319,103 @@ void NDialog::paintEvent(QPaintEvent *event)
                         QRect(x.from, y.from, x.size, y.size));
 }
 
+void NDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (topLevel || focusWatch)
+        return;
+    openCovers().append(this);
+    focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget *, QWidget *now) { keepKeys(now); });
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() == window() && !isAncestorOf(focused))
+        takeKeysBack();
+}
+
 void NDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    if (focusBefore && !isAncestorOf(focusBefore) && focusBefore->isVisible())
+    disconnect(focusWatch);
+    focusWatch = QMetaObject::Connection();
+    openCovers().removeAll(this);
+    // The keys go back where they were, unless a dialog still open below
+    // this one does not hold that place: then to that dialog.
+    NDialog *below = uppermostCover(window());
+    if (focusBefore && !isAncestorOf(focusBefore) && focusBefore->isVisible() &&
+        focusBefore->isEnabled() && (!below || below->isAncestorOf(focusBefore)))
         focusBefore->setFocus(Qt::OtherFocusReason);
+    else if (below)
+        below->takeKeysBack();
+}
+
+void NDialog::keepKeys(QWidget *now)
+{
+    if (!now || uppermostCover(window()) != this)
+        return;
+    if (isAncestorOf(now)) {
+        QWidget *frame = now;
+        while (frame != this && !qobject_cast<NDialog *>(frame))
+            frame = frame->parentWidget();
+        // Not the keys of a dialog being made inside this one.
+        if (frame == this)
+            lastKeys = now;
+        return;
+    }
+    // A window of its own (a chooser, a menu) takes the keys while it is
+    // open, and so does a notice laid over this dialog or one being made.
+    if (now->window() != window())
+        return;
+    QDialog *over = coverHolding(now);
+    auto *overCover = qobject_cast<NDialog *>(over);
+    if (over && !(overCover && openCovers().contains(overCover)))
+        return;
+    takeKeysBack();
+}
+
+void NDialog::takeKeysBack()
+{
+    QWidget *target = lastKeys;
+    if (!target || !isAncestorOf(target) || !target->isVisible() || !target->isEnabled())
+        target = content ? firstKeyTarget(nullptr) : this;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool NDialog::takesKeys(const QWidget *w) const
+{
+    return w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+QWidget *NDialog::nextKeyTarget(QWidget *from, bool next) const
+{
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (isAncestorOf(w) && takesKeys(w))
+            return w;
+    }
+}
+
+// Tab and Backtab go round the dialog's own controls, never to the window
+// behind it. A control hidden or disabled under the keys (a button that
+// gives way to another once its dialog has done its work) hands them to the
+// page's default button, not to its neighbour in the chain.
+bool NDialog::focusNextPrevChild(bool next)
+{
+    if (topLevel || !isVisible() || !content)
+        return QDialog::focusNextPrevChild(next);
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled())) {
+        QPushButton *button = pageDefault();
+        QWidget *target = button && button->isEnabled() ? button : firstKeyTarget(nullptr);
+        target->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    QWidget *from = focused && isAncestorOf(focused) ? focused : this;
+    if (QWidget *target = nextKeyTarget(from, next))
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void NDialog::on_btnColse_clicked()

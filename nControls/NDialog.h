@@ -37,7 +37,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private slots:
     void on_btnColse_clicked();
@@ -51,6 +53,10 @@ private:
     QWidget *firstKeyTarget(QWidget *chosen) const;
     void rememberDefaults(QWidget *root);
     QPushButton *pageDefault() const;
+    bool takesKeys(const QWidget *w) const;
+    QWidget *nextKeyTarget(QWidget *from, bool next) const;
+    void keepKeys(QWidget *now);
+    void takeKeysBack();
 
     Ui::NDialog *ui;
     QWidget *content = nullptr;
@@ -63,6 +69,11 @@ private:
     // when the opening button loses the focus to a page being made): the
     // dialog keeps its own list for Return.
     QList<QPointer<QPushButton>> pageDefaults;
+    // Over the main window the dialog is a child widget, which nothing in Qt
+    // makes modal: while it is the uppermost one open, it keeps the keys in
+    // itself, and gives them back to the control that last had them there.
+    QPointer<QWidget> lastKeys;
+    QMetaObject::Connection focusWatch;
     QPoint dragOffset;
     bool topLevel = false;
     // The panel's drop shadow, blurred once; painted under the panel.

@@ -56,6 +56,18 @@ NMessageBox::~NMessageBox()
     delete ui;
 }
 
+// The filled blue look marks the button Return presses; the page's other
+// styled buttons are outlined, whatever the form gave them.
+void NMessageBox::showDefaultLook(QFrame *page, QPushButton *defaultButton)
+{
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        const QString look = button->property("Btn").toString();
+        if (look == QLatin1String("blue") || look == QLatin1String("whiteBlack"))
+            setStyleProperty(button, "Btn",
+                             QLatin1String(button == defaultButton ? "blue" : "whiteBlack"));
+    }
+}
+
 void NMessageBox::showPage(int type, const QString &text)
 {
     const QList<QFrame *> pages = {ui->frameTestBack,    ui->frameTestSave, ui->frameAbout,
@@ -92,6 +104,7 @@ void NMessageBox::showPage(int type, const QString &text)
     // The dialog gives the first keys to the page's first field, or to this
     // button where the page has none.
     shown.defaultButton->setDefault(true);
+    showDefaultLook(shown.page, shown.defaultButton);
     if (shown.textLabel) {
         setMessageText(shown.textLabel, text);
         if (shown.growsWithText) {

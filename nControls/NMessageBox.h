@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QLabel;
+class QPushButton;
 
 namespace Ui {
 class NMessageBox;
@@ -61,6 +62,7 @@ private slots:
 
 private:
     void showPage(int type, const QString &text);
+    static void showDefaultLook(QFrame *page, QPushButton *defaultButton);
     void setMessageText(QLabel *label, const QString &text);
     void fillAboutPage();
     void fillBatchExportPage();

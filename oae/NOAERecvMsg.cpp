@@ -4,6 +4,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
+#include "nControls/ExportFileChoice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NTimedDialog.h"
@@ -635,8 +636,10 @@ void NOAERecvMsg::onItemExport(NItemOAERecvInfo *item)
     const SubjectInfo subject = outputSubject(item);
     const TestInfo test = outputTest(item);
     QString filter = AppGlobals::lastExportType;
-    const QString path = withFilterSuffix(askExportFile(reportFilePath(item), filter), filter,
-                                          AppGlobals::exportFilters);
+    const QString proposed =
+        proposedExportFile(reportFilePath(item), filter, AppGlobals::exportFilters);
+    const QString path =
+        confirmedExportFile(askExportFile(proposed, filter), filter, AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));

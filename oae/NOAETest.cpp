@@ -5,6 +5,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
+#include "nControls/ExportFileChoice.h"
 #include "nControls/WarningBox.h"
 #include "nControls/WholeTextLabel.h"
 #include "oae/OAEOutputs.h"
@@ -116,10 +117,11 @@ void NOAETest::on_btnUpload_clicked()
 void NOAETest::on_btnExport_clicked()
 {
     QString filter = AppGlobals::lastExportType;
-    const QString proposed =
-        QDir(AppGlobals::lastExportDir).filePath(oaeOutputs()->reportFileName(subject, test));
+    const QString proposed = proposedExportFile(
+        QDir(AppGlobals::lastExportDir).filePath(oaeOutputs()->reportFileName(subject, test)),
+        filter, AppGlobals::exportFilters);
     const QString path =
-        withFilterSuffix(askExportFile(proposed, filter), filter, AppGlobals::exportFilters);
+        confirmedExportFile(askExportFile(proposed, filter), filter, AppGlobals::exportFilters);
     if (path.isEmpty())
         return;
     QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -202,6 +202,9 @@ void NReportHeadEdit::on_btnLogoBrowse_clicked()
     if (path.isEmpty())
         return;
     ui->editLogoPath->setText(path);
+    // The keys go to the field the chooser filled: Return saves the head
+    // instead of opening the chooser again.
+    ui->editLogoPath->setFocus(Qt::OtherFocusReason);
     head->setLogoImage(image);
     refreshPreview();
 }
@@ -213,6 +216,7 @@ void NReportHeadEdit::on_btnPictureBrowse_clicked()
     if (path.isEmpty())
         return;
     ui->editPicturePath->setText(path);
+    ui->editPicturePath->setFocus(Qt::OtherFocusReason);
     head->setPictureImage(image);
     refreshPreview();
 }

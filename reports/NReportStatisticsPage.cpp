@@ -7,6 +7,7 @@
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
 #include "nControls/NCheckBoxHeaderView.h"
+#include "nControls/ExportFileChoice.h"
 #include "nControls/NDialog.h"
 #include "nControls/NLoadingDialog.h"
 #include "nControls/NMessageBox.h"
@@ -453,7 +454,7 @@ void NReportStatisticsPage::on_btnExport_clicked()
 void NReportStatisticsPage::on_btnSaveAs_clicked()
 {
     const QString filter = tr("Excel工作簿 (*.xls)");
-    const QString file = withFilterSuffix(
+    const QString file = confirmedExportFile(
         QFileDialog::getSaveFileName(ui->tableData, tr("保存统计表"),
                                      dialogStartFolder(savePath), filter), filter,
         {filter});

@@ -6,6 +6,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "nControls/PageKeys.h"
 #include "settings/CfgSummaries.h"
 #include "settings/NAudiometerDispCfg.h"
 #include "settings/NAudiometerTestCfg.h"
@@ -162,6 +163,8 @@ void NAudiometerCfg::updateONIDUploadRows()
 
 void NAudiometerCfg::openSubPage(QWidget *page, const QString &title)
 {
+    const PageKeys keys(page);
+    ui->frameOverview->hide();
     page->move(0, 0);
     page->resize(size());
     page->show();
@@ -171,7 +174,6 @@ void NAudiometerCfg::openSubPage(QWidget *page, const QString &title)
 
 void NAudiometerCfg::on_btnModifyDisp_clicked()
 {
-    ui->frameOverview->hide();
     if (!dispPage) {
         dispPage = new NAudiometerDispCfg(this);
         connect(dispPage, &NAudiometerDispCfg::signal_cfgBack, this,
@@ -183,7 +185,6 @@ void NAudiometerCfg::on_btnModifyDisp_clicked()
 
 void NAudiometerCfg::on_btnModifyONID_clicked()
 {
-    ui->frameOverview->hide();
     if (!testPage) {
         testPage = new NAudiometerTestCfg(this);
         connect(testPage, &NAudiometerTestCfg::signal_cfgBack, this,
@@ -195,7 +196,6 @@ void NAudiometerCfg::on_btnModifyONID_clicked()
 
 void NAudiometerCfg::on_btnModifyReport_clicked()
 {
-    ui->frameOverview->hide();
     reportPage->reloadCfg();
     reportPage->setReportSelectVisible(AppGlobals::onidEnabled,
                                        ui->comboReportSelect->currentIndex());
@@ -204,7 +204,6 @@ void NAudiometerCfg::on_btnModifyReport_clicked()
 
 void NAudiometerCfg::on_btnModifyTemplate_clicked()
 {
-    ui->frameOverview->hide();
     if (!tmplPage)
         tmplPage = new NDiagnosticTmplCfg(this);
     // The noise-deafness switch may have changed since the page was built.
@@ -214,6 +213,7 @@ void NAudiometerCfg::on_btnModifyTemplate_clicked()
 
 void NAudiometerCfg::backToOverview(bool reload)
 {
+    const PageKeys keys(ui->frameOverview);
     if (dispPage && !dispPage->isHidden()) {
         dispPage->hide();
         if (reload) {

@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFile.h"
+#include "nControls/PageKeys.h"
 #include "settings/CfgSummaries.h"
 #include "settings/NOAEDispCfg.h"
 #include "reportcfg/NReportCfg.h"
@@ -61,11 +62,12 @@ void NOAECfg::loadUploadSummary()
 
 void NOAECfg::on_btnModifyDisp_clicked()
 {
-    ui->frameOverview->hide();
     if (!dispPage) {
         dispPage = new NOAEDispCfg(this);
         connect(dispPage, &NOAEDispCfg::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
     }
+    const PageKeys keys(dispPage);
+    ui->frameOverview->hide();
     dispPage->reloadSettings();
     dispPage->move(0, 0);
     dispPage->resize(size());
@@ -75,11 +77,12 @@ void NOAECfg::on_btnModifyDisp_clicked()
 
 void NOAECfg::on_btnModifyReport_clicked()
 {
-    ui->frameOverview->hide();
     if (!reportPage) {
         reportPage = new NReportCfg(this);
         connect(reportPage, &NReportCfg::signal_cfgBack, this, &NOAECfg::signal_cfgBack);
     }
+    const PageKeys keys(reportPage);
+    ui->frameOverview->hide();
     reportPage->reloadCfg();
     reportPage->move(0, 0);
     reportPage->resize(size());
@@ -89,6 +92,7 @@ void NOAECfg::on_btnModifyReport_clicked()
 
 void NOAECfg::backToOverview()
 {
+    const PageKeys keys(ui->frameOverview);
     if (dispPage && !dispPage->isHidden()) {
         dispPage->hide();
         loadDisplaySummary();

@@ -237,7 +237,7 @@ void NSystemSettingDialog::editUploadCfg(NItemReportUpload *item)
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
     page->setUploadItem(item);
-    frame.setContent(page, item->reportName() + tr("上传配置"), false, false);
+    frame.setContent(page, tr("%1上传配置").arg(item->reportName()), false, false);
     frame.exec();
     item->reloadUploadCfg();
     alignUploadItems();
@@ -248,7 +248,7 @@ void NSystemSettingDialog::editReportNameCfg(NItemReportUpload *item)
     NDialog frame(this);
     auto *page = new NNetworkCfg(&frame);
     page->setFileNameItem(item->fileName(), item);
-    frame.setContent(page, item->reportName() + tr("导出文件名配置"), false, false);
+    frame.setContent(page, tr("%1导出文件名配置").arg(item->reportName()), false, false);
     frame.exec();
     item->reloadFileName();
     alignUploadItems();

@@ -5,6 +5,7 @@
 #include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "nControls/PageKeys.h"
 #include "nControls/TextRoom.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemSubjectInfo.h"
@@ -131,6 +132,7 @@ void NSubjectMsg::applySubjectSource()
 
 void NSubjectMsg::showSubjectList()
 {
+    const PageKeys keys(ui->frameMsg);
     ui->frameMsg->show();
     if (recordPage)
         recordPage->hide();
@@ -515,6 +517,7 @@ void NSubjectMsg::showSubjectRecord(const SubjectInfo &info)
     emit signal_openSubjectRecord(info);
     if (!recordPage)
         return;
+    const PageKeys keys(recordPage);
     ui->frameMsg->hide();
     recordPage->show();
 }
@@ -542,17 +545,19 @@ NOAETest *NSubjectMsg::oaeViewer()
 
 void NSubjectMsg::viewStoredTest(const SubjectInfo &subject, const TestInfo &test)
 {
+    QWidget *viewer = nullptr;
     if (test.testDevCategroy == 'A') {
         audiometerViewer()->viewTest(subject, test);
-        audiometerView->show();
-        audiometerView->raise();
+        viewer = audiometerView;
     } else if (test.testDevCategroy == 'C') {
         oaeViewer()->setTestData(subject, test);
-        oaeView->show();
-        oaeView->raise();
+        viewer = oaeView;
     } else {
         return;
     }
+    const PageKeys keys(viewer);
+    viewer->show();
+    viewer->raise();
     if (recordPage)
         recordPage->hide();
 }
@@ -560,6 +565,7 @@ void NSubjectMsg::viewStoredTest(const SubjectInfo &subject, const TestInfo &tes
 // The record page stays where it is, under the viewer.
 void NSubjectMsg::openONIDTest(const SubjectInfo &subject)
 {
+    const PageKeys keys(audiometerViewer());
     audiometerViewer()->startONIDTest(subject);
     audiometerView->show();
     audiometerView->raise();
@@ -567,6 +573,7 @@ void NSubjectMsg::openONIDTest(const SubjectInfo &subject)
 
 void NSubjectMsg::backFromViewer()
 {
+    const PageKeys keys(recordPage);
     if (recordPage)
         recordPage->show();
     if (audiometerView && !audiometerView->isHidden())

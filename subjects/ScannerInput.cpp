@@ -34,23 +34,37 @@ void ScannerInput::reset()
     byPerson = false;
 }
 
+// Time stamps are milliseconds of the windowing system's clock; a key that
+// carries none (0) cannot tell its pace and is taken as it comes.
+bool ScannerInput::atScannerPace(ulong timestamp) const
+{
+    return timestamp - lastKeyAt < ulong(kKeyGapMs);
+}
+
 bool ScannerInput::keyPress(const QKeyEvent *event, QString &scanned)
 {
     scanned.clear();
     if (event->isAutoRepeat())
         return true;
+    const ulong at = event->timestamp();
     if (event->key() == Qt::Key_Return) {
-        if (!window.isActive() || byPerson || code.isEmpty())
-            return false;
-        scanned = code;
+        const bool scan = window.isActive() && !byPerson && code.size() >= kMinCodeLength &&
+                          atScannerPace(at);
+        if (scan)
+            scanned = code;
         reset();
-        return true;
+        return scan;
     }
     const bool persons = isPersonsKey(event);
     if (event->text().isEmpty() && !persons)
         return false;
-    if (!window.isActive())
+    // A pause longer than a scanner's ends a burst: what came before it was
+    // a person's, and a scan may still follow.
+    if (!window.isActive() || !atScannerPace(at)) {
+        reset();
         window.start();
+    }
+    lastKeyAt = at;
     if (persons)
         byPerson = true;
     else

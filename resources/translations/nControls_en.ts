@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>ExportFileChoice</name>
+    <message>
+        <source>%1 已存在，是否替换？</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>File Exists</translation>
+    </message>
+</context>
+<context>
     <name>NDialog</name>
     <message>
         <source>关闭</source>

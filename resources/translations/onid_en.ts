@@ -63,11 +63,11 @@
     </message>
     <message>
         <source>更新诊断</source>
-        <translation>Update Diagnostic</translation>
+        <translation>Update Diagnosis</translation>
     </message>
     <message>
         <source>还原诊断</source>
-        <translation>Restore diagnostic</translation>
+        <translation>Restore Diagnosis</translation>
     </message>
     <message>
         <source>完成</source>

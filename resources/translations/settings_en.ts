@@ -1025,12 +1025,12 @@
         <translation>Remove Physician</translation>
     </message>
     <message>
-        <source>上传配置</source>
-        <translation>Upload Configuration</translation>
+        <source>%1上传配置</source>
+        <translation>%1 Upload Configuration</translation>
     </message>
     <message>
-        <source>导出文件名配置</source>
-        <translation>Export Filename Configuration</translation>
+        <source>%1导出文件名配置</source>
+        <translation>%1 Export Filename Settings</translation>
     </message>
     <message>
         <source>数据库</source>

@@ -40,6 +40,9 @@ private slots:
             {"RememberedValues", "所选的设备类型"},
             {"RememberedValues", "受试者列表的显示列"},
             {"RememberedValues", "噪声聋数据不全检测"},
+            {"ExportFileChoice", "%1 已存在，是否替换？"},
+            {"ExportFileChoice", "替换"},
+            {"ExportFileChoice", "文件已存在"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);
@@ -63,6 +66,26 @@ private slots:
     void oaeRecordTitleKeepsWordsApart()
     {
         QVERIFY(QCoreApplication::translate("NOAETest", "测试记录").startsWith(QLatin1Char(' ')));
+    }
+
+    // A report's name and what is set for it make one title: the English
+    // words stay apart ("OAE Test Report" + " Upload Configuration").
+    void reportSettingTitleKeepsWordsApart_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("upload") << QStringLiteral("%1上传配置")
+                                << QStringLiteral("OAE Test Report Upload Configuration");
+        QTest::newRow("file name") << QStringLiteral("%1导出文件名配置")
+                                   << QStringLiteral("OAE Test Report Export Filename Settings");
+    }
+    void reportSettingTitleKeepsWordsApart()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, title);
+        QCOMPARE(QCoreApplication::translate("NSystemSettingDialog", source.toUtf8().constData())
+                     .arg(QStringLiteral("OAE Test Report")),
+                 title);
     }
 
 private:

@@ -5,12 +5,15 @@
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -54,6 +57,10 @@ private slots:
     void keysHoweverOpened_data();
     void keysHoweverOpened();
     void escapeInDialogPageClosesFrame();
+    void keysStayInside_data();
+    void keysStayInside();
+    void keysComeBackAfterChooserAndOptions();
+    void hiddenButtonHandsKeysToDefault();
     void dragTitleInOverlay();
     void dragTitleInWindowMode();
     void pictures_data();
@@ -392,6 +399,200 @@ void TestNDialog::escapeInDialogPageClosesFrame()
     });
     QVERIFY(closed);
     QCOMPARE(result, 0);
+}
+
+namespace {
+
+// The station's main window with a page behind the dialogs: a diagnosis box
+// and a template combo that must never see the keys meant for a dialog.
+struct WindowWithPage {
+    WindowWithPage()
+    {
+        behind = new QLineEdit(&window);
+        behind->setObjectName(QStringLiteral("diagnosis behind"));
+        behind->move(20, 80);
+        combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("模板一"), QStringLiteral("模板二")});
+        combo->move(20, 120);
+    }
+    StandInMainDialog window;
+    QLineEdit *behind;
+    QComboBox *combo;
+};
+
+} // namespace
+
+// Over the main window a framed dialog is a child widget: it holds the keys
+// as a modal window would. Tab and Backtab go round its own controls, and a
+// control of the window behind that is handed the focus gives it back.
+void TestNDialog::keysStayInside_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("handedBehind");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << false;
+    QTest::newRow("focus handed to the page behind") << int(Qt::Key_Tab) << true;
+}
+
+void TestNDialog::keysStayInside()
+{
+    QFETCH(int, key);
+    QFETCH(bool, handedBehind);
+    WindowWithPage w;
+    QVERIFY(w.window.showActive());
+    bool checked = false;
+    w.window.openWithMouse([&] {
+        NDialog dialog;
+        auto *page = new FormPage(true);
+        dialog.setContent(page, QStringLiteral("统计"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            if (handedBehind) {
+                w.combo->setFocus(Qt::OtherFocusReason);
+                QCOMPARE(QApplication::focusWidget(), page->second);
+            }
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY2(focused && dialog.isAncestorOf(focused),
+                         qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
+            }
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zzz"));
+            QCOMPARE(w.behind->text(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+            checked = true;
+        });
+        dialog.exec();
+    });
+    QVERIFY(checked);
+    QCOMPARE(QApplication::focusWidget(), w.window.opener);
+}
+
+// A folder chooser (a window of its own) answered with Return, then an
+// options dialog over the first one answered with Return: the keys are back
+// on the button that opened them, typing reaches nothing behind, Escape
+// closes the dialog and the keys go back to the window's opener.
+void TestNDialog::keysComeBackAfterChooserAndOptions()
+{
+    AppGlobals::exportFilters = QStringList{QStringLiteral("PDF(*.pdf)")};
+    WindowWithPage w;
+    QVERIFY(w.window.showActive());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString chosen;
+    int options = -1;
+    bool checked = false;
+    w.window.openWithMouse([&] {
+        NDialog dialog;
+        auto *page = new FormPage(true);
+        auto *batch = new QPushButton(QStringLiteral("批量导出"), page);
+        batch->move(0, 120);
+        QObject::connect(batch, &QPushButton::clicked, page, [&] {
+            whenRunning([&] {
+                auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(chooser);
+                const auto end = qScopeGuard([chooser] {
+                    if (chooser->isVisible())
+                        chooser->reject();
+                });
+                chooser->activateWindow();
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
+                                             QApplication::focusWidget()->window() == chooser,
+                                         10000);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            chosen = QFileDialog::getExistingDirectory(page, QStringLiteral("选择目录"),
+                                                       folder.path(),
+                                                       QFileDialog::DontUseNativeDialog);
+            NDialog optionsDialog;
+            NMessageBox box(&optionsDialog, NMessageBox::BatchExport, QString());
+            optionsDialog.setContent(&box, QStringLiteral("导出选项"));
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (optionsDialog.isVisible())
+                        optionsDialog.done(-2);
+                });
+                // The window manager gives the activation back to the main
+                // window once the chooser has gone.
+                w.window.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&w.window));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            options = optionsDialog.exec();
+        });
+        dialog.setContent(page, QStringLiteral("统计"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            QTest::mouseClick(batch, Qt::LeftButton);
+            QCOMPARE(options, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(batch),
+                                      10000);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zzz"));
+            QCOMPARE(w.behind->text(), QString());
+            QVERIFY(dialog.isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+            checked = true;
+        });
+        dialog.exec();
+    });
+    QVERIFY(checked);
+    QCOMPARE(QDir(chosen), QDir(folder.path()));
+    QCOMPARE(QApplication::focusWidget(), w.window.opener);
+}
+
+// A button that gives way to another once its dialog has done its work (a
+// signature designed: 设计签名 hidden, the pencil shown) hands the keys to
+// the page's default button, never to its neighbour: Return presses OK.
+void TestNDialog::hiddenButtonHandsKeysToDefault()
+{
+    WindowWithPage w;
+    QVERIFY(w.window.showActive());
+    bool checked = false;
+    w.window.openWithMouse([&] {
+        NDialog dialog;
+        auto *page = new FormPage(true);
+        auto *design = new QPushButton(QStringLiteral("设计签名"), page);
+        design->move(0, 120);
+        auto *pencil = new QPushButton(QStringLiteral("编辑"), page);
+        pencil->move(0, 160);
+        pencil->hide();
+        int designs = 0;
+        QObject::connect(design, &QPushButton::clicked, page, [&] {
+            NDialog designer;
+            auto *drawing = new FormPage(false);
+            designer.setContent(drawing, QStringLiteral("设计签名"));
+            whenRunning([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            designer.exec();
+            ++designs;
+            design->hide();
+            pencil->show();
+        });
+        dialog.setContent(page, QStringLiteral("添加账号"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            QTest::mouseClick(design, Qt::LeftButton);
+            QCOMPARE(designs, 1);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->ok));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(page->okClicks, 1);
+            QCOMPARE(designs, 1);
+            checked = true;
+        });
+        dialog.exec();
+    });
+    QVERIFY(checked);
 }
 
 void TestNDialog::dragTitleInOverlay()

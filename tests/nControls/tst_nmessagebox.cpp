@@ -78,6 +78,8 @@ private slots:
     void answers();
     void keysOfEachType_data();
     void keysOfEachType();
+    void filledLookIsTheDefault_data();
+    void filledLookIsTheDefault();
     void pageOfEachType_data();
     void pageOfEachType();
     void unknownTypeHasNoSize();
@@ -224,6 +226,35 @@ void TestNMessageBox::keysOfEachType()
     setMainWindowWidget(window);
     QCOMPARE(focusedName, focused);
     QCOMPARE(answer, result);
+}
+
+// The filled blue button is the one Return presses: a question's 删除 is
+// outlined, its 取消 filled.
+void TestNMessageBox::filledLookIsTheDefault_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("filled");
+    QTest::newRow("Question") << int(NMessageBox::Question) << "btnQuestion_cancel";
+    QTest::newRow("TestSave") << int(NMessageBox::TestSave) << "btnTestSave_save";
+    QTest::newRow("Warning") << int(NMessageBox::Warning) << "btnWarning_ok";
+    QTest::newRow("ErrMsg") << int(NMessageBox::ErrMsg) << "btnErrMsg_Ok";
+    QTest::newRow("BatchExport") << int(NMessageBox::BatchExport) << "btnBatchExport_ok";
+    QTest::newRow("SyncTime") << int(NMessageBox::SyncTime) << "btnSyncTime_modify";
+    QTest::newRow("SaveTest") << int(NMessageBox::SaveTest) << "btnSaveTest_save";
+}
+
+void TestNMessageBox::filledLookIsTheDefault()
+{
+    QFETCH(int, type);
+    QFETCH(QString, filled);
+    NDialog dialog;
+    NMessageBox box(&dialog, type, QStringLiteral("提示内容"));
+    QStringList filledButtons;
+    for (QPushButton *button : box.findChildren<QPushButton *>())
+        if (button->isVisibleTo(&box) && button->property("Btn").toString() == QLatin1String("blue"))
+            filledButtons << button->objectName();
+    QCOMPARE(filledButtons, QStringList{filled});
+    QVERIFY(box.findChild<QPushButton *>(filled)->isDefault());
 }
 
 void TestNMessageBox::pageOfEachType_data()

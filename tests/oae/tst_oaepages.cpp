@@ -267,7 +267,9 @@ private slots:
         page.setTestData(sampleSubject("N1", "王", "芳"), sampleResult());
         // Cancelled: nothing saved, the last export folder and type stay.
         child<QPushButton>(&page, "btnExport")->click();
-        QCOMPARE(page.proposed, QDir(station->home.path()).filePath("N1_N0001"));
+        // The dialog sees the whole name, so its question before replacing
+        // a file is about the file that will be written.
+        QCOMPARE(page.proposed, QDir(station->home.path()).filePath("N1_N0001.pdf"));
         QVERIFY(out.saved.isEmpty());
         QCOMPARE(AppGlobals::lastExportDir, station->home.path());
         QCOMPARE(AppGlobals::lastExportType, QStringLiteral("PDF (*.pdf)"));
@@ -297,6 +299,52 @@ private slots:
         child<QPushButton>(&page, "btnExport")->click();
         QCOMPARE(page.warnings.size(), 1);
         QCOMPARE(page.warnings.first(), page.answer + QStringLiteral(".xml 未写入：磁盘已满"));
+    }
+
+    // Exported twice under a name typed without its suffix: the file the
+    // suffix names exists, so the station asks before replacing it, and
+    // writes only when the operator says so.
+    void resultPageExportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("new file") << false << false << 0;
+        QTest::newRow("existing file kept") << true << false << 1;
+        QTest::newRow("existing file replaced") << true << true << 1;
+    }
+    void resultPageExportAsksBeforeReplacing()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, replace);
+        QFETCH(int, questions);
+        RecordingOutputs out;
+        ExportingTestPage page;
+        page.setTestData(sampleSubject("N1", "王", "芳"), sampleResult());
+        page.answer = QDir(station->home.path()).filePath("N1_N0001");
+        page.filter = QStringLiteral("XML (*.xml)");
+        const QString written = page.answer + QStringLiteral(".xml");
+        if (exists) {
+            QFile first(written);
+            QVERIFY(first.open(QIODevice::WriteOnly));
+            first.write("<first/>");
+        }
+        int asked = 0;
+        QString question;
+        QObject owner;
+        whenDialogShows(
+            [&](QDialog *dialog) {
+                ++asked;
+                if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelQuestion")))
+                    question = label->text() + label->toolTip();
+                replace ? dialog->accept() : dialog->reject();
+            },
+            &owner);
+        child<QPushButton>(&page, "btnExport")->click();
+        QCOMPARE(asked, questions);
+        if (questions)
+            QVERIFY2(question.contains(QStringLiteral("N1_N0001.xml")), qPrintable(question));
+        QCOMPARE(out.saved, (!exists || replace) ? QStringList{written} : QStringList{});
     }
 
     // The preview shows the test's report page.

@@ -556,7 +556,25 @@ private slots:
         small->show();
         QVERIFY(PictureChecks::shownAndLaidOut(small));
         saveShot(small, QStringLiteral("audiometer-test-viewed-1366-%1.png").arg(language));
-        const QString problems = PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
+        QString problems = PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
+        // A changed diagnosis brings its buttons, which hold their whole text
+        // inside their 12 px padding ("Update Diagnosis", not "date Diagnos").
+        QTest::keyClicks(small->findChild<QTextEdit *>(QStringLiteral("editResult")),
+                         QStringLiteral("x"));
+        auto *update = small->findChild<QPushButton *>(QStringLiteral("btnUpdateDiagnosis"));
+        QTRY_VERIFY_WITH_TIMEOUT(update->isVisible(), 10000);
+        QApplication::processEvents();
+        saveShot(small, QStringLiteral("audiometer-test-diagnosis-edited-1366-%1.png").arg(language));
+        problems += PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
+        for (const char *name : {"btnUpdateDiagnosis", "btnRestoreDiagnosis"}) {
+            auto *button = small->findChild<QPushButton *>(QLatin1String(name));
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            if (!button->isVisible() || button->width() < text + 2 * 12)
+                problems += QStringLiteral("\n%1 \"%2\" %3 px wide for a text of %4 px")
+                                .arg(QLatin1String(name), button->text())
+                                .arg(button->width())
+                                .arg(text);
+        }
         useStationLanguage(QStringLiteral("zh"));
         QCOMPARE(problems, QString());
     }

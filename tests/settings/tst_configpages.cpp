@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPageSize>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -243,6 +244,43 @@ private slots:
                  QStringLiteral("lineChart"));
         QVERIFY(page.findChild<QWidget *>("btnBack")->isHidden());
         saveTestPicture(&page, "settings-config-oae-zh");
+    }
+
+    // Sub-pages opened and left with the mouse take the keys with them: the
+    // hidden pencil never keeps them, and after the head area's editor
+    // (closed with Escape) and 返回 Return opens no other sub-page.
+    void subPagesTakeTheKeys()
+    {
+        AppGlobals::deviceCategory = 'A';
+        write("audiometer.ini", {{"Test/ONIDEnable", 1}});
+        StandInMainDialog window(QSize(1300, 700));
+        auto *page = new NConfigMsg(&window);
+        page->resize(window.size());
+        QVERIFY(window.showActive());
+        const QString overview = text(page, "labelTitle");
+        auto keysOn = [](QWidget *shown) {
+            QWidget *keys = QApplication::focusWidget();
+            return keys && keys->isVisible() && (keys == shown || shown->isAncestorOf(keys));
+        };
+
+        auto *report = page->findChild<QWidget *>("NReportCfg");
+        QTest::mouseClick(page->findChild<QPushButton *>("btnModifyReport"), Qt::LeftButton);
+        QCOMPARE(text(page, "labelTitle"), QStringLiteral("报告打印配置"));
+        QVERIFY(keysOn(report));
+
+        bool edited = false;
+        whenRunning([&edited, &window] {
+            for (QWidget *editor : window.findChildren<QWidget *>(QStringLiteral("NReportHeadEdit")))
+                edited = edited || editor->isVisible();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(report->findChild<QPushButton *>("btnHeadEdit"), Qt::LeftButton);
+        QVERIFY(edited);
+        QTest::mouseClick(page->findChild<QPushButton *>("btnBack"), Qt::LeftButton);
+        QCOMPARE(text(page, "labelTitle"), overview);
+        QVERIFY(keysOn(page->findChild<QWidget *>("frameOverview")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(text(page, "labelTitle"), overview);
     }
 
     void englishTitleJoinsWithoutSpace()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,6 +172,25 @@ void TestScreenFits::administratorsSettings()
                                     .arg(b->width())
                                     .arg(text)));
         }
+    }
+
+    // A report's upload and file-name settings: the title (report name and
+    // setting) is whole.
+    for (const char *name : {"btnUploadCfg", "btnReportNameCfg"}) {
+        openAndCheck(in<QAbstractButton>(settings, name), "NNetworkCfg", [name, language](QWidget *page) {
+            shoot(QLatin1String(name));
+            auto *title = page->parentWidget()->findChild<QLabel *>(QStringLiteral("labelTitle"));
+            QVERIFY(title);
+            const int text = title->fontMetrics().horizontalAdvance(title->text());
+            QVERIFY2(text <= title->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\": %2 px for a text of %3 px")
+                                    .arg(title->text())
+                                    .arg(title->contentsRect().width())
+                                    .arg(text)));
+            if (language == QLatin1String("en"))
+                QVERIFY2(!title->text().contains(QRegularExpression(QStringLiteral("[a-z][A-Z]"))),
+                         qPrintable(title->text()));
+        });
     }
 
     openAndCheck(in<QAbstractButton>(settings, "btnGetSubjectCfg"), "NNetworkCfg",

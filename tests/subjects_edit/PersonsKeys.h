@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 // Keys as an X server hands them to a field: Ctrl+A brings the text "\x01",
 // BackSpace "\b" (QTest::keyClick gives Ctrl+A the text "a").
@@ -19,3 +23,39 @@ inline void emptyAndReturn(QWidget *field)
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Return);
 }
+
+// Keys as the windowing system hands them to a field, each with its time
+// stamp: a scanner's come a few milliseconds apart, a person's rarely within
+// 50 ms. The clock is the keyboard's, so the pace the field sees is the one
+// written here, however fast the machine runs the test.
+class TimedKeys {
+public:
+    explicit TimedKeys(QWidget *field) : field(field) {}
+
+    // The next key comes gapMs after the last one.
+    void type(const QString &text, int gapMs)
+    {
+        for (const QChar c : text)
+            key(Qt::Key(c.toUpper().unicode()), QString(c), gapMs,
+                c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    void pressReturn(int gapMs) { key(Qt::Key_Return, QStringLiteral("\r"), gapMs); }
+
+private:
+    void key(Qt::Key key, const QString &text, int gapMs, Qt::KeyboardModifiers modifiers = {})
+    {
+        clock += ulong(gapMs);
+        if (!field || qt_sendShortcutOverrideEvent(field, clock, key, modifiers, text))
+            return;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, modifiers, text);
+            event.setTimestamp(clock);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            if (field)
+                qApp->notify(field, &event);
+        }
+    }
+
+    QPointer<QWidget> field;
+    ulong clock = 1000000;
+};

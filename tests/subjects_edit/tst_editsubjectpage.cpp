@@ -41,6 +41,8 @@ private slots:
     void cancelRejectsAndStoresNothing();
     void scannedNumberEndsWithReturn();
     void editingKeysNeverBecomeTheNumber();
+    void numberKeysAtTheirPace_data();
+    void numberKeysAtTheirPace();
     void pictures_data();
     void pictures();
 
@@ -435,6 +437,45 @@ void TestEditSubjectPage::editingKeysNeverBecomeTheNumber()
     QCOMPARE(number->text(), QString());
     QCOMPARE(asks.count(), 0);
     QCOMPARE(e.subjects(), 0);
+}
+
+// "S100" and then "1" and Return: a fast typist's keys stay as typed and
+// Return saves the subject; a scanner's (3 ms apart) are a scanned number,
+// whose Return is the scanner's and saves nothing.
+void TestEditSubjectPage::numberKeysAtTheirPace_data()
+{
+    QTest::addColumn<int>("keyGapMs");
+    QTest::addColumn<int>("lastKeyGapMs");
+    QTest::addColumn<int>("returnGapMs");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("fast typist") << 120 << 150 << 30 << true;
+    QTest::newRow("scanner") << 3 << 3 << 3 << false;
+}
+
+void TestEditSubjectPage::numberKeysAtTheirPace()
+{
+    QFETCH(int, keyGapMs);
+    QFETCH(int, lastKeyGapMs);
+    QFETCH(int, returnGapMs);
+    QFETCH(bool, saved);
+    Editor e;
+    e.page->setAddMode(QString());
+    e.open(QStringLiteral("添加受试者"));
+    typeLine(e.page, "editLastName", QStringLiteral("孙"));
+    typeLine(e.page, "editName", QStringLiteral("八"));
+    part<QDateEdit>(e.page, "editBirthday")->setDate(QDate(2001, 7, 1));
+    QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
+    number->setFocus();
+    TimedKeys keys(number);
+    keys.type(QStringLiteral("S100"), keyGapMs);
+    keys.type(QStringLiteral("1"), lastKeyGapMs);
+    keys.pressReturn(returnGapMs);
+    QCOMPARE(number->text(), QStringLiteral("S1001"));
+    QCOMPARE(e.dialog.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(e.dialog.isVisible(), !saved);
+    QCOMPARE(station->value(QStringLiteral("select count(*) from TSubjectInfo where SubjectNum=?"),
+                            {QStringLiteral("S1001")}),
+             QString::number(saved ? 1 : 0));
 }
 
 void TestEditSubjectPage::pictures_data()

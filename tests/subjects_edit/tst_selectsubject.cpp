@@ -36,6 +36,8 @@ private slots:
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
     void slowTypingIsNoScan();
+    void numberKeysAtTheirPace_data();
+    void numberKeysAtTheirPace();
     void editingKeysNeverBecomeTheKeyword();
     void addProposesSearchTextOnlyWhenNothingFound_data();
     void addProposesSearchTextOnlyWhenNothingFound();
@@ -278,6 +280,37 @@ void TestSelectSubject::slowTypingIsNoScan()
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(asks.count(), 0);
     QCOMPARE(starts.count(), 0);
+}
+
+// A number and Return from a scanner (3 ms apart) open the one match's
+// confirmation; the same keys from a fast typist open nothing and stay.
+void TestSelectSubject::numberKeysAtTheirPace_data()
+{
+    QTest::addColumn<int>("keyGapMs");
+    QTest::addColumn<int>("returnGapMs");
+    QTest::addColumn<int>("confirmations");
+    QTest::newRow("scanner") << 3 << 3 << 1;
+    QTest::newRow("fast typist") << 120 << 30 << 0;
+}
+
+void TestSelectSubject::numberKeysAtTheirPace()
+{
+    QFETCH(int, keyGapMs);
+    QFETCH(int, returnGapMs);
+    QFETCH(int, confirmations);
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    int mode = -1;
+    confirmNextEditor(&mode);
+    TimedKeys keys(search);
+    keys.type(QStringLiteral("S0001"), keyGapMs);
+    keys.pressReturn(returnGapMs);
+    QCOMPARE(starts.count(), confirmations);
+    QCOMPARE(search->text(), QStringLiteral("S0001"));
 }
 
 // Emptying the field with Ctrl+A and BackSpace and pressing Return at a

@@ -9,6 +9,7 @@
 #include "users/TestStation.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QtTest>
 
@@ -307,14 +308,17 @@ void TestSubjectRules::updateKeepsCreationTime()
 }
 
 // Keys by name, with the texts an X server gives them; "wait" lets the
-// scanner's window pass, a single character is typed as is.
+// scanner's window pass, a single character is typed as is. A key's time
+// stamp follows the one before by what its name adds after "+" (3 ms, a
+// scanner's pace, when nothing is added).
 void TestSubjectRules::scannerInput_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("scanned");
     const QString none;
     QTest::newRow("code and Return") << QStringList{"S", "1", "2", "Return"} << "S12";
-    QTest::newRow("capital after Shift") << QStringList{"Shift", "A", "7", "Return"} << "A7";
+    QTest::newRow("capital after Shift")
+        << QStringList{"Shift", "A", "7", "Shift", "B", "Return"} << "A7B";
     QTest::newRow("Return alone") << QStringList{"Return"} << none;
     QTest::newRow("Ctrl+A BackSpace Return")
         << QStringList{"Ctrl+A", "BackSpace", "Return"} << none;
@@ -322,9 +326,23 @@ void TestSubjectRules::scannerInput_data()
     QTest::newRow("Delete") << QStringList{"Delete", "Return"} << none;
     QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none;
     QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none;
-    QTest::newRow("Return after the window") << QStringList{"a", "wait", "Return"} << none;
+    QTest::newRow("Return after the window") << QStringList{"a", "b", "c", "wait", "Return"} << none;
     QTest::newRow("scan after an edit's window")
-        << QStringList{"BackSpace", "wait", "9", "8", "Return"} << "98";
+        << QStringList{"BackSpace", "wait", "9", "8", "7", "Return"} << "987";
+    QTest::newRow("scanner, 3 ms a key")
+        << QStringList{"S+3", "1+3", "0+3", "0+3", "1+3", "Return+3"} << "S1001";
+    QTest::newRow("scanner, 49 ms a key") << QStringList{"A", "B+49", "C+49", "Return+49"} << "ABC";
+    QTest::newRow("fast typist")
+        << QStringList{"S", "1+120", "0+120", "0+120", "1+150", "Return+30"} << none;
+    QTest::newRow("50 ms a key") << QStringList{"A", "B+50", "C+50", "Return+50"} << none;
+    QTest::newRow("two keys rolled with Return")
+        << QStringList{"S+200", "1+200", "0+200", "0+200", "1+200", "2+10", "Return+10"} << none;
+    QTest::newRow("Return after a pause")
+        << QStringList{"A", "B", "C", "D", "Return+60"} << none;
+    QTest::newRow("scan after typed keys")
+        << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << "H123";
+    QTest::newRow("person's key after a scan's keys")
+        << QStringList{"H", "1", "2", "3+100", "Return"} << none;
 }
 
 namespace {
@@ -364,12 +382,18 @@ void TestSubjectRules::scannerInput()
     ScannerInput scanner;
     QString found;
     bool returnSwallowed = false;
-    for (const QString &name : keys) {
+    ulong clock = 1000000;
+    for (QString name : keys) {
         if (name == QLatin1String("wait")) {
             QTest::qWait(ScannerInput::kWindowMs + 100);
             continue;
         }
+        const QRegularExpressionMatch gap =
+            QRegularExpression(QStringLiteral("\\+(\\d+)$")).match(name);
+        clock += gap.hasMatch() ? gap.captured(1).toULong() : 3;
+        name.chop(gap.capturedLength());
         const std::unique_ptr<QKeyEvent> event = namedKey(name);
+        event->setTimestamp(clock);
         QString code;
         const bool swallowed = scanner.keyPress(event.get(), code);
         if (event->key() == Qt::Key_Return) {

@@ -270,6 +270,32 @@ private slots:
         QCOMPARE(lookups.count(), 0);
     }
 
+    // A number and Return from a scanner (3 ms apart) that finds nothing
+    // asks the remote source; the same keys from a fast typist ask nothing.
+    void numberKeysAtTheirPace_data()
+    {
+        QTest::addColumn<int>("keyGapMs");
+        QTest::addColumn<int>("returnGapMs");
+        QTest::addColumn<int>("lookupCount");
+        QTest::newRow("scanner") << 3 << 3 << 1;
+        QTest::newRow("fast typist") << 120 << 30 << 0;
+    }
+    void numberKeysAtTheirPace()
+    {
+        QFETCH(int, keyGapMs);
+        QFETCH(int, returnGapMs);
+        QFETCH(int, lookupCount);
+        AppGlobals::subjectSource = 1;
+        Page p;
+        QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
+        p.search()->setFocus();
+        TimedKeys keys(p.search());
+        keys.type("X9991", keyGapMs);
+        keys.pressReturn(returnGapMs);
+        QCOMPARE(lookups.count(), lookupCount);
+        QCOMPARE(p.search()->text(), QString("X9991"));
+    }
+
     // Emptying the field with Ctrl+A and BackSpace and pressing Return at a
     // scanner's pace shows the whole list, and leaves no hidden keyword.
     void editingKeysNeverBecomeTheKeyword()
@@ -513,6 +539,24 @@ private slots:
         QVERIFY(!record->isVisible());
         QVERIFY(p.find<QFrame>("frameMsg")->isVisible());
         QCOMPARE(p.shownNumbers(), QStringList{"R2"});
+    }
+
+    // 档案 clicked with the mouse: the keys go with the record page shown,
+    // never stay on the hidden button (whose Return would open it again).
+    void recordPageTakesTheKeys()
+    {
+        addSubject("K1");
+        Page p;
+        QApplication::setActiveWindow(p.page);
+        QVERIFY(QTest::qWaitForWindowActive(p.page));
+        auto *record = new QFrame;
+        p.page->setRecordPage(record);
+        auto *detail = p.page->rows().at(0)->findChild<QPushButton *>("btnDetail");
+        QTest::mouseClick(detail, Qt::LeftButton);
+        QVERIFY(record->isVisible());
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys && keys->isVisible());
+        QVERIFY(keys == record || record->isAncestorOf(keys));
     }
 
     // A stored test opens over the record page; back returns to the record,
