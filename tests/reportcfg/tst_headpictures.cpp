@@ -196,6 +196,36 @@ private slots:
         QCOMPARE(head.textEdit()->document()->rootFrame()->childFrames().isEmpty(), !kept);
     }
 
+    // Marks stacked on a letter of a head text, written out or as character
+    // references, in any plane, are kept up to 30 before the head lays the
+    // text out; the rest of the text and its form stay.
+    void headTextMarksAreBounded_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        const uint selector = 0xE0100;
+        QTest::newRow("30 outside the BMP") << QString::fromUcs4(&selector, 1) << 30 << 30;
+        QTest::newRow("31 outside the BMP") << QString::fromUcs4(&selector, 1) << 31 << 30;
+        QTest::newRow("50,000 outside the BMP") << QString::fromUcs4(&selector, 1) << 50000 << 30;
+        QTest::newRow("31 enclosing") << QString(QChar(0x20DD)) << 31 << 30;
+        QTest::newRow("31 as references") << QStringLiteral("&#x20DD;") << 31 << 30;
+    }
+    void headTextMarksAreBounded()
+    {
+        QFETCH(QString, mark);
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        const QString html = QStringLiteral("<p><b>听力a%1中心</b></p>").arg(mark.repeated(count));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
+        NReportHead head('A', 0);
+        const QString shown = head.textEdit()->toPlainText();
+        QCOMPARE(shown.toUcs4().size(), 5 + kept);
+        QVERIFY(shown.startsWith(QStringLiteral("听力a")) && shown.endsWith(QStringLiteral("中心")));
+        QVERIFY(head.textEdit()->document()->toHtml().contains(QStringLiteral("font-weight:600")));
+    }
+
     // Cutting a text over the size reads it for its words only: a FIFO it
     // names as a background is not opened.
     void cutTextOpensNothingItNames()

@@ -7,7 +7,9 @@
 // same file named eight ways, as logo and head picture, as a table's
 // background and as the doctor's signature, an SVG naming it, nested tables,
 // a pasted table of 1,700 rows, a diagnosis of one letter with 1,000,000
-// combining accents; and 32 nested tables pasted into the head editor through
+// combining accents, marks stacked outside the Basic Multilingual Plane in
+// the diagnosis, the information block's fixed text, the subject's name and
+// the head text; and 32 nested tables pasted into the head editor through
 // its context menu's paste before the report is composed. Each case
 // composes, grabs and writes one report as PDF; time per report and the
 // peak resident size while the case runs.
@@ -196,6 +198,21 @@ void doctorSignature(Case &c, const QString &file)
     QFile::copy(file, QDir(AppGlobals::configDir).filePath(c.test.testDoctor + QStringLiteral(".png")));
 }
 
+// Letters with marks stacked on them: "a" followed by count times the marks.
+QString stacked(const QVector<uint> &marks, int count)
+{
+    return QStringLiteral("a") + QString::fromUcs4(marks.constData(), marks.size()).repeated(count)
+           + QStringLiteral("听力");
+}
+
+const QVector<uint> AcuteAndSelector{0x0301, 0xE0100};
+const QVector<uint> Selector{0xE0100};
+
+QString infoGroup(const Case &c)
+{
+    return c.test.subType == 1 ? QStringLiteral("Report_Info_1") : QStringLiteral("Report_Info");
+}
+
 // The head editor as the operator uses it: 32 nested tables pasted through
 // QTextEdit::paste() (the context menu's road), saved, and the report then
 // composed with that head.
@@ -311,6 +328,21 @@ void registerCases()
         {"HeadTextPastedTable", [](Case &c) { headText(c, pastedTable(1700)); }},
         {"DiagnosisCombiningAccents",
          [](Case &c) { c.test.diagnosis = QStringLiteral("a") + QString(Long, QChar(0x0301)); }},
+        {"DiagnosisMarksInAndOutsideBmp",
+         [](Case &c) { c.test.diagnosis = stacked(AcuteAndSelector, Long / 2); }},
+        {"DiagnosisMarksOutsideBmp", [](Case &c) { c.test.diagnosis = stacked(Selector, Long); }},
+        {"InfoTextStackedMarks",
+         [](Case &c) {
+             ReportStation::setValue(c.test.testDevCategroy,
+                                     infoGroup(c) + QStringLiteral("/TextContent_Text"),
+                                     stacked(AcuteAndSelector, Long / 2));
+         }},
+        {"SubjectNameStackedMarks",
+         [](Case &c) { c.subject.name = stacked(AcuteAndSelector, Long / 2); }},
+        {"HeadTextStackedMarks",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>%1</p>").arg(stacked(Selector, 60000)));
+         }},
     };
     for (const auto &kind : kinds) {
         for (const auto &setup : setups) {
