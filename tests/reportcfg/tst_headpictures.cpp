@@ -167,15 +167,14 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("three nested tables") << nestedTables(NReportHead::MaxTableDepth) << true;
-        QTest::newRow("four nested tables") << nestedTables(NReportHead::MaxTableDepth + 1) << false;
+        QTest::newRow("three nested tables") << nestedTables(3) << true;
+        QTest::newRow("four nested tables") << nestedTables(4) << false;
         QTest::newRow("32 nested tables") << nestedTables(32) << false;
         QTest::newRow("400 cells") << table(100, 4) << true;
         QTest::newRow("401 cells") << table(401, 1) << false;
         QTest::newRow("1,700 rows") << table(1700, 4) << false;
         QTest::newRow("over the size")
-            << QStringLiteral("<p>听力中心</p>") + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'))
-            << false;
+            << QStringLiteral("<p>听力中心</p>") + QString(128 * 1024, QLatin1Char('x')) << false;
     }
     void headTextHoldsWhatIsLaidOutQuickly()
     {
@@ -186,8 +185,7 @@ private slots:
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
         if (!kept) {
             QVERIFY(!bounded.contains(QStringLiteral("<table")));
-            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size()
-                    <= NReportHead::KeptTextChars);
+            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size() <= 2000);
         }
         // The head lays out what it is given from its settings.
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
@@ -233,7 +231,7 @@ private slots:
         const QString html =
             QStringLiteral("<table background=\"%1\"><tr><td>听力中心</td></tr></table>")
                 .arg(QUrl::fromLocalFile(fifo).toString())
-            + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'));
+            + QString(128 * 1024, QLatin1Char('x'));
         QString bounded;
         QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
                                                       [&] { bounded = NReportHead::boundedText(html); }),
