@@ -203,7 +203,7 @@ void NMainDialog::showTransferChannels()
     for (const auto &c : channels) {
         c.info->setVisible(c.used);
         c.state->setVisible(c.used);
-        c.info->setToolTip(c.tip);
+        c.info->setToolTip(plainToolTip(c.tip));
         setStyleProperty(c.state, "Icon", QStringLiteral("connectError"));
         anyUsed = anyUsed || c.used;
     }
@@ -594,17 +594,17 @@ void NMainDialog::setPrintRunning(bool run)
 
 void NMainDialog::setHL7InfoToolTip(const QString &text)
 {
-    ui->labelHL7Info->setToolTip(text);
+    ui->labelHL7Info->setToolTip(plainToolTip(text));
 }
 
 void NMainDialog::setFTPInfoToolTip(const QString &text)
 {
-    ui->labelFTPInfo->setToolTip(text);
+    ui->labelFTPInfo->setToolTip(plainToolTip(text));
 }
 
 void NMainDialog::setDBInfoToolTip(const QString &text)
 {
-    ui->labelDBInfo->setToolTip(text);
+    ui->labelDBInfo->setToolTip(plainToolTip(text));
 }
 
 void NMainDialog::setDeviceConnectState(bool inUse, bool connected, const QString &text)

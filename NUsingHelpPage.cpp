@@ -240,7 +240,7 @@ void NUsingHelpPage::addBookmarks(const QList<ManualDocument::Bookmark> &marks,
     for (const ManualDocument::Bookmark &mark : marks) {
         auto *item = new QTreeWidgetItem(parent, mark.page);
         item->setText(0, mark.title);
-        item->setToolTip(0, mark.title);
+        item->setToolTip(0, plainToolTip(mark.title));
         addBookmarks(mark.children, item);
     }
 }

@@ -1,5 +1,7 @@
 #include "common/TextLayout.h"
 
+#include "common/TextMarks.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -172,8 +174,9 @@ QStringList linesBrokenBetweenWords(const QString &text, const QFont &font, qrea
 
 } // namespace
 
-QString visibleLine(const QString &text, const QFont &font, qreal width)
+QString visibleLine(const QString &whole, const QFont &font, qreal width)
 {
+    const QString text = TextMarks::bounded(whole);
     const QFontMetricsF metrics(font);
     // No ellipsis follows: the whole width is the line's. elidedText keeps
     // whole a text that fits the room with the ellipsis' width added, so a
@@ -185,8 +188,9 @@ QString visibleLine(const QString &text, const QFont &font, qreal width)
     return text.left(lineLength(text, 0, text.size(), metrics, width, false));
 }
 
-QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, bool *cut)
+QStringList wrapLines(const QString &whole, const QFont &font, int width, int maxLines, bool *cut)
 {
+    const QString text = TextMarks::bounded(whole);
     const QFontMetricsF metrics(font);
     QStringList lines;
     int from = 0;
@@ -220,8 +224,9 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
     return lines;
 }
 
-WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qreal height)
+WholeText fitWholeText(const QString &whole, const QFont &font, qreal width, qreal height)
 {
+    const QString text = TextMarks::bounded(whole);
     constexpr double OneLineSmallest = 0.7;
     constexpr double TwoLinesSmallest = 0.5;
     if (width <= 0)

@@ -34,6 +34,8 @@ QString wrapTextToWidth(const QString &text, const QFont &font, int width);
 // Texts of any length (a field of a remote database, a hand-edited setting)
 // cost only what a line shows: no line holds more than MaxLineChars code
 // units, far beyond what a page line shows at any font a report offers.
+// The functions below measure a text with its stacked combining marks
+// bounded (TextMarks) and return pieces of that text.
 constexpr int MaxLineChars = 4096;
 
 // The start of a one-line text that a line of the width shows; empty when

@@ -40,6 +40,9 @@ NItemUploadTask::NItemUploadTask(const SubjectInfo &s, const TestInfo &t, QWidge
             icon->hide();
         }
     }
+    // Failure texts come from drivers and servers, names from the data: shown
+    // as they are, never laid out as rich text (a named picture would load).
+    showAsTyped({ui->labelTestNumber, ui->labelFileInfo, ui->labelAdditionFileInfo, ui->labelErr});
     ui->labelTestNumber->setText(tr("测试编号") + QStringLiteral(":") + test.testNumber);
     ui->btnRemove->hide(); // a task still processing is cancelled, not removed
     updateRetryButton();
@@ -200,7 +203,7 @@ QString NItemUploadTask::errorText() const
 void NItemUploadTask::updateErrorText()
 {
     ui->labelErr->setText(errorText());
-    ui->labelErr->setToolTip(errorText());
+    ui->labelErr->setToolTip(plainToolTip(errorText()));
 }
 
 void NItemUploadTask::finishRow()

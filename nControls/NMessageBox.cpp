@@ -249,7 +249,7 @@ void NMessageBox::showExportFolder()
     // the home folder), and the whole folder is offered as tool tip.
     ui->editBatchExportPath->setText(AppGlobals::lastExportDir);
     ui->editBatchExportPath->setCursorPosition(0);
-    ui->editBatchExportPath->setToolTip(AppGlobals::lastExportDir);
+    ui->editBatchExportPath->setToolTip(plainToolTip(AppGlobals::lastExportDir));
 }
 
 void NMessageBox::fillSyncTimePage(const QString &deviceTime)

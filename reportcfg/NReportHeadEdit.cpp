@@ -10,15 +10,10 @@
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReport.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtMath>
 
@@ -98,6 +93,11 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
         ui->textEdit->setDocument(document);
     }
     ui->textEdit->setHtml(head->text());
+    // Pasted or dropped text beyond what a head may hold (nested tables, a
+    // long table) goes in as its plain text, before the box lays it out.
+    ui->textEdit->setHtmlBound(&NReportHead::boundedText);
+    connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this,
+            [this] { QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut); });
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
     ui->editWidthOffset->setValue(head->logoWidthOffset());
@@ -367,28 +367,9 @@ void NReportHeadEdit::on_btnPicReset_clicked()
     refreshPreview();
 }
 
-// A pasted text beyond what a head may hold (nested tables, a long table)
-// goes in as its plain text, before the box would lay it out.
-bool NReportHeadEdit::pasteBounded()
-{
-    const QMimeData *pasted = QApplication::clipboard()->mimeData();
-    if (!pasted || !pasted->hasHtml())
-        return false;
-    const QString html = pasted->html();
-    const QString bounded = NReportHead::boundedText(html);
-    if (bounded == html)
-        return false;
-    ui->textEdit->textCursor().insertFragment(QTextDocumentFragment::fromHtml(bounded));
-    QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
-    return true;
-}
-
 bool NReportHeadEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->textEdit) {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteBounded())
-            return true;
         if (event->type() == QEvent::KeyPress)
             keyHeld = true;
         else if (event->type() == QEvent::KeyRelease)

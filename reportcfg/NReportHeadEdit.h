@@ -71,7 +71,6 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
-    bool pasteBounded();
     void showPicturesLeftOut();
     void fitTextBox();
 

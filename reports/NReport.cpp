@@ -6,7 +6,6 @@
 #include "common/SettingsFile.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
-#include "common/TextMarks.h"
 #include "device/OAEDataInfo.h"
 #include "oae/NOAEViewChart.h"
 #include "reports/NAudiometerReportInfo.h"
@@ -236,13 +235,13 @@ void NReport::setReportData(const SubjectInfo &subject, const TestInfo &test)
         m_onidChart->setData(test.testData);
         m_onidInfo->setTestInfo(test.testNumber, test.testDateTime, test.testDevSN,
                                 test.testDoctor, test.testDoctorName);
-        m_onidInfo->setTestResultText(TextMarks::bounded(test.diagnosis));
+        m_onidInfo->setTestResultText(test.diagnosis);
     } else if (m_pureToneInfo) {
         // A damaged text without the ear separator still shows its left ear.
         const QStringList ears = test.testData.split(QStringLiteral("}{"));
         m_pureToneChart->setAgeSex(years, subject.isMale());
         m_pureToneChart->setData(ears.value(0), ears.value(1));
-        m_pureToneInfo->setTestResultText(TextMarks::bounded(test.diagnosis));
+        m_pureToneInfo->setTestResultText(test.diagnosis);
         m_pureToneInfo->setTestInfo(test.testNumber, test.testDateTime, test.testDevSN,
                                     test.testDoctor, test.testDoctorName);
     }

@@ -5,6 +5,7 @@
 #include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
+#include "common/TextMarks.h"
 #include "common/WholeFile.h"
 #include "reports/NReport.h"
 
@@ -194,7 +195,7 @@ QString plainHead(const QTextDocument &document)
     // placeholder character behind; it is dropped with them.
     QString plain = document.toPlainText();
     plain.remove(QChar::ObjectReplacementCharacter);
-    return Qt::convertFromPlainText(plain.trimmed().left(NReportHead::KeptTextChars));
+    return Qt::convertFromPlainText(TextMarks::bounded(plain.trimmed().left(NReportHead::KeptTextChars)));
 }
 
 } // namespace
@@ -207,8 +208,10 @@ bool NReportHead::holdsTooMuch(const QTextDocument &document)
 
 QString NReportHead::boundedText(const QString &html)
 {
-    // Only a table can make a text of this size costly to lay out.
-    if (html.size() <= MaxTextHtmlSize && !html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
+    // Only a table or marks stacked on a letter (written out, or as
+    // character references) can make a text of this size costly to lay out.
+    if (html.size() <= MaxTextHtmlSize && !html.contains(QLatin1String("<table"), Qt::CaseInsensitive)
+        && !html.contains(QLatin1String("&#")) && !TextMarks::exceeds(html))
         return html;
     StructureOnlyDocument document;
     if (html.size() > MaxTextHtmlSize) {
@@ -216,7 +219,9 @@ QString NReportHead::boundedText(const QString &html)
         return plainHead(document);
     }
     document.setHtml(html);
-    return holdsTooMuch(document) ? plainHead(document) : html;
+    if (holdsTooMuch(document))
+        return plainHead(document);
+    return TextMarks::bound(document) ? document.toHtml() : html;
 }
 
 void NReportHead::reloadSettings()

@@ -290,6 +290,44 @@ private slots:
             }
         }
     }
+
+    // Every text a report measures and draws (a diagnosis, the information
+    // block's fixed text, a subject's name) keeps at most 30 marks stacked
+    // on a letter, counted by code point in any plane; the text after the
+    // stack is still there.
+    void stackedMarksAreBoundedBeforeMeasuring_data()
+    {
+        QTest::addColumn<QString>("text");
+        const uint selector = 0xE0100;
+        const QString outside = QString::fromUcs4(&selector, 1);
+        const QString pair = QString(QChar(0x0301)) + outside;
+        QTest::newRow("31 outside the BMP") << "a" + outside.repeated(31) + "b";
+        QTest::newRow("a million outside the BMP") << "a" + outside.repeated(1000000) + "b";
+        QTest::newRow("500,000 mixed pairs") << "a" + pair.repeated(500000) + "b";
+        QTest::newRow("31 enclosing") << "a" + QString(31, QChar(0x20DD)) + "b";
+    }
+    void stackedMarksAreBoundedBeforeMeasuring()
+    {
+        QFETCH(QString, text);
+        auto marksIn = [](const QString &shown) {
+            int n = 0;
+            for (const uint c : shown.toUcs4())
+                n += QChar::category(c) == QChar::Mark_NonSpacing
+                     || QChar::category(c) == QChar::Mark_Enclosing;
+            return n;
+        };
+        const QString line = visibleLine(text, font, 500);
+        QCOMPARE(marksIn(line), 30);
+        QVERIFY(line.endsWith('b'));
+        bool cut = true;
+        const QStringList lines = wrapLines(text, font, 500, 3, &cut);
+        QVERIFY(!cut);
+        QCOMPARE(marksIn(lines.join(QString())), 30);
+        QVERIFY(lines.join(QString()).endsWith('b'));
+        const WholeText whole = fitWholeText(text, font, 500, 0);
+        QVERIFY(!whole.cut);
+        QCOMPARE(marksIn(whole.lines.join(QString())), 30);
+    }
 };
 
 QTEST_MAIN(TestTextLayout)

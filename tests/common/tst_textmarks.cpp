@@ -1,9 +1,22 @@
 #include "common/TextMarks.h"
 
+#include <QTextDocument>
 #include <QtTest>
 
-// Marks stacked on one letter are kept up to Unicode's stream-safe limit;
-// the rest of the text stays as it is.
+namespace {
+
+// n times the mark, given by its code point (inside or outside the Basic
+// Multilingual Plane).
+QString marks(uint mark, int n)
+{
+    return QString::fromUcs4(&mark, 1).repeated(n);
+}
+
+} // namespace
+
+// Marks stacked on one letter are kept up to Unicode's stream-safe limit of
+// 30, counted by code point whatever plane they are in; the rest of the text
+// stays as it is.
 class TestTextMarks : public QObject {
     Q_OBJECT
 
@@ -12,26 +25,66 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("bounded");
-        const QChar acute(0x0301);
-        const int limit = TextMarks::MaxMarksInARow;
-        QTest::newRow("at the limit") << QStringLiteral("a") + QString(limit, acute) + QStringLiteral("b")
-                                      << QStringLiteral("a") + QString(limit, acute) + QStringLiteral("b");
-        QTest::newRow("one beyond") << QStringLiteral("a") + QString(limit + 1, acute) + QStringLiteral("b")
-                                    << QStringLiteral("a") + QString(limit, acute) + QStringLiteral("b");
-        QTest::newRow("a million") << QStringLiteral("a") + QString(1000000, acute) + QStringLiteral("听")
-                                   << QStringLiteral("a") + QString(limit, acute) + QStringLiteral("听");
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+        const uint acute = 0x0301, ring = 0x20DD, visarga = 0x0903, selector = 0xE0100,
+                   stem = 0x1D165;
+        QTest::newRow("30 marks") << a + marks(acute, 30) + b << a + marks(acute, 30) + b;
+        QTest::newRow("31 marks") << a + marks(acute, 31) + b << a + marks(acute, 30) + b;
+        QTest::newRow("a million") << a + marks(acute, 1000000) + QStringLiteral("听")
+                                   << a + marks(acute, 30) + QStringLiteral("听");
         QTest::newRow("every letter its own")
-            << QString(QStringLiteral("e") + QString(limit, acute)).repeated(3)
-            << QString(QStringLiteral("e") + QString(limit, acute)).repeated(3);
+            << QString(QStringLiteral("e") + marks(acute, 30)).repeated(3)
+            << QString(QStringLiteral("e") + marks(acute, 30)).repeated(3);
         QTest::newRow("plain") << QStringLiteral("双耳听力正常。") << QStringLiteral("双耳听力正常。");
+        QTest::newRow("30 enclosing") << a + marks(ring, 30) + b << a + marks(ring, 30) + b;
+        QTest::newRow("31 enclosing") << a + marks(ring, 31) + b << a + marks(ring, 30) + b;
+        QTest::newRow("31 spacing") << a + marks(visarga, 31) + b << a + marks(visarga, 30) + b;
+        QTest::newRow("30 outside the BMP") << a + marks(selector, 30) + b << a + marks(selector, 30) + b;
+        QTest::newRow("31 outside the BMP") << a + marks(selector, 31) + b << a + marks(selector, 30) + b;
+        QTest::newRow("31 musical stems") << a + marks(stem, 31) + b << a + marks(stem, 30) + b;
+        QTest::newRow("a million outside the BMP")
+            << a + marks(selector, 1000000) + QStringLiteral("听")
+            << a + marks(selector, 30) + QStringLiteral("听");
+        // One run, whichever plane each mark is in: 15 pairs are 30 marks.
+        const QString pair = marks(acute, 1) + marks(selector, 1);
+        QTest::newRow("16 mixed pairs") << a + pair.repeated(16) + b << a + pair.repeated(15) + b;
+        QTest::newRow("500,000 mixed pairs")
+            << a + pair.repeated(500000) + b << a + pair.repeated(15) + b;
+        QTest::newRow("30 mixed then enclosing")
+            << a + pair.repeated(15) + marks(ring, 1) + b << a + pair.repeated(15) + b;
+        // A lone surrogate is no mark: it ends a run.
+        QTest::newRow("lone surrogate between")
+            << a + marks(acute, 30) + QChar(0xD800) + marks(acute, 30) + b
+            << a + marks(acute, 30) + QChar(0xD800) + marks(acute, 30) + b;
     }
     void marksInARowAreBounded()
     {
         QFETCH(QString, text);
         QFETCH(QString, bounded);
         QCOMPARE(TextMarks::bounded(text), bounded);
+        QCOMPARE(TextMarks::exceeds(text), bounded != text);
+        // A document (a rich text about to be laid out) loses the same marks.
+        QTextDocument document;
+        document.setPlainText(text);
+        QCOMPARE(TextMarks::bound(document), bounded != text);
+        QCOMPARE(document.toPlainText(), bounded);
+    }
+
+    // Each paragraph and table cell of a document is bounded on its own.
+    void documentBlocksAreBoundedEach()
+    {
+        const QString many = QStringLiteral("a") + marks(0xE0100, 40);
+        const QString kept = QStringLiteral("a") + marks(0xE0100, 30);
+        QTextDocument document;
+        document.setHtml(QStringLiteral("<p>%1</p><table><tr><td>%1</td><td>x</td></tr></table><p>%1</p>")
+                             .arg(many));
+        QVERIFY(TextMarks::bound(document));
+        const QString shown = document.toPlainText();
+        QVERIFY(!TextMarks::exceeds(shown));
+        QCOMPARE(shown.count(kept), 3);
+        QVERIFY(shown.contains(QLatin1Char('x')));
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextMarks)
+QTEST_MAIN(TestTextMarks)
 #include "tst_textmarks.moc"

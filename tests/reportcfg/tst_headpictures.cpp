@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextEdit>
 #include <QTextDocumentFragment>
@@ -165,15 +167,14 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("three nested tables") << nestedTables(NReportHead::MaxTableDepth) << true;
-        QTest::newRow("four nested tables") << nestedTables(NReportHead::MaxTableDepth + 1) << false;
+        QTest::newRow("three nested tables") << nestedTables(3) << true;
+        QTest::newRow("four nested tables") << nestedTables(4) << false;
         QTest::newRow("32 nested tables") << nestedTables(32) << false;
         QTest::newRow("400 cells") << table(100, 4) << true;
         QTest::newRow("401 cells") << table(401, 1) << false;
         QTest::newRow("1,700 rows") << table(1700, 4) << false;
         QTest::newRow("over the size")
-            << QStringLiteral("<p>听力中心</p>") + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'))
-            << false;
+            << QStringLiteral("<p>听力中心</p>") + QString(128 * 1024, QLatin1Char('x')) << false;
     }
     void headTextHoldsWhatIsLaidOutQuickly()
     {
@@ -184,14 +185,43 @@ private slots:
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
         if (!kept) {
             QVERIFY(!bounded.contains(QStringLiteral("<table")));
-            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size()
-                    <= NReportHead::KeptTextChars);
+            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size() <= 2000);
         }
         // The head lays out what it is given from its settings.
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
         ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
         NReportHead head('A', 0);
         QCOMPARE(head.textEdit()->document()->rootFrame()->childFrames().isEmpty(), !kept);
+    }
+
+    // Marks stacked on a letter of a head text, written out or as character
+    // references, in any plane, are kept up to 30 before the head lays the
+    // text out; the rest of the text and its form stay.
+    void headTextMarksAreBounded_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        const uint selector = 0xE0100;
+        QTest::newRow("30 outside the BMP") << QString::fromUcs4(&selector, 1) << 30 << 30;
+        QTest::newRow("31 outside the BMP") << QString::fromUcs4(&selector, 1) << 31 << 30;
+        QTest::newRow("50,000 outside the BMP") << QString::fromUcs4(&selector, 1) << 50000 << 30;
+        QTest::newRow("31 enclosing") << QString(QChar(0x20DD)) << 31 << 30;
+        QTest::newRow("31 as references") << QStringLiteral("&#x20DD;") << 31 << 30;
+    }
+    void headTextMarksAreBounded()
+    {
+        QFETCH(QString, mark);
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        const QString html = QStringLiteral("<p><b>听力a%1中心</b></p>").arg(mark.repeated(count));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
+        NReportHead head('A', 0);
+        const QString shown = head.textEdit()->toPlainText();
+        QCOMPARE(shown.toUcs4().size(), 5 + kept);
+        QVERIFY(shown.startsWith(QStringLiteral("听力a")) && shown.endsWith(QStringLiteral("中心")));
+        QVERIFY(head.textEdit()->document()->toHtml().contains(QStringLiteral("font-weight:600")));
     }
 
     // Cutting a text over the size reads it for its words only: a FIFO it
@@ -201,7 +231,7 @@ private slots:
         const QString html =
             QStringLiteral("<table background=\"%1\"><tr><td>听力中心</td></tr></table>")
                 .arg(QUrl::fromLocalFile(fifo).toString())
-            + QString(NReportHead::MaxTextHtmlSize, QLatin1Char('x'));
+            + QString(128 * 1024, QLatin1Char('x'));
         QString bounded;
         QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
                                                       [&] { bounded = NReportHead::boundedText(html); }),
@@ -209,9 +239,99 @@ private slots:
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
     }
 
-    // Pasted into the head editor, nested tables go in as their words,
-    // before the editor's own box lays them out.
+    // Nested tables that reach the head editor by any road (the paste keys,
+    // the paste of the box's context menu, a middle click with the X11
+    // selection, a drop) go in as their words, before the editor's own box
+    // lays them out; the operator is told the text was cut.
+    void pastedNestedTablesGoInAsPlainText_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("html");
+        for (const char *road : {"Ctrl+V", "Shift+Insert", "context menu", "middle click", "drop"}) {
+            QTest::addRow("%s, 32 nested tables", road) << road << nestedTables(32);
+            QTest::addRow("%s, four nested tables", road) << road << nestedTables(4);
+        }
+    }
     void pastedNestedTablesGoInAsPlainText()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, html);
+        QClipboard *clipboard = QApplication::clipboard();
+        if (road == QLatin1String("middle click") && !clipboard->supportsSelection())
+            QSKIP("This platform has no X11 selection; the X server run of this test covers it.");
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        box->clear();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        int notices = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&notices] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                    ++notices;
+                    notice->reject();
+                }
+        });
+        closer.start(20);
+        // Told of each change before the box's own handlers are: a table
+        // seen here was laid out.
+        bool sawTable = false;
+        connect(box->document(), &QTextDocument::contentsChange, this, [box, &sawTable] {
+            sawTable = sawTable || !box->document()->rootFrame()->childFrames().isEmpty();
+        });
+        auto pasted = [&html] {
+            auto *mime = new QMimeData;
+            mime->setHtml(html);
+            mime->setText(QStringLiteral("听力中心"));
+            return mime;
+        };
+        if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")
+            || road == QLatin1String("context menu")) {
+            clipboard->setMimeData(pasted());
+            if (road == QLatin1String("Ctrl+V"))
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            else if (road == QLatin1String("Shift+Insert"))
+                QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+            else {
+                // The box's form shows no context menu; its standard menu's
+                // paste is QTextEdit::paste(), which other code may call.
+                std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+                QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+                QVERIFY(paste);
+                QVERIFY(paste->isEnabled());
+                paste->trigger();
+            }
+        } else if (road == QLatin1String("middle click")) {
+            clipboard->setMimeData(pasted(), QClipboard::Selection);
+            QTRY_VERIFY_WITH_TIMEOUT(clipboard->mimeData(QClipboard::Selection)->hasHtml(), 10000);
+            QTest::mouseClick(box->viewport(), Qt::MiddleButton);
+        } else {
+            const std::unique_ptr<QMimeData> dropped(pasted());
+            const QPoint at = box->viewport()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &drop);
+            QVERIFY(drop.isAccepted());
+        }
+        QTRY_VERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(!sawTable);
+        QVERIFY(box->document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(editor->headPart()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+        QTRY_VERIFY(notices > 0);
+    }
+
+    // A table a head holds comes in by every road as written.
+    void pastedSmallTableIsKept()
     {
         NDialog dialog(nullptr);
         auto *editor = new NReportHeadEdit(0, &dialog);
@@ -219,27 +339,12 @@ private slots:
         dialog.show();
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         box->clear();
-        QTest::mouseClick(box->viewport(), Qt::LeftButton);
-        QTRY_VERIFY(box->hasFocus());
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible())
-                    notice->reject();
-        });
-        closer.start(20);
-        bool sawTable = false;
-        connect(box->document(), &QTextDocument::contentsChanged, this, [box, &sawTable] {
-            sawTable = sawTable || !box->document()->rootFrame()->childFrames().isEmpty();
-        });
         auto *mime = new QMimeData;
-        mime->setHtml(nestedTables(32));
+        mime->setHtml(nestedTables(3));
         QApplication::clipboard()->setMimeData(mime);
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        box->paste();
         QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
-        QVERIFY(!sawTable);
-        QVERIFY(box->document()->rootFrame()->childFrames().isEmpty());
-        QVERIFY(editor->headPart()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(!box->document()->rootFrame()->childFrames().isEmpty());
     }
 };
 

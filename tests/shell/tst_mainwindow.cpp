@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QtTest>
 
@@ -281,8 +282,12 @@ private slots:
         QCOMPARE(icon(&window, "labelHL7Connect"), connected ? up : down);
         QCOMPARE(icon(&window, "labelFTPConnect"), connected ? down : up);
         QCOMPARE(icon(&window, "labelDBConnect"), connected ? up : down);
-        window.setFTPInfoToolTip(QStringLiteral("ftp://127.0.0.1"));
-        QCOMPARE(child(&window, "labelFTPInfo")->toolTip(), QStringLiteral("ftp://127.0.0.1"));
+        // The address is the settings file's text: shown as written.
+        const QString address = QStringLiteral("ftp://127.0.0.1/<b>x</b>");
+        window.setFTPInfoToolTip(address);
+        const QString tip = child(&window, "labelFTPInfo")->toolTip();
+        QVERIFY(Qt::mightBeRichText(tip));
+        QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(), address);
     }
 
     void printProgress()

@@ -3,7 +3,13 @@
 #include "nControls/PictureChecks.h"
 #include "reports/ReportStation.h"
 
+#include "common/HostilePictures.h"
+
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,6 +25,8 @@ private slots:
     void filePathsAndPrefixes();
     void retryAsksEachFailedLineOnce();
     void fileLinesKeepTheirOwnText();
+    void peerTextIsShownAsWritten_data();
+    void peerTextIsShownAsWritten();
     void hoverSwitchesSummaryStyle();
 
     void reportUploadDefaults();
@@ -142,6 +150,57 @@ void TestUploadRows::fileLinesKeepTheirOwnText()
     QVERIFY(!child<QPushButton>(&row, "btnRetry")->isHidden());
     QCOMPARE(child<QLabel>(&row, "labelFileState")->property("Icon").toString(),
              QStringLiteral("no"));
+}
+
+// A driver's or server's failure text (a trigger's message), a test number
+// and file paths from the data are shown as written on the row and in the
+// error's tooltip: markup in them is never laid out, and a picture they
+// name is never loaded (a FIFO would never return).
+void TestUploadRows::peerTextIsShownAsWritten_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("database") << int(NItemUploadTask::DBLine);
+    QTest::newRow("HL7") << int(NItemUploadTask::HL7Line);
+    QTest::newRow("report file") << int(NItemUploadTask::MainFileLine);
+}
+
+void TestUploadRows::peerTextIsShownAsWritten()
+{
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(HostilePictures::makeFifo(fifo));
+    const QString markup = QStringLiteral("<img src=\"%1\"><b>x</b>").arg(fifo);
+    const QString error = QStringLiteral("触发器拒绝：") + markup;
+    ReportUploadCfg cfg;
+    cfg.HL7Upload = cfg.FileUpload = cfg.DBUpload = true;
+    NItemUploadTask row(SubjectInfo(), testNumbered(QStringLiteral("T1") + markup));
+    row.applyUploadCfg(&cfg, dir.filePath(QStringLiteral("T1.pdf")) + markup, QString());
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    auto *label = child<QLabel>(&row, "labelErr");
+    {
+        HostilePictures::FifoWatch watch(fifo);
+        row.showLineState(line, 3, error);
+        row.grab();
+        // The tooltip as a hover over the error shows it.
+        const QPoint at = label->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &hover);
+        QVERIFY2(watch.finish(), "the row loaded the picture a peer's text names");
+    }
+    QCOMPARE(label->text(), error);
+    for (const char *name : {"labelErr", "labelTestNumber", "labelFileInfo"})
+        QCOMPARE(child<QLabel>(&row, name)->textFormat(), Qt::PlainText);
+    QCOMPARE(child<QLabel>(&row, "labelTestNumber")->text().right(markup.size()), markup);
+    QCOMPARE(child<QLabel>(&row, "labelFileInfo")->text().right(markup.size()), markup);
+    QCOMPARE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText(), error);
+    QLabel *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            tip = qobject_cast<QLabel *>(w);
+    QVERIFY(tip);
+    QCOMPARE(QTextDocumentFragment::fromHtml(tip->text()).toPlainText(), error);
 }
 
 void TestUploadRows::hoverSwitchesSummaryStyle()

@@ -6,19 +6,28 @@
 // that are costly to lay out: a 4096 x 4096 picture in the head text, the
 // same file named eight ways, as logo and head picture, as a table's
 // background and as the doctor's signature, an SVG naming it, nested tables,
-// a pasted table of 1,700 rows and a diagnosis of one letter with 1,000,000
-// combining accents. Each case composes, grabs and writes one report as PDF;
-// time per report and the peak resident size while the case runs.
+// a pasted table of 1,700 rows, a diagnosis of one letter with 1,000,000
+// combining accents, marks stacked outside the Basic Multilingual Plane in
+// the diagnosis, the information block's fixed text, the subject's name and
+// the head text; and 32 nested tables pasted into the head editor through
+// its context menu's paste before the report is composed. Each case
+// composes, grabs and writes one report as PDF; time per report and the
+// peak resident size while the case runs.
 //   build/tests/benchmarks/reports/bench_reporttexts
 // Aim: under 0.5 s and 150 MB peak per report for every case; the ordinary
 // reports as before (17-32 ms).
 
 #include "reports/ReportStation.h"
 
+#include "reportcfg/NReportHeadEdit.h"
+
 #include "transfer/ReportFiles.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -189,6 +198,35 @@ void doctorSignature(Case &c, const QString &file)
     QFile::copy(file, QDir(AppGlobals::configDir).filePath(c.test.testDoctor + QStringLiteral(".png")));
 }
 
+// Letters with marks stacked on them: "a" followed by count times the marks.
+QString stacked(const QVector<uint> &marks, int count)
+{
+    return QStringLiteral("a") + QString::fromUcs4(marks.constData(), marks.size()).repeated(count)
+           + QStringLiteral("听力");
+}
+
+const QVector<uint> AcuteAndSelector{0x0301, 0xE0100};
+const QVector<uint> Selector{0xE0100};
+
+QString infoGroup(const Case &c)
+{
+    return c.test.subType == 1 ? QStringLiteral("Report_Info_1") : QStringLiteral("Report_Info");
+}
+
+// The head editor as the operator uses it: 32 nested tables pasted through
+// QTextEdit::paste() (the context menu's road), saved, and the report then
+// composed with that head.
+void pasteIntoHeadEditor(Case &c)
+{
+    AppGlobals::deviceCategory = c.test.testDevCategroy;
+    NReportHeadEdit editor(c.test.subType == 1 ? 1 : 0);
+    auto *mime = new QMimeData;
+    mime->setHtml(nestedTables(32));
+    QApplication::clipboard()->setMimeData(mime);
+    editor.findChild<QTextEdit *>(QStringLiteral("textEdit"))->paste();
+    editor.headPart()->save();
+}
+
 void runCase(benchmark::State &state, const TestInfo &sample, const Setup &setup)
 {
     ReportStation station;
@@ -199,6 +237,23 @@ void runCase(benchmark::State &state, const TestInfo &sample, const Setup &setup
     delete reportBuffer(c.subject, c.test, ReportPdf);
     resetPeakResident();
     for (auto _ : state) {
+        QBuffer *pdf = reportBuffer(c.subject, c.test, ReportPdf);
+        benchmark::DoNotOptimize(pdf);
+        delete pdf;
+    }
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+
+// Each report is the paste, its save and the report composed with the head.
+void runPasteCase(benchmark::State &state, const TestInfo &sample)
+{
+    ReportStation station;
+    Case c{sample, sampleSubject()};
+    headText(c, QStringLiteral("<p>听力中心</p>"));
+    delete reportBuffer(c.subject, c.test, ReportPdf);
+    resetPeakResident();
+    for (auto _ : state) {
+        pasteIntoHeadEditor(c);
         QBuffer *pdf = reportBuffer(c.subject, c.test, ReportPdf);
         benchmark::DoNotOptimize(pdf);
         delete pdf;
@@ -273,6 +328,21 @@ void registerCases()
         {"HeadTextPastedTable", [](Case &c) { headText(c, pastedTable(1700)); }},
         {"DiagnosisCombiningAccents",
          [](Case &c) { c.test.diagnosis = QStringLiteral("a") + QString(Long, QChar(0x0301)); }},
+        {"DiagnosisMarksInAndOutsideBmp",
+         [](Case &c) { c.test.diagnosis = stacked(AcuteAndSelector, Long / 2); }},
+        {"DiagnosisMarksOutsideBmp", [](Case &c) { c.test.diagnosis = stacked(Selector, Long); }},
+        {"InfoTextStackedMarks",
+         [](Case &c) {
+             ReportStation::setValue(c.test.testDevCategroy,
+                                     infoGroup(c) + QStringLiteral("/TextContent_Text"),
+                                     stacked(AcuteAndSelector, Long / 2));
+         }},
+        {"SubjectNameStackedMarks",
+         [](Case &c) { c.subject.name = stacked(AcuteAndSelector, Long / 2); }},
+        {"HeadTextStackedMarks",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>%1</p>").arg(stacked(Selector, 60000)));
+         }},
     };
     for (const auto &kind : kinds) {
         for (const auto &setup : setups) {
@@ -286,6 +356,12 @@ void registerCases()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(iterations);
         }
+        const std::string name = std::string("BM_Report/") + kind.kind + "/HeadEditorPaste32NestedTables";
+        const TestInfo test = kind.test;
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [test](benchmark::State &state) { runPasteCase(state, test); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
     }
 }
 
