@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Stands in for the main window's forwarders: records what the page hands
@@ -234,6 +236,8 @@ private slots:
     void exportDialogsOpenInTheDocumentsFolder();
     void aClickOnARowsBoxTicksIt();
     void sortingFollowsTheLocaleAndKeepsTies();
+    void sortingOrdersTheShownTextsNotTheStoredValues_data();
+    void sortingOrdersTheShownTextsNotTheStoredValues();
     void columnHeadsAreWhole_data();
     void columnHeadsAreWhole();
     void screenshots_data();
@@ -862,6 +866,68 @@ void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
     const QStringList shown = tableColumn(table, 1);
     clickHeaderBox(table);
     QCOMPARE(tableColumn(table, 1), shown);
+}
+
+// Sex, age and device show texts made from what is stored (1 and 0, the
+// birthday, the serial number); a click on their head orders the texts the
+// operator sees, as a Chinese operator reads them (pinyin), where ordering
+// the stored values would give another order. Today's four tests: S001 (男,
+// 41岁) and S003 (男, 65岁, twice) on one audiometer, S002 (女, 21岁) on it,
+// one of S003's on the screener.
+void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("sex") << 2 << QStringList{"男", "男", "男", "女"};
+    QTest::newRow("age") << 3 << QStringList{"21岁", "41岁", "65岁", "65岁"};
+    QTest::newRow("device alias") << 4 << QStringList{"筛查仪", "一号听力计", "一号听力计", "一号听力计"};
+}
+
+void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    struct ChineseLocale {
+        const QLocale before;
+        ChineseLocale() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+        ~ChineseLocale() { QLocale::setDefault(before); }
+    } chinese;
+    setDispCol(QStringLiteral("-1_1_4_5_6"));
+    NReportStatisticsPage page;
+    page.resize(1160, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableView>(&page, "tableData");
+    QCOMPARE(rowCount(table), 4);
+    const auto rowsAsShown = [&] {
+        QStringList rows;
+        for (int r = 0; r < rowCount(table); ++r)
+            rows << cellText(table, r, 1) + QLatin1Char(' ') + cellText(table, r, column);
+        return rows;
+    };
+    QStringList queried = rowsAsShown();
+    queried.sort();
+
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint head(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                      header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(tableColumn(table, column), ascending);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(tableColumn(table, column), descending);
+    // Each row moved whole: a test keeps its own text.
+    QStringList sorted = rowsAsShown();
+    sorted.sort();
+    QCOMPARE(sorted, queried);
 }
 
 // Every column shown, at the size the framed dialog gives the page on a
