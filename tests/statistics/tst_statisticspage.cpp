@@ -177,6 +177,27 @@ void tick(QTableView *table, int row, bool on = true)
                             Qt::CheckStateRole);
 }
 
+// The page shown at its usual size with today's query run; false when the
+// window never showed.
+bool showQueried(NReportStatisticsPage &page)
+{
+    page.resize(1160, 640);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        return false;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    return true;
+}
+
+// A click in the middle of a column's head, as the operator sorts.
+void clickHead(QTableView *table, int column)
+{
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
 void clickHeaderBox(QTableView *table)
 {
     QHeaderView *header = table->horizontalHeader();
@@ -831,10 +852,7 @@ void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
 {
     setDispCol(QStringLiteral("-1_1_7_3"));
     NReportStatisticsPage page;
-    page.resize(1160, 640);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    child<QPushButton>(&page, "btnStatistic")->click();
+    QVERIFY(showQueried(page));
     auto *table = child<QTableView>(&page, "tableData");
     const QStringList queried = tableColumn(table, 1);
     const QStringList doctors = tableColumn(table, 2);
@@ -852,14 +870,12 @@ void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
         return numbers;
     };
     QHeaderView *header = table->horizontalHeader();
-    const QPoint doctorHead(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
-                            header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    clickHead(table, 2);
     const Qt::SortOrder first = header->sortIndicatorOrder();
     QCOMPARE(header->sortIndicatorSection(), 2);
     QCOMPARE(tableColumn(table, 1), expected(first));
     // Sorting a second time from that order: ties still keep the query's order.
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    clickHead(table, 2);
     QVERIFY(header->sortIndicatorOrder() != first);
     QCOMPARE(tableColumn(table, 1), expected(header->sortIndicatorOrder()));
     // The box column has no texts: a click on its head leaves the order.
@@ -894,10 +910,7 @@ void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues()
     } chinese;
     setDispCol(QStringLiteral("-1_1_4_5_6"));
     NReportStatisticsPage page;
-    page.resize(1160, 640);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    child<QPushButton>(&page, "btnStatistic")->click();
+    QVERIFY(showQueried(page));
     auto *table = child<QTableView>(&page, "tableData");
     QCOMPARE(rowCount(table), 4);
     const auto rowsAsShown = [&] {
@@ -910,16 +923,14 @@ void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues()
     queried.sort();
 
     QHeaderView *header = table->horizontalHeader();
-    const QPoint head(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                      header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+    clickHead(table, column);
     if (header->sortIndicatorOrder() != Qt::AscendingOrder)
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+        clickHead(table, column);
     QCOMPARE(header->sortIndicatorSection(), column);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(tableColumn(table, column), ascending);
 
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, head);
+    clickHead(table, column);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
