@@ -352,13 +352,19 @@ void showAsTyped(std::initializer_list<QLabel *> labels)
 
 void setElidedText(QLabel *label, QString &text)
 {
+    if (label)
+        setElidedText(label, text, label->width());
+}
+
+void setElidedText(QLabel *label, QString &text, int width)
+{
     if (!label)
         return;
     label->setTextFormat(Qt::PlainText);
     const QFontMetrics metrics(label->font());
-    if (metrics.horizontalAdvance(text) > label->width()) {
+    if (metrics.horizontalAdvance(text) > width) {
         label->setToolTip(plainToolTip(text));
-        text = metrics.elidedText(text, Qt::ElideRight, label->width());
+        text = metrics.elidedText(text, Qt::ElideRight, width);
     } else {
         label->setToolTip(QString());
     }

@@ -81,6 +81,8 @@ QString newUuidText();
 // Widgets
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 void setElidedText(QLabel *label, QString &text);
+// The same for a room of width pixels instead of the label's own width.
+void setElidedText(QLabel *label, QString &text, int width);
 // A tool tip that shows the text as typed, markup and all: tool tips read
 // anything that looks like markup as markup.
 QString plainToolTip(const QString &text);

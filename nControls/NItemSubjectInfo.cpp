@@ -11,6 +11,8 @@
 
 #include <QLayout>
 
+#include <climits>
+
 namespace {
 constexpr int kRowHeight = 50;
 constexpr int kSummaryHeight = 49;
@@ -38,21 +40,14 @@ void shareRoom(int room, int leastNumber, int leastName, int &number, int &name)
     name = qMax(name, leastName);
 }
 
-// text in a column of the given width less its margins; the whole text in
-// the tool tip when it had to be elided.
+// text in a column of the given width less its margins (no bound while the
+// column has no width yet), measured in the font the style sheet gives it.
 void showInColumn(QLabel *label, const QString &text, int columnWidth)
 {
-    label->setTextFormat(Qt::PlainText);
     label->ensurePolished();
-    const QFontMetrics metrics = label->fontMetrics();
-    const int room = qMax(0, columnWidth - 2 * kColumnMargin);
-    if (columnWidth > 0 && metrics.horizontalAdvance(text) > room) {
-        label->setToolTip(plainToolTip(text));
-        label->setText(metrics.elidedText(text, Qt::ElideRight, room));
-    } else {
-        label->setToolTip(QString());
-        label->setText(text);
-    }
+    QString shown = text;
+    setElidedText(label, shown,
+                  columnWidth > 0 ? qMax(0, columnWidth - 2 * kColumnMargin) : INT_MAX);
 }
 
 // Invalidates layout and every layout inside it: an inner layout keeps its

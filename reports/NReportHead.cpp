@@ -35,6 +35,7 @@ namespace {
 constexpr int PageWidth = NReport::PageWidth;
 constexpr double PageHeight = NReport::PageHeight;
 constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
+constexpr int FullWidth = PageWidth - 2 * 20; // a box across the page inside the head's margins
 
 // Where a head without a chosen picture looks: the shipped default beside
 // the settings files, whatever the working folder is.
@@ -433,13 +434,18 @@ int NReportHead::textHeight() const
                           : int(qBound(0.0, doc->size().height(), PageHeight)) + 1;
 }
 
+QSize NReportHead::textRoom()
+{
+    return QSize(FullWidth, NReport::PageHeight);
+}
+
 // The text box's width decides how the text wraps, so it is known before
 // the text's height is measured.
 int NReportHead::textBoxWidth() const
 {
     if (m_headMode == 4 || m_headMode == 5)
         return qMax(1, 990 - (BoxBase + m_logoWidthOffset));
-    return 1010;
+    return FullWidth;
 }
 
 NReportHead::Geometry NReportHead::geometryFor(int T, int boxCap) const
@@ -449,16 +455,16 @@ NReportHead::Geometry NReportHead::geometryFor(int T, int boxCap) const
     Geometry g;
     switch (m_headMode) {
     case 1:
-        g.picture = QRect(20, 20, 1010, P);
+        g.picture = QRect(20, 20, FullWidth, P);
         g.height = P + 40;
         break;
     case 2:
-        g.text = QRect(20, 20, 1010, T);
+        g.text = QRect(20, 20, FullWidth, T);
         g.height = T + 40;
         break;
     case 3:
-        g.picture = QRect(20, 20, 1010, P);
-        g.text = QRect(20, P + 40, 1010, T);
+        g.picture = QRect(20, 20, FullWidth, P);
+        g.text = QRect(20, P + 40, FullWidth, T);
         g.height = P + T + 40;
         break;
     case 4: {
@@ -480,7 +486,7 @@ NReportHead::Geometry NReportHead::geometryFor(int T, int boxCap) const
         const int M = qMax(L, P);
         g.logo = QRect(20, 20 + (M - L) / 2, L, L);
         g.picture = QRect(L + 40, 20 + (M - P) / 2, 990 - L, P);
-        g.text = QRect(20, M + 40, 1010, T);
+        g.text = QRect(20, M + 40, FullWidth, T);
         g.height = M + T + 60;
         break;
     }

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QRect>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +35,7 @@ public:
     // The room a head text is shown in: the page's width inside the head's
     // margins and the page's height. A picture of the text larger than
     // that is shown in it whole.
-    static QSize textRoom() { return QSize(1010, 1485); }
+    static QSize textRoom();
     static QString boundedText(const QString &html);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values

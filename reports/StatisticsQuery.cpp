@@ -143,12 +143,6 @@ QString StatisticsCells::text(int code, const QStringList &row) const
     }
 }
 
-QString statisticsCellText(int code, const QStringList &row,
-                           const QHash<QString, QString> &deviceAliases)
-{
-    return StatisticsCells(deviceAliases, AppGlobals::currentDate).text(code, row);
-}
-
 QList<int> parseDisplayColumns(const QString &dispCol)
 {
     QList<int> codes;

@@ -84,10 +84,6 @@ private:
     AgeUnits ageUnits;
 };
 
-// StatisticsCells::text with the aliases given and the program's today.
-QString statisticsCellText(int code, const QStringList &row,
-                           const QHash<QString, QString> &deviceAliases);
-
 // The displayed columns of a DispCol setting ("-1_0_1_3"): codes 0 to 9 in
 // their order, each once. "-1" (the tick-box column) and whatever else a
 // hand-edited file holds are left out.

@@ -325,6 +325,26 @@ private slots:
         QCOMPARE(label.text(), QString("ab"));
     }
 
+    // A room given apart from the label's own width: a column less its margins.
+    void elidedTextInAGivenRoom()
+    {
+        QLabel label;
+        label.resize(400, 20);
+        const QString whole = "a rather long text that cannot fit in sixty pixels";
+        QString text = whole;
+        setElidedText(&label, text, 60);
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(label.fontMetrics().horizontalAdvance(text) <= 60);
+        QCOMPARE(label.text(), text);
+        QCOMPARE(QTextDocumentFragment::fromHtml(label.toolTip()).toPlainText(), whole);
+        label.resize(60, 20);
+        text = whole;
+        setElidedText(&label, text, 400);
+        QCOMPARE(text, whole);
+        QCOMPARE(label.text(), whole);
+        QCOMPARE(label.toolTip(), QString());
+    }
+
     void appDirFromEnvironment()
     {
         qputenv("TONVELA_HOME", "/tmp/tonvela-home/");

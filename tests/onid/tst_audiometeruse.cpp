@@ -12,7 +12,9 @@
 #include "device/NDeviceMsg.h"
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
+#include "reports/ReportOutputs.h"
 #include "common/GlobalHelpers.h"
+#include "transfer/PrintQueue.h"
 #include "transfer/ReportFiles.h"
 #include "transfer_workers/CupsTestQueue.h"
 #include "users/TestStation.h"
@@ -28,6 +30,9 @@ namespace {
 
 const QString SubjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString SubjectNumber = QStringLiteral("P20240601");
+// Numbers the printed one must be told from: one digit off, and far off.
+const QString NearNumber = QStringLiteral("P20240609");
+const QString FarNumber = QStringLiteral("X97531864");
 
 TestInfo storedTest()
 {
@@ -163,10 +168,11 @@ double meanDifference(const QImage &a, const QImage &b)
 // printed page (the report's ink mapped onto the page's ink) that place
 // must look like the subject's number, not like the other one. Empty when
 // it does; otherwise what was seen.
-QString numberShownOnPage(const QImage &page, const SubjectInfo &subject, const TestInfo &test)
+QString numberTellsFrom(const QImage &page, const SubjectInfo &subject, const TestInfo &test,
+                        const QString &otherNumber)
 {
     SubjectInfo other = subject;
-    other.subjectNum = QStringLiteral("X97531864");
+    other.subjectNum = otherNumber;
     const QImage own = renderReport(subject, test, false).convertToFormat(QImage::Format_Grayscale8);
     const QImage another = renderReport(other, test, false).convertToFormat(QImage::Format_Grayscale8);
     // The subject block stands in the page's upper third (the print time
@@ -192,7 +198,20 @@ QString numberShownOnPage(const QImage &page, const SubjectInfo &subject, const 
     if (toOwn * 2 < toAnother)
         return QString();
     return QStringLiteral("the number's place differs by %1 from %2 and by %3 from %4")
-        .arg(toOwn).arg(subject.subjectNum).arg(toAnother).arg(other.subjectNum);
+        .arg(toOwn).arg(subject.subjectNum).arg(toAnother).arg(otherNumber);
+}
+
+// The printed page shows the subject's number and none near it or far from
+// it: a number one digit off is the fault a reader of the page would miss.
+QString numberShownOnPage(const QImage &page, const SubjectInfo &subject, const TestInfo &test,
+                          const QStringList &otherNumbers)
+{
+    for (const QString &other : otherNumbers) {
+        const QString told = numberTellsFrom(page, subject, test, other);
+        if (!told.isEmpty())
+            return told;
+    }
+    return QString();
 }
 
 } // namespace
@@ -266,8 +285,29 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), 1);
         const QImage page = renderPdf(pdf, QStringLiteral("audiometer_page_printed"));
         QVERIFY(!page.isNull());
-        const QString told = numberShownOnPage(page, subject, storedTestAsRead());
+        const TestInfo test = storedTestAsRead();
+        const QString told = numberShownOnPage(page, subject, test, {NearNumber, FarNumber});
         QVERIFY2(told.isEmpty(), qPrintable(told));
+
+        // The printer takes one page at a time, in order: the next report
+        // handed to the station is the queue's next job only when the first
+        // report went out once.
+        SubjectInfo next = subject;
+        next.subjectNum = NearNumber;
+        TestInfo nextTest = test;
+        nextTest.testNumber = QStringLiteral("AB4C240601100000");
+        // The station hears of the first page's end through its event loop.
+        auto *printQueue = window.page(NMainDialog::TransferPage)->findChild<PrintQueue *>();
+        QVERIFY(printQueue);
+        QTRY_VERIFY_WITH_TIMEOUT(!printQueue->isPrinting() && printQueue->waitingCount() == 0, 60000);
+        reportOutputs()->addPrintTask(next, nextTest);
+        const QString nextPdf = queue.waitForNextOutput();
+        QVERIFY2(!nextPdf.isEmpty(), "the next report did not come out of the print queue");
+        QCOMPARE(pdfPageCount(nextPdf), 1);
+        const QImage nextPage = renderPdf(nextPdf, QStringLiteral("audiometer_page_printed_next"));
+        QVERIFY(!nextPage.isNull());
+        const QString nextTold = numberShownOnPage(nextPage, next, nextTest, {SubjectNumber});
+        QVERIFY2(nextTold.isEmpty(), qPrintable(QStringLiteral("the second job: ") + nextTold));
     }
 
     void chooserAndTestPageAreWired()

@@ -52,6 +52,7 @@ private slots:
     void headModes_data();
     void headModes();
     void headWithoutModeIsFortyHigh();
+    void headTextRoomIsThePageInsideTheMargins();
     void headGroupFollowsTheReportIndex();
     void headDefaultPicturesComeWithTheProgram();
     void fitImageModes_data();
@@ -185,6 +186,16 @@ void TestReportBlocks::headWithoutModeIsFortyHigh()
     QCOMPARE(head.headHeight(), 40);
     head.setHeadMode(7);
     QCOMPARE(head.headHeight(), 40);
+}
+
+// Pictures in the head text are shown whole within the widest text box on
+// an A4 page of 1050 x 1485 pixels: 20 pixels of margin on either side.
+void TestReportBlocks::headTextRoomIsThePageInsideTheMargins()
+{
+    QCOMPARE(NReportHead::textRoom(), QSize(1010, 1485));
+    NReportHead head('A', 0);
+    head.setHeadMode(2);
+    QCOMPARE(shownGeometry(head.textEdit()).width(), NReportHead::textRoom().width());
 }
 
 void TestReportBlocks::headGroupFollowsTheReportIndex()

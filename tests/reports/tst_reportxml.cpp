@@ -253,6 +253,8 @@ private slots:
     void damagedDataGivesTheSoundPart_data();
     void damagedDataGivesTheSoundPart();
     void badTextsStayParseable();
+    void charactersXmlCannotCarryAreLeftOut_data();
+    void charactersXmlCannotCarryAreLeftOut();
     void escapingMatchesQtDomWriter_data();
     void escapingMatchesQtDomWriter();
     void sameTestGivesTheSameBytes();
@@ -495,6 +497,28 @@ void TestReportXml::badTextsStayParseable()
     test.subType = 1;
     test.testDevCategroy = 'A';
     verifyWithXmllint(bytesOf(onidReportXml(subject, test, true)));
+}
+
+void TestReportXml::charactersXmlCannotCarryAreLeftOut_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::newRow("U+FFFE") << QString(QChar(0xFFFE));
+    QTest::newRow("U+FFFF") << QString(QChar(0xFFFF));
+}
+
+// The character is dropped from texts and attribute values alike; the
+// letters around it stay, and so does the character just below.
+void TestReportXml::charactersXmlCannotCarryAreLeftOut()
+{
+    QFETCH(QString, left);
+    const QString value = QStringLiteral("听") + left + QStringLiteral("力") + QChar(0xFFFD);
+    ReportXmlElement element(QStringLiteral("Diagnosis"));
+    element.setAttribute(QStringLiteral("v"), value);
+    element.setText(value);
+    const QByteArray xml = element.toDocument("UTF-8");
+    QCOMPARE(QString::fromUtf8(xml.mid(xml.indexOf('\n') + 1)),
+             QStringLiteral("<Diagnosis v=\"听力\uFFFD\">听力\uFFFD</Diagnosis>\n"));
+    verifyWithXmllint(xml);
 }
 
 void TestReportXml::escapingMatchesQtDomWriter_data()

@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Stands in for the main window's forwarders: records what the page hands
@@ -176,6 +178,27 @@ void tick(QTableView *table, int row, bool on = true)
                             Qt::CheckStateRole);
 }
 
+// The page shown at its usual size with today's query run; false when the
+// window never showed.
+bool showQueried(NReportStatisticsPage &page)
+{
+    page.resize(1160, 640);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        return false;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    return true;
+}
+
+// A click in the middle of a column's head, as the operator sorts.
+void clickHead(QTableView *table, int column)
+{
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
 void clickHeaderBox(QTableView *table)
 {
     QHeaderView *header = table->horizontalHeader();
@@ -235,6 +258,8 @@ private slots:
     void exportDialogsOpenInTheDocumentsFolder();
     void aClickOnARowsBoxTicksIt();
     void sortingFollowsTheLocaleAndKeepsTies();
+    void sortingOrdersTheShownTextsNotTheStoredValues_data();
+    void sortingOrdersTheShownTextsNotTheStoredValues();
     void columnHeadsAreWhole_data();
     void columnHeadsAreWhole();
     void screenshots_data();
@@ -828,10 +853,7 @@ void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
 {
     setDispCol(QStringLiteral("-1_1_7_3"));
     NReportStatisticsPage page;
-    page.resize(1160, 640);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    child<QPushButton>(&page, "btnStatistic")->click();
+    QVERIFY(showQueried(page));
     auto *table = child<QTableView>(&page, "tableData");
     const QStringList queried = tableColumn(table, 1);
     const QStringList doctors = tableColumn(table, 2);
@@ -849,20 +871,75 @@ void TestStatisticsPage::sortingFollowsTheLocaleAndKeepsTies()
         return numbers;
     };
     QHeaderView *header = table->horizontalHeader();
-    const QPoint doctorHead(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
-                            header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    clickHead(table, 2);
     const Qt::SortOrder first = header->sortIndicatorOrder();
     QCOMPARE(header->sortIndicatorSection(), 2);
     QCOMPARE(tableColumn(table, 1), expected(first));
     // Sorting a second time from that order: ties still keep the query's order.
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, doctorHead);
+    clickHead(table, 2);
     QVERIFY(header->sortIndicatorOrder() != first);
     QCOMPARE(tableColumn(table, 1), expected(header->sortIndicatorOrder()));
     // The box column has no texts: a click on its head leaves the order.
     const QStringList shown = tableColumn(table, 1);
     clickHeaderBox(table);
     QCOMPARE(tableColumn(table, 1), shown);
+}
+
+// Sex, age and device show texts made from what is stored (1 and 0, the
+// birthday, the serial number); a click on their head orders the texts the
+// operator sees, as a Chinese operator reads them (pinyin), where ordering
+// the stored values would give another order. Today's four tests: S001 (男,
+// 41岁) and S003 (男, 65岁, twice) on one audiometer, S002 (女, 21岁) on it,
+// one of S003's on the screener.
+void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("sex") << 2 << QStringList{"男", "男", "男", "女"};
+    QTest::newRow("age") << 3 << QStringList{"21岁", "41岁", "65岁", "65岁"};
+    QTest::newRow("device alias") << 4 << QStringList{"筛查仪", "一号听力计", "一号听力计", "一号听力计"};
+}
+
+void TestStatisticsPage::sortingOrdersTheShownTextsNotTheStoredValues()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    struct ChineseLocale {
+        const QLocale before;
+        ChineseLocale() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+        ~ChineseLocale() { QLocale::setDefault(before); }
+    } chinese;
+    setDispCol(QStringLiteral("-1_1_4_5_6"));
+    NReportStatisticsPage page;
+    QVERIFY(showQueried(page));
+    auto *table = child<QTableView>(&page, "tableData");
+    QCOMPARE(rowCount(table), 4);
+    const auto rowsAsShown = [&] {
+        QStringList rows;
+        for (int r = 0; r < rowCount(table); ++r)
+            rows << cellText(table, r, 1) + QLatin1Char(' ') + cellText(table, r, column);
+        return rows;
+    };
+    QStringList queried = rowsAsShown();
+    queried.sort();
+
+    QHeaderView *header = table->horizontalHeader();
+    clickHead(table, column);
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+        clickHead(table, column);
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(tableColumn(table, column), ascending);
+
+    clickHead(table, column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(tableColumn(table, column), descending);
+    // Each row moved whole: a test keeps its own text.
+    QStringList sorted = rowsAsShown();
+    sorted.sort();
+    QCOMPARE(sorted, queried);
 }
 
 // Every column shown, at the size the framed dialog gives the page on a

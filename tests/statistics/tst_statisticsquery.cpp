@@ -194,13 +194,13 @@ void TestStatisticsQuery::rowOfATestWithoutStoredSubjectShowsEmptyFields()
         if (row.at(ColTestNumber) == QLatin1String("T6"))
             t6 = row;
     QCOMPARE(t6.size(), int(StatisticsColumnCount));
-    const QHash<QString, QString> aliases{{"ABQ12345", "一号听力计"}};
-    QCOMPARE(statisticsCellText(ColSubjectNum, t6, aliases), QString());
-    QCOMPARE(statisticsCellText(ColName, t6, aliases), QString());
-    QCOMPARE(statisticsCellText(ColAge, t6, aliases), QString());
-    QCOMPARE(statisticsCellText(ColSex, t6, aliases), QStringLiteral("女"));
-    QCOMPARE(statisticsCellText(ColDevice, t6, aliases), QStringLiteral("ZZQ00001"));
-    QCOMPARE(statisticsCellText(ColDoctor, t6, aliases), QStringLiteral("张医生"));
+    const StatisticsCells cells({{"ABQ12345", "一号听力计"}}, QDate(2021, 6, 16));
+    QCOMPARE(cells.text(ColSubjectNum, t6), QString());
+    QCOMPARE(cells.text(ColName, t6), QString());
+    QCOMPARE(cells.text(ColAge, t6), QString());
+    QCOMPARE(cells.text(ColSex, t6), QStringLiteral("女"));
+    QCOMPARE(cells.text(ColDevice, t6), QStringLiteral("ZZQ00001"));
+    QCOMPARE(cells.text(ColDoctor, t6), QStringLiteral("张医生"));
 }
 
 void TestStatisticsQuery::cellTextsFollowTheColumn()
@@ -210,11 +210,11 @@ void TestStatisticsQuery::cellTextsFollowTheColumn()
     for (const QStringList &row : rows)
         if (row.at(ColTestNumber) == QLatin1String("T1"))
             t1 = row;
-    const QHash<QString, QString> aliases{{"ABQ12345", "一号听力计"}};
+    const StatisticsCells cells({{"ABQ12345", "一号听力计"}}, QDate(2021, 6, 16));
     const QStringList expected{"2021-06-14 00:00:30", "T1", "S001", "王小明", "男", "40岁",
                                "一号听力计", "李医生", "纯音测试", "正常"};
     for (int code = 0; code < StatisticsColumnCount; ++code)
-        QCOMPARE(statisticsCellText(code, t1, aliases), expected.at(code));
+        QCOMPARE(cells.text(code, t1), expected.at(code));
 }
 
 void TestStatisticsQuery::ageIsTakenAtTheTestDate()
@@ -223,15 +223,19 @@ void TestStatisticsQuery::ageIsTakenAtTheTestDate()
     QStringList row;
     for (int i = 0; i < StatisticsColumnCount; ++i)
         row << QString();
+    const StatisticsCells cells({}, QDate(2022, 6, 16));
     row[ColAge] = QStringLiteral("19800616");
     row[ColTestTime] = QStringLiteral("2021-06-14 09:00:00");
-    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("40岁"));
+    QCOMPARE(cells.text(ColAge, row), QStringLiteral("40岁"));
     row[ColTestTime] = QStringLiteral("2021-06-16 09:00");
-    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("41岁"));
+    QCOMPARE(cells.text(ColAge, row), QStringLiteral("41岁"));
+    // A test without a readable date: the age on the day the rows are shown.
+    row[ColTestTime] = QString();
+    QCOMPARE(cells.text(ColAge, row), QStringLiteral("42岁"));
     // A leap-day birthday and a test 14 months later.
     row[ColAge] = QStringLiteral("20200229");
     row[ColTestTime] = QStringLiteral("2021-04-30 09:00:00");
-    QCOMPARE(statisticsCellText(ColAge, row, {}), QStringLiteral("1岁2月"));
+    QCOMPARE(cells.text(ColAge, row), QStringLiteral("1岁2月"));
 }
 
 void TestStatisticsQuery::displayColumnsKeepOnlyKnownCodes_data()

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -72,16 +73,171 @@ QList<QStringList> padded(QList<QStringList> rows, int width)
     return rows;
 }
 
+// A compound document read as the format describes it, not as the writer
+// lays it out: the header's sector size, the allocation table listed in the
+// header and in its chain of extra sectors, the directory chain, and the
+// "Workbook" stream's chain. Empty with the reason when the file is not
+// whole.
+class CompoundFile {
+public:
+    explicit CompoundFile(const QByteArray &bytes) : file(bytes) {}
+
+    QByteArray stream(const QString &name, QString *problem)
+    {
+        if (file.size() < 512 || !file.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+            return fail(problem, QStringLiteral("no compound document signature"));
+        const int shift = u16(0x1E);
+        if (shift != 9 && shift != 12)
+            return fail(problem, QStringLiteral("sector shift %1").arg(shift));
+        sector = 1 << shift;
+        if (!readAllocationTable(problem))
+            return QByteArray();
+        const QByteArray directory = chain(u32(0x30), problem);
+        for (int at = 0; at + 128 <= directory.size(); at += 128) {
+            const int nameBytes = qFromLittleEndian<quint16>(directory.constData() + at + 0x40);
+            const QString entry = QString::fromUtf16(
+                reinterpret_cast<const ushort *>(directory.constData() + at), qMax(0, nameBytes / 2 - 1));
+            if (directory.at(at + 0x42) != 2 || entry != name)
+                continue;
+            const quint32 start = qFromLittleEndian<quint32>(directory.constData() + at + 0x74);
+            const quint32 size = qFromLittleEndian<quint32>(directory.constData() + at + 0x78);
+            if (size < u32(0x38))
+                return fail(problem, QStringLiteral("the stream lies in the mini stream"));
+            const QByteArray bytes = chain(start, problem);
+            if (quint32(bytes.size()) < size)
+                return fail(problem, QStringLiteral("the stream's chain holds %1 of its %2 bytes")
+                                         .arg(bytes.size()).arg(size));
+            return bytes.left(int(size));
+        }
+        return fail(problem, QStringLiteral("no stream named %1").arg(name));
+    }
+
+private:
+    static constexpr quint32 EndOfChain = 0xFFFFFFFE;
+    static constexpr quint32 Free = 0xFFFFFFFF;
+
+    quint16 u16(int at) const { return qFromLittleEndian<quint16>(file.constData() + at); }
+    quint32 u32(int at) const { return qFromLittleEndian<quint32>(file.constData() + at); }
+    static QByteArray fail(QString *problem, const QString &why)
+    {
+        if (problem->isEmpty())
+            *problem = why;
+        return QByteArray();
+    }
+    QByteArray sectorBytes(quint32 id) const
+    {
+        const qint64 at = (qint64(id) + 1) * sector;
+        return at + sector <= file.size() ? file.mid(int(at), sector) : QByteArray();
+    }
+
+    bool readAllocationTable(QString *problem)
+    {
+        QList<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i)
+            if (u32(0x4C + 4 * i) != Free)
+                fatSectors << u32(0x4C + 4 * i);
+        quint32 extra = u32(0x44);
+        for (quint32 n = u32(0x48); n > 0 && extra != EndOfChain; --n) {
+            const QByteArray b = sectorBytes(extra);
+            if (b.isEmpty()) {
+                fail(problem, QStringLiteral("extra table sector %1 is past the end").arg(extra));
+                return false;
+            }
+            for (int i = 0; i + 4 < sector; i += 4)
+                if (qFromLittleEndian<quint32>(b.constData() + i) != Free)
+                    fatSectors << qFromLittleEndian<quint32>(b.constData() + i);
+            extra = qFromLittleEndian<quint32>(b.constData() + sector - 4);
+        }
+        if (fatSectors.size() != int(u32(0x2C))) {
+            fail(problem, QStringLiteral("%1 allocation sectors listed, %2 declared")
+                              .arg(fatSectors.size()).arg(u32(0x2C)));
+            return false;
+        }
+        for (quint32 id : fatSectors) {
+            const QByteArray b = sectorBytes(id);
+            if (b.isEmpty()) {
+                fail(problem, QStringLiteral("allocation sector %1 is past the end").arg(id));
+                return false;
+            }
+            for (int i = 0; i < sector; i += 4)
+                fat << qFromLittleEndian<quint32>(b.constData() + i);
+        }
+        return true;
+    }
+
+    QByteArray chain(quint32 id, QString *problem) const
+    {
+        QByteArray bytes;
+        for (int steps = 0; id != EndOfChain; ++steps) {
+            if (id >= quint32(fat.size()) || steps > fat.size())
+                return fail(problem, QStringLiteral("a chain leaves the allocation table at %1").arg(id));
+            const QByteArray b = sectorBytes(id);
+            if (b.isEmpty())
+                return fail(problem, QStringLiteral("sector %1 is past the end").arg(id));
+            bytes += b;
+            id = fat.at(int(id));
+        }
+        return bytes;
+    }
+
+    const QByteArray file;
+    int sector = 512;
+    QList<quint32> fat;
+};
+
+// The records of a BIFF8 workbook stream: each a type and a body length,
+// then the body. The format holds at most 8224 bytes in a body; a longer
+// one (a text split into CONTINUE records at the wrong place) is refused
+// by strict readers.
+struct RecordWalk {
+    QString problem;
+    int continues = 0;
+    int longest = 0;
+    QStringList overlong;
+};
+
+RecordWalk walkWorkbookRecords(const QString &path)
+{
+    RecordWalk walk;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        walk.problem = f.errorString();
+        return walk;
+    }
+    const QByteArray stream = CompoundFile(f.readAll()).stream(QStringLiteral("Workbook"), &walk.problem);
+    if (!walk.problem.isEmpty())
+        return walk;
+    int at = 0;
+    while (at + 4 <= stream.size()) {
+        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const int length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        if (type == 0x003C)
+            ++walk.continues;
+        walk.longest = qMax(walk.longest, length);
+        if (length > 8224)
+            walk.overlong << QStringLiteral("record 0x%1 at %2: %3 bytes")
+                                 .arg(type, 4, 16, QLatin1Char('0')).arg(at).arg(length);
+        if (at + 4 + length > stream.size()) {
+            walk.problem = QStringLiteral("record 0x%1 at %2 runs past the stream's end")
+                               .arg(type, 4, 16, QLatin1Char('0')).arg(at);
+            return walk;
+        }
+        at += 4 + length;
+    }
+    return walk;
+}
 } // namespace
 
 class TestXlsWorkbook : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    bool xlrdInstalled = false;
     QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
     void initTestCase();
+    void init();
     void sheetHoldsTheHeaderRowAndChineseCells();
     void emptyCellsAreEmptyTexts();
     void noTickedRowGivesTheColumnNamesOnly();
@@ -89,6 +245,8 @@ private slots:
     void controlCharactersAreDroppedAndTold();
     void overlongCellsAreCutAtTheCellLimitAndTold();
     void manyAndLongStringsSurviveTheRecordSplits();
+    void noRecordIsLongerThanTheFormatHolds_data();
+    void noRecordIsLongerThanTheFormatHolds();
     void pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data();
     void pairsOutsideTheBasicPlaneStayWholeAcrossRecords();
     void rowLimitIsTheFormats_data();
@@ -107,7 +265,14 @@ void TestXlsWorkbook::initTestCase()
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
     probe.waitForFinished();
-    if (probe.exitCode() != 0)
+    xlrdInstalled = probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// The record lengths are read by the test itself, on every machine; the
+// rest needs the independent reader.
+void TestXlsWorkbook::init()
+{
+    if (!xlrdInstalled && qstrcmp(QTest::currentTestFunction(), "noRecordIsLongerThanTheFormatHolds") != 0)
         QSKIP("python3-xlrd is not installed");
 }
 
@@ -214,6 +379,33 @@ void TestXlsWorkbook::manyAndLongStringsSurviveTheRecordSplits()
     QCOMPARE(sheet.rows.mid(1), padded(rows, 4));
 }
 
+void TestXlsWorkbook::noRecordIsLongerThanTheFormatHolds_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    const QString pair = QString::fromUtf8("😀");
+    QList<QStringList> many;
+    for (int i = 0; i < 3000; ++i)
+        many << QStringList{QStringLiteral("编号%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("同")};
+    QTest::newRow("long texts") << QList<QStringList>{{QString(20000, QChar(u'声'))},
+                                                      {QString(4111, QLatin1Char('a'))}};
+    QTest::newRow("pairs across records") << QList<QStringList>{{QLatin1Char('x') + pair.repeated(6000)}};
+    QTest::newRow("many short texts") << many;
+    QTest::newRow("a text at the cell limit") << QList<QStringList>{{QString(32767, QChar(u'听'))}};
+}
+
+void TestXlsWorkbook::noRecordIsLongerThanTheFormatHolds()
+{
+    QFETCH(QList<QStringList>, rows);
+    const QString file = path(QStringLiteral("records-%1.xls").arg(QTest::currentDataTag()));
+    QCOMPARE(saveStatisticsSheet(file, {QStringLiteral("列")}, rows), QString());
+    const RecordWalk walk = walkWorkbookRecords(file);
+    QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
+    // The texts are long enough to run the string table into continuations.
+    QVERIFY(walk.continues > 0);
+    QVERIFY2(walk.overlong.isEmpty(), qPrintable(walk.overlong.join(QLatin1Char('\n'))));
+    QVERIFY(walk.longest <= 8224);
+}
+
 void TestXlsWorkbook::pairsOutsideTheBasicPlaneStayWholeAcrossRecords_data()
 {
     QTest::addColumn<QString>("character");
@@ -297,6 +489,9 @@ void TestXlsWorkbook::largeFileNeedsTheExtraSectorTable()
     const QString file = path(QStringLiteral("large.xls"));
     QCOMPARE(saveStatisticsSheet(file, names, rows), QString());
     QVERIFY(QFileInfo(file).size() > 12 * 1000 * 1000);
+    const RecordWalk walk = walkWorkbookRecords(file);
+    QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
+    QVERIFY2(walk.overlong.isEmpty(), qPrintable(walk.overlong.join(QLatin1Char('\n'))));
     const ReadSheet sheet = readWithXlrd(file);
     QVERIFY2(sheet.ok, qPrintable(sheet.error));
     QCOMPARE(sheet.rows.mid(1), rows);
