@@ -11,13 +11,16 @@ class QUrl;
 // and without waiting (a FIFO named as a picture would block for ever); only
 // the formats the file dialogs offer are decoded, BMP, JPEG and PNG, told
 // from the content; the size is taken from the header, and a picture larger
-// than a report can use is refused before a single pixel of it is decoded
-// (a small file can declare a picture of gigabytes).
+// than a report can use, or costlier to decode than one at that size, is
+// refused before a single pixel of it is decoded (a small file can declare
+// a picture of gigabytes, or hold megabytes of compressed text). What is
+// decoded is kept at 8 bits a channel.
 namespace PictureFile {
 
-// TooLarge: over the limit, or in a format the station does not offer (an
-// SVG can name a picture of any size, which its reader would then load):
-// both are refused alike. NotAnImage: no picture at all, or no regular file.
+// TooLarge: over the limit, in pixels or in what decoding it costs (see
+// PictureStructure), or in a format the station does not offer (an SVG can
+// name a picture of any size, which its reader would then load): all are
+// refused alike. NotAnImage: no picture at all, or no regular file.
 enum class Read { Ok, NotAnImage, TooLarge };
 
 // The largest picture accepted, in pixels.
