@@ -32,8 +32,8 @@ public:
     static constexpr int MaxTableCells = 400;
     static bool holdsTooMuch(const QTextDocument &document);
     // The room a head text is shown in: the page's width inside the head's
-    // margins and the page's height. A picture of the text larger than
-    // that is shown in it whole.
+    // margins and the page's height. A picture of the text wider than that
+    // is shown at its width; the page cuts a taller one.
     static QSize textRoom() { return QSize(1010, 1485); }
     static QString boundedText(const QString &html);
     // The offsets a head is laid out with: the logo square stays on the page
