@@ -269,6 +269,24 @@ QString namedSource(const QUrl &name)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+QString identity(const QString &file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
+        return file;
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QString();
+    return QStringLiteral("%1\n%2 %3.%4 %5.%6 %7 %8")
+        .arg(file)
+        .arg(qint64(status.st_size))
+        .arg(qint64(status.st_mtim.tv_sec))
+        .arg(qint64(status.st_mtim.tv_nsec))
+        .arg(qint64(status.st_ctim.tv_sec))
+        .arg(qint64(status.st_ctim.tv_nsec))
+        .arg(quint64(status.st_ino))
+        .arg(quint64(status.st_dev));
+}
+
 QByteArray pngBytes(const QImage &picture)
 {
     QByteArray bytes;

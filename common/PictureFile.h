@@ -51,6 +51,12 @@ Read readNamed(const QUrl &name, QImage &picture, const Decode &decode = {});
 // own text for a data: URL; empty for names the program does not fetch.
 QString namedSource(const QUrl &name);
 
+// What names one version of a file: its path, size, modification and
+// change times, inode and device (a resource: its path). What was decoded
+// of one identity is that file's picture until one of them changes. Empty
+// when the file cannot be looked at.
+QString identity(const QString &file);
+
 // The picture as PNG bytes, ready for the file writer; empty when it
 // could not be encoded.
 QByteArray pngBytes(const QImage &picture);

@@ -133,20 +133,13 @@ private:
     QString m_logoFileName;
     QString m_pictureFileName;
     // A picture the editor chose, held whole; without one, the picture is
-    // read from its source file at the size its box draws it.
+    // read from its source file at the size its box draws it, once for
+    // every head of the program while the file and the box stay the same.
     QImage m_logoImage;
     QImage m_pictureImage;
     QString m_logoSource;
     QString m_pictureSource;
-    struct Fitted {
-        QString source;
-        QSize box;
-        int fillMode = -1;
-        QImage image;
-    };
-    Fitted m_logoFitted;
-    Fitted m_pictureFitted;
-    static QImage fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted);
+    static QImage fittedFromFile(const QString &source, QSize box, int fillMode);
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;

@@ -232,6 +232,30 @@ private slots:
         QCOMPARE(QImage(copy).size(), QSize(1600, 900));
     }
 
+    // A head picture is decoded once for every head while its file stays
+    // the same (every report builds its head anew); a file rewritten in
+    // place is read again.
+    void headPictureIsDecodedOncePerVersionOfItsFile()
+    {
+        const QString chosen = file(QStringLiteral("logo-version.png"));
+        QVERIFY(HostilePictures::writeSolid(chosen, 400, 400, qRgb(200, 0, 0)));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), chosen);
+        const auto logoKey = [](NReportHead &head) {
+            return qvariant_cast<QImage>(head.logoEdit()->document()->resource(
+                                             QTextDocument::ImageResource, QUrl(QStringLiteral("logo"))))
+                .cacheKey();
+        };
+        NReportHead first('A', 0);
+        NReportHead second('A', 0);
+        QCOMPARE(logoKey(second), logoKey(first));
+        QVERIFY(insideOf(second, second.logoEdit()).red() > 190);
+        QVERIFY(HostilePictures::writeSolid(chosen, 400, 400, qRgb(0, 0, 200)));
+        NReportHead third('A', 0);
+        QVERIFY(logoKey(third) != logoKey(first));
+        QVERIFY(insideOf(third, third.logoEdit()).blue() > 190);
+    }
+
     // What a head text may hold, at its edges: nested tables three deep and
     // 400 cells are laid out as written; one more level or cell, a pasted
     // table of 1,700 rows or a text over the size a head holds go in as
