@@ -108,9 +108,11 @@ qint64 keptSize(const QByteArray &type, const QByteArray &data, qint64 limit)
     return start + inflatedSize(data.mid(start), limit - start);
 }
 
-// Qt decodes 16 bits a channel whole, as 8 bytes a pixel, and the station
-// then keeps 8 bits a channel beside it.
-constexpr qint64 DeepBytesPerPixel = 8 + 4;
+// Qt decodes 16 bits a channel whole, as 8 bytes a pixel, without the
+// scaling while reading that it gives 8-bit pictures, and the station then
+// keeps 8 bits a channel: such a pixel costs about eight times the time and
+// the memory of an 8-bit one.
+constexpr qint64 DeepPixelWeight = 8;
 
 bool pngWithinBounds(QIODevice &device)
 {
@@ -137,7 +139,7 @@ bool pngWithinBounds(QIODevice &device)
                 return true;
             const qint64 pixels = qint64(qFromBigEndian<quint32>(header.constData()))
                                   * qFromBigEndian<quint32>(header.constData() + 4);
-            if (header.at(8) == 16 && pixels * DeepBytesPerPixel > maxDecodeBytes)
+            if (header.at(8) == 16 && pixels * DeepPixelWeight > PictureFile::maxPixels)
                 return false;
             if (!bytes.skip(4))
                 return true;

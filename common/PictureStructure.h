@@ -13,7 +13,9 @@ class QIODevice;
 // of a JPEG, each of which the decoder runs over the whole picture.
 namespace PictureStructure {
 
-// What a decode may hold: a picture at the pixel limit, 8 bits a channel.
+// What a decode may hold: a picture at the pixel limit, 8 bits a channel
+// (a progressive JPEG's coefficients count against it). A PNG of 16 bits a
+// channel may have an eighth of the pixel limit.
 constexpr qint64 maxDecodeBytes = PictureFile::maxPixels * 4;
 // PNG: the chunks read as texts or colour profiles (tEXt, zTXt, iTXt,
 // iCCP, sPLT, eXIf), by number and by their inflated size together, and

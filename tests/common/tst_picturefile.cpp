@@ -149,8 +149,8 @@ private slots:
     // What decoding costs is bounded from the file's structure before Qt's
     // reader sees it: the texts and profiles a PNG reader inflates and
     // keeps (by number, and by their inflated size together: 262,144
-    // bytes), 16 bits a channel (12 bytes a pixel while decoded, of
-    // 67,108,864), a JPEG's scans (16 of a picture of 4096 x 4096, more of
+    // bytes), 16 bits a channel (a pixel weighs eight of the 4096 x 4096
+    // the limit allows), a JPEG's scans (16 of a picture of 4096 x 4096, more of
     // a smaller one, at most 256) and the coefficients a progressive JPEG
     // holds (2 bytes a sample and component).
     void decodeCostIsBoundedFromTheStructure_data()
@@ -174,8 +174,8 @@ private slots:
         QTest::newRow("64 tEXt") << textPng("tEXt", 10, 64) << ok;
         QTest::newRow("65 tEXt") << textPng("tEXt", 10, 65) << refused;
         const QByteArray deep = HostilePictures::png(1, 1, 16, 6);
-        QTest::newRow("16 bits, 2365x2364") << withDeclaredSize(deep, "PNG", 2365, 2364) << ok;
-        QTest::newRow("16 bits, 2365x2365") << withDeclaredSize(deep, "PNG", 2365, 2365) << refused;
+        QTest::newRow("16 bits, 2048x1024") << withDeclaredSize(deep, "PNG", 2048, 1024) << ok;
+        QTest::newRow("16 bits, 2049x1024") << withDeclaredSize(deep, "PNG", 2049, 1024) << refused;
         QTest::newRow("16 bits, 4096x4096") << withDeclaredSize(deep, "PNG", 4096, 4096) << refused;
         QTest::newRow("8 bits, 4096x4096")
             << withDeclaredSize(HostilePictures::png(1, 1, 8, 6), "PNG", 4096, 4096) << ok;

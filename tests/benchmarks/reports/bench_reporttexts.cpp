@@ -141,7 +141,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // (a 1 x 1 PNG with ten zTXt chunks of 7.9 MB of text, 16 bits a channel at
 // 4096 x 4096, a progressive JPEG of 4096 x 4096 with its last scan
 // repeated to 100 scans) and the largest of their kinds the station takes
-// (16 bits a channel at 2365 x 2364, a progressive JPEG of 4096 x 4096 with
+// (16 bits a channel at 2048 x 1024, a progressive JPEG of 4096 x 4096 with
 // its usual 10 scans).
 struct Pictures {
     QTemporaryDir dir;
@@ -157,7 +157,7 @@ struct Pictures {
         deep = dir.filePath(QStringLiteral("deep.png"));
         photoLike(4096, 4096, QImage::Format_RGBA64).save(deep, "PNG");
         deepBound = dir.filePath(QStringLiteral("deep-bound.png"));
-        photoLike(2365, 2364, QImage::Format_RGBA64).save(deepBound, "PNG");
+        photoLike(2048, 1024, QImage::Format_RGBA64).save(deepBound, "PNG");
         QImage gradient(4096, 4096, QImage::Format_RGB32);
         for (int y = 0; y < gradient.height(); ++y)
             for (int x = 0; x < gradient.width(); ++x)
