@@ -56,12 +56,14 @@ struct Need {
     bool fromPicture = false; // the layout reads the picture's size
 };
 
-// Larger than the room, a picture is shown in it whole, as if that were its
-// own size.
+// Wider than the room, a picture is shown at the room's width, in
+// proportion, as if that were its own size; a taller one keeps its width
+// and the room's bottom cuts it (a letterhead shows its top, not a strip).
 QSize shownSize(QSize own, QSize room)
 {
-    if (room.isValid() && (own.width() > room.width() || own.height() > room.height()))
-        return own.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (room.isValid() && own.width() > room.width())
+        return QSize(room.width(), qRound(own.height() * (room.width() / qreal(own.width()))))
+            .expandedTo(QSize(1, 1));
     return own;
 }
 
@@ -226,7 +228,7 @@ void PictureCheckedDocument::planPictures()
 }
 
 // A picture no place of the text shows as an image (a table's or a cell's
-// background): at its own size, or shown whole in the room when larger, each
+// background): at its own size, or at the room's width when wider, each
 // file once while the text is read.
 QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
 {

@@ -28,7 +28,8 @@ public:
     int leaveOutLargePictures();
 
     // The room the text is shown in (a page's): a picture or background
-    // larger is shown whole in it, decoded at that size. Invalid: no bound.
+    // wider is shown at its width, decoded at that size; a taller one is cut
+    // by the room. Invalid: no bound.
     void setRoom(QSize room) { m_room = room; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "common/PictureFile.h"
 
+#include "common/PictureStructure.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -58,7 +60,7 @@ std::unique_ptr<QIODevice> openRegular(const QString &path)
 // The formats the file dialogs offer, told from their first bytes.
 QByteArray offeredFormat(QIODevice &device)
 {
-    const QByteArray head = device.peek(8);
+    const QByteArray head = device.peek(12);
     if (head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
         return QByteArrayLiteral("png");
     if (head.startsWith("\xFF\xD8\xFF"))
@@ -66,6 +68,28 @@ QByteArray offeredFormat(QIODevice &device)
     if (head.startsWith("BM"))
         return QByteArrayLiteral("bmp");
     return QByteArray();
+}
+
+// Pictures in a format the dialogs do not offer, told from their first
+// bytes whether or not this Qt has a reader for them, so that they are
+// refused alike on every installation.
+bool isOtherPicture(const QByteArray &head)
+{
+    static const struct {
+        int at;
+        QByteArray bytes;
+    } signatures[] = {
+        {0, QByteArray("II*\0", 4)}, {0, QByteArray("MM\0*", 4)}, // TIFF
+        {0, QByteArray("II+\0", 4)}, {0, QByteArray("MM\0+", 4)}, // BigTIFF
+        {8, QByteArrayLiteral("WEBP")},                           // after "RIFF" and a length
+        {0, QByteArrayLiteral("GIF8")},
+    };
+    for (const auto &signature : signatures) {
+        if (head.mid(signature.at, signature.bytes.size()) == signature.bytes
+            && (signature.at != 8 || head.startsWith("RIFF")))
+            return true;
+    }
+    return false;
 }
 
 // The size to decode at: the size drawn, never above the picture's own
@@ -81,6 +105,23 @@ QSize decodeSize(const QImageReader &reader, QSize own, const Decode &decode)
     return to == own ? QSize() : to;
 }
 
+// The 8-bit format a picture Qt decodes at 16 bits a channel is kept in;
+// Format_Invalid for the others.
+QImage::Format eightBitFormat(QImage::Format decoded)
+{
+    switch (decoded) {
+    case QImage::Format_RGBX64:
+        return QImage::Format_RGB32;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return QImage::Format_ARGB32;
+    case QImage::Format_Grayscale16:
+        return QImage::Format_Grayscale8;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
 // Reads the header of an offered format, and the pixels when picture is
 // given. Nothing but the header is read of a picture that is refused.
 Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &decode)
@@ -91,10 +132,16 @@ Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &dec
         return Read::NotAnImage;
     const QByteArray format = offeredFormat(*device);
     if (format.isEmpty()) {
-        // Another reader's format (SVG, GIF, …) is refused as an over-limit
-        // picture is; its reader is asked only whether the header is its own.
-        return QImageReader::imageFormat(device).isEmpty() ? Read::NotAnImage : Read::TooLarge;
+        // Another format (SVG, GIF, TIFF, WebP, …) is refused as an
+        // over-limit picture is; a reader Qt has for it is asked only
+        // whether the header is its own.
+        const bool picture = isOtherPicture(device->peek(12))
+                             || !QImageReader::imageFormat(device).isEmpty();
+        return picture ? Read::TooLarge : Read::NotAnImage;
     }
+    // Before Qt's reader sees it: its header read already inflates texts.
+    if (!PictureStructure::withinBounds(*device, format))
+        return Read::TooLarge;
     QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
     const QSize own = reader.size();
@@ -108,11 +155,19 @@ Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &dec
         return Read::Ok;
     reader.setAutoTransform(decode.autoTransform);
     const QSize to = decodeSize(reader, own, decode);
-    if (to.isValid())
+    const QImage::Format eightBits = eightBitFormat(reader.imageFormat());
+    // Qt scales a picture of 16 bits a channel at that depth, in a second
+    // whole copy: it is scaled here once it is 8 bits a channel.
+    if (to.isValid() && eightBits == QImage::Format_Invalid)
         reader.setScaledSize(to);
     if (!reader.read(picture)) {
         *picture = QImage();
         return Read::NotAnImage;
+    }
+    if (eightBits != QImage::Format_Invalid) {
+        *picture = picture->convertToFormat(eightBits);
+        if (to.isValid())
+            *picture = picture->scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return Read::Ok;
 }
@@ -212,6 +267,24 @@ QString namedSource(const QUrl &name)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString identity(const QString &file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
+        return file;
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QString();
+    return QStringLiteral("%1\n%2 %3.%4 %5.%6 %7 %8")
+        .arg(file)
+        .arg(qint64(status.st_size))
+        .arg(qint64(status.st_mtim.tv_sec))
+        .arg(qint64(status.st_mtim.tv_nsec))
+        .arg(qint64(status.st_ctim.tv_sec))
+        .arg(qint64(status.st_ctim.tv_nsec))
+        .arg(quint64(status.st_ino))
+        .arg(quint64(status.st_dev));
 }
 
 QByteArray pngBytes(const QImage &picture)

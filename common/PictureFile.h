@@ -11,13 +11,16 @@ class QUrl;
 // and without waiting (a FIFO named as a picture would block for ever); only
 // the formats the file dialogs offer are decoded, BMP, JPEG and PNG, told
 // from the content; the size is taken from the header, and a picture larger
-// than a report can use is refused before a single pixel of it is decoded
-// (a small file can declare a picture of gigabytes).
+// than a report can use, or costlier to decode than one at that size, is
+// refused before a single pixel of it is decoded (a small file can declare
+// a picture of gigabytes, or hold megabytes of compressed text). What is
+// decoded is kept at 8 bits a channel.
 namespace PictureFile {
 
-// TooLarge: over the limit, or in a format the station does not offer (an
-// SVG can name a picture of any size, which its reader would then load):
-// both are refused alike. NotAnImage: no picture at all, or no regular file.
+// TooLarge: over the limit, in pixels or in what decoding it costs (see
+// PictureStructure), or in a format the station does not offer (an SVG can
+// name a picture of any size, which its reader would then load): all are
+// refused alike. NotAnImage: no picture at all, or no regular file.
 enum class Read { Ok, NotAnImage, TooLarge };
 
 // The largest picture accepted, in pixels.
@@ -47,6 +50,12 @@ Read readNamed(const QUrl &name, QImage &picture, const Decode &decode = {});
 // "./a.png?1", its file: URL): the file's canonical path, or the bytes'
 // own text for a data: URL; empty for names the program does not fetch.
 QString namedSource(const QUrl &name);
+
+// What names one version of a file: its path, size, modification and
+// change times, inode and device (a resource: its path). What was decoded
+// of one identity is that file's picture until one of them changes. Empty
+// when the file cannot be looked at.
+QString identity(const QString &file);
 
 // The picture as PNG bytes, ready for the file writer; empty when it
 // could not be encoded.

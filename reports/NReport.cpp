@@ -136,14 +136,20 @@ int NReport::chartRoom(int headLeast, int infoLeast) const
 void NReport::fitParts(NReportInfoBase *info)
 {
     m_head->setHeightLimit(-1);
+    info->setResultLineLimit(-1);
+    const int headWhole = m_head->headHeight();
+    const int infoWhole = info->contentHeight();
+    // The chart's room is largest beside no head and no diagnosis: a page
+    // whose parts fit even then (most pages) is left as it is without
+    // laying its information block out again at one diagnosis line.
+    const int subjectHeight = m_subject->heightToPrint();
+    if (headWhole + infoWhole <= PageHeight - subjectHeight - chartRoom(0, 0))
+        return;
     info->setResultLineLimit(1);
     const int infoLeast = info->contentHeight();
     info->setResultLineLimit(-1);
-    const int headWhole = m_head->headHeight();
     const int headLeast = qMin(m_head->heightWithoutText(), headWhole);
-    const int infoWhole = info->contentHeight();
-    const int room =
-        PageHeight - m_subject->heightToPrint() - chartRoom(headLeast, infoLeast);
+    const int room = PageHeight - subjectHeight - chartRoom(headLeast, infoLeast);
     if (headWhole + infoWhole <= room)
         return;
 

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
+#include <QList>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -44,13 +46,48 @@ QString defaultPicturePath(const char *fileName)
     return QDir(AppGlobals::configDir).filePath(QString::fromLatin1(fileName));
 }
 
+// Whether a file holds a picture a report can use, looked at once for each
+// identity of the file: every report reads its head's settings again.
+bool isUsablePicture(const QString &path)
+{
+    static QHash<QString, bool> checked;
+    const QString identity = PictureFile::identity(path);
+    if (identity.isEmpty())
+        return false;
+    const auto found = checked.constFind(identity);
+    if (found != checked.constEnd())
+        return *found;
+    if (checked.size() >= 64)
+        checked.clear();
+    const bool usable = PictureFile::header(path) == PictureFile::Read::Ok;
+    checked.insert(identity, usable);
+    return usable;
+}
+
+// Head pictures fitted into their boxes, shared by every head: a report
+// decodes its logo and picture only when their file or box has changed.
+// A few, each no larger than its box.
+struct FittedPicture {
+    QString identity;
+    QSize box;
+    int fillMode = -1;
+    QImage image;
+};
+constexpr int KeptFittedPictures = 8;
+
+QList<FittedPicture> &fittedPictures()
+{
+    static QList<FittedPicture> kept;
+    return kept;
+}
+
 // Where a head picture is read from: the named file when it holds a picture
 // a report can use; for the default name, when the installation put no
 // picture beside the settings, the one built into the program, so a fresh
 // station prints no placeholder boxes. Empty: the placeholder is shown.
 QString pictureSource(const QString &path, const char *defaultName, const char *resource)
 {
-    if (PictureFile::header(path) == PictureFile::Read::Ok)
+    if (isUsablePicture(path))
         return path;
     if (path == defaultPicturePath(defaultName))
         return QString::fromLatin1(resource);
@@ -395,18 +432,31 @@ QImage NReportHead::wholeImage(const QImage &chosen, const QString &source)
 }
 
 // The picture of a file fitted into a box, decoded at the size the box draws
-// it; kept, so that laying the head out again decodes nothing.
-QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted)
+// it; kept, so that laying a head out again, or the next report's head,
+// decodes nothing.
+QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMode)
 {
-    if (fitted.source == source && fitted.box == box && fitted.fillMode == fillMode)
-        return fitted.image;
-    fitted = Fitted{source, box, fillMode, QImage()};
+    const QString identity = PictureFile::identity(source);
+    QList<FittedPicture> &kept = fittedPictures();
+    for (int i = 0; i < kept.size(); ++i) {
+        const FittedPicture &fitted = kept.at(i);
+        if (fitted.identity == identity && fitted.box == box && fitted.fillMode == fillMode) {
+            kept.move(i, 0);
+            return kept.first().image;
+        }
+    }
+    FittedPicture fitted{identity, box, fillMode, QImage()};
     QSize own;
     QImage decoded;
     if (PictureFile::header(source, &own) == PictureFile::Read::Ok
         && PictureFile::read(source, decoded, {drawnSize(own, box, fillMode)})
                == PictureFile::Read::Ok)
         fitted.image = fitImage(decoded, box, fillMode);
+    if (identity.isEmpty())
+        return fitted.image;
+    kept.prepend(fitted);
+    while (kept.size() > KeptFittedPictures)
+        kept.removeLast();
     return fitted.image;
 }
 
@@ -683,19 +733,16 @@ void NReportHead::renderImage(QTextEdit *edit)
 {
     const QImage *source = nullptr;
     const QString *file = nullptr;
-    Fitted *kept = nullptr;
     int fillMode = 0;
     QString name;
     if (edit == m_editLogo) {
         source = &m_logoImage;
         file = &m_logoSource;
-        kept = &m_logoFitted;
         fillMode = m_logoFillMode;
         name = QStringLiteral("logo");
     } else if (edit == m_editPicture) {
         source = &m_pictureImage;
         file = &m_pictureSource;
-        kept = &m_pictureFitted;
         fillMode = m_pictureFillMode;
         name = QStringLiteral("picture");
     } else {
@@ -706,7 +753,7 @@ void NReportHead::renderImage(QTextEdit *edit)
     if (!source->isNull())
         fitted = fitImage(*source, box, fillMode);
     else if (!file->isEmpty())
-        fitted = fittedFromFile(*file, box, fillMode, *kept);
+        fitted = fittedFromFile(*file, box, fillMode);
     if (source->isNull() && (file->isEmpty() || fitted.isNull()))
         fitted = fitImage(placeholderImage(edit), box, fillMode);
 

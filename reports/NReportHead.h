@@ -33,8 +33,8 @@ public:
     static constexpr int MaxTableCells = 400;
     static bool holdsTooMuch(const QTextDocument &document);
     // The room a head text is shown in: the page's width inside the head's
-    // margins and the page's height. A picture of the text larger than
-    // that is shown in it whole.
+    // margins and the page's height. A picture of the text wider than that
+    // is shown at its width; the page cuts a taller one.
     static QSize textRoom();
     static QString boundedText(const QString &html);
     // The offsets a head is laid out with: the logo square stays on the page
@@ -134,20 +134,13 @@ private:
     QString m_logoFileName;
     QString m_pictureFileName;
     // A picture the editor chose, held whole; without one, the picture is
-    // read from its source file at the size its box draws it.
+    // read from its source file at the size its box draws it, once for
+    // every head of the program while the file and the box stay the same.
     QImage m_logoImage;
     QImage m_pictureImage;
     QString m_logoSource;
     QString m_pictureSource;
-    struct Fitted {
-        QString source;
-        QSize box;
-        int fillMode = -1;
-        QImage image;
-    };
-    Fitted m_logoFitted;
-    Fitted m_pictureFitted;
-    static QImage fittedFromFile(const QString &source, QSize box, int fillMode, Fitted &fitted);
+    static QImage fittedFromFile(const QString &source, QSize box, int fillMode);
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;

@@ -2,13 +2,19 @@
 
 // Files a hostile or careless user can name where the station reads a
 // picture: a FIFO, an SVG that names another picture, a format the file
-// dialogs do not offer; and pictures of a colour and size to look for.
+// dialogs do not offer, pictures that cost far more to decode than their
+// pixels say; and pictures of a colour and size to look for.
 
+#include "common/HugePicture.h"
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +69,108 @@ inline QByteArray gifPixel()
                       "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
                       "\x02\x02\x44\x01\x00;",
                       43);
+}
+
+// A TIFF and a lossless WebP of one white pixel: formats Qt reads only with
+// plugins this station does not need, which the file dialogs do not offer.
+inline QByteArray tiffPixel()
+{
+    return QByteArray("II*\x00\x08\x00\x00\x00\x0a\x00\x00\x01\x04\x00\x01\x00\x00\x00\x01\x00\x00"
+                      "\x00\x01\x01\x04\x00\x01\x00\x00\x00\x01\x00\x00\x00\x02\x01\x03\x00\x03\x00"
+                      "\x00\x00\x86\x00\x00\x00\x03\x01\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x06"
+                      "\x01\x03\x00\x01\x00\x00\x00\x02\x00\x00\x00\x11\x01\x04\x00\x01\x00\x00\x00"
+                      "\x8c\x00\x00\x00\x15\x01\x03\x00\x01\x00\x00\x00\x03\x00\x00\x00\x16\x01\x04"
+                      "\x00\x01\x00\x00\x00\x01\x00\x00\x00\x17\x01\x04\x00\x01\x00\x00\x00\x03\x00"
+                      "\x00\x00\x1c\x01\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x08"
+                      "\x00\x08\x00\x08\x00\xff\xff\xff",
+                      143);
+}
+
+inline QByteArray webpPixel()
+{
+    return QByteArray("RIFF\x1e\x00\x00\x00WEBPVP8L\x11\x00\x00\x00\x2f\x00\x00\x00\x00\x07\xd0\xff"
+                      "\xfe\xf7\xbf\xff\x81\x88\xe8\x7f\x00\x00",
+                      38);
+}
+
+// A PNG of width x height pixels of one grey in the bit depth and colour
+// type given, with chunks before and after its image data.
+inline QByteArray png(quint32 width, quint32 height, int bitDepth, int colourType,
+                      const QByteArray &before = QByteArray(), const QByteArray &after = QByteArray())
+{
+    static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    QByteArray header = HugePicture::bigEndian(width) + HugePicture::bigEndian(height);
+    header.append(char(bitDepth)).append(char(colourType)).append(3, '\0');
+    const int rowBytes = int((quint64(width) * channels[colourType] * bitDepth + 7) / 8);
+    QByteArray rows;
+    for (quint32 y = 0; y < height; ++y)
+        rows += '\0' + QByteArray(rowBytes, '\x80');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + HugePicture::chunk("IHDR", header) + before
+           + HugePicture::chunk("IDAT", qCompress(rows, 9).mid(4)) + after
+           + HugePicture::chunk("IEND", QByteArray());
+}
+
+// A text chunk: tEXt as it stands, zTXt and iTXt with the text compressed.
+inline QByteArray textChunk(const char *type, const QByteArray &text)
+{
+    const QByteArray keyword("Comment\0", 8);
+    if (qstrcmp(type, "tEXt") == 0)
+        return HugePicture::chunk(type, keyword + text);
+    const QByteArray compressed = qCompress(text, 9).mid(4);
+    if (qstrcmp(type, "zTXt") == 0)
+        return HugePicture::chunk(type, keyword + '\0' + compressed);
+    // iTXt: compressed, method 0, no language, no translated keyword.
+    return HugePicture::chunk(type, keyword + QByteArray("\x01\x00\x00\x00", 4) + compressed);
+}
+
+// A progressive JPEG of the picture, its last scan repeated until the file
+// holds scans scans in all: the decoder runs each over the whole picture.
+inline QByteArray progressiveJpeg(const QImage &picture, int scans = 0)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    if (!writer.write(picture))
+        return QByteArray();
+    // The segments: each after a marker with a length, a scan's data up to
+    // the next marker that is not part of it.
+    QVector<int> scanStarts;
+    int at = 2;
+    int lastGroup = -1; // where the last scan's tables begin
+    while (at + 4 <= bytes.size() && uchar(bytes.at(at)) == 0xFF) {
+        const int marker = uchar(bytes.at(at + 1));
+        if (marker == 0xD9)
+            break;
+        if (marker == 0xC4 && lastGroup < 0)
+            lastGroup = at;
+        if (marker == 0xDA && lastGroup < 0)
+            lastGroup = at;
+        int end = at + 2 + (uchar(bytes.at(at + 2)) << 8 | uchar(bytes.at(at + 3)));
+        if (marker == 0xDA) {
+            scanStarts.append(lastGroup);
+            while (end + 1 < bytes.size()
+                   && !(uchar(bytes.at(end)) == 0xFF && bytes.at(end + 1) != 0
+                        && (uchar(bytes.at(end + 1)) < 0xD0 || uchar(bytes.at(end + 1)) > 0xD7)))
+                ++end;
+            lastGroup = -1;
+        } else if (marker != 0xC4) {
+            lastGroup = -1;
+        }
+        at = end;
+    }
+    if (scans <= scanStarts.size())
+        return bytes;
+    const QByteArray last = bytes.mid(scanStarts.last(), at - scanStarts.last());
+    return bytes.left(at) + last.repeated(scans - scanStarts.size()) + bytes.mid(at);
+}
+
+// The scans of a JPEG.
+inline int jpegScans(const QByteArray &bytes)
+{
+    return bytes.count(QByteArray("\xFF\xDA", 2));
 }
 
 inline bool makeFifo(const QString &path)

@@ -221,17 +221,31 @@ private slots:
         QCOMPARE(laidOut, whole.size());
     }
 
-    // Shown in a room (a report head's), a picture larger than the room is
-    // decoded and drawn at the largest size that shows it whole there.
-    void aPictureLargerThanItsRoomIsShownWholeInIt()
+    // Shown in a room (a report head's), a picture wider than the room is
+    // decoded and drawn at the room's width, in proportion; one only taller
+    // keeps its size (the room cuts it, showing its top at its width).
+    void aPictureWiderThanItsRoomIsShownAtItsWidth_data()
     {
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("wider") << QSize(300, 200) << QSize(150, 100);
+        QTest::newRow("wider and taller") << QSize(300, 900) << QSize(150, 450);
+        QTest::newRow("only taller") << QSize(100, 300) << QSize(100, 300);
+        QTest::newRow("as wide, taller") << QSize(150, 450) << QSize(150, 450);
+        QTest::newRow("smaller") << QSize(100, 100) << QSize(100, 100);
+    }
+    void aPictureWiderThanItsRoomIsShownAtItsWidth()
+    {
+        QFETCH(QSize, own);
+        QFETCH(QSize, shown);
+        const QString name = QStringLiteral("room-%1x%2.png").arg(own.width()).arg(own.height());
+        QVERIFY(HostilePictures::writeSolid(file(name), own.width(), own.height(), qRgb(0, 0, 255)));
         PictureCheckedDocument document;
         document.setRoom(QSize(150, 150));
-        document.setHtml(QStringLiteral("<p>a<img src=\"%1\">b</p>").arg(url("wide.png")));
+        document.setHtml(QStringLiteral("<p>a<img src=\"%1\">b</p>").arg(url(name)));
         QCOMPARE(document.leaveOutLargePictures(), 0);
-        QCOMPARE(sizeOf(document.resource(QTextDocument::ImageResource, QUrl(url("wide.png")))),
-                 QSize(150, 100));
-        QVERIFY(document.size().width() < 250);
+        QCOMPARE(sizeOf(document.resource(QTextDocument::ImageResource, QUrl(url(name)))), shown);
+        QVERIFY(document.size().width() < shown.width() + 100);
     }
 
     // The pictures of one text hold together no more than one picture at

@@ -45,8 +45,11 @@ QByteArray withDeclaredSize(QByteArray bytes, const char *format, int width, int
         put(bytes, 20, quint32(height), 4, true);
         put(bytes, 29, HugePicture::crc32(bytes.mid(12, 17)), 4, true);
     } else if (qstrcmp(format, "JPEG") == 0) {
-        // The frame header: marker, length, precision, height, width.
-        const int frame = bytes.indexOf("\xFF\xC0");
+        // The frame header (baseline or progressive): marker, length,
+        // precision, height, width.
+        int frame = bytes.indexOf("\xFF\xC0");
+        if (frame < 0)
+            frame = bytes.indexOf("\xFF\xC2");
         put(bytes, frame + 5, quint32(height), 2, true);
         put(bytes, frame + 7, quint32(width), 2, true);
     } else {
@@ -55,6 +58,28 @@ QByteArray withDeclaredSize(QByteArray bytes, const char *format, int width, int
         put(bytes, 22, quint32(height), 4, false);
     }
     return bytes;
+}
+
+// A progressive JPEG whose frame declares width x height pixels, with
+// every colour component at full resolution (4:4:4) when full is set.
+QByteArray progressiveDeclared(int width, int height, int scans, bool colour, bool full = false)
+{
+    QImage picture(64, 64, colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+    picture.fill(qRgb(40, 120, 200));
+    QByteArray bytes = withDeclaredSize(HostilePictures::progressiveJpeg(picture, scans), "JPEG",
+                                        width, height);
+    const int frame = bytes.indexOf("\xFF\xC2");
+    const int components = uchar(bytes.at(frame + 9));
+    for (int c = 0; full && c < components; ++c)
+        bytes[frame + 11 + 3 * c] = char(0x11);
+    return bytes;
+}
+
+QByteArray textPng(const char *type, int textBytes, int chunks = 1, bool afterImage = false)
+{
+    const QByteArray text = HostilePictures::textChunk(type, QByteArray(textBytes, 'a')).repeated(chunks);
+    return afterImage ? HostilePictures::png(1, 1, 8, 2, QByteArray(), text)
+                      : HostilePictures::png(1, 1, 8, 2, text);
 }
 
 } // namespace
@@ -121,6 +146,97 @@ private slots:
             QCOMPARE(size, QSize(width, height));
     }
 
+    // What decoding costs is bounded from the file's structure before Qt's
+    // reader sees it: the texts and profiles a PNG reader inflates and
+    // keeps (by number, and by their inflated size together: 262,144
+    // bytes), 16 bits a channel (a pixel weighs eight of the 4096 x 4096
+    // the limit allows), a JPEG's scans (16 of a picture of 4096 x 4096, more of
+    // a smaller one, at most 256) and the coefficients a progressive JPEG
+    // holds (2 bytes a sample and component).
+    void decodeCostIsBoundedFromTheStructure_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        const int ok = int(PictureFile::Read::Ok);
+        const int refused = int(PictureFile::Read::TooLarge);
+        // Kept bytes: "Comment" and its NUL (8 bytes), for zTXt the method
+        // byte (9), for iTXt flag, method and two empty fields (12), then
+        // the text.
+        QTest::newRow("tEXt, 262,144 bytes") << textPng("tEXt", 262144 - 8) << ok;
+        QTest::newRow("tEXt, 262,145 bytes") << textPng("tEXt", 262144 - 7) << refused;
+        QTest::newRow("zTXt, 262,144 bytes inflated") << textPng("zTXt", 262144 - 9) << ok;
+        QTest::newRow("zTXt, 262,145 bytes inflated") << textPng("zTXt", 262144 - 8) << refused;
+        QTest::newRow("iTXt, 262,144 bytes inflated") << textPng("iTXt", 262144 - 12) << ok;
+        QTest::newRow("iTXt, 262,145 bytes inflated") << textPng("iTXt", 262144 - 11) << refused;
+        QTest::newRow("zTXt of 1 MiB after the image data")
+            << textPng("zTXt", 1 << 20, 1, true) << refused;
+        QTest::newRow("ten zTXt of 7.9 MB, 1x1 pixel") << textPng("zTXt", 7900000, 10) << refused;
+        QTest::newRow("64 tEXt") << textPng("tEXt", 10, 64) << ok;
+        QTest::newRow("65 tEXt") << textPng("tEXt", 10, 65) << refused;
+        const QByteArray deep = HostilePictures::png(1, 1, 16, 6);
+        QTest::newRow("16 bits, 2048x1024") << withDeclaredSize(deep, "PNG", 2048, 1024) << ok;
+        QTest::newRow("16 bits, 2049x1024") << withDeclaredSize(deep, "PNG", 2049, 1024) << refused;
+        QTest::newRow("16 bits, 4096x4096") << withDeclaredSize(deep, "PNG", 4096, 4096) << refused;
+        QTest::newRow("8 bits, 4096x4096")
+            << withDeclaredSize(HostilePictures::png(1, 1, 8, 6), "PNG", 4096, 4096) << ok;
+        QTest::newRow("progressive 4096x4096, 16 scans") << progressiveDeclared(4096, 4096, 16, false) << ok;
+        QTest::newRow("progressive 4096x4096, 17 scans") << progressiveDeclared(4096, 4096, 17, false) << refused;
+        QTest::newRow("progressive 4096x4096, 1,000 scans")
+            << progressiveDeclared(4096, 4096, 1000, false) << refused;
+        QTest::newRow("progressive 1024x1024, 256 scans") << progressiveDeclared(1024, 1024, 256, false) << ok;
+        QTest::newRow("progressive 1024x1024, 257 scans") << progressiveDeclared(1024, 1024, 257, false) << refused;
+        QTest::newRow("progressive 16x16, 257 scans") << progressiveDeclared(16, 16, 257, false) << refused;
+        QTest::newRow("progressive colour 4:2:0, 4096x4096")
+            << progressiveDeclared(4096, 4096, 0, true) << ok;
+        QTest::newRow("progressive colour 4:4:4, 3344x3344")
+            << progressiveDeclared(3344, 3344, 0, true, true) << ok;
+        QTest::newRow("progressive colour 4:4:4, 3345x3344")
+            << progressiveDeclared(3345, 3344, 0, true, true) << refused;
+    }
+    void decodeCostIsBoundedFromTheStructure()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        const QString path = file(QStringLiteral("costly.picture"));
+        QVERIFY(HostilePictures::writeBytes(path, bytes));
+        QCOMPARE(int(PictureFile::header(path)), result);
+        if (result != int(PictureFile::Read::Ok)) {
+            QImage picture;
+            QCOMPARE(int(PictureFile::read(path, picture)), result);
+            QVERIFY(picture.isNull());
+            QCOMPARE(int(PictureFile::readBytes(bytes, picture)), result);
+        }
+    }
+
+    // A picture of 16 bits a channel is kept at 8, at the size it is drawn.
+    void deepPicturesAreKeptAtEightBits_data()
+    {
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QSize>("decoded");
+        for (const int type : {0, 2, 6}) {
+            QTest::addRow("colour type %d, own size", type) << type << QSize() << QSize(300, 200);
+            QTest::addRow("colour type %d, drawn smaller", type) << type << QSize(100, 50) << QSize(100, 50);
+        }
+    }
+    void deepPicturesAreKeptAtEightBits()
+    {
+        QFETCH(int, colourType);
+        QFETCH(QSize, drawn);
+        QFETCH(QSize, decoded);
+        // Every sample 0x8080.
+        const QByteArray bytes = HostilePictures::png(300, 200, 16, colourType);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(QImageReader(&buffer).imageFormat() != QImage::Format_Invalid);
+        QImage picture;
+        QCOMPARE(PictureFile::readBytes(bytes, picture, {drawn}), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), decoded);
+        QVERIFY2(picture.depth() <= 32, qPrintable(QString::number(picture.format())));
+        const QColor pixel = picture.pixelColor(decoded.width() / 2, decoded.height() / 2);
+        QVERIFY2(qAbs(pixel.red() - 128) <= 2 && qAbs(pixel.blue() - 128) <= 2, qPrintable(pixel.name()));
+    }
+
     // Only BMP, JPEG and PNG are decoded, told from the content; any other
     // format Qt reads (an SVG names a picture its reader then loads whole)
     // is refused as an over-limit picture is; what is no picture says so.
@@ -137,6 +253,8 @@ private slots:
         QTest::newRow("SVG naming a large picture in a data URL")
             << "names-data.svg" << int(PictureFile::Read::TooLarge);
         QTest::newRow("GIF named .png") << "gif.png" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("TIFF named .png") << "tiff.png" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("WebP named .png") << "webp.png" << int(PictureFile::Read::TooLarge);
         QTest::newRow("text named .png") << "text.png" << int(PictureFile::Read::NotAnImage);
         QTest::newRow("empty file") << "empty.png" << int(PictureFile::Read::NotAnImage);
     }
@@ -168,6 +286,10 @@ private slots:
                                                  + QString::fromLatin1(largeBytes.toBase64()))));
         else if (name == QLatin1String("gif.png"))
             QVERIFY(HostilePictures::writeBytes(path, HostilePictures::gifPixel()));
+        else if (name == QLatin1String("tiff.png"))
+            QVERIFY(HostilePictures::writeBytes(path, HostilePictures::tiffPixel()));
+        else if (name == QLatin1String("webp.png"))
+            QVERIFY(HostilePictures::writeBytes(path, HostilePictures::webpPixel()));
         else if (name == QLatin1String("text.png"))
             QVERIFY(HostilePictures::writeBytes(path, "no picture at all\n"));
         else

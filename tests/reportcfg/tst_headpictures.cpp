@@ -16,7 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTextEdit>
 #include <QTextDocumentFragment>
@@ -47,6 +50,28 @@ QString table(int rows, int columns)
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
+}
+
+// Answers the next file dialog as a person would: types the file's path
+// into its name field and presses Return.
+void chooseFileInDialog(QTimer &watcher, const QString &path)
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, path] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                continue;
+            watcher.stop();
+            name->setFocus();
+            QTest::keyClicks(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
+            return;
+        }
+    });
+    watcher.start(20);
 }
 
 // The colour inside a head box as the head draws it, away from the
@@ -142,6 +167,56 @@ private slots:
         QCOMPARE(refused, tooLarge);
     }
 
+    // Chosen in the head editor as the logo or the picture, a file in a
+    // format the station does not offer, whether or not Qt has a reader for
+    // it, or a picture that costs more to decode than one at the limit, is
+    // refused with the over-limit message; the head keeps what it had.
+    void editorSaysAChosenPictureIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("button");
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 120, 200));
+        const QByteArray bomb = HostilePictures::textChunk("zTXt", QByteArray(7900000, 'a'));
+        for (const char *button : {"btnLogoBrowse", "btnPictureBrowse"}) {
+            QTest::addRow("TIFF, %s", button) << "tiff.tif" << HostilePictures::tiffPixel() << button;
+            QTest::addRow("WebP, %s", button) << "webp.webp" << HostilePictures::webpPixel() << button;
+            QTest::addRow("1x1 PNG with ten zTXt of 7.9 MB, %s", button)
+                << "texts.png" << HostilePictures::png(1, 1, 8, 2, bomb.repeated(10)) << button;
+            QTest::addRow("progressive JPEG of 1,000 scans, %s", button)
+                << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << button;
+        }
+    }
+    void editorSaysAChosenPictureIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, button);
+        const QString path = file(name);
+        QVERIFY(HostilePictures::writeBytes(path, bytes));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        auto *pathField = editor->findChild<QLineEdit *>(
+            button == QLatin1String("btnLogoBrowse") ? QStringLiteral("editLogoPath")
+                                                     : QStringLiteral("editPicturePath"));
+        QVERIFY(pathField);
+        const QImage before = editor->headPart()->grab().toImage();
+
+        QStringList notices;
+        QTimer noticeWatcher;
+        readNotices(noticeWatcher, notices);
+        QTimer dialogWatcher;
+        chooseFileInDialog(dialogWatcher, path);
+        QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(notices.join(QString()).contains(QStringLiteral("图片过大")), 20000);
+        QCOMPARE(pathField->text(), QString());
+        QCOMPARE(editor->headPart()->grab().toImage(), before);
+    }
+
     // A picture read from its file is drawn from a decode at the box's size,
     // and saved whole: the new copy holds every pixel of the file.
     void headPictureIsSavedWhole()
@@ -157,6 +232,30 @@ private slots:
         const QString copy = head.pictureFileName();
         QVERIFY(NReportHead::isOwnPictureCopy(copy));
         QCOMPARE(QImage(copy).size(), QSize(1600, 900));
+    }
+
+    // A head picture is decoded once for every head while its file stays
+    // the same (every report builds its head anew); a file rewritten in
+    // place is read again.
+    void headPictureIsDecodedOncePerVersionOfItsFile()
+    {
+        const QString chosen = file(QStringLiteral("logo-version.png"));
+        QVERIFY(HostilePictures::writeSolid(chosen, 400, 400, qRgb(200, 0, 0)));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), chosen);
+        const auto logoKey = [](NReportHead &head) {
+            return qvariant_cast<QImage>(head.logoEdit()->document()->resource(
+                                             QTextDocument::ImageResource, QUrl(QStringLiteral("logo"))))
+                .cacheKey();
+        };
+        NReportHead first('A', 0);
+        NReportHead second('A', 0);
+        QCOMPARE(logoKey(second), logoKey(first));
+        QVERIFY(insideOf(second, second.logoEdit()).red() > 190);
+        QVERIFY(HostilePictures::writeSolid(chosen, 400, 400, qRgb(0, 0, 200)));
+        NReportHead third('A', 0);
+        QVERIFY(logoKey(third) != logoKey(first));
+        QVERIFY(insideOf(third, third.logoEdit()).blue() > 190);
     }
 
     // What a head text may hold, at its edges: nested tables three deep and

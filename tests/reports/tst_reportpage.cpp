@@ -173,6 +173,7 @@ private slots:
     void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
     void headTextIsCutWhereTheChartWouldLoseItsRoom();
     void headEditorRoomIsWhatThePageLeaves();
+    void aLetterheadShowsItsTopAtItsWidth();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -707,6 +708,28 @@ void TestReportPage::headEditorRoomIsWhatThePageLeaves()
     QVERIFY(head.textCut());
     QCOMPARE(head.headHeight(), page.headGeometry().height());
     QCOMPARE(head.textEdit()->geometry(), page.head()->textEdit()->geometry());
+}
+
+// A letterhead of 1000 x 3000 pixels in the head text fits the page's
+// width: it is drawn at its own width, and the head shows its top.
+void TestReportPage::aLetterheadShowsItsTopAtItsWidth()
+{
+    ReportStation station;
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                            pastedLetterhead(station.configDir()));
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), samplePureToneTest());
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-letterhead.png"));
+    const QTextEdit *text = page.head()->textEdit();
+    const QPoint origin = text->mapTo(&page, QPoint(0, 0));
+    // The dark band across the letterhead's top 200 rows, to its right end.
+    for (const int x : {20, 500, 980}) {
+        QCOMPARE(image.pixelColor(origin + QPoint(x, 100)), QColor(20, 60, 140));
+        QCOMPARE(image.pixelColor(origin + QPoint(x, 300)), QColor(230, 240, 255));
+    }
+    QVERIFY(page.head()->textCut());
+    QCOMPARE(page.chartGeometry().height(), NPureToneTestChart::reportHeight());
 }
 
 QTEST_MAIN(TestReportPage)

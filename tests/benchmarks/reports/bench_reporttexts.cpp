@@ -5,20 +5,24 @@
 // file can hold; and with pictures within the limit and small head texts
 // that are costly to lay out: a 4096 x 4096 picture in the head text, the
 // same file named eight ways, as logo and head picture, as a table's
-// background and as the doctor's signature, an SVG naming it, nested tables,
-// a pasted table of 1,700 rows, a diagnosis of one letter with 1,000,000
-// combining accents, marks stacked outside the Basic Multilingual Plane in
-// the diagnosis, the information block's fixed text, the subject's name and
-// the head text; and 32 nested tables pasted into the head editor through
-// its context menu's paste before the report is composed. Each case
-// composes, grabs and writes one report as PDF; time per report and the
-// peak resident size while the case runs.
+// background and as the doctor's signature, an SVG naming it, pictures that
+// cost more to decode than their pixels say and the largest of their kinds
+// the station takes, nested tables, a pasted table of 1,700 rows, a
+// diagnosis of one letter with 1,000,000 combining accents, marks stacked
+// outside the Basic Multilingual Plane in the diagnosis, the information
+// block's fixed text, the subject's name and the head text; and 32 nested
+// tables pasted into the head editor through its context menu's paste before
+// the report is composed. Each case composes, grabs and writes one report as
+// PDF; time per report and the peak resident size while the case runs, and
+// the same for the first report of the case (first_ms, first_peak_MB), which
+// decodes its pictures.
 //   build/tests/benchmarks/reports/bench_reporttexts
 // Aim: under 0.5 s and 150 MB peak per report for every case; the ordinary
 // reports as before (17-32 ms).
 
 #include "reports/ReportStation.h"
 
+#include "common/HostilePictures.h"
 #include "reportcfg/NReportHeadEdit.h"
 
 #include "transfer/ReportFiles.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTextEdit>
 #include <QFile>
@@ -121,21 +126,55 @@ void everythingLong(Case &c, const QString &fontSize, const QString &lineSpace)
     }
 }
 
-// Pictures from outside, made once: a 4096 x 4096 photo-like PNG (no run of
-// equal pixels for the compressor) and an SVG naming it.
+// A photo-like picture: no run of equal pixels for the compressor.
+QImage photoLike(int width, int height, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 255, (y * 5 + (x >> 3)) & 255, (x ^ y) & 255);
+    }
+    return picture.convertToFormat(format);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Pictures from outside, made once: a 4096 x 4096 photo-like PNG and an SVG
+// naming it; pictures that cost far more to decode than their pixels say
+// (a 1 x 1 PNG with ten zTXt chunks of 7.9 MB of text, 16 bits a channel at
+// 4096 x 4096, a progressive JPEG of 4096 x 4096 with its last scan
+// repeated to 100 scans) and the largest of their kinds the station takes
+// (16 bits a channel at 2048 x 1024, a progressive JPEG of 4096 x 4096 with
+// its usual 10 scans).
 struct Pictures {
     QTemporaryDir dir;
-    QString large, svg;
+    QString large, svg, texts, deep, deepBound, scans, progressive;
     Pictures()
     {
         large = dir.filePath(QStringLiteral("large.png"));
-        QImage picture(4096, 4096, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                line[x] = qRgb((x * 7 + y) & 255, (y * 5 + (x >> 3)) & 255, (x ^ y) & 255);
-        }
-        picture.save(large, "PNG");
+        photoLike(4096, 4096).save(large, "PNG");
+        texts = dir.filePath(QStringLiteral("texts.png"));
+        writeFile(texts, HostilePictures::png(1, 1, 8, 2,
+                                              HostilePictures::textChunk("zTXt", QByteArray(7900000, 'a'))
+                                                  .repeated(10)));
+        deep = dir.filePath(QStringLiteral("deep.png"));
+        photoLike(4096, 4096, QImage::Format_RGBA64).save(deep, "PNG");
+        deepBound = dir.filePath(QStringLiteral("deep-bound.png"));
+        photoLike(2048, 1024, QImage::Format_RGBA64).save(deepBound, "PNG");
+        QImage gradient(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < gradient.height(); ++y)
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixel(x, y, qRgb(x / 16, y / 16, (x + y) / 32));
+        scans = dir.filePath(QStringLiteral("scans.jpg"));
+        writeFile(scans, HostilePictures::progressiveJpeg(gradient, 100));
+        progressive = dir.filePath(QStringLiteral("progressive.jpg"));
+        writeFile(progressive, HostilePictures::progressiveJpeg(photoLike(4096, 4096)));
         svg = dir.filePath(QStringLiteral("large.svg"));
         QFile file(svg);
         file.open(QIODevice::WriteOnly);
@@ -233,8 +272,14 @@ void runCase(benchmark::State &state, const TestInfo &sample, const Setup &setup
     Case c{sample, sampleSubject()};
     if (setup)
         setup(c);
-    // One report first, so fonts and caches are in place.
+    // One report first, so fonts and caches are in place; its time is that
+    // of a first report after a start, pictures decoded.
+    resetPeakResident();
+    QElapsedTimer first;
+    first.start();
     delete reportBuffer(c.subject, c.test, ReportPdf);
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    state.counters["first_peak_MB"] = peakResidentMegabytes();
     resetPeakResident();
     for (auto _ : state) {
         QBuffer *pdf = reportBuffer(c.subject, c.test, ReportPdf);
@@ -323,6 +368,24 @@ void registerCases()
         {"LogoAndHeadPicture", [](Case &c) { headPictures(c, pictures().large); }},
         {"LogoAndHeadPictureSvg", [](Case &c) { headPictures(c, pictures().svg); }},
         {"DoctorSignature", [](Case &c) { doctorSignature(c, pictures().large); }},
+        {"HeadTextPngTexts",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().texts));
+         }},
+        {"LogoAndHeadPicturePngTexts", [](Case &c) { headPictures(c, pictures().texts); }},
+        {"DoctorSignaturePngTexts", [](Case &c) { doctorSignature(c, pictures().texts); }},
+        {"LogoAndHeadPicture16Bit", [](Case &c) { headPictures(c, pictures().deep); }},
+        {"LogoAndHeadPicture16BitAtBound", [](Case &c) { headPictures(c, pictures().deepBound); }},
+        {"HeadText16BitAtBound",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().deepBound));
+         }},
+        {"LogoAndHeadPictureRepeatedScans", [](Case &c) { headPictures(c, pictures().scans); }},
+        {"LogoAndHeadPictureProgressive", [](Case &c) { headPictures(c, pictures().progressive); }},
+        {"HeadTextProgressive",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().progressive));
+         }},
         {"HeadText10NestedTables", [](Case &c) { headText(c, nestedTables(10)); }},
         {"HeadText32NestedTables", [](Case &c) { headText(c, nestedTables(32)); }},
         {"HeadTextPastedTable", [](Case &c) { headText(c, pastedTable(1700)); }},
