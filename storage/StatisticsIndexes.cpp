@@ -2,8 +2,18 @@
 
 #include "storage/SqlHelpers.h"
 
+QString statisticsSubjectIndexName()
+{
+    return QStringLiteral("TSubjectInfoStatistics");
+}
+
 bool ensureStatisticsIndexes(const QString &connection)
 {
-    return execSql(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS \"TTestDataInfoTime\" "
-                                              "ON TTestDataInfo (TestDateTime);"));
+    return execSqlBatch(
+        connection,
+        QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS \"TTestDataInfoTime\" "
+                                   "ON TTestDataInfo (TestDateTime);"),
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON TSubjectInfo "
+                                   "(SubjectId, SubjectNum, LastName, Name, Sex, Birthday);")
+                        .arg(statisticsSubjectIndexName())});
 }

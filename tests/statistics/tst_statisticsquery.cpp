@@ -1,14 +1,16 @@
 #include "StatisticsStation.h"
 
 #include "reports/StatisticsQuery.h"
+#include "storage/StatisticsIndexes.h"
 
 #include <QtTest>
 
 namespace {
 
-QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr)
+QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr,
+                            bool subjectIndexMade = false)
 {
-    const SqlStatement s = statisticsQuery(filter);
+    const SqlStatement s = statisticsQuery(filter, subjectIndexMade);
     QList<QStringList> rows;
     const bool read = selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
     if (ok)
@@ -57,6 +59,7 @@ private slots:
     void countTextFollowsTheLanguage_data();
     void countTextFollowsTheLanguage();
     void monthQueryUsesTheTimeIndex();
+    void subjectsAreReadFromTheirStatisticsIndex();
 };
 
 void TestStatisticsQuery::init()
@@ -288,6 +291,32 @@ void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
     for (const QStringList &row : plan)
         details += row.at(3) + QLatin1Char('\n');
     QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
+}
+
+// Each test's subject comes from the index that holds what the rows show,
+// never from the wide subject rows; the rows are the same, also for a test
+// whose subject is not stored. A file made before the index gets it.
+void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
+    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
+    const StatisticsFilter f = june14to16();
+    const SqlStatement s = statisticsQuery(f, true);
+    QList<QStringList> plan;
+    QVERIFY(selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text,
+                       s.values, 4, plan));
+    QString details;
+    for (const QStringList &row : plan)
+        details += row.at(3) + QLatin1Char('\n');
+    QVERIFY2(details.contains(QLatin1String("COVERING INDEX TSubjectInfoStatistics")),
+             qPrintable(details));
+    QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
+    bool ok = false;
+    const QList<QStringList> rows = runQuery(f, &ok, true);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows, runQuery(f));
+    QVERIFY(station->dbErrors.isEmpty());
 }
 
 QTEST_MAIN(TestStatisticsQuery)

@@ -43,7 +43,8 @@ namespace {
 
 constexpr int kTests = 300000;
 constexpr int kSubjects = 100000;
-const QDateTime kFirstTest(QDate(2016, 1, 1), QTime(8, 0));
+// In UTC: the fixture's hundreds of thousands of times need no time-zone look-up.
+const QDateTime kFirstTest(QDate(2016, 1, 1), QTime(8, 0), Qt::UTC);
 constexpr int kSecondsApart = 10 * 365 * 24 * 3600 / kTests; // about 1,051 s
 
 const char kFamily[] = "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗";
@@ -178,6 +179,12 @@ StatisticsStation *station()
         std::fprintf(stderr, "bench_statistics: the station's database could not be made\n");
         std::exit(1);
     }
+    {
+        // Every column shown, as a station's settings have them by default.
+        SettingsFile settings(systemIniPath(), SettingsFile::Private);
+        settings.setValue(QStringLiteral("Statistics/DispCol"),
+                          QStringLiteral("-1_0_1_2_3_4_5_6_7_8_9"));
+    }
     QElapsedTimer filling;
     filling.start();
     for (int d = 0; d < 10; ++d)
@@ -250,13 +257,13 @@ const QDateTime kAllEnd(QDate(2030, 12, 31), QTime(23, 59));
 const QDateTime kMonthStart(QDate(2023, 6, 1), QTime(0, 0));
 const QDateTime kMonthEnd(QDate(2023, 6, 30), QTime(23, 59));
 
-void runQuery(benchmark::State &state, const QDateTime &start, const QDateTime &end)
+void runQuery(benchmark::State &state, const QDateTime &start, const QDateTime &end, bool idx = true)
 {
     station();
     StatisticsFilter filter;
     filter.start = start;
     filter.end = end;
-    const SqlStatement s = statisticsQuery(filter);
+    const SqlStatement s = statisticsQuery(filter, idx);
     QList<QStringList> rows;
     for (auto _ : state) {
         selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
@@ -272,7 +279,7 @@ void BM_QueryOneMonth(benchmark::State &state)
 
 void BM_QueryAllTime(benchmark::State &state)
 {
-    runQuery(state, kAllStart, kAllEnd);
+    runQuery(state, kAllStart, kAllEnd, state.range(0));
 }
 
 // The operator's click on "统计" and the table it fills, with every column
@@ -282,7 +289,6 @@ class ClickedPage {
 public:
     ClickedPage(const QDateTime &start, const QDateTime &end)
     {
-        station();
         page.resize(1286, 640);
         page.show();
         page.findChild<QComboBox *>(QStringLiteral("comboPeriod"))->setCurrentIndex(PeriodCustom);
@@ -302,6 +308,9 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // The station first: a page made before it would read the settings of
+    // no station and write its empty column choice into the station's.
+    StatisticsStation *const fixture = station();
     NReportStatisticsPage page;
     QPushButton *button = nullptr;
     QTableView *table = nullptr;
@@ -377,7 +386,7 @@ void BM_QueryAndTableOneMonth(benchmark::State &state)
     state.counters["rows"] = clicked.table->model()->rowCount();
 }
 
-const QDateTime kTenThousandStart = kFirstTest.addDays(400);
+const QDateTime kTenThousandStart(kFirstTest.date().addDays(400), kFirstTest.time());
 const QDateTime kTenThousandEnd = kTenThousandStart.addSecs(qint64(10000) * kSecondsApart - 60);
 
 void BM_QueryAndTableOf10000Rows(benchmark::State &state)
@@ -443,7 +452,7 @@ void BM_SpreadsheetOf10000Rows(benchmark::State &state)
 // added memory counts, so no earlier one's freed memory hides it.
 BENCHMARK(BM_FirstAllTimeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueryAndTableAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QueryAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryAllTime)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AllTimeSortedByTestTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryAndTableOneMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
