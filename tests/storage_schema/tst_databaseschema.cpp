@@ -87,6 +87,7 @@ class TestDatabaseSchema : public QObject {
                                          "TSubjectInfoNameSearch on TSubjectInfo",
                                          "TSubjectInfoNumSearch on TSubjectInfo",
                                          "TSubjectInfoPhoneSearch on TSubjectInfo",
+                                         "TSubjectInfoStatistics on TSubjectInfo",
                                          "TSubjectTestInfoId on TSubjectTestInfo",
                                          "TSubjectTestInfoOrder on TSubjectTestInfo",
                                          "TTestDataInfoId on TTestDataInfo",

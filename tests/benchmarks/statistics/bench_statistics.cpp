@@ -170,6 +170,41 @@ void addTests(QSqlDatabase &db, std::mt19937 &random)
     }
 }
 
+// As a start of the station finds it: the connection closed and opened
+// again, nothing of the file in its page cache, and the page cache the
+// subject page sets.
+void reopenDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(mainConnectionName(), false);
+        db.close();
+        if (!db.open()) {
+            std::fprintf(stderr, "bench_statistics: the file did not open again\n");
+            std::exit(1);
+        }
+    }
+    keepSubjectListIndexesCached(mainConnectionName());
+}
+
+// Resident and peak resident size of the process in bytes (Linux).
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts a new peak of the resident size; false where the kernel cannot.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 StatisticsStation *station()
 {
     if (sharedStation)
@@ -214,42 +249,8 @@ StatisticsStation *station()
     std::fprintf(stderr, "bench_statistics: %d subjects and %d tests stored in %.1f s, file %.0f MB\n",
                  kSubjects, kTests, filling.elapsed() / 1000.0,
                  QFileInfo(localDatabasePath()).size() / (1024.0 * 1024.0));
+    reopenDatabase();
     return sharedStation.get();
-}
-
-// As a start of the station finds it: the connection closed and opened
-// again, nothing of the file in its page cache, and the page cache the
-// subject page sets.
-void reopenDatabase()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(mainConnectionName(), false);
-        db.close();
-        if (!db.open()) {
-            std::fprintf(stderr, "bench_statistics: the file did not open again\n");
-            std::exit(1);
-        }
-    }
-    keepSubjectListIndexesCached(mainConnectionName());
-}
-
-// Resident and peak resident size of the process in bytes (Linux).
-qint64 statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Starts a new peak of the resident size; false where the kernel cannot.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 const QDateTime kAllStart(QDate(2000, 1, 1), QTime(0, 0));
@@ -257,13 +258,13 @@ const QDateTime kAllEnd(QDate(2030, 12, 31), QTime(23, 59));
 const QDateTime kMonthStart(QDate(2023, 6, 1), QTime(0, 0));
 const QDateTime kMonthEnd(QDate(2023, 6, 30), QTime(23, 59));
 
-void runQuery(benchmark::State &state, const QDateTime &start, const QDateTime &end, bool idx = true)
+void runQuery(benchmark::State &state, const QDateTime &start, const QDateTime &end)
 {
     station();
     StatisticsFilter filter;
     filter.start = start;
     filter.end = end;
-    const SqlStatement s = statisticsQuery(filter, idx);
+    const SqlStatement s = statisticsQuery(filter, true);
     QList<QStringList> rows;
     for (auto _ : state) {
         selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
@@ -279,7 +280,7 @@ void BM_QueryOneMonth(benchmark::State &state)
 
 void BM_QueryAllTime(benchmark::State &state)
 {
-    runQuery(state, kAllStart, kAllEnd, state.range(0));
+    runQuery(state, kAllStart, kAllEnd);
 }
 
 // The operator's click on "统计" and the table it fills, with every column
@@ -452,7 +453,7 @@ void BM_SpreadsheetOf10000Rows(benchmark::State &state)
 // added memory counts, so no earlier one's freed memory hides it.
 BENCHMARK(BM_FirstAllTimeAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueryAndTableAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QueryAllTime)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AllTimeSortedByTestTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryAndTableOneMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
