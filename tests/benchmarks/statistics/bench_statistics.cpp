@@ -341,12 +341,9 @@ private:
     bool peakFromHere = false;
 };
 
-// The first click over all time after a start: the file has just been
-// opened, so every page the query needs is read and deciphered.
-void BM_FirstAllTimeAfterOpening(benchmark::State &state)
+// Clicks over all time, with the memory they add.
+void clickAllTime(benchmark::State &state)
 {
-    station();
-    reopenDatabase();
     ClickedPage clicked(kAllStart, kAllEnd);
     const AddedMemory memory;
     for (auto _ : state)
@@ -355,15 +352,19 @@ void BM_FirstAllTimeAfterOpening(benchmark::State &state)
     memory.count(state);
 }
 
+// The first click over all time after a start: the file has just been
+// opened, so every page the query needs is read and deciphered.
+void BM_FirstAllTimeAfterOpening(benchmark::State &state)
+{
+    station();
+    reopenDatabase();
+    clickAllTime(state);
+}
+
 // Later clicks over all time, the page cache as the earlier ones left it.
 void BM_QueryAndTableAllTime(benchmark::State &state)
 {
-    ClickedPage clicked(kAllStart, kAllEnd);
-    const AddedMemory memory;
-    for (auto _ : state)
-        clicked.click();
-    state.counters["rows"] = clicked.table->model()->rowCount();
-    memory.count(state);
+    clickAllTime(state);
 }
 
 // Clicks over all time with the table sorted by test time (every text
