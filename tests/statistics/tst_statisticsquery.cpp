@@ -27,6 +27,18 @@ QStringList numbersOf(const QList<QStringList> &rows)
     return numbers;
 }
 
+// The steps of the statement's query plan, one a line.
+QString planOf(const SqlStatement &s)
+{
+    QList<QStringList> plan;
+    selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text, s.values, 4,
+               plan);
+    QString details;
+    for (const QStringList &row : plan)
+        details += row.at(3) + QLatin1Char('\n');
+    return details;
+}
+
 StatisticsFilter june14to16()
 {
     StatisticsFilter f;
@@ -283,13 +295,7 @@ void TestStatisticsQuery::countTextFollowsTheLanguage()
 
 void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
 {
-    const SqlStatement s = statisticsQuery(june14to16());
-    QList<QStringList> plan;
-    QVERIFY(selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text,
-                       s.values, 4, plan));
-    QString details;
-    for (const QStringList &row : plan)
-        details += row.at(3) + QLatin1Char('\n');
+    const QString details = planOf(statisticsQuery(june14to16()));
     QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
 }
 
@@ -301,13 +307,7 @@ void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
     QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
     const StatisticsFilter f = june14to16();
-    const SqlStatement s = statisticsQuery(f, true);
-    QList<QStringList> plan;
-    QVERIFY(selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text,
-                       s.values, 4, plan));
-    QString details;
-    for (const QStringList &row : plan)
-        details += row.at(3) + QLatin1Char('\n');
+    const QString details = planOf(statisticsQuery(f, true));
     QVERIFY2(details.contains(QLatin1String("COVERING INDEX TSubjectInfoStatistics")),
              qPrintable(details));
     QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
