@@ -87,7 +87,7 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
     loadDoctors();
     loadKinds();
     // Files made before the statistics indexes existed get them here once.
-    subjectIndexMade = ensureStatisticsIndexes(mainConnectionName());
+    indexesMade = ensureStatisticsIndexes(mainConnectionName());
     loadDevices();
     loadSettings();
 
@@ -321,7 +321,7 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.byDevice = true;
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
-    const SqlStatement query = statisticsQuery(filter, subjectIndexMade);
+    const SqlStatement query = statisticsQuery(filter, indexesMade);
     // The rows of the last query go before the new ones are read, so a large
     // statistic is never held twice.
     tableModel->setRows({}, StatisticsCells());

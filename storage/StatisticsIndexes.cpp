@@ -7,6 +7,11 @@ QString statisticsSubjectIndexName()
     return QStringLiteral("TSubjectInfoStatistics");
 }
 
+QString statisticsTestIndexName()
+{
+    return QStringLiteral("TTestDataInfoTimeStatistics");
+}
+
 bool ensureStatisticsIndexes(const QString &connection)
 {
     return execSqlBatch(
@@ -15,5 +20,11 @@ bool ensureStatisticsIndexes(const QString &connection)
                                    "ON TTestDataInfo (TestDateTime);"),
                     QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON TSubjectInfo "
                                    "(SubjectId, SubjectNum, LastName, Name, Sex, Birthday);")
-                        .arg(statisticsSubjectIndexName())});
+                        .arg(statisticsSubjectIndexName()),
+                    // TestNumber second: tests of the same time come in
+                    // the order of their numbers.
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON TTestDataInfo "
+                                   "(TestDateTime, TestNumber, SubjectId, TestDoctor, TestDevSN, "
+                                   "TestDevCategroy, SubType, DataDesc, Diagnosis);")
+                        .arg(statisticsTestIndexName())});
 }

@@ -8,9 +8,9 @@
 namespace {
 
 QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr,
-                            bool subjectIndexMade = false)
+                            bool indexesMade = false)
 {
-    const SqlStatement s = statisticsQuery(filter, subjectIndexMade);
+    const SqlStatement s = statisticsQuery(filter, indexesMade);
     QList<QStringList> rows;
     const bool read = selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
     if (ok)
@@ -166,6 +166,9 @@ void TestStatisticsQuery::queryReturnsTheRowsOfEachFilter()
     bool ok = false;
     QCOMPARE(numbersOf(runQuery(f, &ok)), numbers);
     QVERIFY(ok);
+    // Read from the statistics indexes, as the page reads them.
+    QCOMPARE(numbersOf(runQuery(f, &ok, true)), numbers);
+    QVERIFY(ok);
     QVERIFY(station->dbErrors.isEmpty());
 }
 
@@ -299,23 +302,29 @@ void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
     QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
 }
 
-// Each test's subject comes from the index that holds what the rows show,
-// never from the wide subject rows; the rows are the same, also for a test
-// whose subject is not stored. A file made before the index gets it.
+// The tests and each test's subject come from the indexes that hold what the
+// rows show, never from the wide test rows with their recorded data nor the
+// wide subject rows; the rows are the same, in the same order, as a file
+// without those indexes gives, also for a test whose subject is not stored.
+// A file made before the indexes gets them.
 void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
 {
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
-    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TTestDataInfoTimeStatistics\"")));
     const StatisticsFilter f = june14to16();
+    bool ok = false;
+    const QList<QStringList> plain = runQuery(f, &ok);
+    QVERIFY(ok);
+    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
     const QString details = planOf(statisticsQuery(f, true));
     QVERIFY2(details.contains(QLatin1String("COVERING INDEX TSubjectInfoStatistics")),
              qPrintable(details));
-    QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
-    bool ok = false;
+    QVERIFY2(details.contains(QLatin1String("COVERING INDEX TTestDataInfoTimeStatistics")),
+             qPrintable(details));
     const QList<QStringList> rows = runQuery(f, &ok, true);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows, runQuery(f));
+    QCOMPARE(rows, plain);
     QVERIFY(station->dbErrors.isEmpty());
 }
 
