@@ -87,8 +87,8 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
 
     loadDoctors();
     loadKinds();
-    // Files made before the statistics index existed get it here once.
-    ensureStatisticsIndexes(mainConnectionName());
+    // Files made before the statistics indexes existed get them here once.
+    indexesMade = ensureStatisticsIndexes(mainConnectionName());
     loadDevices();
     loadSettings();
 
@@ -322,7 +322,7 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.byDevice = true;
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
-    const SqlStatement query = statisticsQuery(filter);
+    const SqlStatement query = statisticsQuery(filter, indexesMade);
     // The rows of the last query go before the new ones are read, so a large
     // statistic is never held twice.
     tableModel->setRows({}, StatisticsCells());
@@ -355,14 +355,20 @@ void NReportStatisticsPage::fillTable()
     for (auto it = AppGlobals::devices.cbegin(); it != AppGlobals::devices.cend(); ++it)
         aliases.insert(it.key(), it.value());
     tableModel->setRows(resultRows, StatisticsCells(aliases, AppGlobals::currentDate));
-    if (!resultRows.isEmpty()) {
-        for (int c = 1; c < tableModel->columnCount(); ++c)
-            table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    } else {
-        stretchColumns();
-    }
     // Sorted again as the operator last sorted it.
     table->setSortingEnabled(true);
+    if (resultRows.isEmpty()) {
+        stretchColumns();
+        return;
+    }
+    // Each column fits its head and the values at the top of the table,
+    // measured once for the rows just shown: sized to its contents at every
+    // layout and sort, a table of many rows was slow to show and to sort.
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 1; c < tableModel->columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        table->resizeColumnToContents(c);
+    }
 }
 
 void NReportStatisticsPage::updateTitle()

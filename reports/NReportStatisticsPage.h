@@ -72,4 +72,5 @@ private:
     int checkedCount = 0;
     bool periodUpdating = true;
     bool columnsReady = true;
+    bool indexesMade = false;
 };

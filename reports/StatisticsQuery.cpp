@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/TestInfo.h"
+#include "storage/StatisticsIndexes.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,7 @@ const KindRow kKinds[kStatisticsKindCount] = {
 const char kSelect[] =
     "select tData.TestDateTime,tData.TestNumber,sData.SubjectNum,sData.LastName||sData.Name,"
     "sData.Sex,sData.Birthday,tData.TestDevSN,uData.DispName,tData.DataDesc,tData.Diagnosis "
-    "from TTestDataInfo as tData left join TSubjectInfo as sData on tData.SubjectId = "
+    "from TTestDataInfo as tData%1 left join TSubjectInfo as sData%2 on tData.SubjectId = "
     "sData.subjectId left join TUserInfo as uData on uData.LoginName=tData.TestDoctor";
 
 const QString kMinuteFormat = QStringLiteral("yyyy-MM-dd HH:mm");
@@ -89,12 +90,19 @@ QDate periodStartDate(int period, const QDate &today, const QDate &currentStart)
     }
 }
 
-SqlStatement statisticsQuery(const StatisticsFilter &filter)
+SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
 {
     // Stored times are "yyyy-MM-dd HH:mm:ss" (OAE records without seconds)
     // and compare as text; the end bound is the minute after the last one.
+    // The planner prefers the subject's primary key, whose look-up reads the
+    // wide subject row as well; the statistics indexes answer the query alone,
+    // without reading a test's recorded data or a subject's other columns.
+    const auto indexedBy = [indexesMade](const QString &index) {
+        return indexesMade ? QStringLiteral(" indexed by \"%1\"").arg(index) : QString();
+    };
     SqlStatement s;
-    s.text = QString::fromLatin1(kSelect)
+    s.text = QString::fromLatin1(kSelect).arg(indexedBy(statisticsTestIndexName()),
+                                              indexedBy(statisticsSubjectIndexName()))
              + QStringLiteral(" where (tData.SubjectId != '00000000') and (tData.TestDateTime >= ? "
                               "and tData.TestDateTime < ?)");
     s.values << wholeMinute(filter.start).toString(kMinuteFormat)

@@ -61,8 +61,10 @@ struct StatisticsFilter {
 
 // Both bounds are whole minutes and both belong to the period: a test stored
 // at 23:59:59 of the last minute is counted, one at the next minute is not.
-// Records that belong to no subject never are.
-SqlStatement statisticsQuery(const StatisticsFilter &filter);
+// Records that belong to no subject never are. With indexesMade (the
+// statistics indexes of the file were made) the tests and each subject are
+// read from their statistics indexes.
+SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = false);
 
 // The texts the columns of one query's rows show. What does not depend on the
 // row (the translated words, the program's today for a test without a date,

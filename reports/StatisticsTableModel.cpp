@@ -16,6 +16,27 @@ constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 // device) sorts as fast as it is read.
 QVector<int> localeRanks(const QStringList &texts)
 {
+    const QCollator collator;
+    // Empty texts come first, as the locale-aware comparison of Qt has them.
+    const auto compare = [&collator](const QString &a, const QString &b) {
+        if (a.isEmpty() || b.isEmpty())
+            return int(b.isEmpty()) - int(a.isEmpty());
+        return collator.compare(a, b);
+    };
+    // Rows often come in the order of a column already (the test times, as
+    // the time index gives them): one look at each neighbour ranks them.
+    QVector<int> ranks(texts.size());
+    int rank = 0;
+    bool ordered = true;
+    for (int i = 1; i < texts.size() && ordered; ++i) {
+        const int order = compare(texts.at(i - 1), texts.at(i));
+        ordered = order <= 0;
+        rank += order < 0 ? 1 : 0;
+        ranks[i] = rank;
+    }
+    if (ordered)
+        return ranks;
+
     QHash<QString, int> idOf;
     QStringList distinct;
     QVector<int> ids(texts.size());
@@ -27,7 +48,6 @@ QVector<int> localeRanks(const QStringList &texts)
         }
         ids[i] = it.value();
     }
-    const QCollator collator;
     QVector<QCollatorSortKey> keys;
     keys.reserve(distinct.size());
     for (const QString &text : distinct)
@@ -42,13 +62,12 @@ QVector<int> localeRanks(const QStringList &texts)
     std::iota(byOrder.begin(), byOrder.end(), 0);
     std::sort(byOrder.begin(), byOrder.end(), less);
     QVector<int> rankOfId(distinct.size());
-    int rank = 0;
+    rank = 0;
     for (int i = 0; i < byOrder.size(); ++i) {
         if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
             ++rank;
         rankOfId[byOrder.at(i)] = rank;
     }
-    QVector<int> ranks(texts.size());
     for (int i = 0; i < texts.size(); ++i)
         ranks[i] = rankOfId.at(ids.at(i));
     return ranks;
@@ -99,6 +118,7 @@ void StatisticsTableModel::setRows(const QList<QStringList> &newRows, const Stat
         endRemoveRows();
     }
     cells = newCells;
+    sortedCode = -1;
     if (newRows.isEmpty()) {
         rows.clear();
         return;
@@ -214,6 +234,13 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
     // The tick-box column has no texts: every row ties and keeps its place.
     if (column < 1 || column > codes.size() || shownOrder.size() < 2)
         return;
+    // Rows already in this order stay as they are (equal texts keep their
+    // order), so the same sort asked for again costs nothing.
+    const int code = codes.at(column - 1);
+    if (code == sortedCode && order == sortedOrder)
+        return;
+    sortedCode = code;
+    sortedOrder = order;
     const QVector<int> ranks = localeRanks(columnTexts(column));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> before = shownOrder;

@@ -58,4 +58,7 @@ private:
     QVector<int> shownOrder;  // row as shown -> index in rows
     QVector<bool> tickedRows; // by index in rows
     int ticked = 0;
+    // The column code and order the rows are shown in; -1 in query order.
+    int sortedCode = -1;
+    Qt::SortOrder sortedOrder = Qt::AscendingOrder;
 };

@@ -4,5 +4,18 @@
 
 // The statistics page reads tests by their time: an index on TestDateTime
 // keeps a month's query short on a file with hundreds of thousands of tests.
+// Each test row then needs its subject's number, name, sex and birthday:
+// an index that holds them beside SubjectId answers that from a few
+// megabytes the page cache keeps, instead of a search of the wide subject
+// rows scattered over the file for every test.
+// The tests' statistics index holds, in time order, every column of a test
+// the page filters on and shows, but not the recorded data (kilobytes a test,
+// stored before the description and diagnosis): a statistic of all time reads
+// it alone instead of the whole test table.
 // Made when missing; an existing index is left as it is.
 bool ensureStatisticsIndexes(const QString &connection);
+
+// The names of the subject and test indexes above, for a query that must
+// read them.
+QString statisticsSubjectIndexName();
+QString statisticsTestIndexName();

@@ -1,14 +1,16 @@
 #include "StatisticsStation.h"
 
 #include "reports/StatisticsQuery.h"
+#include "storage/StatisticsIndexes.h"
 
 #include <QtTest>
 
 namespace {
 
-QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr)
+QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr,
+                            bool indexesMade = false)
 {
-    const SqlStatement s = statisticsQuery(filter);
+    const SqlStatement s = statisticsQuery(filter, indexesMade);
     QList<QStringList> rows;
     const bool read = selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
     if (ok)
@@ -23,6 +25,18 @@ QStringList numbersOf(const QList<QStringList> &rows)
         numbers << row.at(ColTestNumber);
     numbers.sort();
     return numbers;
+}
+
+// The steps of the statement's query plan, one a line.
+QString planOf(const SqlStatement &s)
+{
+    QList<QStringList> plan;
+    selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text, s.values, 4,
+               plan);
+    QString details;
+    for (const QStringList &row : plan)
+        details += row.at(3) + QLatin1Char('\n');
+    return details;
 }
 
 StatisticsFilter june14to16()
@@ -57,6 +71,7 @@ private slots:
     void countTextFollowsTheLanguage_data();
     void countTextFollowsTheLanguage();
     void monthQueryUsesTheTimeIndex();
+    void subjectsAreReadFromTheirStatisticsIndex();
 };
 
 void TestStatisticsQuery::init()
@@ -150,6 +165,9 @@ void TestStatisticsQuery::queryReturnsTheRowsOfEachFilter()
     f.deviceSN = device;
     bool ok = false;
     QCOMPARE(numbersOf(runQuery(f, &ok)), numbers);
+    QVERIFY(ok);
+    // Read from the statistics indexes, as the page reads them.
+    QCOMPARE(numbersOf(runQuery(f, &ok, true)), numbers);
     QVERIFY(ok);
     QVERIFY(station->dbErrors.isEmpty());
 }
@@ -284,14 +302,34 @@ void TestStatisticsQuery::countTextFollowsTheLanguage()
 
 void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
 {
-    const SqlStatement s = statisticsQuery(june14to16());
-    QList<QStringList> plan;
-    QVERIFY(selectRows(mainConnectionName(), QStringLiteral("explain query plan ") + s.text,
-                       s.values, 4, plan));
-    QString details;
-    for (const QStringList &row : plan)
-        details += row.at(3) + QLatin1Char('\n');
+    const QString details = planOf(statisticsQuery(june14to16()));
     QVERIFY2(details.contains(QLatin1String("TTestDataInfoTime")), qPrintable(details));
+}
+
+// The tests and each test's subject come from the indexes that hold what the
+// rows show, never from the wide test rows with their recorded data nor the
+// wide subject rows; the rows are the same, in the same order, as a file
+// without those indexes gives, also for a test whose subject is not stored.
+// A file made before the indexes gets them.
+void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TTestDataInfoTimeStatistics\"")));
+    const StatisticsFilter f = june14to16();
+    bool ok = false;
+    const QList<QStringList> plain = runQuery(f, &ok);
+    QVERIFY(ok);
+    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
+    const QString details = planOf(statisticsQuery(f, true));
+    QVERIFY2(details.contains(QLatin1String("COVERING INDEX TSubjectInfoStatistics")),
+             qPrintable(details));
+    QVERIFY2(details.contains(QLatin1String("COVERING INDEX TTestDataInfoTimeStatistics")),
+             qPrintable(details));
+    const QList<QStringList> rows = runQuery(f, &ok, true);
+    QVERIFY(ok);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows, plain);
+    QVERIFY(station->dbErrors.isEmpty());
 }
 
 QTEST_MAIN(TestStatisticsQuery)
