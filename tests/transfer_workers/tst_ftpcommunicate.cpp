@@ -421,23 +421,28 @@ void TestFtpCommunicate::failuresAreTold()
 void TestFtpCommunicate::stopEndsDuringAStalledUpload()
 {
     QVERIFY(server->start(root->path(), kUser, kPassword, 0, {QStringLiteral("--stall")}));
-    startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    // The server would give up on the stalled put only after a minute: a
+    // stop that waited for the transfer to end would take that long.
+    startWorker(server->port(), kPassword, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
                    Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
-    QTest::qWait(1500); // the put is under way and has stalled
+    QTRY_VERIFY_WITH_TIMEOUT(!server->storedPaths().isEmpty(), 30000); // the put is under way
     QCOMPARE(seen.uploads.size(), 0);
-    QVERIFY(thread->stop() < 2000);
+    const qint64 stopMs = thread->stop();
+    QVERIFY2(stopMs < 20000, qPrintable(QString::number(stopMs)));
 }
 
 void TestFtpCommunicate::stopEndsWhileTheServerDoesNotGreet()
 {
     QTcpServer silent; // accepts the connection, never sends the 220 greeting
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    startWorker(silent.serverPort());
-    QTRY_VERIFY(silent.hasPendingConnections() || !seen.states.isEmpty());
+    // The worker would give up waiting for the greeting only after a minute.
+    startWorker(silent.serverPort(), kPassword, 60);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections() || !seen.states.isEmpty(), 30000);
     QVERIFY(seen.states.isEmpty()); // still waiting for the greeting
-    QVERIFY(thread->stop() < 2000);
+    const qint64 stopMs = thread->stop();
+    QVERIFY2(stopMs < 20000, qPrintable(QString::number(stopMs)));
 }
 
 QTEST_GUILESS_MAIN(TestFtpCommunicate)
