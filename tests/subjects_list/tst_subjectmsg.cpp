@@ -264,9 +264,13 @@ private slots:
         AppGlobals::subjectSource = 1;
         Page p;
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
-        QTest::keyClicks(p.search(), "X9", Qt::NoModifier, 350);
-        QTest::keyClick(p.search(), Qt::Key_Return, Qt::NoModifier, 350);
-        QTest::qWait(400);
+        p.search()->setFocus();
+        // A person's pace by the keys' own time stamps, however busy the
+        // machine that runs the test.
+        TimedKeys keys(p.search());
+        keys.type(QStringLiteral("X999"), 350);
+        keys.pressReturn(350);
+        QCOMPARE(p.search()->text(), QStringLiteral("X999"));
         QCOMPARE(lookups.count(), 0);
     }
 
