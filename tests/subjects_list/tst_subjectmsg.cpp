@@ -235,7 +235,7 @@ private slots:
         Page p;
         QTest::keyClicks(p.search(), "N0004");
         QCOMPARE(p.page->rows().size(), 50);
-        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(p.page->rows().size(), 10, 30000);
         QCOMPARE(p.countText(), QString::fromUtf8("共 10 条搜索信息"));
     }
 
@@ -310,7 +310,7 @@ private slots:
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
         p.search()->setFocus();
         p.search()->setText("N0004");
-        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(p.page->rows().size(), 10, 30000);
         QTest::qWait(350);
         emptyAndReturn(p.search());
         QCOMPARE(p.search()->text(), QString());

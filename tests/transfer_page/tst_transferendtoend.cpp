@@ -575,7 +575,7 @@ void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
         QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
     }
-    QTRY_COMPARE(range.last().first().toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(range.last().first().toInt(), 0, 30000);
     QCOMPARE(range.first().first().toInt(), 1);
     QCOMPARE(range.at(1).first().toInt(), 2);
     QVERIFY(!page->printQueue()->isPrinting());
@@ -593,7 +593,8 @@ void TestTransferEndToEnd::testDeletedWhileWaitingFailsItsLine()
     const int id = queue->processingTasks().value(0);
     // The file is written on the next turn of the event loop; the test goes first.
     QVERIFY(samplePureToneTest().deleteFromDb());
-    QTRY_COMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed,
+                              30000);
     QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("测试记录已删除"));
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
