@@ -153,7 +153,7 @@ void TestDevicePage::storedDeviceThatAnswersIsPutInUse()
 
     QTRY_COMPARE_WITH_TIMEOUT(AppGlobals::deviceSN, QStringLiteral("AB4C1234"), discoveryTimeoutMs);
     QCOMPARE(AppGlobals::deviceModelDigit, '4');
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(rowFor(page, "AB4C1234")->isSelected());
     QVERIFY(!db->value("select LastUsed from TDeviceInfo where SN='AB4C1234'").isEmpty());

@@ -155,7 +155,8 @@ void TestSmallWidgets::comboPopupStandsOut()
     QVERIFY(container->windowFlags() & Qt::NoDropShadowWindowHint);
     QVERIFY(container->testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(qobject_cast<QStyledItemDelegate *>(styled->itemDelegate()));
-    QTRY_VERIFY(counter.paints > 0); // paints still reach the view after the outline
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0,
+                             30000); // paints still reach the view after the outline
     QTest::qWait(100);
     saveTestPicture(container, QStringLiteral("NComboBox_popup"));
     styled->hidePopup();

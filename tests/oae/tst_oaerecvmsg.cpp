@@ -228,7 +228,7 @@ private slots:
         page.setWaitTimes(100, 100);
         useDevice(page, DeviceA);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
-        QTRY_COMPARE(page.notices, QStringList{"接收超时"});
+        QTRY_COMPARE_WITH_TIMEOUT(page.notices, QStringList{"接收超时"}, 30000);
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnRecv"))->isEnabled());
         page.onOAEReturnInfo(true, {recordA("1")});
         QCOMPARE(page.rows().size(), 1);
@@ -615,7 +615,7 @@ private slots:
 
         page.setWaitTimes(100, 100);
         QMetaObject::invokeMethod(&page, "on_btnSyncTime_clicked");
-        QTRY_COMPARE(page.notices.last(), QStringLiteral("同步超时"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.notices.last(), QStringLiteral("同步超时"), 30000);
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnSyncTime"))->isEnabled());
     }
 

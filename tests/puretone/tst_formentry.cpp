@@ -244,7 +244,7 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, keys);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(cell("tableAirL", 8), keys);
+        QTRY_COMPARE_WITH_TIMEOUT(cell("tableAirL", 8), keys, 30000);
         QCOMPARE(texts(), chartText);
         QTest::qWait(200);
         QCOMPARE(modals.count, 0);

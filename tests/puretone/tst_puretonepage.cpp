@@ -203,7 +203,7 @@ private slots:
         QStringList shown;
         answerNextModal(&shown);
         page->onDeviceData(report);
-        QTRY_COMPARE(shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
         // The box may break the text into lines; compare without spacing.
         const QString told = QString(shown.first()).remove(QRegularExpression(QStringLiteral("\\s")));
         QVERIFY2(told.contains(QStringLiteral("%1Hz，40dB").arg(report.freqHz)), qPrintable(told));

@@ -523,7 +523,7 @@ void TestReportRegionEditors::headPastedTextLeavesOutLargePictures()
     dialog.show();
     auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
     QTest::mouseClick(box->viewport(), Qt::LeftButton);
-    QTRY_VERIFY(box->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 30000);
 
     QStringList notices;
     QTimer watcher;

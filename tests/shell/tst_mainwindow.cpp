@@ -308,7 +308,7 @@ private slots:
         QVERIFY(pause->isChecked());
         window.onPrintRangeChanged(0);
         QVERIFY(frame->isVisible());
-        QTRY_VERIFY(!frame->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 30000);
         QVERIFY(!pause->isChecked());
         QCOMPARE(child<QProgressBar>(&window, "progressBar")->maximum(), 0);
     }
@@ -358,7 +358,7 @@ private slots:
             QStringLiteral("btnSearchFromCode"));
         QVERIFY(remote && remote->isVisible());
         search->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), search);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), search, 30000);
         QStringList pressed;
         for (QPushButton *button : window.findChildren<QPushButton *>())
             connect(button, &QPushButton::clicked, this,
@@ -402,7 +402,8 @@ private slots:
         });
         QTest::mouseClick(opener, Qt::LeftButton);
         QVERIFY(framed.happened());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(opener));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(opener),
+                                  30000);
 
         QTest::mouseClick(child<QPushButton>(&window, qPrintable(tab)), Qt::LeftButton);
         QWidget *now = window.page(NMainDialog::Page(page));

@@ -275,11 +275,30 @@ void TestSelectSubject::slowTypingIsNoScan()
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
-    QTest::keyClicks(search, QStringLiteral("S0001"));
-    QTest::qWait(350);
-    QTest::keyClick(search, Qt::Key_Return);
+    // A confirmation the keys wrongly open is closed again, so that the
+    // test fails instead of waiting for an answer.
+    bool confirmationOpened = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&confirmationOpened] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *editor = qobject_cast<NEditSubjectPage *>(w);
+            if (editor && editor->isVisible()) {
+                confirmationOpened = true;
+                editor->window()->close();
+            }
+        }
+    });
+    closer.start();
+    // The number at a scanner's pace, Return only after a pause: the pace is
+    // read from the keys' own time stamps, however busy the machine.
+    TimedKeys keys(search);
+    keys.type(QStringLiteral("S0001"), 3);
+    keys.pressReturn(350);
+    QVERIFY(!confirmationOpened);
     QCOMPARE(asks.count(), 0);
     QCOMPARE(starts.count(), 0);
+    QCOMPARE(search->text(), QStringLiteral("S0001"));
 }
 
 // A number and Return from a scanner (3 ms apart) open the one match's

@@ -269,7 +269,7 @@ void TestSubjectBatchImport::importOfThreeWithOneBadRow()
     page.onClientSubjectInfoReturn(
         {importRow("B1"), importRow("<i>B2</i>", "王", ""), importRow("B3")});
     part<QPushButton>(&page, "btnWrite")->click();
-    QTRY_VERIFY(page.isImported());
+    QTRY_VERIFY_WITH_TIMEOUT(page.isImported(), 30000);
 
     QCOMPARE(progress.count(), 3);
     QCOMPARE(fetches.count(), 1); // the list is fetched again after the import

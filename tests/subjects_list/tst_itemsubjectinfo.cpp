@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(tipText(phone), s.phone);
         phone->setMinimumWidth(600);
         row.resize(2200, 50);
-        QTRY_COMPARE(phone->text(), s.phone);
+        QTRY_COMPARE_WITH_TIMEOUT(phone->text(), s.phone, 30000);
         QCOMPARE(phone->toolTip(), QString());
     }
 

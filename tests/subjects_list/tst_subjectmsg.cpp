@@ -235,7 +235,7 @@ private slots:
         Page p;
         QTest::keyClicks(p.search(), "N0004");
         QCOMPARE(p.page->rows().size(), 50);
-        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(p.page->rows().size(), 10, 30000);
         QCOMPARE(p.countText(), QString::fromUtf8("共 10 条搜索信息"));
     }
 
@@ -264,9 +264,13 @@ private slots:
         AppGlobals::subjectSource = 1;
         Page p;
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
-        QTest::keyClicks(p.search(), "X9", Qt::NoModifier, 350);
-        QTest::keyClick(p.search(), Qt::Key_Return, Qt::NoModifier, 350);
-        QTest::qWait(400);
+        p.search()->setFocus();
+        // A person's pace by the keys' own time stamps, however busy the
+        // machine that runs the test.
+        TimedKeys keys(p.search());
+        keys.type(QStringLiteral("X999"), 350);
+        keys.pressReturn(350);
+        QCOMPARE(p.search()->text(), QStringLiteral("X999"));
         QCOMPARE(lookups.count(), 0);
     }
 
@@ -306,7 +310,7 @@ private slots:
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
         p.search()->setFocus();
         p.search()->setText("N0004");
-        QTRY_COMPARE(p.page->rows().size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(p.page->rows().size(), 10, 30000);
         QTest::qWait(350);
         emptyAndReturn(p.search());
         QCOMPARE(p.search()->text(), QString());

@@ -26,7 +26,7 @@ signals:
 
 // Waits until the spy has seen n signals; signals that came while the test
 // waited for something else count too.
-inline bool waitCount(QSignalSpy &spy, int n, int timeoutMs = 5000)
+inline bool waitCount(QSignalSpy &spy, int n, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (spy.size() < n && !deadline.hasExpired())

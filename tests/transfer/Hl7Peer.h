@@ -38,8 +38,8 @@ public:
     void command(const QJsonObject &cmd);
     // Waits for the next event of that name, up to timeout ms; events before
     // it of other names are kept for later waits.
-    bool waitEvent(const QString &name, int timeoutMs = 5000, QJsonObject *event = nullptr);
-    bool waitMessage(Message &message, int timeoutMs = 5000);
+    bool waitEvent(const QString &name, int timeoutMs = 30000, QJsonObject *event = nullptr);
+    bool waitMessage(Message &message, int timeoutMs = 30000);
     // Events of that name received so far and not yet taken.
     int pending(const QString &name) const;
 

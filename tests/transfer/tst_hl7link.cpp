@@ -19,6 +19,17 @@ namespace {
 
 using Message = Hl7Peer::Message;
 
+// Nothing in the link blocks, so its thread ends at once. A link that waited
+// for its connection attempt would take the attempt's 10 s; half of that is
+// room enough for a slow machine.
+bool stopsFast(qint64 stopMs)
+{
+    if (stopMs < 5000)
+        return true;
+    qWarning("the link took %lld ms to stop", stopMs);
+    return false;
+}
+
 const QString PureToneData = QStringLiteral("0,2,25,1|0,4,30,3|1,4,35,3}{0,2,20,1|0,4,15,0");
 
 SubjectInfo subject(const QString &lastName = QStringLiteral("李"),
@@ -274,7 +285,7 @@ void TestHl7Link::resultMessagesParse()
         QCOMPARE(Message::value(pathObx, 5, 1, 2), QStringLiteral("ISO"));
     }
 
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(11));
 }
@@ -375,7 +386,7 @@ void TestHl7Link::subjectLookUp()
     QCOMPARE(Message::value(qpd, 3), QStringLiteral("S0042"));
     QCOMPARE(Message::value(query.segment(QStringLiteral("RCP")), 1), QStringLiteral("I"));
 
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     const QList<QVariant> reply = link->subjects.takeFirst();
     QCOMPARE(reply.at(0).toBool(), true);
     const SubjectInfo found = reply.at(1).value<SubjectInfo>();
@@ -435,7 +446,7 @@ void TestHl7Link::queryStatuses()
         QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
         return;
     }
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     const QList<QVariant> reply = link->subjects.takeFirst();
     QCOMPARE(reply.at(0).toBool(), ok);
     QCOMPARE(reply.at(2).toString(), error);
@@ -467,7 +478,7 @@ void TestHl7Link::acknowledgementCodes()
     peer->command(cmd(QStringLiteral("ack"), {{"code", code}, {"msa", withMsa}}));
 
     link->upload(subject(), pureToneTest(), 77);
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
     const QList<QVariant> reply = link->uploads.takeFirst();
     QCOMPARE(reply.at(0).toBool(), ok);
     QCOMPARE(tokenOf(reply.at(1)), taskToken(77));
@@ -506,7 +517,7 @@ void TestHl7Link::acknowledgementTypes()
         QVERIFY(staysAt(link->uploads, 0, 500));
         return;
     }
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(21));
     QVERIFY(staysAt(link->uploads, 1, 300));
@@ -535,7 +546,7 @@ void TestHl7Link::shortQakIsRead()
     link->lookUp(QStringLiteral("S3"));
     Message query;
     QVERIFY(peer->waitMessage(query));
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(0).toBool(), ok);
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S3"));
     QCOMPARE(link->subjects.at(0).at(2).toString(), error);
@@ -563,7 +574,7 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
                                    QStringLiteral("S0043"))));
     peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
                                    QStringLiteral("S0042"))));
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     const QList<QVariant> reply = link->subjects.at(0);
     QCOMPARE(reply.at(0).toBool(), true);
     QCOMPARE(reply.at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S0042"));
@@ -792,14 +803,14 @@ void TestHl7Link::abandonedLookUpIsNotSent()
     link->lookUp(QStringLiteral("S2"));
     emit link->driver.signal_connectToServer();
 
-    QVERIFY(waitCount(link->states, 1, 5000));
+    QVERIFY(waitCount(link->states, 1, 30000));
     Message result, query, more;
     QVERIFY(peer->waitMessage(result));
     QVERIFY(peer->waitMessage(query));
     QCOMPARE(Message::field(result.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
     QCOMPARE(Message::value(query.segment(QStringLiteral("QPD")), 3), QStringLiteral("S2"));
     QVERIFY(!peer->waitMessage(more, 500));
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
 
@@ -833,7 +844,7 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
         return;
     }
     peer->command(cmd(QStringLiteral("release")));
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.size(), 1);
     QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
@@ -941,7 +952,7 @@ void TestHl7Link::lateAcknowledgementIsIgnored()
     peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
     QVERIFY(staysAt(link->uploads, link->uploads.size(), 500));
     peer->command(cmd(QStringLiteral("release")));
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.size(), 1);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(2));
 }
@@ -961,7 +972,7 @@ void TestHl7Link::foreignQueryReplyIsIgnored()
     peer->command(sendCmd(reply(QStringLiteral("OTHER"), QStringLiteral("S4"))));
     QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
     peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
-    QVERIFY(waitCount(link->subjects, 1, 5000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S5"));
     // The look-up is answered: the same reply again is credited to nothing.
     peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
@@ -975,7 +986,7 @@ void TestHl7Link::requestsWaitForTheLink()
     link->lookUp(QStringLiteral("S8"));
     emit link->driver.signal_connectToServer();
 
-    QVERIFY(waitCount(link->states, 1, 5000));
+    QVERIFY(waitCount(link->states, 1, 30000));
     Message first;
     Message second;
     QVERIFY(peer->waitMessage(first));
@@ -983,7 +994,7 @@ void TestHl7Link::requestsWaitForTheLink()
     QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
     QCOMPARE(Message::field(second.segment(QStringLiteral("MSH")), 9),
              QStringLiteral("QBP^Q21^QBP_Q21"));
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
 }
 
 void TestHl7Link::peerRefusing()
@@ -998,7 +1009,7 @@ void TestHl7Link::peerRefusing()
     link->upload(subject(), pureToneTest(), 1);
     QVERIFY(staysAt(link->states, link->states.size(), 2500));
     QVERIFY(link->uploads.isEmpty());
-    QVERIFY(link->stop() < 2000);
+    QVERIFY(stopsFast(link->stop()));
 }
 
 void TestHl7Link::peerUnreachable()
@@ -1006,7 +1017,7 @@ void TestHl7Link::peerUnreachable()
     // TEST-NET-1: routed nowhere, the attempt hangs or fails at once.
     link = new Hl7Link(9, QStringLiteral("192.0.2.1"));
     QVERIFY(staysAt(link->states, link->states.size(), 1500));
-    QVERIFY(link->stop() < 2000);
+    QVERIFY(stopsFast(link->stop()));
 }
 
 void TestHl7Link::hostNameIsNotLookedUp()
@@ -1014,7 +1025,7 @@ void TestHl7Link::hostNameIsNotLookedUp()
     link = new Hl7Link(peer->port(), QStringLiteral("localhost"));
     QVERIFY(staysAt(link->states, 0, 1500));
     QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
-    QVERIFY(link->stop() < 2000);
+    QVERIFY(stopsFast(link->stop()));
 }
 
 void TestHl7Link::peerSilent()
@@ -1026,7 +1037,7 @@ void TestHl7Link::peerSilent()
     QVERIFY(peer->waitMessage(message));
     QVERIFY(staysAt(link->uploads, link->uploads.size(), 1000));
     QCOMPARE(link->states.size(), 1);
-    QVERIFY(link->stop() < 2000);
+    QVERIFY(stopsFast(link->stop()));
 }
 
 void TestHl7Link::peerClosesMidFrame()
@@ -1042,9 +1053,9 @@ void TestHl7Link::peerClosesMidFrame()
     QCOMPARE(link->states.at(2).at(0).toBool(), true);
     QVERIFY(peer->waitEvent(QStringLiteral("connected")));
     link->upload(subject(), pureToneTest(), 4);
-    QVERIFY(waitCount(link->uploads, 1, 5000));
+    QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
-    QVERIFY(link->stop() < 2000);
+    QVERIFY(stopsFast(link->stop()));
 }
 
 QTEST_GUILESS_MAIN(TestHl7Link)

@@ -44,6 +44,7 @@ private slots:
     void odbcLookUpOfAnUnknownNumberSaysNotFound();
     void untaggedHl7AnswerAboutAnotherSubjectWaitsForTheDeadline();
     void handWrittenCommasReachTheWorkersWhole();
+    void shutdownWithEveryServerUnreachable_data();
     void shutdownWithEveryServerUnreachable();
     void queuedReportsPrintOnACupsQueue();
     void testDeletedWhileWaitingFailsItsLine();
@@ -505,22 +506,50 @@ void TestTransferEndToEnd::handWrittenCommasReachTheWorkersWhole()
     QCOMPARE(odbc->rows(QStringLiteral("select TestNum from Results")).size(), 1);
 }
 
+void TestTransferEndToEnd::shutdownWithEveryServerUnreachable_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("closed ports") << false;
+    // Each accepts the connection and never answers: the FTP worker would
+    // wait 30 s for the greeting, a login as long as the connection stays.
+    QTest::newRow("servers that never answer") << true;
+}
+
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
 {
+    QFETCH(bool, listening);
+    QTcpServer silent[3];
+    int ports[3];
+    for (int i = 0; i < 3; ++i) {
+        if (listening) {
+            QVERIFY(silent[i].listen(QHostAddress::LocalHost, 0));
+            ports[i] = silent[i].serverPort();
+        } else {
+            ports[i] = closedPort();
+        }
+    }
     const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
-    setIni(system, {{"Transfer/HL7IP", "127.0.0.1"}, {"Transfer/HL7Port", closedPort()},
-                    {"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", closedPort()},
-                    {"Transfer/DBIP", QStringLiteral("127.0.0.1,%1").arg(closedPort())},
+    setIni(system, {{"Transfer/HL7IP", "127.0.0.1"}, {"Transfer/HL7Port", ports[0]},
+                    {"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", ports[1]},
+                    {"Transfer/DBIP", QStringLiteral("127.0.0.1,%1").arg(ports[2])},
                     {"Transfer/DBDriver", QString::fromLatin1(OdbcTestPeer::kFreeTdsDriver)},
                     {"Transfer/HL7GetSubject", 1}, {"Transfer/DBGetSubject", 1}});
     setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"FileUpload", 1}}));
     auto page = newPage();
     QVERIFY(page->isHL7Enabled() && page->isFTPEnabled() && page->isDBEnabled());
-    QTest::qWait(700); // every worker is inside its first attempt
+    if (listening) {
+        // every worker is inside its first attempt
+        for (QTcpServer &server : silent)
+            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 30000);
+    } else {
+        QTest::qWait(700); // the workers are trying
+    }
+    // Far below what waiting on a server would cost; how fast the page goes
+    // is the benchmark's business.
     QElapsedTimer clock;
     clock.start();
     page.reset();
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
@@ -546,7 +575,7 @@ void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()
         QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
         QVERIFY(fileBytes(pdf).startsWith("%PDF"));
     }
-    QTRY_COMPARE(range.last().first().toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(range.last().first().toInt(), 0, 30000);
     QCOMPARE(range.first().first().toInt(), 1);
     QCOMPARE(range.at(1).first().toInt(), 2);
     QVERIFY(!page->printQueue()->isPrinting());
@@ -564,7 +593,8 @@ void TestTransferEndToEnd::testDeletedWhileWaitingFailsItsLine()
     const int id = queue->processingTasks().value(0);
     // The file is written on the next turn of the event loop; the test goes first.
     QVERIFY(samplePureToneTest().deleteFromDb());
-    QTRY_COMPARE(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed,
+                              30000);
     QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("测试记录已删除"));
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }

@@ -202,7 +202,7 @@ void TestTransmissionMsg::rowsFollowTheQueue()
     page.onDBUploadFinish(false, probe.last["db"], QStringLiteral("列名无效"));
     QCOMPARE(row->errorText(), QStringLiteral("数据库操作失败：列名无效"));
     row->retryFailed();
-    QTRY_COMPARE(probe.log.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.log.size(), 2, 30000);
     page.onDBUploadFinish(true, probe.last["db"], QString());
     QVERIFY(row->isAllDone());
     QCOMPARE(page.uploadQueue()->finishedTasks(), QList<int>{id});
@@ -242,7 +242,8 @@ void TestTransmissionMsg::localFolderFailuresNameTheirReason()
     NTransmissionMsg page(nullptr, NTransmissionMsg::NoWorkers);
     page.addUploadTask(sampleSubject(), samplePureToneTest());
     const int id = page.uploadQueue()->processingTasks().value(0);
-    QTRY_COMPARE(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine), UploadQueue::Failed);
+    QTRY_COMPARE_WITH_TIMEOUT(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine),
+                              UploadQueue::Failed, 30000);
     QVERIFY2(page.taskRow(id)->errorText().startsWith(reason), qPrintable(page.taskRow(id)->errorText()));
     QCOMPARE(page.uploadQueue()->lineState(id, UploadQueue::AdditionalFileLine), UploadQueue::Waiting);
     QVERIFY(page.uploadQueue()->isProcessing(id));
@@ -284,8 +285,8 @@ void TestTransmissionMsg::localFolderFileIsWholeOrTheTaskFails()
         QVERIFY(QFile::link(victim, path));
     {
         FileSizeLimit limit(planted == QLatin1String("old file") ? 1024 : RLIM_INFINITY);
-        QTRY_COMPARE(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine),
-                     UploadQueue::Failed);
+        QTRY_COMPARE_WITH_TIMEOUT(page.uploadQueue()->lineState(id, UploadQueue::MainFileLine),
+                                  UploadQueue::Failed, 30000);
     }
     const QString told = page.taskRow(id)->errorText();
     QVERIFY2(told.startsWith(QStringLiteral("文件保存失败：")), qPrintable(told));
@@ -371,7 +372,7 @@ void TestTransmissionMsg::timedOutHl7LookUpIsWithdrawn()
     AskingPage list;
     list.setObjectName(QStringLiteral("NSubjectMsg"));
     page.getAClientSubject(QStringLiteral("S1"), &list);
-    QTRY_COMPARE(withdrawn.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(withdrawn.count(), 1, 30000);
     QCOMPARE(withdrawn.first().first().toString(), QStringLiteral("S1"));
     QCOMPARE(notices, QStringList{"受试者信息获取失败（S1），原因：等待回复超时"});
     AppGlobals::subjectSource = 0;
@@ -480,7 +481,7 @@ void TestTransmissionMsg::everyStateScreenshot()
     page.onDBUploadFinish(true, probe.last["db"], QString());
     // The OAE report written into its folder; the ONID row's database row
     // rejected.
-    QTRY_COMPARE(page.uploadQueue()->finishedTasks().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page.uploadQueue()->finishedTasks().size(), 1, 30000);
     page.onDBUploadFinish(false, probe.last["db"], QStringLiteral("表 TResult 不存在"));
     // A task added while the HL7 server is away.
     page.onHL7ConnectState(false);

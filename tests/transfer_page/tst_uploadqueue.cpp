@@ -490,7 +490,7 @@ void TestUploadQueue::localFolderWritesOnePerTurn()
     QCOMPARE(h.localWrites.size(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(h.localWrites.size(), 1);
-    QTRY_COMPARE(h.localWrites.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(h.localWrites.size(), 3, 30000);
     QCOMPARE(h.localWrites.first(), QStringLiteral("/local/L0.pdf"));
     QCOMPARE(h.queue->finishedTasks().size(), 3);
 }

@@ -130,7 +130,7 @@ void TestUploadRows::retryAsksEachFailedLineOnce()
     QVERIFY(child<QLabel>(&row, "labelErr")->text().isEmpty());
     QVERIFY(child<QPushButton>(&row, "btnRetry")->isHidden());
     QVERIFY(asked.isEmpty());
-    QTRY_COMPARE(asked, (QStringList{"hl7", "file", "db"}));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, (QStringList{"hl7", "file", "db"}), 30000);
     QTest::qWait(100);
     QCOMPARE(asked.size(), 3);
 }

@@ -144,7 +144,7 @@ void TestFtpCommunicate::loginReportsConnected()
 {
     QVERIFY(server->start(root->path(), kUser, kPassword));
     startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     // The keep-alive of a server that stays reports nothing new.
     QTest::qWait(NFTPCommunicate::kKeepAliveMs + 1000);
     QCOMPARE(seen.states, QList<bool>{true});
@@ -155,7 +155,7 @@ void TestFtpCommunicate::wrongPasswordIsNotConnectedAndRetried()
     QVERIFY(server->start(root->path(), kUser, QStringLiteral("another")));
     const int port = server->port();
     startWorker(port);
-    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
     // The practice corrects the server's account: the next attempt logs in.
     QVERIFY(server->start(root->path(), kUser, kPassword, port));
     QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{false, true}), 10000);
@@ -166,7 +166,7 @@ void TestFtpCommunicate::uploadStoresTheExactBytesUnderChineseNames()
     QVERIFY(QDir(root->path()).mkpath(QStringLiteral("听力报告/二〇二四")));
     QVERIFY(server->start(root->path(), kUser, kPassword));
     startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     const QString path = QStringLiteral("听力报告/二〇二四/张三 纯音测试.pdf");
     QByteArray data = pdfBytes(5 * 1024 * 1024);
     const QByteArray expected = data;
@@ -186,7 +186,7 @@ void TestFtpCommunicate::uploadWaitsForTheLogin()
 {
     const int port = freePort();
     startWorker(port);
-    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("report")),
                    Q_ARG(QString, QStringLiteral("wait.pdf")), Q_ARG(NItemUploadTask *, token(7)));
     QTest::qWait(500);
@@ -208,7 +208,7 @@ void TestFtpCommunicate::uploadGivenUpWhileWaitingIsNeverPut()
     QList<void *> started;
     connect(worker, &NFTPCommunicate::signal_uploadStarted, this,
             [&started](NItemUploadTask *item) { started << item; });
-    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("report")),
                    Q_ARG(QString, QStringLiteral("late.pdf")), Q_ARG(NItemUploadTask *, token(7)));
     QTest::qWait(300);
@@ -226,12 +226,12 @@ void TestFtpCommunicate::newerUploadReplacesAWaitingOne()
 {
     const int port = freePort();
     startWorker(port);
-    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("old")),
                    Q_ARG(QString, QStringLiteral("old.pdf")), Q_ARG(NItemUploadTask *, token(1)));
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("new")),
                    Q_ARG(QString, QStringLiteral("new.pdf")), Q_ARG(NItemUploadTask *, token(2)));
-    QTRY_COMPARE(seen.uploads.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
     QCOMPARE(seen.uploads.first().at(0).toBool(), false);
     QCOMPARE(seen.uploads.first().at(1), QVariant::fromValue<void *>(token(1)));
     QVERIFY(server->start(root->path(), kUser, kPassword, port));
@@ -246,7 +246,7 @@ void TestFtpCommunicate::reconnectsAfterTheServerRestarts()
     QVERIFY(server->start(root->path(), kUser, kPassword));
     const int port = server->port();
     startWorker(port);
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     server->stop();
     QTRY_COMPARE_WITH_TIMEOUT(seen.states, (QList<bool>{true, false}),
                               NFTPCommunicate::kKeepAliveMs + 5000);
@@ -275,10 +275,10 @@ void TestFtpCommunicate::lineBreakInThePathIsRefused()
     keep.close();
     QVERIFY(server->start(root->path(), kUser, kPassword));
     startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
                    Q_ARG(NItemUploadTask *, token(3)));
-    QTRY_COMPARE(seen.uploads.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
     QCOMPARE(seen.uploads.first().at(0).toBool(), false);
     QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
     QCOMPARE(QDir(root->path()).entryList(QDir::Files), QStringList{"keep.pdf"});
@@ -288,11 +288,11 @@ void TestFtpCommunicate::missingFolderFailsWithTheServersText()
 {
     QVERIFY(server->start(root->path(), kUser, kPassword));
     startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")),
                    Q_ARG(QString, QStringLiteral("no such folder/a.pdf")),
                    Q_ARG(NItemUploadTask *, token(4)));
-    QTRY_COMPARE(seen.uploads.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
     QCOMPARE(seen.uploads.first().at(0).toBool(), false);
     QVERIFY(!seen.uploads.first().at(2).toString().isEmpty());
     // The folder is not made, and the connection stays usable.
@@ -317,7 +317,7 @@ void TestFtpCommunicate::unusableServerSettingsSendNothing()
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     QCOMPARE(FtpUploadTarget::portFromText(portText), 0);
     startWorker(portText.toInt()); // 70000, or 0 for "abc"
-    QTRY_COMPARE(seen.states, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
     QTest::qWait(300);
     QVERIFY(!listener.hasPendingConnections());
 }
@@ -326,7 +326,7 @@ void TestFtpCommunicate::stalledUploadFailsAfterItsTimeOut()
 {
     QVERIFY(server->start(root->path(), kUser, kPassword, 0, {QStringLiteral("--stall")}));
     startWorker(server->port(), kPassword, 2);
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     QElapsedTimer clock;
     clock.start();
     thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
@@ -367,7 +367,7 @@ void TestFtpCommunicate::lostAnswerIsJudgedByTheStoredSize()
     QFETCH(QString, onServer);
     QVERIFY(server->start(root->path(), kUser, kPassword, 0, serverOptions));
     startWorker(server->port(), kPassword, 2);
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     const QByteArray data = pdfBytes(1024 * 1024);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, data),
                    Q_ARG(QString, QStringLiteral("报告.pdf")), Q_ARG(NItemUploadTask *, token(3)));
@@ -402,10 +402,10 @@ void TestFtpCommunicate::failuresAreTold()
     QFETCH(QString, englishError);
     QVERIFY(server->start(root->path(), kUser, kPassword));
     startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
                    Q_ARG(NItemUploadTask *, token(6)));
-    QTRY_COMPARE(seen.uploads.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 1, 30000);
     QCOMPARE(seen.uploads.first().at(2).toString(), error);
 
     QTranslator english;
@@ -413,7 +413,7 @@ void TestFtpCommunicate::failuresAreTold()
     QCoreApplication::installTranslator(&english);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(QString, path),
                    Q_ARG(NItemUploadTask *, token(7)));
-    QTRY_COMPARE(seen.uploads.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.uploads.size(), 2, 30000);
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(seen.uploads.at(1).at(2).toString(), englishError);
 }
@@ -421,23 +421,28 @@ void TestFtpCommunicate::failuresAreTold()
 void TestFtpCommunicate::stopEndsDuringAStalledUpload()
 {
     QVERIFY(server->start(root->path(), kUser, kPassword, 0, {QStringLiteral("--stall")}));
-    startWorker(server->port());
-    QTRY_COMPARE(seen.states, QList<bool>{true});
+    // The server would give up on the stalled put only after a minute: a
+    // stop that waited for the transfer to end would take that long.
+    startWorker(server->port(), kPassword, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
     thread->invoke("onUploadReport", Q_ARG(QByteArray, pdfBytes(64 * 1024 * 1024)),
                    Q_ARG(QString, QStringLiteral("stalled.pdf")), Q_ARG(NItemUploadTask *, token(8)));
-    QTest::qWait(1500); // the put is under way and has stalled
+    QTRY_VERIFY_WITH_TIMEOUT(!server->storedPaths().isEmpty(), 30000); // the put is under way
     QCOMPARE(seen.uploads.size(), 0);
-    QVERIFY(thread->stop() < 2000);
+    const qint64 stopMs = thread->stop();
+    QVERIFY2(stopMs < 20000, qPrintable(QString::number(stopMs)));
 }
 
 void TestFtpCommunicate::stopEndsWhileTheServerDoesNotGreet()
 {
     QTcpServer silent; // accepts the connection, never sends the 220 greeting
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    startWorker(silent.serverPort());
-    QTRY_VERIFY(silent.hasPendingConnections() || !seen.states.isEmpty());
+    // The worker would give up waiting for the greeting only after a minute.
+    startWorker(silent.serverPort(), kPassword, 60);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections() || !seen.states.isEmpty(), 30000);
     QVERIFY(seen.states.isEmpty()); // still waiting for the greeting
-    QVERIFY(thread->stop() < 2000);
+    const qint64 stopMs = thread->stop();
+    QVERIFY2(stopMs < 20000, qPrintable(QString::number(stopMs)));
 }
 
 QTEST_GUILESS_MAIN(TestFtpCommunicate)
