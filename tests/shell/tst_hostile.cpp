@@ -5,6 +5,7 @@
 #include "ReadOnlyFolder.h"
 #include "StationDatabase.h"
 #include "TonvelaRunner.h"
+#include "common/FolderListing.h"
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
 #include "storage/LocalDatabase.h"
@@ -43,25 +44,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-// The folder's entries with their kinds, sizes and modes: what a refused
-// start must leave as it found.
-QStringList folderListing(const QString &folder)
-{
-    QStringList entries;
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
-                                                                 QDir::System | QDir::NoDotAndDotDot,
-                                                             QDir::Name)) {
-        struct stat st;
-        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
-        entries << QStringLiteral("%1 %2 %3 %4")
-                       .arg(entry.fileName())
-                       .arg(st.st_mode, 0, 8)
-                       .arg(qint64(st.st_size))
-                       .arg(entry.isSymLink() ? entry.symLinkTarget() : QString());
-    }
-    return entries;
 }
 
 QString path(const TonvelaRunner &runner, const QString &name)

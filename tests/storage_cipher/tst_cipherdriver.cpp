@@ -1,4 +1,5 @@
 #include "CipherTestSupport.h"
+#include "common/FolderListing.h"
 
 #include "common/AppGlobals.h"
 #include "common/SettingsFile.h"
@@ -77,24 +78,6 @@ QStringList transcript(QSqlQuery &query, bool executed)
                  .arg(query.numRowsAffected())
                  .arg(describeValue(query.lastInsertId()));
     return lines;
-}
-
-// The folder's entries with their kinds, sizes and modes, links with what
-// they name: what a refused open must leave as it found.
-QStringList folderListing(const QString &folder)
-{
-    QStringList entries;
-    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(filter, QDir::Name)) {
-        struct stat st {};
-        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
-        entries << QStringLiteral("%1 %2 %3 %4")
-                       .arg(entry.fileName())
-                       .arg(st.st_mode, 0, 8)
-                       .arg(qint64(st.st_size))
-                       .arg(entry.isSymLink() ? entry.symLinkTarget() : QString());
-    }
-    return entries;
 }
 
 } // namespace
