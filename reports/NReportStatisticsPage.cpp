@@ -322,15 +322,13 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.byDevice = true;
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
-    const SqlStatement query = statisticsQuery(filter, indexesMade);
     // The rows of the last query go before the new ones are read, so a large
     // statistic is never held twice.
     tableModel->setRows({}, StatisticsCells());
     resultRows.clear();
     // A failed read leaves no rows: the table is emptied with them, so no
     // batch action can run on the rows of an earlier query.
-    const bool read = selectRows(mainConnectionName(), query.text, query.values,
-                                 StatisticsColumnCount, resultRows);
+    const bool read = readStatisticsRows(filter, indexesMade, resultRows);
     if (read && !resultRows.isEmpty()) {
         NLoadingDialog loading(tr("正在统计测试数据，请稍候……"), false, this);
         loading.show();

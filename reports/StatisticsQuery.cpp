@@ -3,9 +3,15 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/TestInfo.h"
+#include "storage/LocalDatabase.h"
+#include "storage/SqlHelpers.h"
 #include "storage/StatisticsIndexes.h"
 
 #include <QCoreApplication>
+#include <QVector>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -90,21 +96,20 @@ QDate periodStartDate(int period, const QDate &today, const QDate &currentStart)
     }
 }
 
-SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
+namespace {
+
+QString indexedBy(bool indexesMade, const QString &index)
+{
+    return indexesMade ? QStringLiteral(" indexed by \"%1\"").arg(index) : QString();
+}
+
+// The conditions on the tests ("tData"), every filter value bound.
+void appendTestConditions(const StatisticsFilter &filter, SqlStatement &s)
 {
     // Stored times are "yyyy-MM-dd HH:mm:ss" (OAE records without seconds)
     // and compare as text; the end bound is the minute after the last one.
-    // The planner prefers the subject's primary key, whose look-up reads the
-    // wide subject row as well; the statistics indexes answer the query alone,
-    // without reading a test's recorded data or a subject's other columns.
-    const auto indexedBy = [indexesMade](const QString &index) {
-        return indexesMade ? QStringLiteral(" indexed by \"%1\"").arg(index) : QString();
-    };
-    SqlStatement s;
-    s.text = QString::fromLatin1(kSelect).arg(indexedBy(statisticsTestIndexName()),
-                                              indexedBy(statisticsSubjectIndexName()))
-             + QStringLiteral(" where (tData.SubjectId != '00000000') and (tData.TestDateTime >= ? "
-                              "and tData.TestDateTime < ?)");
+    s.text += QStringLiteral(" where (tData.SubjectId != '00000000') and (tData.TestDateTime >= ? "
+                             "and tData.TestDateTime < ?)");
     s.values << wholeMinute(filter.start).toString(kMinuteFormat)
              << wholeMinute(filter.end).addSecs(60).toString(kMinuteFormat);
     if (filter.byDoctor) {
@@ -120,7 +125,298 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
         s.text += QStringLiteral("and (tData.TestDevSN=?)");
         s.values << filter.deviceSN;
     }
+}
+
+QString fieldString(const EngineField &field)
+{
+    return field.data ? QString::fromUtf8(field.data, field.size) : QString();
+}
+
+// A view of a field's bytes, for a look-up only: nothing is copied.
+QByteArray fieldKey(const EngineField &field)
+{
+    return QByteArray::fromRawData(field.data, field.size);
+}
+
+// The texts of a column whose values repeat over many rows (a device, a
+// description, a sex): each distinct text is made once and shared by the rows
+// that show it. A column of free texts keeps the first few thousand.
+class SharedTexts {
+public:
+    QString text(const EngineField &field)
+    {
+        if (!field.data)
+            return QString();
+        const auto known = texts.constFind(fieldKey(field));
+        if (known != texts.cend())
+            return known.value();
+        const QString made = fieldString(field);
+        if (texts.size() < kKept)
+            texts.insert(QByteArray(field.data, field.size), made);
+        return made;
+    }
+
+private:
+    static constexpr int kKept = 4096;
+    QHash<QByteArray, QString> texts;
+};
+
+// The subject ids the tests name, numbered in the order first named. One
+// block holds their bytes and a table open to linear probing finds them: a
+// statistic looks an id up for each of hundreds of thousands of tests, and
+// for each stored subject.
+class SubjectIdTable {
+public:
+    // The id's number; a new id is added.
+    int add(const EngineField &id)
+    {
+        const uint hash = qHashBits(id.data, size_t(id.size));
+        int slot = find(id, hash);
+        if (probes.at(slot).number >= 0)
+            return probes.at(slot).number;
+        const int number = count();
+        starts.append(bytes.size());
+        hashes.append(hash);
+        bytes.append(id.data, id.size);
+        probes[slot] = {hash, number};
+        if (2 * count() > probes.size())
+            grow();
+        return number;
+    }
+    // The id's number, or -1 for an id no test named.
+    int number(const EngineField &id) const
+    {
+        return probes.at(find(id, qHashBits(id.data, size_t(id.size)))).number;
+    }
+    int count() const { return hashes.size(); }
+    QString text(int number) const
+    {
+        const int start = starts.at(number);
+        const int end = number + 1 < count() ? starts.at(number + 1) : bytes.size();
+        return QString::fromUtf8(bytes.constData() + start, end - start);
+    }
+
+private:
+    struct Slot {
+        uint hash = 0;
+        int number = -1;
+    };
+
+    // The slot holding the id, or the empty one where it would go.
+    int find(const EngineField &id, uint hash) const
+    {
+        const int mask = probes.size() - 1;
+        for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
+            const Slot &at = probes.at(slot);
+            if (at.number < 0)
+                return slot;
+            if (at.hash == hash) {
+                const int start = starts.at(at.number);
+                const int end = at.number + 1 < count() ? starts.at(at.number + 1) : bytes.size();
+                if (end - start == id.size && std::memcmp(bytes.constData() + start, id.data, size_t(id.size)) == 0)
+                    return slot;
+            }
+        }
+    }
+
+    void grow()
+    {
+        QVector<Slot> larger(probes.size() * 2);
+        const int mask = larger.size() - 1;
+        for (int number = 0; number < count(); ++number) {
+            int slot = int(hashes.at(number)) & mask;
+            while (larger.at(slot).number >= 0)
+                slot = (slot + 1) & mask;
+            larger[slot] = {hashes.at(number), number};
+        }
+        probes = larger;
+    }
+
+    QVector<Slot> probes = QVector<Slot>(1024);
+    QVector<uint> hashes;
+    QVector<int> starts;
+    QByteArray bytes;
+};
+
+struct SubjectTexts {
+    QString number;
+    QString name;
+    QString sex;
+    QString birthday;
+};
+
+const char kTestsSelect[] =
+    "select tData.TestDateTime,tData.TestNumber,tData.SubjectId,tData.TestDevSN,tData.TestDoctor,"
+    "tData.DataDesc,tData.Diagnosis from TTestDataInfo as tData%1";
+const char kSubjectsSelect[] =
+    "select SubjectId,SubjectNum,LastName||Name,Sex,Birthday from TSubjectInfo%1";
+// Ids bound to one statement when the subjects are read by their ids.
+constexpr int kIdsAtOnce = 500;
+
+// What one statistic reads: the tests in the statement's order, each with the
+// subject it names, the doctors' names, and the subjects themselves. The
+// engine compares the ids and logins by their bytes only when both are
+// stored as texts, as the station stores them; a file holding anything else
+// there is read by the single statement, which compares as the engine does.
+class StatisticsRead {
+public:
+    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, QList<QStringList> &rows)
+        : filter(filter), indexesMade(indexesMade), rows(rows)
+    {
+    }
+
+    bool run()
+    {
+        rows.clear();
+        if (!readDoctors() || !readTests())
+            return false;
+        if (plain && subjectIds.count() > 0 && !readSubjects())
+            return false;
+        if (!plain) {
+            const SqlStatement s = statisticsQuery(filter, indexesMade);
+            return selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
+        }
+        fillSubjects();
+        return true;
+    }
+
+private:
+    bool readDoctors()
+    {
+        return readEngineRows(
+            mainConnectionName(), QStringLiteral("select LoginName,DispName from TUserInfo"), {}, 2,
+            [this](const EngineField *f) {
+                if (f[0].kind == EngineField::Null)
+                    return;
+                const QByteArray login(f[0].data, f[0].size);
+                if (f[0].kind != EngineField::Text || doctors.contains(login))
+                    plain = false;
+                doctors.insert(login, fieldString(f[1]));
+            });
+    }
+
+    bool readTests()
+    {
+        SqlStatement s;
+        s.text = QString::fromLatin1(kTestsSelect).arg(indexedBy(indexesMade, statisticsTestIndexName()));
+        appendTestConditions(filter, s);
+        return readEngineRows(mainConnectionName(), s.text, s.values, 7, [this](const EngineField *f) {
+            if (f[2].kind != EngineField::Text ||
+                (f[4].kind != EngineField::Text && f[4].kind != EngineField::Null))
+                plain = false;
+            subjectOfRow.append(subjectIds.add(f[2]));
+            QStringList row;
+            row.reserve(StatisticsColumnCount);
+            row << fieldString(f[0]) << fieldString(f[1]) << QString() << QString() << QString()
+                << QString() << devices.text(f[3])
+                << (f[4].data ? doctors.value(fieldKey(f[4])) : QString())
+                << descriptions.text(f[5]) << diagnoses.text(f[6]);
+            rows.append(row);
+        });
+    }
+
+    // A statistic that names many of the stored subjects reads them all from
+    // their index in its order; a few are looked up by their ids.
+    bool readSubjects()
+    {
+        subjects.resize(subjectIds.count());
+        const QString select =
+            QString::fromLatin1(kSubjectsSelect).arg(indexedBy(indexesMade, statisticsSubjectIndexName()));
+        const auto take = [this](const EngineField *f) {
+            if (f[0].kind != EngineField::Text) {
+                plain = false;
+                return;
+            }
+            const int wanted = subjectIds.number(f[0]);
+            if (wanted >= 0)
+                subjects[wanted].append(
+                    {fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
+        };
+        QString lastRow;
+        selectValue(mainConnectionName(), QStringLiteral("select max(rowid) from TSubjectInfo"),
+                    lastRow);
+        if (qint64(subjectIds.count()) * 2 >= lastRow.toLongLong())
+            return readEngineRows(mainConnectionName(), select, {}, 5, take);
+        QVariantList ids;
+        for (int number = 0; number < subjectIds.count(); ++number)
+            ids << subjectIds.text(number);
+        for (int first = 0; first < ids.size(); first += kIdsAtOnce) {
+            const QVariantList some = ids.mid(first, kIdsAtOnce);
+            QStringList marks;
+            for (int i = 0; i < some.size(); ++i)
+                marks << QStringLiteral("?");
+            const QString sql = select + QStringLiteral(" where SubjectId in (%1)").arg(marks.join(QLatin1Char(',')));
+            if (!readEngineRows(mainConnectionName(), sql, some, 5, take))
+                return false;
+        }
+        return true;
+    }
+
+    // Each row gets its subject's texts; a subject stored twice under one id
+    // gives the test a row for each, as the join of the tables does.
+    void fillSubjects()
+    {
+        const auto place = [](QStringList &row, const SubjectTexts &subject) {
+            row[ColSubjectNum] = subject.number;
+            row[ColName] = subject.name;
+            row[ColSex] = subject.sex;
+            row[ColAge] = subject.birthday;
+        };
+        const bool twice = std::any_of(subjects.cbegin(), subjects.cend(),
+                                       [](const QVector<SubjectTexts> &s) { return s.size() > 1; });
+        if (!twice) {
+            for (int r = 0; r < rows.size(); ++r) {
+                const QVector<SubjectTexts> &subject = subjects.at(subjectOfRow.at(r));
+                if (!subject.isEmpty())
+                    place(rows[r], subject.first());
+            }
+            return;
+        }
+        QList<QStringList> joined;
+        joined.reserve(rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVector<SubjectTexts> &subject = subjects.at(subjectOfRow.at(r));
+            if (subject.isEmpty())
+                joined.append(rows.at(r));
+            for (const SubjectTexts &one : subject) {
+                joined.append(rows.at(r));
+                place(joined.last(), one);
+            }
+        }
+        rows = joined;
+    }
+
+    const StatisticsFilter &filter;
+    const bool indexesMade;
+    QList<QStringList> &rows;
+    bool plain = true;
+    QHash<QByteArray, QString> doctors;
+    SubjectIdTable subjectIds;
+    QVector<int> subjectOfRow;
+    QVector<QVector<SubjectTexts>> subjects;
+    SharedTexts devices;
+    SharedTexts descriptions;
+    SharedTexts diagnoses;
+    SharedTexts sexes;
+};
+
+} // namespace
+
+SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
+{
+    // The planner prefers the subject's primary key, whose look-up reads the
+    // wide subject row as well; the statistics indexes answer the query alone,
+    // without reading a test's recorded data or a subject's other columns.
+    SqlStatement s;
+    s.text = QString::fromLatin1(kSelect).arg(indexedBy(indexesMade, statisticsTestIndexName()),
+                                              indexedBy(indexesMade, statisticsSubjectIndexName()));
+    appendTestConditions(filter, s);
     return s;
+}
+
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, QList<QStringList> &rows)
+{
+    return StatisticsRead(filter, indexesMade, rows).run();
 }
 
 StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today)

@@ -66,6 +66,16 @@ struct StatisticsFilter {
 // read from their statistics indexes.
 SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = false);
 
+// Reads the rows of the statistic into rows (emptied first): the rows and
+// texts the single statement above gives, in its order, with each repeated
+// text (a subject's fields, a doctor's name, a device, a description) held
+// once for all the rows that show it. The tests are read first, then the
+// subjects they name, from the whole subject index when the tests name many
+// of the stored subjects, otherwise by their ids. False, with the database
+// box, when a read fails.
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade,
+                        QList<QStringList> &rows);
+
 // The texts the columns of one query's rows show. What does not depend on the
 // row (the translated words, the program's today for a test without a date,
 // the device aliases) is taken once, when the rows are shown.

@@ -1,6 +1,8 @@
 #include "storage/SqlHelpers.h"
 
 #include "common/AppGlobals.h"
+#include "storage/ZSQLiteCipherDriver.h"
+#include "storage/ZSQLiteCipherResult.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -8,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -226,6 +230,98 @@ bool selectRows(const QString &connection, const QString &sql, const QVariantLis
             row.append(fieldText(query.value(i)));
         rows.append(row);
     }
+    return true;
+}
+
+namespace {
+
+QString engineResultText(const char *text)
+{
+    return QCoreApplication::translate("QSQLiteResult", text);
+}
+
+// Ends a read of engine rows that failed: the statement goes, the box shows
+// the statement and why, as a failed query of the driver is shown.
+bool engineReadFailed(const QString &sql, sqlite3 *engine, sqlite3_stmt *statement,
+                      const char *step, int code)
+{
+    const QSqlError error(engineResultText(step), zCipherEngineMessage(engine),
+                          QSqlError::StatementError, QString::number(code));
+    sqlite3_finalize(statement);
+    reportFailure(sql, error);
+    return false;
+}
+
+} // namespace
+
+bool readEngineRows(const QString &connection, const QString &sql, const QVariantList &values,
+                    int fieldCount, const std::function<void(const EngineField *fields)> &row)
+{
+    QSqlDatabase db = openedDatabase(connection);
+    sqlite3 *engine = db.isOpen() && qobject_cast<ZSQLiteCipherDriver *>(db.driver())
+                          ? db.driver()->handle().value<sqlite3 *>()
+                          : nullptr;
+    if (!engine) {
+        reportFailure(sql, QSqlError(engineResultText("Unable to execute statement"),
+                                     QStringLiteral("not a connection of the station's database"),
+                                     QSqlError::ConnectionError));
+        return false;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const void *tail = nullptr;
+    int rc = sqlite3_prepare16_v2(engine, sql.constData(), (sql.size() + 1) * int(sizeof(QChar)),
+                                  &statement, &tail);
+    if (rc != SQLITE_OK)
+        return engineReadFailed(sql, engine, statement, "Unable to execute statement", rc);
+    if (tail && !QString(static_cast<const QChar *>(tail)).trimmed().isEmpty())
+        return engineReadFailed(sql, engine, statement,
+                                "Unable to execute multiple statements at a time", SQLITE_MISUSE);
+    if (sqlite3_bind_parameter_count(statement) != values.size() ||
+        sqlite3_column_count(statement) < fieldCount)
+        return engineReadFailed(sql, engine, statement, "Parameter count mismatch", SQLITE_RANGE);
+    for (int i = 0; i < values.size(); ++i) {
+        rc = zCipherBindValue(statement, i + 1, boundValue(values.at(i)));
+        if (rc != SQLITE_OK)
+            return engineReadFailed(sql, engine, statement, "Unable to bind parameters", rc);
+    }
+    QVector<EngineField> fields(fieldCount);
+    QVector<QByteArray> numbers(fieldCount);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < fieldCount; ++i) {
+            EngineField &field = fields[i];
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_NULL:
+                field = EngineField();
+                continue;
+            case SQLITE_FLOAT:
+                // The engine's own text keeps fifteen digits and a ".0"; the
+                // other helpers give the shortest text of the number.
+                numbers[i] = QVariant(sqlite3_column_double(statement, i)).toString().toUtf8();
+                field.data = numbers.at(i).constData();
+                field.size = numbers.at(i).size();
+                field.kind = EngineField::Float;
+                continue;
+            case SQLITE_INTEGER:
+                field.kind = EngineField::Integer;
+                break;
+            case SQLITE_BLOB:
+                field.kind = EngineField::Blob;
+                break;
+            default:
+                field.kind = EngineField::Text;
+                break;
+            }
+            field.data = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+            field.size = sqlite3_column_bytes(statement, i);
+            if (!field.data) // an empty blob
+                field.data = "";
+        }
+        row(fields.constData());
+    }
+    if (rc != SQLITE_DONE)
+        return engineReadFailed(sql, engine, statement, "Unable to fetch row",
+                                sqlite3_reset(statement));
+    sqlite3_finalize(statement);
     return true;
 }
 

@@ -46,6 +46,25 @@ bool selectRows(const QString &connection, const QString &sql, int fieldCount,
 bool selectRows(const QString &connection, const QString &sql, const QVariantList &values,
                 int fieldCount, QList<QStringList> &rows);
 
+// A field of a row as the station's own database engine holds it: its text
+// in UTF-8 (data is null for NULL) and its storage class.
+struct EngineField {
+    enum Kind { Null, Integer, Float, Text, Blob };
+    const char *data = nullptr;
+    int size = 0;
+    Kind kind = Null;
+};
+
+// Fields 0 to fieldCount-1 of every row, handed to row() as the engine holds
+// them, without a conversion per value: for statements of hundreds of
+// thousands of rows whose texts repeat, so the caller converts each distinct
+// text once. A number's text is the one the other helpers give. The fields
+// live until row() returns. For connections of the station's own database
+// only; on any other, and on failure, false with the box as the other
+// helpers show it.
+bool readEngineRows(const QString &connection, const QString &sql, const QVariantList &values,
+                    int fieldCount, const std::function<void(const EngineField *fields)> &row);
+
 // Runs the statements in one transaction; the first failing one ends the
 // batch, which is then rolled back. Without a transaction (none supported or
 // one already open) they run one by one and stop at the first failure.

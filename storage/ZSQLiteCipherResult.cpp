@@ -42,6 +42,32 @@ QString zCipherEngineMessage(sqlite3 *connection)
     return engineText(sqlite3_errmsg16(connection));
 }
 
+int zCipherBindValue(sqlite3_stmt *statement, int position, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, position);
+    switch (value.userType()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, position, bytes.constData(), bytes.size(),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, position, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, position, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, position, text.utf16(),
+                                   text.size() * int(sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 ZSQLiteCipherResult::ZSQLiteCipherResult(const ZSQLiteCipherDriver *driver)
     : ZSqliteCipherCachedResult(driver), m_connection(driver->m_connection)
 {
@@ -133,37 +159,7 @@ bool ZSQLiteCipherResult::bindValues()
         return false;
     }
     for (int i = 0; i < parameterCount; ++i) {
-        const QVariant &value = values.at(i);
-        int rc = SQLITE_OK;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(m_statement, i + 1);
-        } else {
-            switch (value.userType()) {
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob(m_statement, i + 1, bytes.constData(), bytes.size(),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(m_statement, i + 1, value.toInt());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(m_statement, i + 1, value.toDouble());
-                break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
-                break;
-            default: {
-                const QString text = value.toString();
-                rc = sqlite3_bind_text16(m_statement, i + 1, text.utf16(),
-                                         text.size() * int(sizeof(QChar)), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
+        const int rc = zCipherBindValue(m_statement, i + 1, values.at(i));
         if (rc != SQLITE_OK) {
             setEngineError(resultText("Unable to bind parameters"), QSqlError::StatementError, rc);
             finalize();

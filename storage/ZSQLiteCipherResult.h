@@ -16,6 +16,11 @@ Q_DECLARE_METATYPE(sqlite3_stmt *)
 // The field type of a declared column type, as Qt's SQLite driver maps it.
 QVariant::Type zCipherColumnType(const QString &declaredType);
 
+// Binds one value to a prepared statement's placeholder (from 1) as the
+// driver binds it: NULL, a blob, an integer, a real or a text. The engine's
+// result code.
+int zCipherBindValue(sqlite3_stmt *statement, int position, const QVariant &value);
+
 // The engine's message for the connection's last error. A file that does not
 // decipher is reported in the words the station has always shown.
 QString zCipherEngineMessage(sqlite3 *connection);

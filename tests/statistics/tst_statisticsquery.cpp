@@ -7,14 +7,24 @@
 
 namespace {
 
+// The rows as the page reads them.
 QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr,
                             bool indexesMade = false)
 {
-    const SqlStatement s = statisticsQuery(filter, indexesMade);
     QList<QStringList> rows;
-    const bool read = selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
+    const bool read = readStatisticsRows(filter, indexesMade, rows);
     if (ok)
         *ok = read;
+    return rows;
+}
+
+// The rows of the single statement that joins the tables.
+QList<QStringList> joinedRows(const StatisticsFilter &filter, bool indexesMade)
+{
+    const SqlStatement s = statisticsQuery(filter, indexesMade);
+    QList<QStringList> rows;
+    if (!selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows))
+        rows << QStringList{QStringLiteral("the statement failed")};
     return rows;
 }
 
@@ -72,6 +82,8 @@ private slots:
     void countTextFollowsTheLanguage();
     void monthQueryUsesTheTimeIndex();
     void subjectsAreReadFromTheirStatisticsIndex();
+    void rowsAreThoseOfTheJoinInItsOrder_data();
+    void rowsAreThoseOfTheJoinInItsOrder();
 };
 
 void TestStatisticsQuery::init()
@@ -329,6 +341,85 @@ void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
     QVERIFY(ok);
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows, plain);
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+// However the subjects are read (all of them, or a few by their ids in one
+// statement or more), the rows are the join's, in its order; so they are for
+// what the join compares otherwise than by bytes: a subject id the file
+// holds as a number, a subject or a login stored twice in an older layout.
+void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder_data()
+{
+    QTest::addColumn<int>("storedSubjects");
+    QTest::addColumn<int>("namedIds");
+    QTest::addColumn<QString>("oddity");
+    // The fixture's tests of the period name three ids, one of them not stored.
+    QTest::newRow("the fixture") << 0 << 3 << QString();
+    QTest::newRow("all stored subjects") << 1100 << 1103 << QString();
+    QTest::newRow("a few of many, 500 ids") << 1100 << 500 << QString();
+    QTest::newRow("a few of many, 501 ids") << 1100 << 501 << QString();
+    QTest::newRow("an id held as a number, many") << 1100 << 1103 << "number";
+    QTest::newRow("an id held as a number, few") << 1100 << 40 << "number";
+    QTest::newRow("a subject stored twice, many") << 1100 << 1103 << "subject twice";
+    QTest::newRow("a subject stored twice, few") << 1100 << 40 << "subject twice";
+    QTest::newRow("a login stored twice") << 0 << 3 << "login twice";
+}
+
+void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder()
+{
+    QFETCH(int, storedSubjects);
+    QFETCH(int, namedIds);
+    QFETCH(QString, oddity);
+    using T = StatisticsStation::StoredTest;
+    QVERIFY(StatisticsStation::exec(QStringLiteral("begin")));
+    for (int n = 0; n < storedSubjects; ++n)
+        StatisticsStation::addSubject(1000 + n, QStringLiteral("N%1").arg(n), QStringLiteral("赵"),
+                                      QStringLiteral("%1").arg(n), n % 2, QStringLiteral("19900101"));
+    // Tests of the period for named ids beyond the fixture's three, after
+    // its tests, so the last id named is a stored subject's, in an order
+    // that is neither their numbers' nor their ids'.
+    for (int n = 0; n < namedIds - 3; ++n)
+        QVERIFY(StatisticsStation::addTest(
+            T{QStringLiteral("U%1").arg(n),
+              QStringLiteral("2021-06-16 %1:%2:00").arg(13 + n % 10).arg(n % 60, 2, 10, QLatin1Char('0')),
+              StatisticsStation::subjectId(1000 + (n * 7) % qMax(storedSubjects, 1)), "doc1",
+              "ABQ12345", 'A', 0, "纯音测试", QStringLiteral("诊断%1").arg(n % 5)}));
+    if (oddity == QLatin1String("number")) {
+        // SubjectId's declared type gives it numeric affinity: an id of
+        // digits is stored as a number, which the join still finds for a
+        // test that names it with a leading zero.
+        QVERIFY(StatisticsStation::exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,"
+                                                       "LastName,Name,Sex,Birthday) values "
+                                                       "('12345','D1','钱','一',1,'19700101')")));
+        QVERIFY(StatisticsStation::addTest(T{"D1", "2021-06-15 13:00:00", "012345", "doc2", "ABQ12345",
+                                             'A', 0, "纯音测试", ""}));
+    } else if (oddity == QLatin1String("subject twice")) {
+        QVERIFY(StatisticsStation::exec(QStringLiteral("create table TOld as select * from TSubjectInfo")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TSubjectInfo")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("alter table TOld rename to TSubjectInfo")));
+        QVERIFY(StatisticsStation::exec(
+            QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,Birthday) "
+                           "values (?,'S001b','王','小明',1,'19800616')"),
+            {StatisticsStation::subjectId(1)}));
+    } else if (oddity == QLatin1String("login twice")) {
+        QVERIFY(StatisticsStation::exec(QStringLiteral("create table TOld as select * from TUserInfo")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TUserInfo")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("alter table TOld rename to TUserInfo")));
+        StatisticsStation::addDoctor(QStringLiteral("doc1"), QStringLiteral("李医生二"));
+    }
+    QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
+    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
+    const int extraRows = oddity == QLatin1String("subject twice") ? 1
+                          : oddity == QLatin1String("number")    ? 1
+                          : oddity == QLatin1String("login twice") ? 1
+                                                                    : 0;
+    for (const bool indexesMade : {false, true}) {
+        bool ok = false;
+        const QList<QStringList> rows = runQuery(june14to16(), &ok, indexesMade);
+        QVERIFY(ok);
+        QCOMPARE(rows.size(), 4 + namedIds - 3 + extraRows);
+        QCOMPARE(rows, joinedRows(june14to16(), indexesMade));
+    }
     QVERIFY(station->dbErrors.isEmpty());
 }
 

@@ -95,6 +95,7 @@ private slots:
         QTest::newRow("selectColumn") << "selectColumn";
         QTest::newRow("selectRowsFlat") << "selectRowsFlat";
         QTest::newRow("selectRows") << "selectRows";
+        QTest::newRow("readEngineRows") << "readEngineRows";
     }
     void failuresShowStatementAndMessage()
     {
@@ -112,8 +113,10 @@ private slots:
             ok = selectColumn("sqlite3", sql, list);
         else if (helper == "selectRowsFlat")
             ok = selectRowsFlat("sqlite3", sql, 1, list);
-        else
+        else if (helper == "selectRows")
             ok = selectRows("sqlite3", sql, 1, rows);
+        else
+            ok = readEngineRows("sqlite3", sql, {}, 1, [](const EngineField *) {});
         QVERIFY(!ok);
         QCOMPARE(db->shownTitles, QStringList{"数据库执行失败"});
         QVERIFY2(db->shownTexts.first().startsWith(sql + "\n\n"),
@@ -127,6 +130,77 @@ private slots:
             QCOMPARE(list.size(), 2);
         if (helper == "selectRows")
             QVERIFY(rows.isEmpty());
+    }
+
+    // The engine's fields give the texts the other helpers give, NULL apart
+    // from the empty text, with the kind of value stored.
+    void engineRowsGiveTheTextsOfTheOtherHelpers()
+    {
+        QVERIFY(db->run("create table V (n INT, v)"));
+        QVERIFY(db->run("insert into V values (1, 'x'), (2, ''), (3, NULL), (4, 42), (5, -7), "
+                        "(6, 1.5), (7, 1.0), (8, 0.1), (9, 1e20), (10, 2.5e-7), (11, X'616263'), "
+                        "(12, X''), (13, '王小明'), (14, 9223372036854775807)"));
+        const QString sql = "select n, v from V where n >= ? order by n";
+        QList<QStringList> expected;
+        QVERIFY(selectRows("sqlite3", sql, {1}, 2, expected));
+        QCOMPARE(expected.size(), 14);
+        QList<QStringList> rows;
+        QStringList kinds;
+        QList<bool> nulls;
+        QVERIFY(readEngineRows("sqlite3", sql, {1}, 2, [&](const EngineField *f) {
+            QStringList row;
+            for (int i = 0; i < 2; ++i)
+                row << (f[i].data ? QString::fromUtf8(f[i].data, f[i].size) : QString());
+            rows << row;
+            nulls << !f[1].data;
+            const char *const names[] = {"null", "integer", "real", "text", "blob"};
+            kinds << names[f[1].kind];
+        }));
+        QCOMPARE(rows, expected);
+        QCOMPARE(kinds, QStringList({"text", "text", "null", "integer", "integer", "real", "real",
+                                     "real", "real", "real", "blob", "blob", "text", "integer"}));
+        QCOMPARE(nulls.count(true), 1);
+        QVERIFY(nulls.at(2));
+        QCOMPARE(rows.at(6).at(1), QString("1"));
+        QCOMPARE(rows.at(8).at(1), QString("1e+20"));
+        QVERIFY(db->shownTexts.isEmpty());
+    }
+
+    // A statement the engine rows cannot run is refused with the box, as a
+    // failed query is, before any row is handed over.
+    void engineRowsRefuseWhatTheyCannotRun_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<int>("fields");
+        QTest::newRow("two statements") << "sqlite3" << "select a from T; delete from T" << 0 << 1;
+        QTest::newRow("too few values") << "sqlite3" << "select a from T where b = ?" << 0 << 1;
+        QTest::newRow("too many values") << "sqlite3" << "select a from T" << 1 << 1;
+        QTest::newRow("more fields than columns") << "sqlite3" << "select a from T" << 0 << 2;
+        QTest::newRow("another driver's connection") << "plainSqlite" << "select 1" << 0 << 1;
+    }
+    void engineRowsRefuseWhatTheyCannotRun()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, sql);
+        QFETCH(int, bound);
+        QFETCH(int, fields);
+        {
+            QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "plainSqlite");
+            plain.setDatabaseName(":memory:");
+            QVERIFY(plain.open());
+        }
+        QVariantList values;
+        for (int i = 0; i < bound; ++i)
+            values << i;
+        int rows = 0;
+        QVERIFY(!readEngineRows(connection, sql, values, fields, [&](const EngineField *) { ++rows; }));
+        QCOMPARE(rows, 0);
+        QCOMPARE(db->shownTexts.size(), 1);
+        QVERIFY2(db->shownTexts.first().startsWith(sql + "\n\n"), qPrintable(db->shownTexts.first()));
+        QCOMPARE(db->value("select count(*) from T"), QString("3"));
+        QSqlDatabase::removeDatabase("plainSqlite");
     }
 
     // The engine's own "full" result (here a page limit the file reaches):
