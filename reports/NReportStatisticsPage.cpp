@@ -65,6 +65,8 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
 
     tableModel = new StatisticsTableModel(this);
     ui->tableData->setModel(tableModel);
+    cellDelegate = new StatisticsCellDelegate(this);
+    ui->tableData->setItemDelegate(cellDelegate);
     checkHeader = new NCheckBoxHeaderView(0, Qt::Horizontal, this);
     ui->tableData->setHorizontalHeader(checkHeader);
     // A new header is not clickable as the table's own one was; a click on a
@@ -363,10 +365,12 @@ void NReportStatisticsPage::fillTable()
     // measured once for the rows just shown: sized to its contents at every
     // layout and sort, a table of many rows was slow to show and to sort.
     QHeaderView *header = table->horizontalHeader();
+    cellDelegate->setFitting(true);
     for (int c = 1; c < tableModel->columnCount(); ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         table->resizeColumnToContents(c);
     }
+    cellDelegate->setFitting(false);
 }
 
 void NReportStatisticsPage::updateTitle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/StatisticsQuery.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QHash>
@@ -8,6 +10,7 @@
 
 class NCheckBoxHeaderView;
 class QListWidgetItem;
+class StatisticsCellDelegate;
 class StatisticsTableModel;
 
 namespace Ui {
@@ -63,10 +66,11 @@ private:
     Ui::NReportStatisticsPage *ui;
     NCheckBoxHeaderView *checkHeader = nullptr;
     StatisticsTableModel *tableModel = nullptr;
+    StatisticsCellDelegate *cellDelegate = nullptr;
     QStringList columnNames;
     QStringList headerLabels;
     QStringList kindNames;
-    QList<QStringList> resultRows;
+    StatisticsRows resultRows;
     QHash<QString, QString> deviceAliases;
     QString savePath;
     int checkedCount = 0;

@@ -132,11 +132,81 @@ QString fieldString(const EngineField &field)
     return field.data ? QString::fromUtf8(field.data, field.size) : QString();
 }
 
-// A view of a field's bytes, for a look-up only: nothing is copied.
-QByteArray fieldKey(const EngineField &field)
-{
-    return QByteArray::fromRawData(field.data, field.size);
-}
+// Byte strings numbered in the order first added (subject ids, logins, the
+// texts of a column). One block holds their bytes and a table open to linear
+// probing finds them, without a copy or an allocation per look-up: a
+// statistic looks up several for each of hundreds of thousands of tests.
+class ByteTable {
+public:
+    // The number of the field's bytes; new bytes are added.
+    int add(const EngineField &field)
+    {
+        const uint hash = qHashBits(field.data, size_t(field.size));
+        const int slot = find(field, hash);
+        if (probes.at(slot).number >= 0)
+            return probes.at(slot).number;
+        const int number = count();
+        hashes.append(hash);
+        bytes.append(field.data, field.size);
+        ends.append(bytes.size());
+        probes[slot] = {hash, number};
+        if (2 * count() > probes.size())
+            grow();
+        return number;
+    }
+    // The number of the field's bytes, or -1 when they were never added.
+    int number(const EngineField &field) const
+    {
+        return probes.at(find(field, qHashBits(field.data, size_t(field.size)))).number;
+    }
+    int count() const { return hashes.size(); }
+    QString text(int number) const
+    {
+        const int start = number > 0 ? ends.at(number - 1) : 0;
+        return QString::fromUtf8(bytes.constData() + start, ends.at(number) - start);
+    }
+
+private:
+    struct Slot {
+        uint hash = 0;
+        int number = -1;
+    };
+
+    // The slot holding the bytes, or the empty one where they would go.
+    int find(const EngineField &field, uint hash) const
+    {
+        const int mask = probes.size() - 1;
+        for (int slot = int(hash & uint(mask));; slot = (slot + 1) & mask) {
+            const Slot &at = probes.at(slot);
+            if (at.number < 0)
+                return slot;
+            if (at.hash != hash)
+                continue;
+            const int start = at.number > 0 ? ends.at(at.number - 1) : 0;
+            if (ends.at(at.number) - start == field.size &&
+                std::memcmp(bytes.constData() + start, field.data, size_t(field.size)) == 0)
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        QVector<Slot> larger(probes.size() * 2);
+        const int mask = larger.size() - 1;
+        for (int number = 0; number < count(); ++number) {
+            int slot = int(hashes.at(number) & uint(mask));
+            while (larger.at(slot).number >= 0)
+                slot = (slot + 1) & mask;
+            larger[slot] = {hashes.at(number), number};
+        }
+        probes = larger;
+    }
+
+    QVector<Slot> probes = QVector<Slot>(64);
+    QVector<uint> hashes;
+    QVector<int> ends;
+    QByteArray bytes;
+};
 
 // The texts of a column whose values repeat over many rows (a device, a
 // description, a sex): each distinct text is made once and shared by the rows
@@ -147,95 +217,21 @@ public:
     {
         if (!field.data)
             return QString();
-        const auto known = texts.constFind(fieldKey(field));
-        if (known != texts.cend())
-            return known.value();
+        const int known = keys.number(field);
+        if (known >= 0)
+            return texts.at(known);
         const QString made = fieldString(field);
-        if (texts.size() < kKept)
-            texts.insert(QByteArray(field.data, field.size), made);
+        if (keys.count() < kKept) {
+            keys.add(field);
+            texts.append(made);
+        }
         return made;
     }
 
 private:
     static constexpr int kKept = 4096;
-    QHash<QByteArray, QString> texts;
-};
-
-// The subject ids the tests name, numbered in the order first named. One
-// block holds their bytes and a table open to linear probing finds them: a
-// statistic looks an id up for each of hundreds of thousands of tests, and
-// for each stored subject.
-class SubjectIdTable {
-public:
-    // The id's number; a new id is added.
-    int add(const EngineField &id)
-    {
-        const uint hash = qHashBits(id.data, size_t(id.size));
-        int slot = find(id, hash);
-        if (probes.at(slot).number >= 0)
-            return probes.at(slot).number;
-        const int number = count();
-        starts.append(bytes.size());
-        hashes.append(hash);
-        bytes.append(id.data, id.size);
-        probes[slot] = {hash, number};
-        if (2 * count() > probes.size())
-            grow();
-        return number;
-    }
-    // The id's number, or -1 for an id no test named.
-    int number(const EngineField &id) const
-    {
-        return probes.at(find(id, qHashBits(id.data, size_t(id.size)))).number;
-    }
-    int count() const { return hashes.size(); }
-    QString text(int number) const
-    {
-        const int start = starts.at(number);
-        const int end = number + 1 < count() ? starts.at(number + 1) : bytes.size();
-        return QString::fromUtf8(bytes.constData() + start, end - start);
-    }
-
-private:
-    struct Slot {
-        uint hash = 0;
-        int number = -1;
-    };
-
-    // The slot holding the id, or the empty one where it would go.
-    int find(const EngineField &id, uint hash) const
-    {
-        const int mask = probes.size() - 1;
-        for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
-            const Slot &at = probes.at(slot);
-            if (at.number < 0)
-                return slot;
-            if (at.hash == hash) {
-                const int start = starts.at(at.number);
-                const int end = at.number + 1 < count() ? starts.at(at.number + 1) : bytes.size();
-                if (end - start == id.size && std::memcmp(bytes.constData() + start, id.data, size_t(id.size)) == 0)
-                    return slot;
-            }
-        }
-    }
-
-    void grow()
-    {
-        QVector<Slot> larger(probes.size() * 2);
-        const int mask = larger.size() - 1;
-        for (int number = 0; number < count(); ++number) {
-            int slot = int(hashes.at(number)) & mask;
-            while (larger.at(slot).number >= 0)
-                slot = (slot + 1) & mask;
-            larger[slot] = {hashes.at(number), number};
-        }
-        probes = larger;
-    }
-
-    QVector<Slot> probes = QVector<Slot>(1024);
-    QVector<uint> hashes;
-    QVector<int> starts;
-    QByteArray bytes;
+    ByteTable keys;
+    QVector<QString> texts;
 };
 
 struct SubjectTexts {
@@ -243,6 +239,7 @@ struct SubjectTexts {
     QString name;
     QString sex;
     QString birthday;
+    int next = -1; // the next subject stored under the same id
 };
 
 const char kTestsSelect[] =
@@ -260,7 +257,7 @@ constexpr int kIdsAtOnce = 500;
 // there is read by the single statement, which compares as the engine does.
 class StatisticsRead {
 public:
-    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, QList<QStringList> &rows)
+    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
         : filter(filter), indexesMade(indexesMade), rows(rows)
     {
     }
@@ -268,13 +265,18 @@ public:
     bool run()
     {
         rows.clear();
-        if (!readDoctors() || !readTests())
+        // A read that fails leaves no rows, never some of them.
+        if (!readDoctors() || !readTests() || (plain && subjectIds.count() > 0 && !readSubjects())) {
+            rows.clear();
             return false;
-        if (plain && subjectIds.count() > 0 && !readSubjects())
-            return false;
+        }
         if (!plain) {
             const SqlStatement s = statisticsQuery(filter, indexesMade);
-            return selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
+            QList<QStringList> joined;
+            const bool read =
+                selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, joined);
+            rows = StatisticsRows(joined);
+            return read;
         }
         fillSubjects();
         return true;
@@ -288,10 +290,12 @@ private:
             [this](const EngineField *f) {
                 if (f[0].kind == EngineField::Null)
                     return;
-                const QByteArray login(f[0].data, f[0].size);
-                if (f[0].kind != EngineField::Text || doctors.contains(login))
+                if (f[0].kind != EngineField::Text || logins.number(f[0]) >= 0) {
                     plain = false;
-                doctors.insert(login, fieldString(f[1]));
+                    return;
+                }
+                logins.add(f[0]);
+                doctorNames.append(fieldString(f[1]));
             });
     }
 
@@ -305,13 +309,15 @@ private:
                 (f[4].kind != EngineField::Text && f[4].kind != EngineField::Null))
                 plain = false;
             subjectOfRow.append(subjectIds.add(f[2]));
-            QStringList row;
-            row.reserve(StatisticsColumnCount);
-            row << fieldString(f[0]) << fieldString(f[1]) << QString() << QString() << QString()
-                << QString() << devices.text(f[3])
-                << (f[4].data ? doctors.value(fieldKey(f[4])) : QString())
-                << descriptions.text(f[5]) << diagnoses.text(f[6]);
-            rows.append(row);
+            const int doctor = f[4].data ? logins.number(f[4]) : -1;
+            QString *row = rows.appendRow();
+            row[ColTestTime] = fieldString(f[0]);
+            row[ColTestNumber] = fieldString(f[1]);
+            row[ColDevice] = devices.text(f[3]);
+            if (doctor >= 0)
+                row[ColDoctor] = doctorNames.at(doctor);
+            row[ColDescription] = descriptions.text(f[5]);
+            row[ColDiagnosis] = diagnoses.text(f[6]);
         });
     }
 
@@ -319,7 +325,8 @@ private:
     // their index in its order; a few are looked up by their ids.
     bool readSubjects()
     {
-        subjects.resize(subjectIds.count());
+        firstSubject.fill(-1, subjectIds.count());
+        lastSubject.fill(-1, subjectIds.count());
         const QString select =
             QString::fromLatin1(kSubjectsSelect).arg(indexedBy(indexesMade, statisticsSubjectIndexName()));
         const auto take = [this](const EngineField *f) {
@@ -328,13 +335,21 @@ private:
                 return;
             }
             const int wanted = subjectIds.number(f[0]);
-            if (wanted >= 0)
-                subjects[wanted].append(
-                    {fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
+            if (wanted < 0)
+                return;
+            const int stored = subjects.size();
+            subjects.append({fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
+            if (lastSubject.at(wanted) < 0)
+                firstSubject[wanted] = stored;
+            else
+                subjects[lastSubject.at(wanted)].next = stored;
+            lastSubject[wanted] = stored;
         };
+        // The largest row number bounds how many subjects are stored.
         QString lastRow;
-        selectValue(mainConnectionName(), QStringLiteral("select max(rowid) from TSubjectInfo"),
-                    lastRow);
+        if (!selectValue(mainConnectionName(), QStringLiteral("select max(rowid) from TSubjectInfo"),
+                         lastRow))
+            return false;
         if (qint64(subjectIds.count()) * 2 >= lastRow.toLongLong())
             return readEngineRows(mainConnectionName(), select, {}, 5, take);
         QVariantList ids;
@@ -356,44 +371,55 @@ private:
     // gives the test a row for each, as the join of the tables does.
     void fillSubjects()
     {
-        const auto place = [](QStringList &row, const SubjectTexts &subject) {
+        const auto place = [](QString *row, const SubjectTexts &subject) {
             row[ColSubjectNum] = subject.number;
             row[ColName] = subject.name;
             row[ColSex] = subject.sex;
             row[ColAge] = subject.birthday;
         };
         const bool twice = std::any_of(subjects.cbegin(), subjects.cend(),
-                                       [](const QVector<SubjectTexts> &s) { return s.size() > 1; });
+                                       [](const SubjectTexts &s) { return s.next >= 0; });
         if (!twice) {
             for (int r = 0; r < rows.size(); ++r) {
-                const QVector<SubjectTexts> &subject = subjects.at(subjectOfRow.at(r));
-                if (!subject.isEmpty())
-                    place(rows[r], subject.first());
+                const int stored = firstSubject.at(subjectOfRow.at(r));
+                if (stored < 0)
+                    continue;
+                const SubjectTexts &subject = subjects.at(stored);
+                rows.setText(r, ColSubjectNum, subject.number);
+                rows.setText(r, ColName, subject.name);
+                rows.setText(r, ColSex, subject.sex);
+                rows.setText(r, ColAge, subject.birthday);
             }
             return;
         }
-        QList<QStringList> joined;
-        joined.reserve(rows.size());
+        StatisticsRows joined;
+        const auto copy = [&](int r) {
+            QString *row = joined.appendRow();
+            for (int code = 0; code < StatisticsColumnCount; ++code)
+                row[code] = rows.text(r, code);
+            return row;
+        };
         for (int r = 0; r < rows.size(); ++r) {
-            const QVector<SubjectTexts> &subject = subjects.at(subjectOfRow.at(r));
-            if (subject.isEmpty())
-                joined.append(rows.at(r));
-            for (const SubjectTexts &one : subject) {
-                joined.append(rows.at(r));
-                place(joined.last(), one);
-            }
+            int stored = firstSubject.at(subjectOfRow.at(r));
+            if (stored < 0)
+                copy(r);
+            for (; stored >= 0; stored = subjects.at(stored).next)
+                place(copy(r), subjects.at(stored));
         }
         rows = joined;
     }
 
     const StatisticsFilter &filter;
     const bool indexesMade;
-    QList<QStringList> &rows;
+    StatisticsRows &rows;
     bool plain = true;
-    QHash<QByteArray, QString> doctors;
-    SubjectIdTable subjectIds;
+    ByteTable logins;
+    QVector<QString> doctorNames; // by the number of the login
+    ByteTable subjectIds;
     QVector<int> subjectOfRow;
-    QVector<QVector<SubjectTexts>> subjects;
+    QVector<SubjectTexts> subjects; // as read
+    QVector<int> firstSubject;      // by the number of the id; -1 for none
+    QVector<int> lastSubject;
     SharedTexts devices;
     SharedTexts descriptions;
     SharedTexts diagnoses;
@@ -414,7 +440,7 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
     return s;
 }
 
-bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, QList<QStringList> &rows)
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
 {
     return StatisticsRead(filter, indexesMade, rows).run();
 }
@@ -430,13 +456,22 @@ StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, c
 
 QString StatisticsCells::text(int code, const QStringList &row) const
 {
-    const QString value = row.value(code);
+    return text(code, row.value(code), row.value(ColTestTime));
+}
+
+QString StatisticsCells::text(int code, const StatisticsRows &rows, int row) const
+{
+    return text(code, rows.text(row, code), code == ColAge ? rows.text(row, ColTestTime) : QString());
+}
+
+QString StatisticsCells::text(int code, const QString &value, const QString &testTime) const
+{
     switch (code) {
     case ColSex:
         return value == QLatin1String("1") ? male : female;
     case ColAge: {
         // As calcAgeText(birthday, testDateKey(test time)), with today taken once.
-        const QDate tested = testDate(row.value(ColTestTime));
+        const QDate tested = testDate(testTime);
         return ageSpanText(ageSpan(dateFromKey(value), tested.isValid() ? tested : today),
                            ageUnits);
     }
@@ -445,6 +480,30 @@ QString StatisticsCells::text(int code, const QStringList &row) const
     default:
         return value;
     }
+}
+
+StatisticsRows::StatisticsRows(const QList<QStringList> &lists)
+{
+    texts.reserve(lists.size() * StatisticsColumnCount);
+    for (const QStringList &list : lists)
+        for (int code = 0; code < StatisticsColumnCount; ++code)
+            texts.append(list.value(code));
+}
+
+QStringList StatisticsRows::row(int row) const
+{
+    QStringList list;
+    list.reserve(StatisticsColumnCount);
+    for (int code = 0; code < StatisticsColumnCount; ++code)
+        list << text(row, code);
+    return list;
+}
+
+QString *StatisticsRows::appendRow()
+{
+    const int first = texts.size();
+    texts.resize(first + StatisticsColumnCount);
+    return texts.data() + first;
 }
 
 QList<int> parseDisplayColumns(const QString &dispCol)

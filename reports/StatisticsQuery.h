@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // What the statistics page asks of the stored tests, without any widget: the
 // period presets, the query with every filter value bound, the cell texts of
@@ -66,6 +67,31 @@ struct StatisticsFilter {
 // read from their statistics indexes.
 SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = false);
 
+// The rows of a statistic, the ten texts of each in code order, held in one
+// block: hundreds of thousands of rows are read, kept and let go without a
+// list of their own each.
+class StatisticsRows {
+public:
+    StatisticsRows() = default;
+    // Each list's first ten texts; a shorter list's missing ones are empty.
+    explicit StatisticsRows(const QList<QStringList> &lists);
+
+    int size() const { return texts.size() / StatisticsColumnCount; }
+    bool isEmpty() const { return texts.isEmpty(); }
+    const QString &text(int row, int code) const { return texts.at(row * StatisticsColumnCount + code); }
+    void setText(int row, int code, const QString &text) { texts[row * StatisticsColumnCount + code] = text; }
+    // The ten texts of a row.
+    QStringList row(int row) const;
+    // A new last row of ten null texts, to be filled in before the next one.
+    QString *appendRow();
+    // Lets go of this copy of the texts (QVector::clear would copy them
+    // first while another copy shares them).
+    void clear() { texts = QVector<QString>(); }
+
+private:
+    QVector<QString> texts;
+};
+
 // Reads the rows of the statistic into rows (emptied first): the rows and
 // texts the single statement above gives, in its order, with each repeated
 // text (a subject's fields, a doctor's name, a device, a description) held
@@ -73,8 +99,7 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = 
 // subjects they name, from the whole subject index when the tests name many
 // of the stored subjects, otherwise by their ids. False, with the database
 // box, when a read fails.
-bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade,
-                        QList<QStringList> &rows);
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows);
 
 // The texts the columns of one query's rows show. What does not depend on the
 // row (the translated words, the program's today for a test without a date,
@@ -87,8 +112,11 @@ public:
     // The text of a column for a result row (all ten texts, in code order).
     // The age is the subject's at the test's date.
     QString text(int code, const QStringList &row) const;
+    QString text(int code, const StatisticsRows &rows, int row) const;
 
 private:
+    QString text(int code, const QString &value, const QString &testTime) const;
+
     QHash<QString, QString> aliases;
     QDate today;
     QString male;

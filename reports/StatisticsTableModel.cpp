@@ -107,7 +107,7 @@ void StatisticsTableModel::setColumns(const QStringList &newLabels, const QList<
     }
 }
 
-void StatisticsTableModel::setRows(const QList<QStringList> &newRows, const StatisticsCells &newCells)
+void StatisticsTableModel::setRows(const StatisticsRows &newRows, const StatisticsCells &newCells)
 {
     if (!shownOrder.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, shownOrder.size() - 1);
@@ -197,7 +197,7 @@ QString StatisticsTableModel::text(int row, int column) const
 {
     if (column < 1 || column > codes.size() || row < 0 || row >= shownOrder.size())
         return QString();
-    return cells.text(codes.at(column - 1), rows.at(shownOrder.at(row)));
+    return cells.text(codes.at(column - 1), rows, shownOrder.at(row));
 }
 
 bool StatisticsTableModel::isTicked(int row) const
@@ -214,9 +214,9 @@ void StatisticsTableModel::setAllTicked(bool on)
     emit dataChanged(index(0, 0), index(shownOrder.size() - 1, 0), {Qt::CheckStateRole});
 }
 
-const QStringList &StatisticsTableModel::resultRow(int row) const
+QStringList StatisticsTableModel::resultRow(int row) const
 {
-    return rows.at(shownOrder.at(row));
+    return rows.row(shownOrder.at(row));
 }
 
 QStringList StatisticsTableModel::columnTexts(int column) const
@@ -224,8 +224,8 @@ QStringList StatisticsTableModel::columnTexts(int column) const
     QStringList texts;
     texts.reserve(rows.size());
     const int code = codes.at(column - 1);
-    for (const QStringList &row : rows)
-        texts << cells.text(code, row);
+    for (int row = 0; row < rows.size(); ++row)
+        texts << cells.text(code, rows, row);
     return texts;
 }
 
@@ -260,4 +260,24 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
         to << index(shownAt.at(before.at(old.row())), old.column());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QSize StatisticsCellDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    if (!fitting || index.column() == 0)
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto known = sizes.constFind(text);
+    if (known != sizes.cend())
+        return known.value();
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    sizes.insert(text, size);
+    return size;
+}
+
+void StatisticsCellDelegate::setFitting(bool on)
+{
+    fitting = on;
+    sizes.clear();
 }

@@ -3,8 +3,10 @@
 #include "reports/StatisticsQuery.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVector>
 
 // The rows of the statistics table: a tick box in column 0, then the shown
@@ -22,7 +24,7 @@ public:
     // column each later head shows.
     void setColumns(const QStringList &labels, const QList<int> &codes);
     // Shows the rows of a query in their order, none ticked.
-    void setRows(const QList<QStringList> &rows, const StatisticsCells &cells);
+    void setRows(const StatisticsRows &rows, const StatisticsCells &cells);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,7 +44,7 @@ public:
     // Ticks or unticks every row at once.
     void setAllTicked(bool on);
     // The query row that a row as shown stands for.
-    const QStringList &resultRow(int row) const;
+    QStringList resultRow(int row) const;
 
 signals:
     // The operator ticked or unticked one row.
@@ -53,7 +55,7 @@ private:
 
     QStringList labels;
     QList<int> codes;
-    QList<QStringList> rows;
+    StatisticsRows rows;
     StatisticsCells cells;
     QVector<int> shownOrder;  // row as shown -> index in rows
     QVector<bool> tickedRows; // by index in rows
@@ -61,4 +63,22 @@ private:
     // The column code and order the rows are shown in; -1 in query order.
     int sortedCode = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+};
+
+// The statistics table's delegate. While the columns are fitted to their
+// texts, a text is laid out once for its size however many rows show it: the
+// columns of few values (a doctor, a device, a sex) repeat them over the
+// hundreds of rows measured, and laying a text out is what fitting costs.
+// Every shown column has the same font and alignment, so a text has one size.
+class StatisticsCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Sizes are kept from true until false, and forgotten at both.
+    void setFitting(bool on);
+
+private:
+    bool fitting = false;
+    mutable QHash<QString, QSize> sizes;
 };

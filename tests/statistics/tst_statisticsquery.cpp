@@ -11,11 +11,14 @@ namespace {
 QList<QStringList> runQuery(const StatisticsFilter &filter, bool *ok = nullptr,
                             bool indexesMade = false)
 {
-    QList<QStringList> rows;
+    StatisticsRows rows;
     const bool read = readStatisticsRows(filter, indexesMade, rows);
     if (ok)
         *ok = read;
-    return rows;
+    QList<QStringList> lists;
+    for (int row = 0; row < rows.size(); ++row)
+        lists << rows.row(row);
+    return lists;
 }
 
 // The rows of the single statement that joins the tables.
@@ -84,6 +87,7 @@ private slots:
     void subjectsAreReadFromTheirStatisticsIndex();
     void rowsAreThoseOfTheJoinInItsOrder_data();
     void rowsAreThoseOfTheJoinInItsOrder();
+    void aReadThatFailsLeavesNoRows();
 };
 
 void TestStatisticsQuery::init()
@@ -421,6 +425,19 @@ void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder()
         QCOMPARE(rows, joinedRows(june14to16(), indexesMade));
     }
     QVERIFY(station->dbErrors.isEmpty());
+}
+
+// The tests are read, then their subjects cannot be: the box says why and
+// no row is left, so the page shows none and no batch action acts on them.
+void TestStatisticsQuery::aReadThatFailsLeavesNoRows()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TSubjectInfo")));
+    StatisticsRows rows(QList<QStringList>{{QStringLiteral("an earlier row")}});
+    QVERIFY(!readStatisticsRows(june14to16(), false, rows));
+    QCOMPARE(rows.size(), 0);
+    QCOMPARE(station->dbErrors.size(), 1);
+    QVERIFY2(station->dbErrors.first().contains(QLatin1String("TSubjectInfo")),
+             qPrintable(station->dbErrors.first()));
 }
 
 QTEST_MAIN(TestStatisticsQuery)

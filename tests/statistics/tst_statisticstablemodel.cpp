@@ -1,6 +1,8 @@
 #include "reports/StatisticsTableModel.h"
 
 #include <QCollator>
+#include <QHeaderView>
+#include <QTableView>
 #include <QtTest>
 
 #include <algorithm>
@@ -62,6 +64,8 @@ class TestStatisticsTableModel : public QObject {
 private slots:
     void sortsByTheLocaleKeepingTies_data();
     void sortsByTheLocaleKeepingTies();
+    void rowsKeepTheirTextsAndCopies();
+    void fittedColumnsAreAsWideAsWithoutKeptSizes();
 };
 
 void TestStatisticsTableModel::sortsByTheLocaleKeepingTies_data()
@@ -83,7 +87,7 @@ void TestStatisticsTableModel::sortsByTheLocaleKeepingTies()
     QFETCH(QStringList, names);
     StatisticsTableModel model;
     model.setColumns({QString(), QStringLiteral("姓名")}, {ColName});
-    model.setRows(rowsWithNames(names), StatisticsCells());
+    model.setRows(StatisticsRows(rowsWithNames(names)), StatisticsCells());
     model.sort(1, Qt::AscendingOrder);
     QCOMPARE(shownNumbers(model), expectedOrder(names, Qt::AscendingOrder));
     model.sort(1, Qt::AscendingOrder);
@@ -106,13 +110,76 @@ void TestStatisticsTableModel::sortsByTheLocaleKeepingTies()
     QCOMPARE(shownNumbers(model), descending);
 
     // New rows come in the query's order and are sorted again.
-    model.setRows(rowsWithNames(names), StatisticsCells());
+    model.setRows(StatisticsRows(rowsWithNames(names)), StatisticsCells());
     QStringList queryOrder;
     for (int i = 0; i < names.size(); ++i)
         queryOrder << QString::number(i);
     QCOMPARE(shownNumbers(model), queryOrder);
     model.sort(1, Qt::DescendingOrder);
     QCOMPARE(shownNumbers(model), expectedOrder(names, Qt::DescendingOrder));
+}
+
+// A row keeps its ten texts, empty ones and the missing ones of a short list
+// as empty texts; letting go of one copy leaves another whole.
+void TestStatisticsTableModel::rowsKeepTheirTextsAndCopies()
+{
+    QStringList full;
+    for (int code = 0; code < StatisticsColumnCount; ++code)
+        full << QStringLiteral("t%1").arg(code);
+    StatisticsRows rows({full, {"2021-06-15 09:00", "T2"}, {}});
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.row(0), full);
+    QCOMPARE(rows.text(1, ColTestNumber), QString("T2"));
+    QCOMPARE(rows.row(1).size(), int(StatisticsColumnCount));
+    QCOMPARE(rows.text(1, ColDiagnosis), QString());
+    QCOMPARE(rows.text(2, ColTestTime), QString());
+
+    StatisticsRows copy = rows;
+    rows.clear();
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(copy.size(), 3);
+    QCOMPARE(copy.row(0), full);
+    QString *added = copy.appendRow();
+    added[ColName] = QStringLiteral("王小明");
+    QCOMPARE(copy.size(), 4);
+    QCOMPARE(copy.text(3, ColName), QStringLiteral("王小明"));
+    QCOMPARE(copy.text(3, ColTestTime), QString());
+}
+
+// The columns fitted with each text measured once are as wide as the plain
+// delegate makes them, for repeated, unique, long and empty texts.
+void TestStatisticsTableModel::fittedColumnsAreAsWideAsWithoutKeptSizes()
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i)
+        names << (i % 3 == 0 ? QStringLiteral("王小明")
+                  : i % 3 == 1 ? QStringLiteral("Li %1").arg(i)
+                               : QString());
+    names[41] = QStringLiteral("欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜");
+    const auto widths = [&](bool kept) {
+        StatisticsTableModel model;
+        model.setColumns({QString(), QStringLiteral("测试编号"), QStringLiteral("姓名")},
+                         {ColTestNumber, ColName});
+        model.setRows(StatisticsRows(rowsWithNames(names)), StatisticsCells());
+        QTableView table;
+        table.setModel(&model);
+        StatisticsCellDelegate delegate;
+        table.setItemDelegate(&delegate);
+        table.resize(400, 300);
+        delegate.setFitting(kept);
+        QList<int> sizes;
+        for (int c = 1; c < 3; ++c) {
+            table.resizeColumnToContents(c);
+            sizes << table.horizontalHeader()->sectionSize(c);
+        }
+        delegate.setFitting(false);
+        return sizes;
+    };
+    const QList<int> plain = widths(false);
+    QCOMPARE(widths(true), plain);
+    // The long name is measured: its column is wider than the name "王小明".
+    QVERIFY2(plain.at(1) > QFontMetrics(QApplication::font()).horizontalAdvance(names.at(41)),
+             qPrintable(QString::number(plain.at(1))));
 }
 
 QTEST_MAIN(TestStatisticsTableModel)

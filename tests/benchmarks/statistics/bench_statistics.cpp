@@ -264,10 +264,9 @@ void runQuery(benchmark::State &state, const QDateTime &start, const QDateTime &
     StatisticsFilter filter;
     filter.start = start;
     filter.end = end;
-    const SqlStatement s = statisticsQuery(filter, true);
-    QList<QStringList> rows;
+    StatisticsRows rows;
     for (auto _ : state) {
-        selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows);
+        readStatisticsRows(filter, true, rows);
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows.size();
