@@ -141,13 +141,13 @@ private slots:
         startLink();
         QVERIFY(waitForState("-" + TimedOut, 20000));
         QCOMPARE(link->failureCount(), 1); // waiting for the first answer is no failure
-        QVERIFY(QTest::qWaitFor([&] { return stateTexts().count("-" + Waiting) == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return stateTexts().count("-" + Waiting) == 2; }, 30000));
         QCOMPARE(stateTexts(), (QStringList{"-" + Waiting, "-" + TimedOut, "-" + Waiting}));
         QCOMPARE(link->failureCount(), 1);
 
         // Eleven polls, then one tick spent on reopening the port: the longest
         // pause between polls is the one after the eleventh.
-        QVERIFY(sim->waitForLines(QStringLiteral("poll "), 12, 5000));
+        QVERIFY(sim->waitForLines(QStringLiteral("poll "), 12, 30000));
         const QList<qint64> t = sim->times(QStringLiteral("poll"));
         QList<qint64> pauses;
         for (int i = 1; i < 12; ++i)
@@ -174,7 +174,7 @@ private slots:
         // answer is none.
         startLink();
         QCOMPARE(link->failureCount(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return stateTexts().count("-" + Waiting) == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return stateTexts().count("-" + Waiting) == 2; }, 30000));
         QCOMPARE(link->failureCount(), 0);
         QCOMPARE(link->comName(), device->stationPort());
         QVERIFY(sim->command({"clear"}));

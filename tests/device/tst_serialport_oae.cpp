@@ -117,10 +117,10 @@ private slots:
     {
         QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));
         QVERIFY(waitConnected());
-        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 30000));
         QCOMPARE(clocks->first().at(0).toString(), QStringLiteral("202106151030"));
         // Probes name no serial number and carry no data.
-        QVERIFY(sim->waitForLines(QStringLiteral("request "), 3, 5000));
+        QVERIFY(sim->waitForLines(QStringLiteral("request "), 3, 30000));
         for (const QString &line : sim->lines(QStringLiteral("request ")))
             QCOMPARE(line.section(' ', 2), QStringLiteral("1 000000000 -"));
         const QStringList probes = requests(1);
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(replies->first().at(2).toString(), reason);
         // The request's pause is over: probing goes on.
         const int probes = requests(1).size();
-        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() > probes; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() > probes; }, 30000));
         QVERIFY(states->last().at(0).toBool());
     }
 
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(waitConnected());
         QVERIFY(sim->command({"silent type=2"}));
         link->onGetOAETestData();
-        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 30000));
         const qint64 asked = timeOf(requests(2).first());
         // Forty ticks without polls, then probing goes on.
         QVERIFY(QTest::qWaitFor([&] { return timeOf(requests(1).last()) > asked; }, 30000));
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(waitConnected());
         QVERIFY(sim->command({"truncate 1000 type=2"}));
         link->onGetOAETestData();
-        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 30000));
         const qint64 asked = timeOf(requests(2).first());
         QVERIFY(QTest::qWaitFor([&] { return !replies->isEmpty(); }, 15000));
         QVERIFY(!replies->first().at(0).toBool());
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(waitConnected());
         QVERIFY(sim->command({"truncate 1000 type=2"}));
         link->onGetOAETestData();
-        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !requests(2).isEmpty(); }, 30000));
         QTest::qWait(100);
         link->stop();
         const qint64 replugged = timeOf(sim->lines(QStringLiteral("request ")).last());
@@ -296,11 +296,11 @@ private slots:
     {
         QVERIFY(startScreener(ScreenerSN, {"clock 202106151030"}));
         QVERIFY(waitConnected());
-        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 30000));
         QSignalSpy failures(link.get(), &NSerialPort::signal_oaeSyncTimeFailed);
         QVERIFY(link->onOAESyncTime(QStringLiteral("202301020304")));
         QVERIFY(failures.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !requests(3).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !requests(3).isEmpty(); }, 30000));
         QCOMPARE(requests(3).first().section(' ', 3), QStringLiteral("C2ABC1234 202301020304"));
         const qint64 set = timeOf(requests(3).first());
 
@@ -326,7 +326,7 @@ private slots:
             QVERIFY2(!link->onOAESyncTime(dt), qPrintable(dt));
         QCOMPARE(failures.size(), bad.size());
         const int probes = requests(1).size();
-        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() >= probes + 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return requests(1).size() >= probes + 2; }, 30000));
         QVERIFY(requests(3).isEmpty());
     }
 

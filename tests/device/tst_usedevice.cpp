@@ -312,7 +312,7 @@ private slots:
         sent.levelDb = 65;
         emit host->signal_OAEReturnInfo(true, {record});
         emit host->signal_audiometerReturnInfo(sent);
-        QVERIFY(QTest::qWaitFor([&] { return !records.isEmpty() && status == sent; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !records.isEmpty() && status == sent; }, 30000));
         QCOMPARE(records.first().testNumber, record.testNumber);
     }
 

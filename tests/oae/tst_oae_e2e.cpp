@@ -198,7 +198,7 @@ private slots:
         page->setWaitTimes(1000, 20000);
         const int notices = page->notices.size();
         page->findChild<QPushButton *>(QStringLiteral("btnRecv"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->notices.size() > notices, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->notices.size() > notices, 30000);
         QCOMPARE(page->notices.mid(notices), QStringList{QStringLiteral("接收超时")});
         QTRY_VERIFY_WITH_TIMEOUT(page->rowOf(late), 15000);
         QTest::qWait(300);

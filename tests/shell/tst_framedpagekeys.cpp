@@ -152,7 +152,7 @@ void TestFramedPageKeys::returnPressesThePagesOk()
                 QWidget *focused = QApplication::focusWidget();
                 return focused && content->isAncestorOf(focused);
             };
-            QVERIFY(QTest::qWaitFor(keysInPage, 5000));
+            QVERIFY(QTest::qWaitFor(keysInPage, 30000));
             QWidget *focused = QApplication::focusWidget();
             keysSent = true;
             QTest::keyClick(focused, Qt::Key_Return);

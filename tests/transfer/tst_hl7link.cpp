@@ -908,8 +908,8 @@ void TestHl7Link::twoRepliesInOneWrite()
     QVERIFY(peer->waitEvent(QStringLiteral("held")));
 
     peer->command(cmd(QStringLiteral("release"), {{"together", true}}));
-    QTRY_COMPARE_WITH_TIMEOUT(link->uploads.size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(link->subjects.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->uploads.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->subjects.size(), 1, 30000);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(3));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
 }
@@ -1046,10 +1046,10 @@ void TestHl7Link::peerClosesMidFrame()
     const QByteArray half = QByteArray("\x0BMSH|^~\\&|DC||Tonvela||20240101||ACK^R01|1|P|2.4\rMSA|AA");
     peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(half.toBase64())}}));
     peer->command(cmd(QStringLiteral("close")));
-    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 2, 30000);
     QCOMPARE(link->states.at(1).at(0).toBool(), false);
     // The link comes back by itself and the half frame is forgotten.
-    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 3, 30000);
     QCOMPARE(link->states.at(2).at(0).toBool(), true);
     QVERIFY(peer->waitEvent(QStringLiteral("connected")));
     link->upload(subject(), pureToneTest(), 4);

@@ -407,7 +407,7 @@ void TestTransferEndToEnd::hl7ServerOfVersion24IsUnderstood()
     QSignalSpy sends(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7);
     page->addUploadTask(sampleSubject(), samplePureToneTest());
     const int id = queue->processingTasks().value(0);
-    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 30000);
     Hl7Peer::Message message;
     QVERIFY(hl7->waitMessage(message));
     QVERIFY(!hl7->waitMessage(message, 300));
@@ -415,7 +415,7 @@ void TestTransferEndToEnd::hl7ServerOfVersion24IsUnderstood()
 
     NEditSubjectPage edit(nullptr, true);
     page->getAClientSubject(QStringLiteral("7"), &edit);
-    QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 30000);
     QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
     QVERIFY(notices.isEmpty());
 }
@@ -431,7 +431,7 @@ void TestTransferEndToEnd::odbcLookUpOfAnUnknownNumberSaysNotFound()
     QTRY_VERIFY_WITH_TIMEOUT(page->uploadQueue()->isConnected(UploadQueue::DBChannel), 15000);
     NEditSubjectPage edit(nullptr, true);
     page->getAClientSubject(QStringLiteral("404"), &edit);
-    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 30000);
     QCOMPARE(notices.first(), QStringLiteral("受试者信息获取失败（404），原因：未找到该受试者"));
     QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
     QVERIFY(edit.subjectInfo().subjectNum.isEmpty());

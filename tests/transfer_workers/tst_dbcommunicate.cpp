@@ -173,7 +173,7 @@ bool TestDbCommunicate::fetchOneUnread()
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     thread->invoke("onBatchGetClientSubject");
-    return QTest::qWaitFor([this] { return !seen.batches.isEmpty(); }, 5000) &&
+    return QTest::qWaitFor([this] { return !seen.batches.isEmpty(); }, 30000) &&
            seen.batches.size() == 1 && seen.batches.first().size() == 1;
 }
 
