@@ -1,6 +1,7 @@
 #include "common/PictureFile.h"
 
 #include "common/PictureStructure.h"
+#include "common/RegularFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,14 +19,8 @@ namespace PictureFile {
 
 namespace {
 
-bool isRegular(const struct stat &status)
-{
-    return S_ISREG(status.st_mode);
-}
-
-// A regular file, looked at before it is opened (opening a serial port or
-// a tape has effects of its own) and again once open, as it may have been
-// swapped in between; O_NONBLOCK so that not even that swap can block.
+// A regular file, opened without waiting and kept only when it is one (see
+// RegularFile); a link is followed, as a chooser's file may be one.
 // Resources live in the program and are opened as they are.
 std::unique_ptr<QIODevice> openRegular(const QString &path)
 {
@@ -38,17 +32,10 @@ std::unique_ptr<QIODevice> openRegular(const QString &path)
             return nullptr;
         return resource;
     }
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0 || !isRegular(status))
-        return nullptr;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    RegularFile::Look look;
+    const int fd = RegularFile::open(QFile::encodeName(path).constData(), RegularFile::Links::Follow, &look);
     if (fd < 0)
         return nullptr;
-    if (::fstat(fd, &status) != 0 || !isRegular(status)) {
-        ::close(fd);
-        return nullptr;
-    }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
