@@ -67,7 +67,12 @@ private:
     void insertBefore(int piece, QVector<Piece> lines);
     void insertAfter(int piece, QVector<Piece> lines);
     void removePiece(int piece);
+    void finishLastLine();
+    bool takesTheMark(int piece) const;
+    // The file's bytes after its byte-order mark.
+    QByteArray body() const;
 
+    QByteArray mark; // a UTF-8 byte-order mark, or nothing
     QVector<Piece> pieces;
     QMap<QString, Entry> entries;
 };
