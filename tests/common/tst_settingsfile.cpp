@@ -15,6 +15,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using HostilePictures::endsWithoutWaitingOn;
 using HostilePictures::makeFifo;
@@ -44,6 +46,12 @@ QByteArray streamedLine(const QByteArray &key, const QByteArray &bytes)
     for (const char c : bytes)
         line += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
     return line + ")";
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QByteArray bigEndian32(quint32 value)
@@ -577,6 +585,37 @@ private slots:
                          QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                          QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(file) & all, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A save makes the file it writes its owner's only, on that file's own
+    // descriptor: a second name of the old file (a hard link to a file of
+    // the user's) keeps its mode, and a save that fails changes no mode.
+    void aSaveMakesOnlyTheFileItWritesPrivate()
+    {
+        const QString file = path(QStringLiteral("modes.ini"));
+        const QString other = path(QStringLiteral("modes-other-name.txt"));
+        plantFile(file, "[A]\nx=1\n");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) ==
+                0);
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("A/x"), 2);
+            QVERIFY(settings.flush());
+        }
+        QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(modeOf(other), 0644);
+        QCOMPARE(fileBytes(other), QByteArray("[A]\nx=1\n"));
+
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("A/x"), QString(20000, QLatin1Char('y')));
+            const FileSizeLimit limit(4096);
+            QVERIFY(!settings.flush());
+        }
+        QCOMPARE(modeOf(file), 0644);
+        QCOMPARE(fileBytes(file), QByteArray("[A]\nx=2\n"));
     }
 
     // Characters outside the basic plane are written as UTF-8 (Qt's own
