@@ -14,6 +14,7 @@
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
+const char kByteOrderMark[] = "\xef\xbb\xbf";
 
 bool isHexDigit(char c)
 {
@@ -225,9 +226,11 @@ QString unescapedKey(const QByteArray &key)
             const int first = i + (wide ? 2 : 1);
             const int digits = wide ? 4 : 2;
             bool ok = first + digits <= key.size();
-            const ushort code = ok ? key.mid(first, digits).toUShort(&ok, 16) : 0;
+            // Read as Qt reads the digits: a sign or a blank before them
+            // counts, and the number is taken modulo 2^16 ("%-7" is U+FFF9).
+            const int code = ok ? key.mid(first, digits).toInt(&ok, 16) : 0;
             if (ok) {
-                out += QChar(code);
+                out += QChar(ushort(code));
                 i = first + digits - 1;
                 continue;
             }
@@ -509,7 +512,10 @@ QByteArray lineEndAfter(const QByteArray &text)
         return isEscaped(text, text.size()) ? "\n\n" : "\n";
     if (last > 0 && isLineEnd(text.at(last - 1)) && text.at(last - 1) != text.at(last))
         --last; // a pair of line ends is one
-    return isEscaped(text, last) ? "\n\n" : "";
+    if (!isEscaped(text, last))
+        return "";
+    // A carriage return carried alone would take a line feed with it.
+    return last == text.size() - 1 && text.at(last) == '\r' ? "\n\n" : "\n";
 }
 
 // A logical line with a quote left open runs to the end of the file: what
@@ -538,13 +544,19 @@ QVariant IniText::valueOf(const Piece &piece, bool splitLists)
     return ValueReader(value, splitLists).read();
 }
 
-bool IniText::parse(const QByteArray &bytes)
+bool IniText::parse(const QByteArray &file)
 {
     pieces.clear();
     entries.clear();
+    // A byte-order mark (Windows editors write one) is kept apart from the
+    // lines, so that it stays at the start whatever goes in before the first
+    // of them. Qt's reader finds a group line after it, but takes a key on
+    // its line with the mark in front of the key's name: so does this one.
+    mark = file.startsWith(kByteOrderMark) ? QByteArray(kByteOrderMark) : QByteArray();
+    const QByteArray bytes = file.mid(mark.size());
     bool ok = true;
     int taken = 0; // bytes already in a piece
-    int dataPos = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    int dataPos = 0;
     QString group;
     // Qt reads the groups in the order of their names, each group's lines in
     // the order of the file; a later line of a key wins.
@@ -567,8 +579,11 @@ bool IniText::parse(const QByteArray &bytes)
             int keyEnd = line.equals;
             while (keyEnd > line.start && isBlank(bytes.at(keyEnd - 1)))
                 --keyEnd;
+            const bool onMarksLine = !mark.isEmpty() && isBlankRun(bytes, 0, line.start);
+            const int keyStart = onMarksLine ? 0 : line.start;
             piece.kind = Kind::Key;
-            piece.name = group + unescapedKey(bytes.mid(line.start, keyEnd - line.start));
+            piece.name = group + unescapedKey((onMarksLine ? mark : QByteArray()) +
+                                              bytes.mid(keyStart, keyEnd - keyStart));
             piece.equals = line.equals - line.start;
             keyLines[group].append(pieces.size());
         }
@@ -585,6 +600,11 @@ bool IniText::parse(const QByteArray &bytes)
 }
 
 QByteArray IniText::serialise() const
+{
+    return mark + body();
+}
+
+QByteArray IniText::body() const
 {
     QByteArray out;
     for (const Piece &piece : pieces)
@@ -643,9 +663,24 @@ void IniText::splice(int at, int removed, const QVector<Piece> &with)
     }
 }
 
-// lines go on lines of their own before the physical line of piece.
+// Whether piece is a key on the byte-order mark's line, the mark part of
+// its name as Qt reads it.
+bool IniText::takesTheMark(int piece) const
+{
+    if (mark.isEmpty() || pieces.at(piece).kind != Kind::Key)
+        return false;
+    return piece == 0 || (piece == 1 && pieces.at(0).kind == Kind::Other &&
+                          isBlankRun(pieces.at(0).bytes, 0, pieces.at(0).bytes.size()));
+}
+
+// lines go on lines of their own before the physical line of piece; after
+// it when it is the mark's key (a line put before it would take the mark).
 void IniText::insertBefore(int piece, QVector<Piece> lines)
 {
+    if (takesTheMark(piece)) {
+        insertAfter(piece, lines);
+        return;
+    }
     lines.append({"\n", Kind::Other, QString(), -1});
     if (piece == 0 || pieces.at(piece - 1).kind != Kind::Other) {
         splice(piece, 0, lines);
@@ -659,17 +694,35 @@ void IniText::insertBefore(int piece, QVector<Piece> lines)
     splice(piece - 1, 1, with);
 }
 
+// The file's last line may be left unfinished: a quote left open, or a
+// backslash that carries the line end to come (or a carriage return that
+// would take a line feed with it). What follows it would be part of its
+// value, and a later change of its line would open it again: it is
+// finished within its own piece, its value as it was read.
+void IniText::finishLastLine()
+{
+    if (pieces.isEmpty() || pieces.last().kind == Kind::Other)
+        return;
+    QByteArray &line = pieces.last().bytes;
+    line += quoteClosing(line);
+    if (isEscaped(line, line.size()) ||
+        (line.endsWith('\r') && isEscaped(line, line.size() - 1)))
+        line += '\n';
+}
+
 // lines go on lines of their own after the physical line of piece.
 void IniText::insertAfter(int piece, QVector<Piece> lines)
 {
     const bool hasNext = piece + 1 < pieces.size() && pieces.at(piece + 1).kind == Kind::Other;
+    if (!hasNext)
+        finishLastLine();
     const QByteArray after = hasNext ? pieces.at(piece + 1).bytes : QByteArray();
     const int next = nextLineBegin(after, 0);
-    QByteArray end = hasNext ? after.left(next) : quoteClosing(pieces.at(piece).bytes);
+    QByteArray end = after.left(next);
     if (hasNext && (end.isEmpty() || !isLineEnd(end.at(end.size() - 1))))
         end += '\n';
     else if (!hasNext)
-        end += lineEndAfter(pieces.at(piece).bytes + end);
+        end += lineEndAfter(pieces.at(piece).bytes);
     QVector<Piece> with{{end, Kind::Other, QString(), -1}};
     with += lines;
     with.append({"\n" + after.mid(next), Kind::Other, QString(), -1});
@@ -739,11 +792,9 @@ void IniText::insertKey(const QString &key, const QVariant &value)
             return;
         }
     }
-    QByteArray separator = !pieces.isEmpty() && pieces.last().kind != Kind::Other
-                               ? quoteClosing(pieces.last().bytes)
-                               : QByteArray();
-    const QByteArray ending = serialise() + separator;
-    separator += lineEndAfter(ending);
+    finishLastLine();
+    const QByteArray ending = body();
+    QByteArray separator = lineEndAfter(ending);
     if (!ending.isEmpty())
         separator += '\n'; // a blank line between groups
     QVector<Piece> with{{separator, Kind::Other, QString(), -1}};
@@ -795,7 +846,10 @@ void IniText::removePiece(int piece)
     }
     const int from = otherBefore ? piece - 1 : piece;
     const int to = otherAfter ? piece + 2 : piece + 1;
-    splice(from, to - from, {{before + after, Kind::Other, QString(), -1}});
+    // The mark's key gone, the next key would take the mark: a line end
+    // keeps the mark on a line of its own.
+    const QByteArray markLineEnd = takesTheMark(piece) ? "\n" : "";
+    splice(from, to - from, {{markLineEnd + before + after, Kind::Other, QString(), -1}});
 }
 
 void IniText::remove(const QString &key)
@@ -807,12 +861,17 @@ void IniText::remove(const QString &key)
         else
             ++it;
     }
-    // Every line of such a key: an earlier one would be read again.
-    for (int i = pieces.size() - 1; i >= 0; --i) {
+    // Every line of such a key: an earlier one would be read again. A
+    // removal takes the blanks before the line with it, so the pieces left
+    // may end before i.
+    int i = pieces.size();
+    while (--i >= 0) {
         const Piece &piece = pieces.at(i);
         if (piece.kind == Kind::Key &&
-            (key.isEmpty() || piece.name == key || piece.name.startsWith(below)))
+            (key.isEmpty() || piece.name == key || piece.name.startsWith(below))) {
             removePiece(i);
+            i = qMin(i, int(pieces.size()));
+        }
     }
 }
 

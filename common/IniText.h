@@ -18,7 +18,11 @@
 // byte for byte: a save changes only the lines of the keys it sets or
 // removes. A key set anew goes into its group (made where needed) at its
 // place in Qt's order (sorted by name, [General] first), so a file the
-// station writes from nothing is the file Qt's writer gives.
+// station writes from nothing is the file Qt's writer gives. A byte-order
+// mark stays the file's first bytes and every group line stays at the start
+// of its line; a last line left unfinished (a quote left open, a backslash
+// at the very end) is finished, its value as read, before a line is written
+// after it.
 class IniText {
 public:
     // Parses bytes; false where Qt's reader finds a format error (a line
@@ -67,7 +71,12 @@ private:
     void insertBefore(int piece, QVector<Piece> lines);
     void insertAfter(int piece, QVector<Piece> lines);
     void removePiece(int piece);
+    void finishLastLine();
+    bool takesTheMark(int piece) const;
+    // The file's bytes after its byte-order mark.
+    QByteArray body() const;
 
+    QByteArray mark; // a UTF-8 byte-order mark, or nothing
     QVector<Piece> pieces;
     QMap<QString, Entry> entries;
 };

@@ -85,7 +85,7 @@ bool SettingsFile::read(IniText &into, QString *problem)
         state = AccessError;
         return false;
     case RegularFile::Found::Unreadable:
-        *problem = tr("设置文件无法读取：%1（%2）").arg(shown(path), RegularFile::reason(look));
+        *problem = unreadableText(path, RegularFile::reason(look));
         state = AccessError;
         return false;
     case RegularFile::Found::Regular:
@@ -100,7 +100,12 @@ bool SettingsFile::read(IniText &into, QString *problem)
     return true;
 }
 
-SettingsFile::Health SettingsFile::health(const QString &path)
+QString SettingsFile::unreadableText(const QString &path, const QString &reason)
+{
+    return tr("设置文件 %1 无法读取（%2），本次使用默认设置，文件未作修改。").arg(shown(path), reason);
+}
+
+SettingsFile::Health SettingsFile::health(const QString &path, QString *reason)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -113,12 +118,22 @@ SettingsFile::Health SettingsFile::health(const QString &path)
         return Missing;
     QByteArray bytes;
     IniText text;
-    const RegularFile::Found found = RegularFile::read(path, &bytes).found;
-    if (found == RegularFile::Found::NotAFile)
+    const RegularFile::Look look = RegularFile::read(path, &bytes);
+    switch (look.found) {
+    case RegularFile::Found::Regular:
+        return text.parse(bytes) && !text.isEmpty() ? Sound : Damaged;
+    case RegularFile::Found::Missing:
+        return Missing;
+    case RegularFile::Found::Link:
+        return Link;
+    case RegularFile::Found::NotAFile:
         return NotAFile;
-    if (found != RegularFile::Found::Regular || !text.parse(bytes) || text.isEmpty())
-        return Damaged;
-    return Sound;
+    case RegularFile::Found::Unreadable:
+        break;
+    }
+    if (reason)
+        *reason = RegularFile::reason(look);
+    return Unreadable;
 }
 
 bool SettingsFile::removeLink(const QString &path)
@@ -238,11 +253,7 @@ bool SettingsFile::flush(QString *problem)
                     current.setValue(c.key, c.value);
             }
             const QByteArray bytes = current.serialise();
-            struct stat st;
-            const QByteArray name = QFile::encodeName(path);
-            if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-                ::chmod(name.constData(), S_IRUSR | S_IWUSR);
-            ok = WholeFile::write(path, bytes, &why, WholeFile::Private);
+            ok = WholeFile::write(path, bytes, &why, WholeFile::OwnerOnly);
             if (ok)
                 current.parse(bytes);
         }

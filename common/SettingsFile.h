@@ -24,9 +24,14 @@ class SettingsFile {
 public:
     enum Access { Shared, Private };
     enum Status { NoError, AccessError, FormatError };
-    // What start-up finds in a settings file's place.
-    enum Health { Sound, Missing, Damaged, Link, NotAFile };
-    static Health health(const QString &path);
+    // What start-up finds in a settings file's place. Damaged: read, but
+    // with lines no reader takes or no key at all. Unreadable: there, but
+    // this user cannot read it (its reason in *reason).
+    enum Health { Sound, Missing, Damaged, Link, NotAFile, Unreadable };
+    static Health health(const QString &path, QString *reason = nullptr);
+    // The words for a file that is there but cannot be read: the defaults
+    // are in use and nothing is written to it.
+    static QString unreadableText(const QString &path, const QString &reason);
     // Start-up: removes a symbolic link found in a settings file's place,
     // so that the station's own file is written there. True when one was
     // removed.

@@ -53,7 +53,7 @@ void fillIfEmpty(SettingsFile &file, const QString &key, const QString &value)
 
 // audiometer.ini and oae.ini: a printer, export folder and export type that
 // were left empty get their defaults again.
-void writeCategoryDefaults(char category, const SettingDefaults &defaults,
+bool writeCategoryDefaults(char category, const SettingDefaults &defaults,
                            const SettingsEnvironment &env, QStringList *problems)
 {
     SettingsFile file(categoryIniPath(category));
@@ -61,7 +61,7 @@ void writeCategoryDefaults(char category, const SettingDefaults &defaults,
     fillIfEmpty(file, QStringLiteral("Print/Printer"), env.defaultPrinter);
     fillIfEmpty(file, QStringLiteral("DataExchange/LastExportDir"), env.documentsDir);
     fillIfEmpty(file, QStringLiteral("DataExchange/LastExportType"), defaultExportType());
-    flushFile(file, problems);
+    return flushFile(file, problems);
 }
 
 QString exportFolderForm(const QString &folder)
@@ -83,7 +83,7 @@ void writeKeyValueList(SettingsFile &file, const QStringList &keys, const QStrin
     }
 }
 
-void writeSystemIniDefaults(QStringList *problems)
+bool writeSystemIniDefaults(QStringList *problems)
 {
     const SettingsEnvironment env = SettingsEnvironment::current();
     SettingsFile file(systemIniPath(), SettingsFile::Private);
@@ -95,19 +95,19 @@ void writeSystemIniDefaults(QStringList *problems)
         file.setValue(QStringLiteral("Statistics/DispCol"),
                       QString(dispCol + QStringLiteral("_9")));
     fillIfEmpty(file, QStringLiteral("Statistics/SavePath"), statisticsSavePathDefault(env));
-    flushFile(file, problems);
+    return flushFile(file, problems);
 }
 
-void writeAudiometerIniDefaults(QStringList *problems)
+bool writeAudiometerIniDefaults(QStringList *problems)
 {
     const SettingsEnvironment env = SettingsEnvironment::current();
-    writeCategoryDefaults('A', audiometerIniDefaults(env), env, problems);
+    return writeCategoryDefaults('A', audiometerIniDefaults(env), env, problems);
 }
 
-void writeOaeIniDefaults(QStringList *problems)
+bool writeOaeIniDefaults(QStringList *problems)
 {
     const SettingsEnvironment env = SettingsEnvironment::current();
-    writeCategoryDefaults('C', oaeIniDefaults(env), env, problems);
+    return writeCategoryDefaults('C', oaeIniDefaults(env), env, problems);
 }
 
 void replaceLanguageText(SettingsFile &file, const QString &group, const QString &key,
@@ -146,47 +146,103 @@ void addProblem(QStringList *problems, const QString &problem)
         problems->append(problem);
 }
 
-// Looks at the three files before anything is written: a link or a folder in
-// a file's place is reported; a file missing, empty or unreadable gets its
-// defaults below, while the files that are sound keep their values.
-QList<char> filesWantingDefaults(QStringList *problems)
+// One of the three files as start-up finds it, before anything is written.
+struct FoundFile {
+    char file;
+    QString path;
+    SettingsFile::Health health;
+    int keys; // the keys read from it
+};
+
+QString shownPath(const QString &path)
 {
-    const struct {
-        char file;
-        QString path;
-    } files[] = {{'S', systemIniPath()}, {'A', categoryIniPath('A')}, {'C', categoryIniPath('C')}};
-    QList<char> wanting;
-    for (const auto &f : files) {
-        const QString shown = QDir::toNativeSeparators(f.path);
-        // A link is never read or written through: it makes way for the
-        // station's own file.
-        const SettingsFile::Health health = SettingsFile::removeLink(f.path)
-                                                ? SettingsFile::Link
-                                                : SettingsFile::health(f.path);
-        switch (health) {
-        case SettingsFile::Sound:
-            continue;
+    return QDir::toNativeSeparators(path);
+}
+
+// Looks at the three files. A link makes way for the station's own file and
+// is reported; a file that is there but is no regular file or cannot be
+// read is reported now and left as it is: the station goes on with the
+// defaults.
+QVector<FoundFile> lookAtFiles(QStringList *problems)
+{
+    QVector<FoundFile> found{{'S', systemIniPath(), SettingsFile::Sound, 0},
+                             {'A', categoryIniPath('A'), SettingsFile::Sound, 0},
+                             {'C', categoryIniPath('C'), SettingsFile::Sound, 0}};
+    for (FoundFile &f : found) {
+        QString reason;
+        // A link is never read or written through.
+        f.health = SettingsFile::removeLink(f.path) ? SettingsFile::Link
+                                                    : SettingsFile::health(f.path, &reason);
+        switch (f.health) {
         case SettingsFile::Link:
             addProblem(problems, QCoreApplication::translate(
                                      "QObject", "设置文件 %1 是符号链接，已替换为本软件自己的文件。")
-                                     .arg(shown));
+                                     .arg(shownPath(f.path)));
             break;
         case SettingsFile::NotAFile:
             addProblem(problems,
                        QCoreApplication::translate("QObject", "设置文件 %1 不是普通文件，未作修改。")
-                           .arg(shown));
-            continue;
-        case SettingsFile::Damaged:
-            addProblem(problems, QCoreApplication::translate(
-                                     "QObject", "设置文件 %1 无法读取，已写入默认设置。")
-                                     .arg(shown));
+                           .arg(shownPath(f.path)));
             break;
+        case SettingsFile::Unreadable:
+            addProblem(problems, SettingsFile::unreadableText(f.path, reason));
+            break;
+        case SettingsFile::Damaged:
+            f.keys = SettingsFile(f.path).allKeys().size();
+            break;
+        case SettingsFile::Sound:
         case SettingsFile::Missing:
             break;
         }
-        wanting.append(f.file);
     }
-    return wanting;
+    return found;
+}
+
+bool leftAlone(const FoundFile &f)
+{
+    return f.health == SettingsFile::NotAFile || f.health == SettingsFile::Unreadable;
+}
+
+bool writeDefaults(char file, QStringList *problems)
+{
+    switch (file) {
+    case 'S':
+        return writeSystemIniDefaults(problems);
+    case 'A':
+        return writeAudiometerIniDefaults(problems);
+    default:
+        return writeOaeIniDefaults(problems);
+    }
+}
+
+// A damaged file, once its missing defaults are written, is named with what
+// it still holds: a file with lines no reader takes keeps them and every key
+// it gave.
+void reportDamaged(const FoundFile &f, QStringList *problems)
+{
+    if (f.keys == 0) {
+        addProblem(problems, QCoreApplication::translate(
+                                 "QObject", "设置文件 %1 无法读取，已写入默认设置。")
+                                 .arg(shownPath(f.path)));
+        return;
+    }
+    addProblem(problems,
+               QCoreApplication::translate("QObject", "设置文件 %1 中有无法读取的行，已原样保留；"
+                                                      "其余 %2 项设置均已保留，缺少的设置已写入默认值。")
+                   .arg(shownPath(f.path))
+                   .arg(f.keys));
+}
+
+// Schema upgrade: every file gets its missing defaults; otherwise only the
+// files found missing, damaged or linked. Files left alone are not written.
+void writeWantedDefaults(const QVector<FoundFile> &found, QStringList *problems)
+{
+    for (const FoundFile &f : found) {
+        if (leftAlone(f) || (!AppGlobals::dbUpgrade && f.health == SettingsFile::Sound))
+            continue;
+        if (writeDefaults(f.file, problems) && f.health == SettingsFile::Damaged)
+            reportDamaged(f, problems);
+    }
 }
 
 } // namespace
@@ -194,8 +250,10 @@ QList<char> filesWantingDefaults(QStringList *problems)
 bool initSettings(QStringList *problems)
 {
     const QDir configDir(AppGlobals::configDir);
+    // A link to the folder (or above it) is the administrator's choice, as a
+    // linked data folder is: followed. Only the files in it must be files.
     const QFileInfo folder(configDir.absolutePath());
-    if (folder.exists() && (!folder.isDir() || folder.isSymLink())) {
+    if (folder.exists() && !folder.isDir()) {
         addProblem(problems, QCoreApplication::translate("QObject", "无法创建配置文件夹：%1")
                                  .arg(QDir::toNativeSeparators(configDir.absolutePath())));
         return false;
@@ -210,7 +268,7 @@ bool initSettings(QStringList *problems)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Copies left by saves that were killed half-way.
     WholeFile::removeLeftovers(configDir.absolutePath());
-    const QList<char> wanting = filesWantingDefaults(problems);
+    const QVector<FoundFile> found = lookAtFiles(problems);
     bool firstStart = true;
     bool languageChanged = false;
     {
@@ -220,15 +278,12 @@ bool initSettings(QStringList *problems)
         languageChanged = !firstStart && system.value(kLanguageKey).toString() !=
                                              system.value(kLastLanguageKey).toString();
     }
-    if (AppGlobals::dbUpgrade || wanting.contains('S'))
-        writeSystemIniDefaults(problems);
-    if (AppGlobals::dbUpgrade || wanting.contains('A'))
-        writeAudiometerIniDefaults(problems);
-    if (AppGlobals::dbUpgrade || wanting.contains('C'))
-        writeOaeIniDefaults(problems);
+    writeWantedDefaults(found, problems);
     // The language is recorded only once its captions are written, so that
     // a switch that could not be saved is tried again at the next start.
     if (languageChanged && !applyLanguageReportTexts(problems))
+        return true;
+    if (leftAlone(found.first()))
         return true;
     SettingsFile system(systemIniPath(), SettingsFile::Private);
     const int lastLanguage = AppGlobals::isEnglish() ? 1 : 0;

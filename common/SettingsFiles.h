@@ -18,10 +18,11 @@
 bool initSettings(QStringList *problems = nullptr);
 
 // Write the defaults a file does not hold yet, then fill the few values that
-// must not stay empty. Called by initSettings.
-void writeSystemIniDefaults(QStringList *problems = nullptr);
-void writeAudiometerIniDefaults(QStringList *problems = nullptr);
-void writeOaeIniDefaults(QStringList *problems = nullptr);
+// must not stay empty. Called by initSettings. False when the file could not
+// be read or written (its reason added to problems).
+bool writeSystemIniDefaults(QStringList *problems = nullptr);
+bool writeAudiometerIniDefaults(QStringList *problems = nullptr);
+bool writeOaeIniDefaults(QStringList *problems = nullptr);
 
 // Sets keys[i] ("Group/Key") to values[i], whatever the file holds.
 void writeKeyValueList(SettingsFile &file, const QStringList &keys, const QStringList &values);

@@ -241,16 +241,17 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, QString *pro
     if (path.isEmpty())
         return report(problem, failure(path, ENOENT));
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const mode_t createMode = access == Private ? 0600 : kUmaskMode;
+    const mode_t createMode = access == Shared ? kUmaskMode : 0600;
     // A new file keeps the mode it is created with; a replaced one gets its own.
-    mode_t mode = access == Private ? 0600 : kAsCreated;
+    mode_t mode = access == Shared ? kAsCreated : 0600;
     struct stat st;
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
             return report(problem, linkRefusal(path));
         if (!S_ISREG(st.st_mode))
             return report(problem, failure(path, EISDIR));
-        mode = st.st_mode & 07777;
+        if (access != OwnerOnly)
+            mode = st.st_mode & 07777;
     }
 
     const int slash = target.lastIndexOf('/');

@@ -22,7 +22,11 @@ public:
     // the permissions it had. Shared: files for people (reports, exports,
     // statistics), with the mode the user's umask gives, as any program
     // makes them. Private: the station's own files, its owner's only.
-    enum Access { Shared, Private };
+    // OwnerOnly: files that hold passwords (settings), its owner's only
+    // also when the file replaced had another mode. The mode is set on the
+    // new copy's descriptor: the old file and anything else of its name
+    // keep theirs.
+    enum Access { Shared, Private, OwnerOnly };
 
     // False with a translated reason that names the file when the file could
     // not be written whole (full disk, file size limit, missing folder, link

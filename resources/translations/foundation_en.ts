@@ -36,6 +36,14 @@
         <translation>The settings file %1 could not be read; the default settings have been written.</translation>
     </message>
     <message>
+        <source>设置文件 %1 无法读取（%2），本次使用默认设置，文件未作修改。</source>
+        <translation>The settings file %1 cannot be read (%2): the default settings are in use this time, and the file has not been changed.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 中有无法读取的行，已原样保留；其余 %2 项设置均已保留，缺少的设置已写入默认值。</source>
+        <translation>The settings file %1 has lines that cannot be read; they have been left as they are. The other %2 settings have all been kept, and the missing ones have been written with their defaults.</translation>
+    </message>
+    <message>
         <source>男</source>
         <translation>Male</translation>
     </message>

@@ -3,19 +3,20 @@
 #include "common/FileSizeLimit.h"
 #include "common/HugePicture.h"
 #include "common/IniText.h"
+#include "common/QtIniReader.h"
 #include "common/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
-#include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using HostilePictures::endsWithoutWaitingOn;
 using HostilePictures::makeFifo;
@@ -47,6 +48,12 @@ QByteArray streamedLine(const QByteArray &key, const QByteArray &bytes)
     return line + ")";
 }
 
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 QByteArray bigEndian32(quint32 value)
 {
     return HugePicture::bigEndian(value);
@@ -59,67 +66,6 @@ QString groupBytesOf(const QByteArray &file, const QByteArray &header)
         return QString();
     const int next = file.indexOf("\n[", start + 1);
     return QString::fromUtf8(file.mid(start, next < 0 ? -1 : next - start)).trimmed();
-}
-
-// What Qt's reader reads from bytes: every key it lists, with its value as
-// Qt writes it (or a mark where its own look-up cannot reach the key). Each
-// call reads a file of its own: Qt keeps what it read of a file.
-QMap<QString, QByteArray> readByQt(const QString &folder, const QByteArray &bytes)
-{
-    static int files = 0;
-    const QString file = QDir(folder).filePath(QStringLiteral("qt-read-%1.ini").arg(++files));
-    plantFile(file, bytes);
-    QSettings qt(file, QSettings::IniFormat);
-    qt.setIniCodec("UTF-8");
-    QMap<QString, QByteArray> read;
-    for (const QString &key : qt.allKeys())
-        read.insert(key, qt.contains(key) ? IniText::escapedValue(qt.value(key)) : "<unreachable>");
-    return read;
-}
-
-// The same, as the station reads it.
-QMap<QString, QByteArray> readByStation(const QByteArray &bytes, const QMap<QString, QByteArray> &qt)
-{
-    IniText text;
-    text.parse(bytes);
-    QMap<QString, QByteArray> read;
-    for (const QString &key : text.keys())
-        read.insert(key, qt.value(key) == "<unreachable>" ? QByteArray("<unreachable>")
-                                                          : IniText::escapedValue(text.value(key)));
-    return read;
-}
-
-// A settings file as people and other programs leave them, made of the
-// pieces that Qt's reader takes in its own ways.
-QByteArray randomIniFile(QRandomGenerator &random)
-{
-    static const char *const groups[] = {
-        "[A]", "[B]", "[Site\\Extra]", "[Site/Extra]", "[General]", "[%General]", " [C] ; note",
-        "[a b]", "[%E4%B8%AD]", "[broken", "[Display]"};
-    static const char *const keys[] = {
-        "x", "y", "a\\b", "k\\ ", "Extra\\x", "%41", "#c", "z z", "\"q=r\"", "Language",
-        "x ", "\tx", "%U4E2D"};
-    static const char *const values[] = {
-        "1", "a, b", "\"quoted; v\"", "v ; comment", "\\x41\\x4e2d", " spaced ", "@@at", "ab,cd",
-        "\"multi\nline\"", "line\\\ncontinued", "中文", "@ByteArray(x)", "\"\"", "",
-        "a\\", "@Invalid()", "x=y", "\"a\", b\"", "@@a, @Invalid()"};
-    static const char *const others[] = {"; comment", "# hash", "", "  ", "not a key", ";"};
-    QByteArray file;
-    const int lines = random.bounded(1, 14);
-    for (int i = 0; i < lines; ++i) {
-        const int kind = random.bounded(10);
-        if (kind < 2)
-            file += groups[random.bounded(int(std::size(groups)))];
-        else if (kind < 8)
-            file += QByteArray(keys[random.bounded(int(std::size(keys)))]) + "=" +
-                    values[random.bounded(int(std::size(values)))];
-        else
-            file += others[random.bounded(int(std::size(others)))];
-        file += random.bounded(6) == 0 ? "\r\n" : "\n";
-    }
-    if (random.bounded(4) == 0)
-        file.chop(1);
-    return file;
 }
 
 } // namespace
@@ -457,9 +403,9 @@ private slots:
             QVERIFY(settings.flush());
         }
         QCOMPARE(fileBytes(file), after);
-        QMap<QString, QByteArray> expected = readByQt(dir.path(), before);
+        QMap<QString, QByteArray> expected = QtIniReader::read(dir.path(), before);
         expected.insert(key, "1");
-        QCOMPARE(readByQt(dir.path(), after), expected);
+        QCOMPARE(QtIniReader::read(dir.path(), after), expected);
     }
 
     // A key removed takes its lines with it, every one Qt would read.
@@ -472,43 +418,6 @@ private slots:
         text.remove(QStringLiteral("C"));
         QCOMPARE(text.serialise(), QByteArray("; top\n[B]\n  c=2\n; note\n\n[C]\n"));
         QCOMPARE(text.keys(), QStringList{QStringLiteral("B/c")});
-    }
-
-    // Random files: the station reads the keys and values Qt's reader reads,
-    // and after one key is set or removed and the file saved, Qt reads every
-    // other key as before.
-    void randomFilesReadAsQtReadsThemThroughASave()
-    {
-        QRandomGenerator random(20261215);
-        const QStringList stationKeys = {QStringLiteral("Display/Language"), QStringLiteral("A/x"),
-                                         QStringLiteral("Site/Extra/x"), QStringLiteral("Top"),
-                                         QStringLiteral("B/new"), QStringLiteral("a/b")};
-        for (int round = 0; round < 400; ++round) {
-            const QByteArray bytes = randomIniFile(random);
-            const QMap<QString, QByteArray> qt = readByQt(dir.path(), bytes);
-            QCOMPARE(readByStation(bytes, qt), qt);
-            IniText text;
-            text.parse(bytes);
-            const QString key = stationKeys.at(random.bounded(stationKeys.size()));
-            const QString value = QStringLiteral("set %1; \"here\"").arg(round);
-            QMap<QString, QByteArray> expected = qt;
-            if (random.bounded(4) == 0) {
-                text.remove(key);
-                for (const QString &gone : qt.keys()) {
-                    if (gone == key || gone.startsWith(key + QLatin1Char('/')))
-                        expected.remove(gone);
-                }
-            } else {
-                text.setValue(key, value);
-                expected.insert(key, IniText::escapedValue(value));
-            }
-            const QByteArray saved = text.serialise();
-            const QMap<QString, QByteArray> qtAfter = readByQt(dir.path(), saved);
-            QVERIFY2(qtAfter == expected,
-                     qPrintable(QStringLiteral("%1\n---\n%2").arg(QString::fromUtf8(bytes),
-                                                                  QString::fromUtf8(saved))));
-            QCOMPARE(readByStation(saved, qtAfter), qtAfter);
-        }
     }
 
     // Two writers of one file: the second keeps what the first saved.
@@ -676,6 +585,37 @@ private slots:
                          QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                          QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(file) & all, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A save makes the file it writes its owner's only, on that file's own
+    // descriptor: a second name of the old file (a hard link to a file of
+    // the user's) keeps its mode, and a save that fails changes no mode.
+    void aSaveMakesOnlyTheFileItWritesPrivate()
+    {
+        const QString file = path(QStringLiteral("modes.ini"));
+        const QString other = path(QStringLiteral("modes-other-name.txt"));
+        plantFile(file, "[A]\nx=1\n");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) ==
+                0);
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("A/x"), 2);
+            QVERIFY(settings.flush());
+        }
+        QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(modeOf(other), 0644);
+        QCOMPARE(fileBytes(other), QByteArray("[A]\nx=1\n"));
+
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        {
+            SettingsFile settings(file);
+            settings.setValue(QStringLiteral("A/x"), QString(20000, QLatin1Char('y')));
+            const FileSizeLimit limit(4096);
+            QVERIFY(!settings.flush());
+        }
+        QCOMPARE(modeOf(file), 0644);
+        QCOMPARE(fileBytes(file), QByteArray("[A]\nx=2\n"));
     }
 
     // Characters outside the basic plane are written as UTF-8 (Qt's own

@@ -17,9 +17,59 @@
 
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using IniValues = QMap<QString, QString>;
 
 namespace {
+
+// Root reads a file whatever its mode. While one of these lives, the test's
+// thread reads and writes as any other user does: its effective rights to
+// go past permissions are set aside, and given back at the end.
+class PermissionsHold {
+public:
+    PermissionsHold()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct without[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved), std::end(saved), std::begin(without));
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            without[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        held = ::syscall(SYS_capset, &header, without) == 0;
+    }
+    ~PermissionsHold()
+    {
+        if (held)
+            ::syscall(SYS_capset, &header, saved);
+    }
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+
+    bool isHeld() const { return held; }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[_LINUX_CAPABILITY_U32S_3] = {};
+    bool held = false;
+};
+
+struct FileTimes {
+    qint64 size;
+    qint64 modified;
+    bool operator==(const FileTimes &o) const { return size == o.size && modified == o.modified; }
+};
+
+FileTimes timesOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {-1, -1};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 const QString kHeadA = "<<head A>>";
 const QString kHeadOnid = "<<head ONID>>";
@@ -283,6 +333,11 @@ class TestSettingsFiles : public QObject {
     }
 
     // A file as another program (or an older version) wrote it.
+    QByteArray readRaw(const QString &name)
+    {
+        QFile file(iniPath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
     void writeRaw(const QString &name, const QByteArray &content)
     {
         QVERIFY(QDir().mkpath(dir->filePath("config")));
@@ -599,6 +654,35 @@ private slots:
         QVERIFY(problems.first().contains("blocker"));
     }
 
+    // The configuration folder reached through a link (to it or to a folder
+    // above it) is the administrator's choice: the files are written where
+    // the link leads, and the link stays.
+    void aLinkedConfigFolderIsFollowed_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("config");
+        QTest::newRow("config is a link") << "config" << "disk/config" << "config";
+        QTest::newRow("a folder above is a link") << "mnt" << "disk" << "mnt/config";
+    }
+    void aLinkedConfigFolderIsFollowed()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, config);
+        QVERIFY(QDir().mkpath(dir->filePath("disk/config")));
+        QVERIFY(QFile::link(dir->filePath(target), dir->filePath(link)));
+        AppGlobals::configDir = dir->filePath(config) + "/";
+        QStringList problems;
+        QVERIFY(initSettings(&problems));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        QVERIFY(QFileInfo(dir->filePath(link)).isSymLink());
+        const QString system = dir->filePath("disk/config/system.ini");
+        QVERIFY(QFileInfo(system).isFile());
+        QCOMPARE(SettingsFile(system).value("Display/LastLanguage").toString(), QString("0"));
+        QCOMPARE(SettingsFile(dir->filePath("disk/config/oae.ini")).allKeys().size(), 58);
+    }
+
     // A head picture's save killed half-way left its copy (a file that start-up
     // does not write itself); a user's files of like names stay.
     void startRemovesCopiesLeftByKilledSaves()
@@ -653,6 +737,57 @@ private slots:
         const SettingsFile file(iniPath("audiometer.ini"));
         QCOMPARE(file.flag("Test/Flag"), on);
         QCOMPARE(settingFlag(file.value("Test/Flag")), on);
+    }
+
+    // A file that is there but cannot be read is named as such: the station
+    // goes on with the defaults and leaves it exactly as it is (no
+    // "defaults written"); the other files get theirs.
+    void anUnreadableFileIsLeftAsItIs()
+    {
+        const QByteArray kept = "[Display]\nLanguage=1\n";
+        writeRaw("system.ini", kept);
+        const QString system = iniPath("system.ini");
+        QVERIFY(QFile::setPermissions(system, QFile::Permissions()));
+        const FileTimes before = timesOf(system);
+        QStringList problems;
+        {
+            PermissionsHold asAnyUser;
+            QVERIFY(asAnyUser.isHeld() || ::geteuid() != 0);
+            QVERIFY(initSettings(&problems));
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(QDir::toNativeSeparators(system)) &&
+                     problems.first().contains("无法读取") &&
+                     problems.first().contains("本次使用默认设置") &&
+                     !problems.first().contains("已写入"),
+                 qPrintable(problems.first()));
+        QVERIFY(timesOf(system) == before);
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(system).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0);
+        QVERIFY(QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readRaw("system.ini"), kept);
+        QCOMPARE(readIni("oae.ini").size(), 58);
+    }
+
+    // A file with a line no reader takes keeps that line and every key it
+    // gave; the missing defaults are added and the message says so.
+    void aDamagedLineKeepsEveryOtherKeyAndSaysSo()
+    {
+        writeRaw("audiometer.ini",
+                 "[Print]\nPrinter=Office\nnot a key\n[Test]\nDamageLevel=2\nBananaLine=0\n");
+        QStringList problems;
+        QVERIFY(initSettings(&problems));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(QDir::toNativeSeparators(iniPath("audiometer.ini"))) &&
+                     problems.first().contains("其余 3 项设置均已保留") &&
+                     !problems.first().contains("已写入默认设置"),
+                 qPrintable(problems.first()));
+        QVERIFY(readRaw("audiometer.ini").contains("\nnot a key\n"));
+        QCOMPARE(iniValue("audiometer.ini", "Print/Printer"), QString("Office"));
+        QCOMPARE(iniValue("audiometer.ini", "Test/DamageLevel"), QString("2"));
+        // The independent reader refuses the damaged line: counted here.
+        QCOMPARE(SettingsFile(iniPath("audiometer.ini")).allKeys().size(), 133);
     }
 
     void unreadableValuesAndMissingGroups()

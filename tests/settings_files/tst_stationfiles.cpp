@@ -7,6 +7,7 @@
 #include "shell/StationDatabase.h"
 #include "shell/TonvelaRunner.h"
 
+#include <QSettings>
 #include <QtTest>
 
 #include <cerrno>
@@ -135,6 +136,10 @@ private slots:
     void reportsTakeTheUmaskAndUserFilesStay_data();
     void reportsTakeTheUmaskAndUserFilesStay();
     void aDatabaseThatIsALinkIsRefusedAndLeftAlone();
+    void aSystemIniWithAByteOrderMarkKeepsItsKeys_data();
+    void aSystemIniWithAByteOrderMarkKeepsItsKeys();
+    void aLinkedConfigFolderIsUsed_data();
+    void aLinkedConfigFolderIsUsed();
 
 private:
     // A first start makes the database and settings; then an operator and
@@ -308,6 +313,92 @@ void TestStationFiles::aDatabaseThatIsALinkIsRefusedAndLeftAlone()
     QCOMPARE(modeOf(elsewhere), 0644);
     QVERIFY(!QFileInfo::exists(database + QStringLiteral("-journal")));
     runner.keepOutput(QStringLiteral("message_1.png"), QStringLiteral("database_link_refused.png"));
+}
+
+// system.ini as a Windows editor writes it: a byte-order mark and CR LF.
+// Two starts later the mark is still the file's start and every key the
+// practice gave reads as it was (the database's own password included).
+void TestStationFiles::aSystemIniWithAByteOrderMarkKeepsItsKeys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("[Transfer] first")
+        << QByteArray("\xef\xbb\xbf[Transfer]\r\nHL7IP=10.1.2.3\r\nHL7Port=6000\r\n"
+                      "FTPIP=10.1.2.4\r\n")
+        << QStringList{"Transfer/HL7IP=10.1.2.3", "Transfer/HL7Port=6000",
+                       "Transfer/FTPIP=10.1.2.4"};
+    QTest::newRow("[Database] first")
+        << QByteArray("\xef\xbb\xbf[Database]\r\nPassword=Praxis-7\r\n[Transfer]\r\n"
+                      "HL7IP=10.1.2.3\r\n")
+        << QStringList{"Database/Password=Praxis-7", "Transfer/HL7IP=10.1.2.3"};
+}
+
+void TestStationFiles::aSystemIniWithAByteOrderMarkKeepsItsKeys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, keys);
+    TonvelaRunner runner;
+    const QString system = QDir(runner.home()).filePath(QStringLiteral("config/system.ini"));
+    appendFile(system, file);
+    for (int start = 1; start <= 2; ++start) {
+        runner.newOutput();
+        Station station(runner, {});
+        QCOMPARE(station.run(), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        const QByteArray saved = fileBytes(system);
+        QVERIFY2(saved.startsWith("\xef\xbb\xbf[") && saved.count("\xef\xbb\xbf") == 1,
+                 saved.constData());
+        QSettings qt(system, QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        for (const QString &key : keys) {
+            const QString name = key.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(name + QLatin1Char('=') + qt.value(name).toString(), key);
+        }
+    }
+    const QString password = keys.first().startsWith(QLatin1String("Database/"))
+                                 ? keys.first().section(QLatin1Char('='), 1)
+                                 : QString();
+    StationDatabase db(runner.home(), password);
+    QCOMPARE(db.value(QStringLiteral("select count(*) from TVersion")), QStringLiteral("1"));
+}
+
+// config/ reached through a link (another disk, a shared folder): the
+// administrator's choice, as a linked data folder is. The station writes
+// its settings in the folder the link names and a doctor logs in to the
+// main window; the link stays a link.
+void TestStationFiles::aLinkedConfigFolderIsUsed_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::newRow("config is a link") << 1;
+    QTest::newRow("config is a link to a link") << 2;
+}
+
+void TestStationFiles::aLinkedConfigFolderIsUsed()
+{
+    QFETCH(int, links);
+    TonvelaRunner runner;
+    const QDir home(runner.home());
+    const QString real = home.filePath(QStringLiteral("disk/config"));
+    const QString link = home.filePath(QStringLiteral("config"));
+    QVERIFY(home.mkpath(real));
+    QString named = real;
+    for (int i = 1; i < links; ++i) {
+        const QString via = home.filePath(QStringLiteral("via%1").arg(i));
+        QVERIFY(QFile::link(named, via));
+        named = via;
+    }
+    QVERIFY(QFile::link(named, link));
+    prepareStation(runner);
+    QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+    Station station(runner, kLogin);
+    QCOMPARE(station.run(), 0);
+    QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+    QCOMPARE(runner.readOutput(QStringLiteral("login_error.txt")), QString());
+    QVERIFY2(!runner.readOutput(QStringLiteral("main.txt")).isEmpty(),
+             "the main window was not reached");
+    QVERIFY(QFileInfo(link).isSymLink());
+    for (const char *own : {"system.ini", "audiometer.ini", "oae.ini"})
+        QCOMPARE(modeOf(QDir(real).filePath(QLatin1String(own))), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestStationFiles)
