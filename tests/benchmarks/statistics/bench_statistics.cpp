@@ -513,8 +513,9 @@ BENCHMARK(BM_QueryOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryAndTableOneMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_QueryAndTableOf10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_10000RowsAfterAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Columns: 4 the name, 1 the test time (every text different).
-BENCHMARK(BM_SortAllTimeByColumn)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Columns: 4 the name, 1 the test time (every text different), 10 the
+// diagnosis (the first sort reads every test's diagnosis).
+BENCHMARK(BM_SortAllTimeByColumn)->Arg(4)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SpreadsheetOf10000Rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
