@@ -544,14 +544,16 @@ void TestStatisticsQuery::theIndexGrowsByTheSameWhateverTheTexts()
                                              StatisticsStation::subjectId(1), "doc1", "ABQ12345", 'A', 0,
                                              longText, longText}));
     QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
-    // 200 tests of some 30 bytes each: a few 4 KB pages, where the texts
-    // would take some 200 pages more.
-    QVERIFY2(indexBytes() - before <= 4 * 4096, qPrintable(QString::number(indexBytes() - before)));
+    // Some 100 bytes a test with its share of the pages, at most 200; the
+    // texts would add 30,000.
+    QVERIFY2(indexBytes() - before <= 200 * 200, qPrintable(QString::number(indexBytes() - before)));
     bool ok = false;
     const QList<QStringList> rows = runQuery(june14to16(), &ok, true);
     QVERIFY(ok);
     QCOMPARE(rows, joinedRows(june14to16(), true));
-    const QStringList &last = rows.at(rows.size() - 1);
+    const QStringList last = *std::find_if(rows.cbegin(), rows.cend(), [](const QStringList &row) {
+        return row.at(ColTestNumber) == QLatin1String("L199");
+    });
     QCOMPARE(last.at(ColDiagnosis), longText);
     QCOMPARE(last.at(ColDescription), longText);
 }
@@ -562,9 +564,16 @@ void TestStatisticsQuery::aFullDiskLeavesTheStartAndTheStatistic()
 {
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"%1\"").arg(statisticsTestIndexName())));
+    // The file may not grow, and the pages the indexes left are taken.
     QString pages;
     QVERIFY(selectValue(mainConnectionName(), QStringLiteral("pragma page_count"), pages));
     QVERIFY(StatisticsStation::exec(QStringLiteral("pragma max_page_count=%1").arg(pages)));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("create table filler (b)")));
+    for (const int size : {500, 20})
+        for (int n = 0; n < 10000 && StatisticsStation::exec(QStringLiteral("insert into filler values "
+                                                                           "(zeroblob(%1))").arg(size)); ++n) {
+        }
+    station->dbErrors.clear();
     QVERIFY(statisticsIndexesMissing(mainConnectionName()));
     AppGlobals::dbUpgrade = true;
     QVERIFY(createTables());

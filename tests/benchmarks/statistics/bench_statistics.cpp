@@ -173,6 +173,8 @@ void addTests(QSqlDatabase &db, std::mt19937 &random)
                                  "(?,?,?,?,?,?,?,?,?,?,?,?)"));
     const TestInfo onid = sampleOnidTest();
     const TestInfo oae = sampleOaeTest();
+    // Apart from the tests' own draws, which issue every subject's number.
+    std::mt19937 texts(20261216);
     int issued = 0;
     for (int i = 0; i < kTests; ++i) {
         const QDateTime at = kFirstTest.addSecs(qint64(i) * kSecondsApart);
@@ -189,18 +191,18 @@ void addTests(QSqlDatabase &db, std::mt19937 &random)
                    << QStringLiteral("ABQ1234%1").arg(doctor % 4) << QStringLiteral("A");
             if (kind < 5)
                 values << 0 << pureToneData(random) << QStringLiteral("纯音测试")
-                       << diagnosisText(random, QStringLiteral("双耳高频听力下降，建议半年后复查。"))
+                       << diagnosisText(texts, QStringLiteral("双耳高频听力下降，建议半年后复查。"))
                        << QString();
             else
                 values << 1 << onid.testData << QStringLiteral("职业性噪声聋评定")
-                       << diagnosisText(random, QStringLiteral("双耳高频听阈提高，语频听力正常。"))
+                       << diagnosisText(texts, QStringLiteral("双耳高频听阈提高，语频听力正常。"))
                        << onid.additional;
         } else {
             values << QStringLiteral("C%1").arg(i, 20, 10, QLatin1Char('0'))
                    << at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                    << QStringLiteral("doc%1").arg(doctor) << QStringLiteral("医生%1").arg(doctor)
                    << QStringLiteral("C1191200%1").arg(doctor % 2) << QStringLiteral("C") << 0
-                   << oae.testData << oae.dataDesc << diagnosisText(random, QStringLiteral("双耳通过。"))
+                   << oae.testData << oae.dataDesc << diagnosisText(texts, QStringLiteral("双耳通过。"))
                    << oae.additional;
         }
         mustRun(tests, values, "a test");
