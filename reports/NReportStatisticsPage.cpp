@@ -393,11 +393,20 @@ void NReportStatisticsPage::fitColumns()
         return;
     QTableView *table = ui->tableData;
     QHeaderView *header = table->horizontalHeader();
+    const QList<int> codes = displayedColumnCodes();
+    const int precision = header->resizeContentsPrecision();
     cellDelegate->setFitting(true);
     for (int c = 1; c < tableModel->columnCount(); ++c) {
+        // A description or diagnosis is read from its test's row when it is
+        // first shown: those columns fit the rows in view and a few more
+        // (50), not the thousand the others fit, whose scattered test rows
+        // took a second to read after a sort.
+        const int code = codes.value(c - 1, -1);
+        header->setResizeContentsPrecision(code == ColDescription || code == ColDiagnosis ? 50 : precision);
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         table->resizeColumnToContents(c);
     }
+    header->setResizeContentsPrecision(precision);
     cellDelegate->setFitting(false);
 }
 

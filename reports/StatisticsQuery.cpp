@@ -266,7 +266,8 @@ public:
     }
 
 private:
-    static constexpr int kBlock = 256;
+    // About two screens of rows: what a fit, a paint or a scroll step needs.
+    static constexpr int kBlock = 64;
 
     void read(int block)
     {
