@@ -1021,6 +1021,7 @@ void TestStatisticsPage::aSortFitsTheColumnsToTheRowsItBringsUp()
         clickHead(table, 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(cellText(table, 0, 2), longName);
+    QVERIFY(page.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("statistics-sorted-long-name.png"))));
     QVERIFY2(header->sectionSize(2) >= needed,
              qPrintable(QStringLiteral("%1 < %2").arg(header->sectionSize(2)).arg(needed)));
 }
