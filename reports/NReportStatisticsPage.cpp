@@ -76,6 +76,8 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
             &NReportStatisticsPage::onHeaderChecked);
     connect(tableModel, &StatisticsTableModel::tickToggled, this,
             &NReportStatisticsPage::onCheckBoxChecked);
+    connect(tableModel, &StatisticsTableModel::layoutChanged, this,
+            &NReportStatisticsPage::fitColumns);
     ui->tableData->verticalHeader()->hide();
     ui->listDispColItem->installEventFilter(this);
     checkHeader->installEventFilter(this);
@@ -89,8 +91,7 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
 
     loadDoctors();
     loadKinds();
-    // Files made before the statistics indexes existed get them here once.
-    indexesMade = ensureStatisticsIndexes(mainConnectionName());
+    makeStatisticsIndexes();
     loadDevices();
     loadSettings();
 
@@ -121,6 +122,21 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
         && tableModel->rowCount() == 0)
         stretchColumns();
     return QFrame::eventFilter(watched, event);
+}
+
+// Files made before the statistics indexes existed get them here once: some
+// seconds on a large file, so the waiting notice shows while they are made.
+// Where they cannot be made, a statistic reads by the single join.
+void NReportStatisticsPage::makeStatisticsIndexes()
+{
+    if (!statisticsIndexesMissing(mainConnectionName())) {
+        indexesMade = true;
+        return;
+    }
+    NLoadingDialog loading(tr("正在统计测试数据，请稍候……"), false, parentWidget());
+    loading.show();
+    loading.repaint();
+    indexesMade = ensureStatisticsIndexes(mainConnectionName());
 }
 
 void NReportStatisticsPage::loadDoctors()
@@ -355,21 +371,42 @@ void NReportStatisticsPage::fillTable()
     for (auto it = AppGlobals::devices.cbegin(); it != AppGlobals::devices.cend(); ++it)
         aliases.insert(it.key(), it.value());
     tableModel->setRows(resultRows, StatisticsCells(aliases, AppGlobals::currentDate));
-    // Sorted again as the operator last sorted it.
+    // Sorted again as the operator last sorted it; fitted once below.
+    filling = true;
     table->setSortingEnabled(true);
+    filling = false;
+    cellDelegate->forgetSizes();
     if (resultRows.isEmpty()) {
         stretchColumns();
         return;
     }
-    // Each column fits its head and the values at the top of the table,
-    // measured once for the rows just shown: sized to its contents at every
-    // layout and sort, a table of many rows was slow to show and to sort.
+    fitColumns();
+}
+
+// Each column fits its head and the values at the top of the table, fitted
+// when the rows are shown and again after each sort brings others to the
+// top; each text is measured once for the rows shown (sized to its contents
+// at every layout, a table of many rows was slow to show and to sort).
+void NReportStatisticsPage::fitColumns()
+{
+    if (filling || tableModel->rowCount() == 0)
+        return;
+    QTableView *table = ui->tableData;
     QHeaderView *header = table->horizontalHeader();
+    const QList<int> codes = displayedColumnCodes();
+    const int precision = header->resizeContentsPrecision();
     cellDelegate->setFitting(true);
     for (int c = 1; c < tableModel->columnCount(); ++c) {
+        // A description or diagnosis is read from its test's row when it is
+        // first shown: those columns fit the rows in view and a few more
+        // (50), not the thousand the others fit, whose scattered test rows
+        // took a second to read after a sort.
+        const int code = codes.value(c - 1, -1);
+        header->setResizeContentsPrecision(code == ColDescription || code == ColDiagnosis ? 50 : precision);
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         table->resizeColumnToContents(c);
     }
+    header->setResizeContentsPrecision(precision);
     cellDelegate->setFitting(false);
 }
 

@@ -50,8 +50,10 @@ private:
     void applyDispCol(const QString &dispCol);
     void setTableColumns();
     void stretchColumns();
+    void fitColumns();
     QStringList checkedColumnLabels() const;
     QList<int> displayedColumnCodes() const;
+    void makeStatisticsIndexes();
     void loadDoctors();
     void loadKinds();
     void loadDevices();
@@ -76,5 +78,7 @@ private:
     int checkedCount = 0;
     bool periodUpdating = true;
     bool columnsReady = true;
+    bool filling = false; // the rows are being shown, and fitted once after
+
     bool indexesMade = false;
 };

@@ -132,21 +132,23 @@ QString fieldString(const EngineField &field)
     return field.data ? QString::fromUtf8(field.data, field.size) : QString();
 }
 
-// Byte strings numbered in the order first added (subject ids, logins, the
-// texts of a column). One block holds their bytes and a table open to linear
-// probing finds them, without a copy or an allocation per look-up: a
-// statistic looks up several for each of hundreds of thousands of tests.
+// Byte strings with their kind (a text, a number's text, a blob), numbered
+// in the order first added (subject ids, logins, the texts of a column).
+// One block holds their bytes and a table open to linear probing finds them,
+// without a copy or an allocation per look-up: a statistic looks up several
+// for each of hundreds of thousands of tests.
 class ByteTable {
 public:
     // The number of the field's bytes; new bytes are added.
     int add(const EngineField &field)
     {
-        const uint hash = qHashBits(field.data, size_t(field.size));
+        const uint hash = hashOf(field);
         const int slot = find(field, hash);
         if (probes.at(slot).number >= 0)
             return probes.at(slot).number;
         const int number = count();
         hashes.append(hash);
+        kinds.append(char(field.kind));
         bytes.append(field.data, field.size);
         ends.append(bytes.size());
         probes[slot] = {hash, number};
@@ -155,15 +157,17 @@ public:
         return number;
     }
     // The number of the field's bytes, or -1 when they were never added.
-    int number(const EngineField &field) const
-    {
-        return probes.at(find(field, qHashBits(field.data, size_t(field.size)))).number;
-    }
+    int number(const EngineField &field) const { return probes.at(find(field, hashOf(field))).number; }
     int count() const { return hashes.size(); }
-    QString text(int number) const
+    // The bytes and kind added as a number; valid until the next add.
+    EngineField field(int number) const
     {
+        EngineField field;
         const int start = number > 0 ? ends.at(number - 1) : 0;
-        return QString::fromUtf8(bytes.constData() + start, ends.at(number) - start);
+        field.data = bytes.constData() + start;
+        field.size = ends.at(number) - start;
+        field.kind = EngineField::Kind(kinds.at(number));
+        return field;
     }
 
 private:
@@ -171,6 +175,11 @@ private:
         uint hash = 0;
         int number = -1;
     };
+
+    static uint hashOf(const EngineField &field)
+    {
+        return qHashBits(field.data, size_t(field.size), uint(field.kind));
+    }
 
     // The slot holding the bytes, or the empty one where they would go.
     int find(const EngineField &field, uint hash) const
@@ -182,9 +191,9 @@ private:
                 return slot;
             if (at.hash != hash)
                 continue;
-            const int start = at.number > 0 ? ends.at(at.number - 1) : 0;
-            if (ends.at(at.number) - start == field.size &&
-                std::memcmp(bytes.constData() + start, field.data, size_t(field.size)) == 0)
+            const EngineField held = this->field(at.number);
+            if (held.kind == field.kind && held.size == field.size &&
+                std::memcmp(held.data, field.data, size_t(field.size)) == 0)
                 return slot;
         }
     }
@@ -205,6 +214,7 @@ private:
     QVector<Slot> probes = QVector<Slot>(64);
     QVector<uint> hashes;
     QVector<int> ends;
+    QByteArray kinds;
     QByteArray bytes;
 };
 
@@ -234,6 +244,78 @@ private:
     QVector<QString> texts;
 };
 
+} // namespace
+
+// The description and diagnosis of the tests of a statistic, read from the
+// test rows when a row is first shown, sorted or saved, a block of rows at a
+// time. Free texts of any length: an index holding them grew by up to a page
+// a test, so the statistics index leaves them out.
+class LaterTexts {
+public:
+    LaterTexts(const QVector<qint64> &testRows, const QVector<QString> &testNumbers)
+        : testRows(testRows), testNumbers(testNumbers), texts(2 * testRows.size()),
+          blockRead((testRows.size() + kBlock - 1) / kBlock, false)
+    {
+    }
+
+    QString text(int row, int code)
+    {
+        if (!blockRead.at(row / kBlock))
+            read(row / kBlock);
+        return texts.at(2 * row + (code == ColDiagnosis ? 1 : 0));
+    }
+
+private:
+    // About two screens of rows: what a fit, a paint or a scroll step needs.
+    static constexpr int kBlock = 64;
+
+    void read(int block)
+    {
+        // Marked first: a failure's box is shown once, and the events it
+        // handles while it waits do not read the block again.
+        blockRead[block] = true;
+        const int first = block * kBlock;
+        const int last = qMin(testRows.size(), first + kBlock);
+        QVariantList ids;
+        QStringList marks;
+        for (int row = first; row < last; ++row) {
+            if (row > first && testRows.at(row) == testRows.at(row - 1))
+                continue; // a test shown twice, for a subject stored twice
+            ids << testRows.at(row);
+            marks << QStringLiteral("?");
+        }
+        QHash<qint64, int> found; // test row -> its texts in read
+        QVector<QString> read;
+        readEngineRows(mainConnectionName(),
+                       QStringLiteral("select rowid,TestNumber,DataDesc,Diagnosis from TTestDataInfo "
+                                      "where rowid in (%1)")
+                           .arg(marks.join(QLatin1Char(','))),
+                       ids, 4, [&](const EngineField *f) {
+                           found.insert(QByteArray(f[0].data, f[0].size).toLongLong(), read.size());
+                           read << fieldString(f[1]) << descriptions.text(f[2])
+                                << diagnoses.text(f[3]);
+                       });
+        for (int row = first; row < last; ++row) {
+            const int at = found.value(testRows.at(row), -1);
+            // A test removed or stored again under its row since the
+            // statistic was read shows no texts rather than another's.
+            if (at < 0 || read.at(at) != testNumbers.at(row))
+                continue;
+            texts[2 * row] = read.at(at + 1);
+            texts[2 * row + 1] = read.at(at + 2);
+        }
+    }
+
+    const QVector<qint64> testRows;
+    const QVector<QString> testNumbers;
+    QVector<QString> texts; // description and diagnosis of each row
+    QVector<bool> blockRead;
+    SharedTexts descriptions;
+    SharedTexts diagnoses;
+};
+
+namespace {
+
 struct SubjectTexts {
     QString number;
     QString name;
@@ -244,17 +326,45 @@ struct SubjectTexts {
 
 const char kTestsSelect[] =
     "select tData.TestDateTime,tData.TestNumber,tData.SubjectId,tData.TestDevSN,tData.TestDoctor,"
-    "tData.DataDesc,tData.Diagnosis from TTestDataInfo as tData%1";
+    "tData.rowid from TTestDataInfo as tData%1";
 const char kSubjectsSelect[] =
     "select SubjectId,SubjectNum,LastName||Name,Sex,Birthday from TSubjectInfo%1";
+// The subjects of some ids, compared with the stored ids as the join of the
+// tables compares them: the id column's affinity turns an id that looks like
+// a number into that number, so an id stored as a number is found.
+const char kSubjectsOfIds[] =
+    "select ids.column1,sData.SubjectNum,sData.LastName||sData.Name,sData.Sex,sData.Birthday "
+    "from (values %1) as ids join TSubjectInfo as sData%2 on sData.SubjectId = ids.column1";
 // Ids bound to one statement when the subjects are read by their ids.
 constexpr int kIdsAtOnce = 500;
 
+// An id bound as the test holds it: a text by its own bytes (cast, so bytes
+// that are not valid UTF-8 stay as they are), a number as that number.
+QString idMark(const EngineField &id)
+{
+    return id.kind == EngineField::Text ? QStringLiteral("(cast(? as text))") : QStringLiteral("(?)");
+}
+
+QVariant idValue(const EngineField &id)
+{
+    const QByteArray bytes(id.data, id.size);
+    switch (id.kind) {
+    case EngineField::Integer:
+        return bytes.toLongLong();
+    case EngineField::Float:
+        return bytes.toDouble();
+    default:
+        return bytes;
+    }
+}
+
 // What one statistic reads: the tests in the statement's order, each with the
-// subject it names, the doctors' names, and the subjects themselves. The
-// engine compares the ids and logins by their bytes only when both are
-// stored as texts, as the station stores them; a file holding anything else
-// there is read by the single statement, which compares as the engine does.
+// subject it names, the doctors' names, and the subjects themselves. Ids held
+// as texts are joined by their bytes, as the engine compares them; the few
+// that name no subject by their bytes are looked up by the engine where the
+// file holds ids as numbers. The engine compares the logins by their bytes
+// only when they are stored as texts, once each, as the station stores them;
+// a file holding anything else there is read by the single statement.
 class StatisticsRead {
 public:
     StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
@@ -265,21 +375,28 @@ public:
     bool run()
     {
         rows.clear();
-        // A read that fails leaves no rows, never some of them.
-        if (!readDoctors() || !readTests() || (plain && subjectIds.count() > 0 && !readSubjects())) {
+        // Without the statistics indexes (a file where they could not be
+        // made) the single statement reads the statistic.
+        if (indexesMade) {
+            // A read that fails leaves no rows, never some of them.
+            if (!readDoctors() || !readTests() ||
+                (plain && subjectIds.count() > 0 && !readSubjects())) {
+                rows.clear();
+                return false;
+            }
+            if (plain) {
+                fillSubjects();
+                rows.readTextsLater(testRows, testNumbers);
+                return true;
+            }
             rows.clear();
-            return false;
         }
-        if (!plain) {
-            const SqlStatement s = statisticsQuery(filter, indexesMade);
-            QList<QStringList> joined;
-            const bool read =
-                selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, joined);
-            rows = StatisticsRows(joined);
-            return read;
-        }
-        fillSubjects();
-        return true;
+        const SqlStatement s = statisticsQuery(filter, indexesMade);
+        QList<QStringList> joined;
+        const bool read =
+            selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, joined);
+        rows = StatisticsRows(joined);
+        return read;
     }
 
 private:
@@ -302,11 +419,10 @@ private:
     bool readTests()
     {
         SqlStatement s;
-        s.text = QString::fromLatin1(kTestsSelect).arg(indexedBy(indexesMade, statisticsTestIndexName()));
+        s.text = QString::fromLatin1(kTestsSelect).arg(indexedBy(true, statisticsTestIndexName()));
         appendTestConditions(filter, s);
-        return readEngineRows(mainConnectionName(), s.text, s.values, 7, [this](const EngineField *f) {
-            if (f[2].kind != EngineField::Text ||
-                (f[4].kind != EngineField::Text && f[4].kind != EngineField::Null))
+        return readEngineRows(mainConnectionName(), s.text, s.values, 6, [this](const EngineField *f) {
+            if (f[4].kind != EngineField::Text && f[4].kind != EngineField::Null)
                 plain = false;
             subjectOfRow.append(subjectIds.add(f[2]));
             const int doctor = f[4].data ? logins.number(f[4]) : -1;
@@ -316,52 +432,78 @@ private:
             row[ColDevice] = devices.text(f[3]);
             if (doctor >= 0)
                 row[ColDoctor] = doctorNames.at(doctor);
-            row[ColDescription] = descriptions.text(f[5]);
-            row[ColDiagnosis] = diagnoses.text(f[6]);
+            testRows.append(QByteArray(f[5].data, f[5].size).toLongLong());
+            testNumbers.append(row[ColTestNumber]);
         });
     }
 
+    // Keeps a subject read for the id it was read for.
+    void take(const EngineField *f)
+    {
+        const int wanted = subjectIds.number(f[0]);
+        if (wanted < 0)
+            return;
+        const int stored = subjects.size();
+        subjects.append({fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
+        if (lastSubject.at(wanted) < 0)
+            firstSubject[wanted] = stored;
+        else
+            subjects[lastSubject.at(wanted)].next = stored;
+        lastSubject[wanted] = stored;
+    }
+
     // A statistic that names many of the stored subjects reads them all from
-    // their index in its order; a few are looked up by their ids.
+    // their index in its order; a few are looked up by their ids. Reading
+    // them all, a subject whose id is held as a number is found by the
+    // engine for the ids that found no subject by their bytes.
     bool readSubjects()
     {
         firstSubject.fill(-1, subjectIds.count());
         lastSubject.fill(-1, subjectIds.count());
-        const QString select =
-            QString::fromLatin1(kSubjectsSelect).arg(indexedBy(indexesMade, statisticsSubjectIndexName()));
-        const auto take = [this](const EngineField *f) {
-            if (f[0].kind != EngineField::Text) {
-                plain = false;
-                return;
-            }
-            const int wanted = subjectIds.number(f[0]);
-            if (wanted < 0)
-                return;
-            const int stored = subjects.size();
-            subjects.append({fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
-            if (lastSubject.at(wanted) < 0)
-                firstSubject[wanted] = stored;
-            else
-                subjects[lastSubject.at(wanted)].next = stored;
-            lastSubject[wanted] = stored;
-        };
         // The largest row number bounds how many subjects are stored.
         QString lastRow;
         if (!selectValue(mainConnectionName(), QStringLiteral("select max(rowid) from TSubjectInfo"),
                          lastRow))
             return false;
-        if (qint64(subjectIds.count()) * 2 >= lastRow.toLongLong())
-            return readEngineRows(mainConnectionName(), select, {}, 5, take);
-        QVariantList ids;
+        QVector<int> wanted;
+        if (qint64(subjectIds.count()) * 2 < lastRow.toLongLong()) {
+            for (int number = 0; number < subjectIds.count(); ++number)
+                wanted << number;
+            return readSubjectsOf(wanted);
+        }
+        bool numbersStored = false;
+        const QString select =
+            QString::fromLatin1(kSubjectsSelect).arg(indexedBy(true, statisticsSubjectIndexName()));
+        if (!readEngineRows(mainConnectionName(), select, {}, 5, [&](const EngineField *f) {
+                if (f[0].kind == EngineField::Integer || f[0].kind == EngineField::Float)
+                    numbersStored = true;
+                else
+                    take(f);
+            }))
+            return false;
+        if (!numbersStored)
+            return true;
         for (int number = 0; number < subjectIds.count(); ++number)
-            ids << subjectIds.text(number);
-        for (int first = 0; first < ids.size(); first += kIdsAtOnce) {
-            const QVariantList some = ids.mid(first, kIdsAtOnce);
+            if (firstSubject.at(number) < 0)
+                wanted << number;
+        return readSubjectsOf(wanted);
+    }
+
+    // The subjects of the ids of these numbers, compared as the join does.
+    bool readSubjectsOf(const QVector<int> &numbers)
+    {
+        const QString index = indexedBy(true, statisticsSubjectIndexName());
+        for (int first = 0; first < numbers.size(); first += kIdsAtOnce) {
+            QVariantList some;
             QStringList marks;
-            for (int i = 0; i < some.size(); ++i)
-                marks << QStringLiteral("?");
-            const QString sql = select + QStringLiteral(" where SubjectId in (%1)").arg(marks.join(QLatin1Char(',')));
-            if (!readEngineRows(mainConnectionName(), sql, some, 5, take))
+            for (int i = first; i < qMin(numbers.size(), first + kIdsAtOnce); ++i) {
+                const EngineField id = subjectIds.field(numbers.at(i));
+                some << idValue(id);
+                marks << idMark(id);
+            }
+            const QString sql = QString::fromLatin1(kSubjectsOfIds).arg(marks.join(QLatin1Char(',')), index);
+            if (!readEngineRows(mainConnectionName(), sql, some, 5,
+                                [this](const EngineField *f) { take(f); }))
                 return false;
         }
         return true;
@@ -381,7 +523,7 @@ private:
                                        [](const SubjectTexts &s) { return s.next >= 0; });
         if (!twice) {
             for (int r = 0; r < rows.size(); ++r) {
-                const int stored = firstSubject.at(subjectOfRow.at(r));
+                const int stored = firstSubject.value(subjectOfRow.at(r), -1);
                 if (stored < 0)
                     continue;
                 const SubjectTexts &subject = subjects.at(stored);
@@ -393,20 +535,26 @@ private:
             return;
         }
         StatisticsRows joined;
+        QVector<qint64> joinedTestRows;
+        QVector<QString> joinedNumbers;
         const auto copy = [&](int r) {
             QString *row = joined.appendRow();
             for (int code = 0; code < StatisticsColumnCount; ++code)
                 row[code] = rows.text(r, code);
+            joinedTestRows.append(testRows.at(r));
+            joinedNumbers.append(testNumbers.at(r));
             return row;
         };
         for (int r = 0; r < rows.size(); ++r) {
-            int stored = firstSubject.at(subjectOfRow.at(r));
+            int stored = firstSubject.value(subjectOfRow.at(r), -1);
             if (stored < 0)
                 copy(r);
             for (; stored >= 0; stored = subjects.at(stored).next)
                 place(copy(r), subjects.at(stored));
         }
         rows = joined;
+        testRows = joinedTestRows;
+        testNumbers = joinedNumbers;
     }
 
     const StatisticsFilter &filter;
@@ -417,12 +565,12 @@ private:
     QVector<QString> doctorNames; // by the number of the login
     ByteTable subjectIds;
     QVector<int> subjectOfRow;
+    QVector<qint64> testRows;     // the row of each test in its table
+    QVector<QString> testNumbers; // by row, to check the texts read later
     QVector<SubjectTexts> subjects; // as read
     QVector<int> firstSubject;      // by the number of the id; -1 for none
     QVector<int> lastSubject;
     SharedTexts devices;
-    SharedTexts descriptions;
-    SharedTexts diagnoses;
     SharedTexts sexes;
 };
 
@@ -454,11 +602,6 @@ StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, c
 {
 }
 
-QString StatisticsCells::text(int code, const QStringList &row) const
-{
-    return text(code, row.value(code), row.value(ColTestTime));
-}
-
 QString StatisticsCells::text(int code, const StatisticsRows &rows, int row) const
 {
     return text(code, rows.text(row, code), code == ColAge ? rows.text(row, ColTestTime) : QString());
@@ -488,6 +631,24 @@ StatisticsRows::StatisticsRows(const QList<QStringList> &lists)
     for (const QStringList &list : lists)
         for (int code = 0; code < StatisticsColumnCount; ++code)
             texts.append(list.value(code));
+}
+
+QString StatisticsRows::text(int row, int code) const
+{
+    if (later && (code == ColDescription || code == ColDiagnosis))
+        return later->text(row, code);
+    return texts.at(row * StatisticsColumnCount + code);
+}
+
+void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers)
+{
+    later = QSharedPointer<LaterTexts>::create(testRows, testNumbers);
+}
+
+void StatisticsRows::clear()
+{
+    texts = QVector<QString>();
+    later.reset();
 }
 
 QStringList StatisticsRows::row(int row) const

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -67,9 +68,12 @@ struct StatisticsFilter {
 // read from their statistics indexes.
 SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = false);
 
+class LaterTexts;
+
 // The rows of a statistic, the ten texts of each in code order, held in one
 // block: hundreds of thousands of rows are read, kept and let go without a
-// list of their own each.
+// list of their own each. The tests' descriptions and diagnoses, free texts
+// of any length, may be read from the file when a row first needs them.
 class StatisticsRows {
 public:
     StatisticsRows() = default;
@@ -78,27 +82,33 @@ public:
 
     int size() const { return texts.size() / StatisticsColumnCount; }
     bool isEmpty() const { return texts.isEmpty(); }
-    const QString &text(int row, int code) const { return texts.at(row * StatisticsColumnCount + code); }
+    QString text(int row, int code) const;
     void setText(int row, int code, const QString &text) { texts[row * StatisticsColumnCount + code] = text; }
     // The ten texts of a row.
     QStringList row(int row) const;
     // A new last row of ten null texts, to be filled in before the next one.
     QString *appendRow();
+    // The descriptions and diagnoses of the rows are read from the test
+    // rows of these row numbers (rowid) when first asked for, for the test
+    // numbers given; copies share what was read.
+    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers);
     // Lets go of this copy of the texts (QVector::clear would copy them
     // first while another copy shares them).
-    void clear() { texts = QVector<QString>(); }
+    void clear();
 
 private:
     QVector<QString> texts;
+    QSharedPointer<LaterTexts> later;
 };
 
 // Reads the rows of the statistic into rows (emptied first): the rows and
 // texts the single statement above gives, in its order, with each repeated
 // text (a subject's fields, a doctor's name, a device, a description) held
-// once for all the rows that show it. The tests are read first, then the
-// subjects they name, from the whole subject index when the tests name many
-// of the stored subjects, otherwise by their ids. False, with the database
-// box, when a read fails.
+// once for all the rows that show it. With the statistics indexes the tests
+// are read first, then the subjects they name, from the whole subject index
+// when the tests name many of the stored subjects, otherwise by their ids;
+// the descriptions and diagnoses when a row needs them. Without them, the
+// single statement. False, with the database box, when a read fails.
 bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows);
 
 // The texts the columns of one query's rows show. What does not depend on the
@@ -109,9 +119,8 @@ public:
     StatisticsCells() = default;
     StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today);
 
-    // The text of a column for a result row (all ten texts, in code order).
-    // The age is the subject's at the test's date.
-    QString text(int code, const QStringList &row) const;
+    // The text of a column for a row of a statistic. The age is the
+    // subject's at the test's date.
     QString text(int code, const StatisticsRows &rows, int row) const;
 
 private:

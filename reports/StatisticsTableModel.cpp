@@ -275,9 +275,3 @@ QSize StatisticsCellDelegate::sizeHint(const QStyleOptionViewItem &option,
     sizes.insert(text, size);
     return size;
 }
-
-void StatisticsCellDelegate::setFitting(bool on)
-{
-    fitting = on;
-    sizes.clear();
-}

@@ -75,8 +75,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // Sizes are kept from true until false, and forgotten at both.
-    void setFitting(bool on);
+    // Sizes are measured once and kept while fitting is on, and kept from
+    // one fitting to the next (a fit after a sort meets mostly texts it has
+    // measured) until forgotten when other rows are shown.
+    void setFitting(bool on) { fitting = on; }
+    void forgetSizes() { sizes.clear(); }
 
 private:
     bool fitting = false;

@@ -182,8 +182,9 @@ bool createTables()
     if (!createIfMissing(tables, QStringLiteral("TUserInfo")) ||
         !createIfMissing(tables, QStringLiteral("TDiagnosticTmpl")))
         return false;
-    if (!ensureStatisticsIndexes(kConnection))
-        return false;
+    // Only a statistic reads them, and reads by the single join without
+    // them: a file where they cannot be made (a full disk) still starts.
+    ensureStatisticsIndexes(kConnection);
     if (tables.contains(QStringLiteral("TVersion")) && AppGlobals::dbUpgrade)
         execSql(kConnection, QStringLiteral("update TVersion set Verison=?"),
                 {AppGlobals::softwareVersion});

@@ -2,6 +2,14 @@
 
 #include "storage/SqlHelpers.h"
 
+namespace {
+
+// The tests' statistics index of an earlier version held the description and
+// diagnosis whole: up to a page a test.
+const char kOldTestIndex[] = "TTestDataInfoTimeStatistics";
+
+} // namespace
+
 QString statisticsSubjectIndexName()
 {
     return QStringLiteral("TSubjectInfoStatistics");
@@ -9,14 +17,29 @@ QString statisticsSubjectIndexName()
 
 QString statisticsTestIndexName()
 {
-    return QStringLiteral("TTestDataInfoTimeStatistics");
+    return QStringLiteral("TTestDataInfoStatistics");
+}
+
+bool statisticsIndexesMissing(const QString &connection)
+{
+    // The three indexes there and the earlier one gone.
+    QString counts;
+    return !selectValue(connection,
+                        QStringLiteral("select (select count(*) from sqlite_master where type='index' "
+                                       "and name in ('TTestDataInfoTime',?,?)) || ',' || (select "
+                                       "count(*) from sqlite_master where name=?)"),
+                        {statisticsSubjectIndexName(), statisticsTestIndexName(),
+                         QLatin1String(kOldTestIndex)},
+                        counts)
+           || counts != QLatin1String("3,0");
 }
 
 bool ensureStatisticsIndexes(const QString &connection)
 {
     return execSqlBatch(
         connection,
-        QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS \"TTestDataInfoTime\" "
+        QStringList{QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(QLatin1String(kOldTestIndex)),
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS \"TTestDataInfoTime\" "
                                    "ON TTestDataInfo (TestDateTime);"),
                     QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON TSubjectInfo "
                                    "(SubjectId, SubjectNum, LastName, Name, Sex, Birthday);")
@@ -25,6 +48,6 @@ bool ensureStatisticsIndexes(const QString &connection)
                     // the order of their numbers.
                     QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON TTestDataInfo "
                                    "(TestDateTime, TestNumber, SubjectId, TestDoctor, TestDevSN, "
-                                   "TestDevCategroy, SubType, DataDesc, Diagnosis);")
+                                   "TestDevCategroy, SubType);")
                         .arg(statisticsTestIndexName())});
 }

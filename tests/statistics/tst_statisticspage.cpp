@@ -9,6 +9,7 @@
 #include "nControls/NCheckBoxHeaderView.h"
 #include "reports/NReportStatisticsPage.h"
 #include "reports/ReportOutputs.h"
+#include "storage/StatisticsIndexes.h"
 #include "transfer/ReportFileNames.h"
 #include "transfer/ReportFiles.h"
 
@@ -262,6 +263,8 @@ private slots:
     void sortingOrdersTheShownTextsNotTheStoredValues();
     void columnHeadsAreWhole_data();
     void columnHeadsAreWhole();
+    void aSortFitsTheColumnsToTheRowsItBringsUp();
+    void anOlderFilesIndexesAreMadeUnderTheWaitingNotice();
     void screenshots_data();
     void screenshots();
 };
@@ -985,6 +988,81 @@ void TestStatisticsPage::columnHeadsAreWhole()
                                            .arg(language, queried ? "queried" : "empty"));
     QVERIFY(page.grab().save(path));
     QCOMPARE(cut.join(QLatin1Char('\n')), QString());
+}
+
+// 1,500 rows of today, the newest naming a subject with a long name: the
+// columns are fitted to the rows at the top of the table, so the name's
+// column is narrow until a click on the test time's head puts the newest
+// test first; then it fits the long name.
+void TestStatisticsPage::aSortFitsTheColumnsToTheRowsItBringsUp()
+{
+    setDispCol(QStringLiteral("-1_0_3"));
+    const QString longName = QStringLiteral("欧阳") + QString(20, QChar(0x5A1F));
+    using T = StatisticsStation::StoredTest;
+    QVERIFY(StatisticsStation::exec(QStringLiteral("begin")));
+    StatisticsStation::addSubject(9, QStringLiteral("S009"), QStringLiteral("欧阳"),
+                                  QString(20, QChar(0x5A1F)), true, QStringLiteral("19700101"));
+    for (int n = 0; n < 1500; ++n)
+        QVERIFY(StatisticsStation::addTest(
+            T{QStringLiteral("B%1").arg(n, 5, 10, QLatin1Char('0')),
+              QStringLiteral("2021-06-16 12:%1:%2").arg(n / 60 % 60, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0')),
+              StatisticsStation::subjectId(n == 1499 ? 9 : 1 + n % 3), "doc1", "ABQ12345", 'A', 0,
+              "纯音测试", ""}));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
+    NReportStatisticsPage page;
+    QVERIFY(showQueried(page));
+    auto *table = child<QTableView>(&page, "tableData");
+    QCOMPARE(rowCount(table), 1504);
+    QHeaderView *header = table->horizontalHeader();
+    const int needed = table->fontMetrics().horizontalAdvance(longName);
+    QVERIFY2(header->sectionSize(2) < needed, "the long name was measured before the sort");
+    clickHead(table, 1);
+    if (header->sortIndicatorOrder() != Qt::DescendingOrder)
+        clickHead(table, 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(cellText(table, 0, 2), longName);
+    QVERIFY(page.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("statistics-sorted-long-name.png"))));
+    QVERIFY2(header->sectionSize(2) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(header->sectionSize(2)).arg(needed)));
+}
+
+// A file made before the statistics indexes gets them when the page first
+// opens, with the waiting notice shown while they are made; a later opening
+// shows none.
+void TestStatisticsPage::anOlderFilesIndexesAreMadeUnderTheWaitingNotice()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"%1\"").arg(statisticsTestIndexName())));
+    // What each waiting notice said when it showed, and whether the indexes
+    // were still to be made then.
+    struct NoticeWatch : QObject {
+        QStringList shown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->inherits("NLoadingDialog")) {
+                auto *text = watched->findChild<QLabel *>(QStringLiteral("labelInfo"));
+                shown << (text ? text->text() : QString()) + QLatin1Char(' ')
+                                 + (statisticsIndexesMissing(mainConnectionName()) ? "missing" : "made");
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    {
+        NReportStatisticsPage page;
+    }
+    QCOMPARE(watch.shown, QStringList{QStringLiteral("正在统计测试数据，请稍候…… missing")});
+    QVERIFY(!statisticsIndexesMissing(mainConnectionName()));
+    watch.shown.clear();
+    {
+        NReportStatisticsPage page;
+        QVERIFY(showQueried(page));
+        QCOMPARE(rowCount(child<QTableView>(&page, "tableData")), 4);
+    }
+    qApp->removeEventFilter(&watch);
+    // The statistic's own notice only.
+    QCOMPARE(watch.shown, QStringList{QStringLiteral("正在统计测试数据，请稍候…… made")});
+    QVERIFY(station->dbErrors.isEmpty());
 }
 
 void TestStatisticsPage::screenshots_data()

@@ -1,6 +1,8 @@
 #include "StatisticsStation.h"
 
 #include "reports/StatisticsQuery.h"
+#include "reports/StatisticsTableModel.h"
+#include "storage/DatabaseSchema.h"
 #include "storage/StatisticsIndexes.h"
 
 #include <QtTest>
@@ -29,6 +31,14 @@ QList<QStringList> joinedRows(const StatisticsFilter &filter, bool indexesMade)
     if (!selectRows(mainConnectionName(), s.text, s.values, StatisticsColumnCount, rows))
         rows << QStringList{QStringLiteral("the statement failed")};
     return rows;
+}
+
+int rowOfTest(const StatisticsRows &rows, const QString &number)
+{
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows.text(row, ColTestNumber) == number)
+            return row;
+    return -1;
 }
 
 QStringList numbersOf(const QList<QStringList> &rows)
@@ -78,6 +88,7 @@ private slots:
     void filterValuesAreBoundNeverPartOfTheStatement();
     void rowOfATestWithoutStoredSubjectShowsEmptyFields();
     void cellTextsFollowTheColumn();
+    void ageIsTakenAtTheTestDate_data();
     void ageIsTakenAtTheTestDate();
     void displayColumnsKeepOnlyKnownCodes_data();
     void displayColumnsKeepOnlyKnownCodes();
@@ -87,6 +98,9 @@ private slots:
     void subjectsAreReadFromTheirStatisticsIndex();
     void rowsAreThoseOfTheJoinInItsOrder_data();
     void rowsAreThoseOfTheJoinInItsOrder();
+    void anIdHeldAsANumberLeavesTheOthersJoinedByTheirBytes();
+    void theIndexGrowsByTheSameWhateverTheTexts();
+    void aFullDiskLeavesTheStartAndTheStatistic();
     void aReadThatFailsLeavesNoRows();
 };
 
@@ -222,54 +236,61 @@ void TestStatisticsQuery::filterValuesAreBoundNeverPartOfTheStatement()
 
 void TestStatisticsQuery::rowOfATestWithoutStoredSubjectShowsEmptyFields()
 {
-    QList<QStringList> rows = runQuery(june14to16());
-    QStringList t6;
-    for (const QStringList &row : rows)
-        if (row.at(ColTestNumber) == QLatin1String("T6"))
-            t6 = row;
-    QCOMPARE(t6.size(), int(StatisticsColumnCount));
+    StatisticsRows rows;
+    QVERIFY(readStatisticsRows(june14to16(), true, rows));
+    const int t6 = rowOfTest(rows, QStringLiteral("T6"));
+    QVERIFY(t6 >= 0);
     const StatisticsCells cells({{"ABQ12345", "一号听力计"}}, QDate(2021, 6, 16));
-    QCOMPARE(cells.text(ColSubjectNum, t6), QString());
-    QCOMPARE(cells.text(ColName, t6), QString());
-    QCOMPARE(cells.text(ColAge, t6), QString());
-    QCOMPARE(cells.text(ColSex, t6), QStringLiteral("女"));
-    QCOMPARE(cells.text(ColDevice, t6), QStringLiteral("ZZQ00001"));
-    QCOMPARE(cells.text(ColDoctor, t6), QStringLiteral("张医生"));
+    QCOMPARE(cells.text(ColSubjectNum, rows, t6), QString());
+    QCOMPARE(cells.text(ColName, rows, t6), QString());
+    QCOMPARE(cells.text(ColAge, rows, t6), QString());
+    QCOMPARE(cells.text(ColSex, rows, t6), QStringLiteral("女"));
+    QCOMPARE(cells.text(ColDevice, rows, t6), QStringLiteral("ZZQ00001"));
+    QCOMPARE(cells.text(ColDoctor, rows, t6), QStringLiteral("张医生"));
 }
 
+// The texts as the table shows them, from the rows the page reads.
 void TestStatisticsQuery::cellTextsFollowTheColumn()
 {
-    QList<QStringList> rows = runQuery(june14to16());
-    QStringList t1;
-    for (const QStringList &row : rows)
-        if (row.at(ColTestNumber) == QLatin1String("T1"))
-            t1 = row;
+    StatisticsRows rows;
+    QVERIFY(readStatisticsRows(june14to16(), true, rows));
+    const int t1 = rowOfTest(rows, QStringLiteral("T1"));
+    QVERIFY(t1 >= 0);
     const StatisticsCells cells({{"ABQ12345", "一号听力计"}}, QDate(2021, 6, 16));
     const QStringList expected{"2021-06-14 00:00:30", "T1", "S001", "王小明", "男", "40岁",
                                "一号听力计", "李医生", "纯音测试", "正常"};
     for (int code = 0; code < StatisticsColumnCount; ++code)
-        QCOMPARE(cells.text(code, t1), expected.at(code));
+        QCOMPARE(cells.text(code, rows, t1), expected.at(code));
 }
 
+void TestStatisticsQuery::ageIsTakenAtTheTestDate_data()
+{
+    QTest::addColumn<QString>("birthday");
+    QTest::addColumn<QString>("testTime");
+    QTest::addColumn<QString>("age");
+    // Born 16 June 1980: 40 on the 14th of June 2021, 41 two days later.
+    QTest::newRow("day before the birthday") << "19800616" << "2021-06-14 09:00:00" << "40岁";
+    QTest::newRow("on the birthday, no seconds") << "19800616" << "2021-06-16 09:00" << "41岁";
+    // A test without a readable date: the age on the day the rows are shown.
+    QTest::newRow("no test date") << "19800616" << "" << "42岁";
+    QTest::newRow("leap-day birthday, 14 months") << "20200229" << "2021-04-30 09:00:00" << "1岁2月";
+}
+
+// Through the table the page shows, as the operator sees the age.
 void TestStatisticsQuery::ageIsTakenAtTheTestDate()
 {
-    // Born 16 June 1980: 40 on the 14th of June 2021, 41 two days later.
+    QFETCH(QString, birthday);
+    QFETCH(QString, testTime);
+    QFETCH(QString, age);
     QStringList row;
     for (int i = 0; i < StatisticsColumnCount; ++i)
         row << QString();
-    const StatisticsCells cells({}, QDate(2022, 6, 16));
-    row[ColAge] = QStringLiteral("19800616");
-    row[ColTestTime] = QStringLiteral("2021-06-14 09:00:00");
-    QCOMPARE(cells.text(ColAge, row), QStringLiteral("40岁"));
-    row[ColTestTime] = QStringLiteral("2021-06-16 09:00");
-    QCOMPARE(cells.text(ColAge, row), QStringLiteral("41岁"));
-    // A test without a readable date: the age on the day the rows are shown.
-    row[ColTestTime] = QString();
-    QCOMPARE(cells.text(ColAge, row), QStringLiteral("42岁"));
-    // A leap-day birthday and a test 14 months later.
-    row[ColAge] = QStringLiteral("20200229");
-    row[ColTestTime] = QStringLiteral("2021-04-30 09:00:00");
-    QCOMPARE(cells.text(ColAge, row), QStringLiteral("1岁2月"));
+    row[ColAge] = birthday;
+    row[ColTestTime] = testTime;
+    StatisticsTableModel model;
+    model.setColumns({QString(), QStringLiteral("年龄")}, {ColAge});
+    model.setRows(StatisticsRows(QList<QStringList>{row}), StatisticsCells({}, QDate(2022, 6, 16)));
+    QCOMPARE(model.index(0, 1).data().toString(), age);
 }
 
 void TestStatisticsQuery::displayColumnsKeepOnlyKnownCodes_data()
@@ -330,7 +351,7 @@ void TestStatisticsQuery::monthQueryUsesTheTimeIndex()
 void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
 {
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
-    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TTestDataInfoTimeStatistics\"")));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TTestDataInfoStatistics\"")));
     const StatisticsFilter f = june14to16();
     bool ok = false;
     const QList<QStringList> plain = runQuery(f, &ok);
@@ -339,8 +360,7 @@ void TestStatisticsQuery::subjectsAreReadFromTheirStatisticsIndex()
     const QString details = planOf(statisticsQuery(f, true));
     QVERIFY2(details.contains(QLatin1String("COVERING INDEX TSubjectInfoStatistics")),
              qPrintable(details));
-    QVERIFY2(details.contains(QLatin1String("COVERING INDEX TTestDataInfoTimeStatistics")),
-             qPrintable(details));
+    QVERIFY2(details.contains(QLatin1String("INDEX TTestDataInfoStatistics")), qPrintable(details));
     const QList<QStringList> rows = runQuery(f, &ok, true);
     QVERIFY(ok);
     QCOMPARE(rows.size(), 4);
@@ -362,8 +382,12 @@ void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder_data()
     QTest::newRow("all stored subjects") << 1100 << 1103 << QString();
     QTest::newRow("a few of many, 500 ids") << 1100 << 500 << QString();
     QTest::newRow("a few of many, 501 ids") << 1100 << 501 << QString();
-    QTest::newRow("an id held as a number, many") << 1100 << 1103 << "number";
-    QTest::newRow("an id held as a number, few") << 1100 << 40 << "number";
+    QTest::newRow("ids held as numbers, many") << 1100 << 1103 << "number";
+    QTest::newRow("ids held as numbers, few") << 1100 << 40 << "number";
+    QTest::newRow("ids apart by case or a trailing space, many") << 1100 << 1103 << "case";
+    QTest::newRow("ids apart by case or a trailing space, few") << 1100 << 40 << "case";
+    QTest::newRow("an id not valid UTF-8, many") << 1100 << 1103 << "not UTF-8";
+    QTest::newRow("an id not valid UTF-8, few") << 1100 << 40 << "not UTF-8";
     QTest::newRow("a subject stored twice, many") << 1100 << 1103 << "subject twice";
     QTest::newRow("a subject stored twice, few") << 1100 << 40 << "subject twice";
     QTest::newRow("a login stored twice") << 0 << 3 << "login twice";
@@ -388,15 +412,38 @@ void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder()
               QStringLiteral("2021-06-16 %1:%2:00").arg(13 + n % 10).arg(n % 60, 2, 10, QLatin1Char('0')),
               StatisticsStation::subjectId(1000 + (n * 7) % qMax(storedSubjects, 1)), "doc1",
               "ABQ12345", 'A', 0, "纯音测试", QStringLiteral("诊断%1").arg(n % 5)}));
+    // Subjects the join finds for tests of the period: test number, the id
+    // the test names, the name shown.
+    QList<QStringList> joinedOdd;
     if (oddity == QLatin1String("number")) {
         // SubjectId's declared type gives it numeric affinity: an id of
-        // digits is stored as a number, which the join still finds for a
-        // test that names it with a leading zero.
-        QVERIFY(StatisticsStation::exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,"
-                                                       "LastName,Name,Sex,Birthday) values "
-                                                       "('12345','D1','钱','一',1,'19700101')")));
-        QVERIFY(StatisticsStation::addTest(T{"D1", "2021-06-15 13:00:00", "012345", "doc2", "ABQ12345",
-                                             'A', 0, "纯音测试", ""}));
+        // digits is stored as a number (32 digits rounded to 15, a single
+        // "e" as infinity), which the join still finds for a test that names
+        // it with a leading zero or a trailing space.
+        const QString digits = QStringLiteral("31415926535897932384626433832795");
+        const QString withE = QStringLiteral("2718281e828459045235360287471352");
+        const QList<QStringList> numbers = {{"12345", "D1", "一"}, {digits, "D2", "二"}, {withE, "D3", "三"}};
+        for (const QStringList &n : numbers)
+            QVERIFY(StatisticsStation::exec(
+                QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,"
+                               "Birthday) values (?,?,'钱',?,1,'19700101')"),
+                {n.at(0), n.at(1), n.at(2)}));
+        joinedOdd = {{"D1", "012345", "钱一"}, {"D1b", "12345 ", "钱一"}, {"D2", digits, "钱二"},
+                     {"D3", withE, "钱三"}};
+    } else if (oddity == QLatin1String("case")) {
+        // The engine compares ids by their bytes: another case or a
+        // trailing space names no stored subject.
+        joinedOdd = {{"C1", StatisticsStation::subjectId(1).toUpper(), ""},
+                     {"C2", StatisticsStation::subjectId(1) + QLatin1Char(' '), ""},
+                     {"C3", StatisticsStation::subjectId(1), "王小明"}};
+    } else if (oddity == QLatin1String("not UTF-8")) {
+        QVERIFY(StatisticsStation::exec(
+            QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,Birthday) "
+                           "values (cast(x'ff61c3' as text),'B1','孙','一',1,'19700101')")));
+        QVERIFY(StatisticsStation::addTest(T{"B1", "2021-06-15 13:30:00", "placeholder", "doc2",
+                                             "ABQ12345", 'A', 0, "纯音测试", ""}));
+        QVERIFY(StatisticsStation::exec(QStringLiteral(
+            "update TTestDataInfo set SubjectId=cast(x'ff61c3' as text) where TestNumber='B1'")));
     } else if (oddity == QLatin1String("subject twice")) {
         QVERIFY(StatisticsStation::exec(QStringLiteral("create table TOld as select * from TSubjectInfo")));
         QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TSubjectInfo")));
@@ -411,19 +458,132 @@ void TestStatisticsQuery::rowsAreThoseOfTheJoinInItsOrder()
         QVERIFY(StatisticsStation::exec(QStringLiteral("alter table TOld rename to TUserInfo")));
         StatisticsStation::addDoctor(QStringLiteral("doc1"), QStringLiteral("李医生二"));
     }
+    for (int i = 0; i < joinedOdd.size(); ++i)
+        QVERIFY(StatisticsStation::addTest(T{joinedOdd.at(i).at(0),
+                                             QStringLiteral("2021-06-15 13:%1:00").arg(10 + i),
+                                             joinedOdd.at(i).at(1), "doc2", "ABQ12345", 'A', 0,
+                                             "纯音测试", ""}));
     QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
     QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
-    const int extraRows = oddity == QLatin1String("subject twice") ? 1
-                          : oddity == QLatin1String("number")    ? 1
-                          : oddity == QLatin1String("login twice") ? 1
-                                                                    : 0;
+    const int extraRows = oddity == QLatin1String("subject twice") || oddity == QLatin1String("login twice")
+                                  || oddity == QLatin1String("not UTF-8")
+                              ? 1
+                              : joinedOdd.size();
     for (const bool indexesMade : {false, true}) {
         bool ok = false;
         const QList<QStringList> rows = runQuery(june14to16(), &ok, indexesMade);
         QVERIFY(ok);
         QCOMPARE(rows.size(), 4 + namedIds - 3 + extraRows);
         QCOMPARE(rows, joinedRows(june14to16(), indexesMade));
+        for (const QStringList &odd : joinedOdd)
+            for (const QStringList &row : rows)
+                if (row.at(ColTestNumber) == odd.at(0))
+                    QCOMPARE(row.at(ColName), odd.at(2));
+        if (oddity == QLatin1String("not UTF-8"))
+            for (const QStringList &row : rows)
+                if (row.at(ColTestNumber) == QLatin1String("B1"))
+                    QCOMPARE(row.at(ColName), QStringLiteral("孙一"));
     }
+    QVERIFY(station->dbErrors.isEmpty());
+}
+
+// An id held as a number is found for its tests without the other tests
+// being read by the single join: their subjects' texts are still made once
+// and shared by the rows that show them.
+void TestStatisticsQuery::anIdHeldAsANumberLeavesTheOthersJoinedByTheirBytes()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("insert into TSubjectInfo (SubjectId,SubjectNum,"
+                                                   "LastName,Name,Sex,Birthday) values "
+                                                   "('12345','D1','钱','一',1,'19700101')")));
+    using T = StatisticsStation::StoredTest;
+    QVERIFY(StatisticsStation::addTest(T{"D1", "2021-06-15 13:00:00", "12345", "doc2", "ABQ12345",
+                                         'A', 0, "纯音测试", ""}));
+    StatisticsRows rows;
+    QVERIFY(readStatisticsRows(june14to16(), true, rows));
+    const int d1 = rowOfTest(rows, QStringLiteral("D1"));
+    QVERIFY(d1 >= 0);
+    QCOMPARE(rows.text(d1, ColName), QStringLiteral("钱一"));
+    // T2 and T7 name the same subject.
+    const int t2 = rowOfTest(rows, QStringLiteral("T2"));
+    const int t7 = rowOfTest(rows, QStringLiteral("T7"));
+    QCOMPARE(rows.text(t2, ColName), QStringLiteral("李红"));
+    QVERIFY(rows.text(t2, ColName).isSharedWith(rows.text(t7, ColName)));
+}
+
+// The statistics index holds no free text: a test adds the same few bytes to
+// it whether its description and diagnosis are short or thousands of
+// characters long, and the rows still show them whole.
+void TestStatisticsQuery::theIndexGrowsByTheSameWhateverTheTexts()
+{
+    const auto indexBytes = [] {
+        QString bytes;
+        selectValue(mainConnectionName(),
+                    QStringLiteral("select sum(pgsize) from dbstat where name=?"),
+                    {statisticsTestIndexName()}, bytes);
+        return bytes.toLongLong();
+    };
+    // The index of an earlier version, which held the texts, goes.
+    QVERIFY(StatisticsStation::exec(QStringLiteral(
+        "create index \"TTestDataInfoTimeStatistics\" on TTestDataInfo (TestDateTime, DataDesc, Diagnosis)")));
+    QVERIFY(statisticsIndexesMissing(mainConnectionName()));
+    QVERIFY(ensureStatisticsIndexes(mainConnectionName()));
+    QVERIFY(!statisticsIndexesMissing(mainConnectionName()));
+    QString old;
+    QVERIFY(selectValue(mainConnectionName(),
+                        QStringLiteral("select count(*) from sqlite_master where name like '%TimeStatistics'"),
+                        old));
+    QCOMPARE(old, QStringLiteral("0"));
+    const qint64 before = indexBytes();
+    QVERIFY(before > 0);
+    using T = StatisticsStation::StoredTest;
+    const QString longText = QString(5000, QChar(0x542C)) + QStringLiteral("完");
+    QVERIFY(StatisticsStation::exec(QStringLiteral("begin")));
+    for (int n = 0; n < 200; ++n)
+        QVERIFY(StatisticsStation::addTest(T{QStringLiteral("L%1").arg(n, 3, 10, QLatin1Char('0')),
+                                             QStringLiteral("2021-06-15 14:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')),
+                                             StatisticsStation::subjectId(1), "doc1", "ABQ12345", 'A', 0,
+                                             longText, longText}));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
+    // Some 100 bytes a test with its share of the pages, at most 200; the
+    // texts would add 30,000.
+    QVERIFY2(indexBytes() - before <= 200 * 200, qPrintable(QString::number(indexBytes() - before)));
+    bool ok = false;
+    const QList<QStringList> rows = runQuery(june14to16(), &ok, true);
+    QVERIFY(ok);
+    QCOMPARE(rows, joinedRows(june14to16(), true));
+    const QStringList last = *std::find_if(rows.cbegin(), rows.cend(), [](const QStringList &row) {
+        return row.at(ColTestNumber) == QLatin1String("L199");
+    });
+    QCOMPARE(last.at(ColDiagnosis), longText);
+    QCOMPARE(last.at(ColDescription), longText);
+}
+
+// A file whose statistics indexes cannot be made (a full disk) still starts,
+// and its statistic is read by the single join.
+void TestStatisticsQuery::aFullDiskLeavesTheStartAndTheStatistic()
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"TSubjectInfoStatistics\"")));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("drop index \"%1\"").arg(statisticsTestIndexName())));
+    // The file may not grow, and the pages the indexes left are taken.
+    QString pages;
+    QVERIFY(selectValue(mainConnectionName(), QStringLiteral("pragma page_count"), pages));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("pragma max_page_count=%1").arg(pages)));
+    QVERIFY(StatisticsStation::exec(QStringLiteral("create table filler (b)")));
+    for (const int size : {500, 20})
+        for (int n = 0; n < 10000 && StatisticsStation::exec(QStringLiteral("insert into filler values "
+                                                                           "(zeroblob(%1))").arg(size)); ++n) {
+        }
+    station->dbErrors.clear();
+    QVERIFY(statisticsIndexesMissing(mainConnectionName()));
+    AppGlobals::dbUpgrade = true;
+    QVERIFY(createTables());
+    AppGlobals::dbUpgrade = false;
+    QVERIFY(statisticsIndexesMissing(mainConnectionName()));
+    QVERIFY(!station->dbErrors.isEmpty()); // the engine's words on the full disk
+    station->dbErrors.clear();
+    bool ok = false;
+    QCOMPARE(numbersOf(runQuery(june14to16(), &ok, false)), (QStringList{"T1", "T2", "T6", "T7"}));
+    QVERIFY(ok);
     QVERIFY(station->dbErrors.isEmpty());
 }
 
@@ -433,7 +593,7 @@ void TestStatisticsQuery::aReadThatFailsLeavesNoRows()
 {
     QVERIFY(StatisticsStation::exec(QStringLiteral("drop table TSubjectInfo")));
     StatisticsRows rows(QList<QStringList>{{QStringLiteral("an earlier row")}});
-    QVERIFY(!readStatisticsRows(june14to16(), false, rows));
+    QVERIFY(!readStatisticsRows(june14to16(), true, rows));
     QCOMPARE(rows.size(), 0);
     QCOMPARE(station->dbErrors.size(), 1);
     QVERIFY2(station->dbErrors.first().contains(QLatin1String("TSubjectInfo")),

@@ -91,8 +91,8 @@ class TestDatabaseSchema : public QObject {
                                          "TSubjectTestInfoId on TSubjectTestInfo",
                                          "TSubjectTestInfoOrder on TSubjectTestInfo",
                                          "TTestDataInfoId on TTestDataInfo",
-                                         "TTestDataInfoTime on TTestDataInfo",
-                                         "TTestDataInfoTimeStatistics on TTestDataInfo"}));
+                                         "TTestDataInfoStatistics on TTestDataInfo",
+                                         "TTestDataInfoTime on TTestDataInfo"}));
         QCOMPARE(db->rows("select name from sqlite_master where type='trigger' order by name"),
                  QList<QStringList>({{"TSubjectInfoSummaryAdd"}, {"TSubjectInfoSummaryDel"}}));
         QCOMPARE(db->rows("select Verison from TVersion"), QList<QStringList>{{"V2.7.0210802"}});

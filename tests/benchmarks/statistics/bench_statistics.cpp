@@ -2,7 +2,12 @@
 // subjects whose numbers were issued over ten years, and 300,000 stored tests
 // of the three kinds over those years in the enciphered database file. Each
 // test's subject is anywhere in the subject index, as it is where a subject
-// comes back years after the number was issued.
+// comes back years after the number was issued. A few ids are numeric-looking
+// (32 decimal digits, or digits with a single "e"), which the engine stores
+// as numbers, as about one practice's file in eight holds one; the diagnoses
+// have the lengths a practice writes (a few words to a few hundred
+// characters). BENCH_STATISTICS_SHORT=1 gives every test a short diagnosis,
+// for the size of the indexes side by side.
 //   build/tests/benchmarks/statistics/bench_statistics
 // Aims: the first click on "统计" over all time after the file is opened
 // (300,000 rows, a cold page cache) under 2 s with its table filled; later
@@ -46,6 +51,9 @@ constexpr int kSubjects = 100000;
 // In UTC: the fixture's hundreds of thousands of times need no time-zone look-up.
 const QDateTime kFirstTest(QDate(2016, 1, 1), QTime(8, 0), Qt::UTC);
 constexpr int kSecondsApart = 10 * 365 * 24 * 3600 / kTests; // about 1,051 s
+
+// Subjects whose ids look like numbers, spread over the numbers issued.
+constexpr int kNumericIds = 5;
 
 const char kFamily[] = "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗";
 const char kGiven[] = "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂";
@@ -105,8 +113,17 @@ void addSubjects(QSqlDatabase &db, std::mt19937 &random)
         "Identity,Allergy,Remark,CreateDT,ModifyDT) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     std::mt19937_64 ids(20261215);
     for (int i = 0; i < kSubjects; ++i) {
-        const QString id = QStringLiteral("%1%2").arg(quint64(ids()), 16, 16, QLatin1Char('0'))
-                               .arg(quint64(ids()), 16, 16, QLatin1Char('0'));
+        QString id = QStringLiteral("%1%2").arg(quint64(ids()), 16, 16, QLatin1Char('0'))
+                         .arg(quint64(ids()), 16, 16, QLatin1Char('0'));
+        if (i % (kSubjects / kNumericIds) == kSubjects / kNumericIds / 2) {
+            // All decimal digits (stored as a number rounded to 15 digits),
+            // or, once, with a single "e" (stored as infinity).
+            for (QChar &c : id)
+                if (c > QLatin1Char('9'))
+                    c = QLatin1Char('1');
+            if (i / (kSubjects / kNumericIds) == 1)
+                id[7] = QLatin1Char('e');
+        }
         const QString created = kFirstTest.addSecs(qint64(i) * 3 * kSecondsApart)
                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         mustRun(subjects,
@@ -121,6 +138,24 @@ void addSubjects(QSqlDatabase &db, std::mt19937 &random)
                  QStringLiteral("无"), QString(), created, created},
                 "a subject");
     }
+}
+
+// A diagnosis as a practice writes it: a few words for most tests, a
+// paragraph of some 100 to 400 characters for many, every one different.
+QString diagnosisText(std::mt19937 &random, const QString &usual)
+{
+    static const char *const kSentences[] = {
+        "双耳高频听力下降，以4kHz为著，", "语频听阈在正常范围内，", "建议脱离噪声环境并佩戴护耳器，",
+        "半年后复查纯音测听及声导抗，", "左耳骨气导差约15dB，提示传导性成分，",
+        "右耳鼓膜完整，外耳道通畅，", "受试者自述耳鸣三月余，夜间明显，",
+        "结合职业史，需排除职业性噪声聋，", "言语识别率左耳88%，右耳92%，"};
+    if (std::getenv("BENCH_STATISTICS_SHORT") || random() % 2 == 0)
+        return usual;
+    QString text;
+    const int sentences = 6 + int(random() % 20);
+    for (int s = 0; s < sentences; ++s)
+        text += QString::fromUtf8(kSentences[random() % (sizeof kSentences / sizeof *kSentences)]);
+    return text + QStringLiteral("（第%1号）。").arg(random() % 100000);
 }
 
 // Tests in time order over ten years: about a third of them the first test
@@ -138,6 +173,8 @@ void addTests(QSqlDatabase &db, std::mt19937 &random)
                                  "(?,?,?,?,?,?,?,?,?,?,?,?)"));
     const TestInfo onid = sampleOnidTest();
     const TestInfo oae = sampleOaeTest();
+    // Apart from the tests' own draws, which issue every subject's number.
+    std::mt19937 texts(20261216);
     int issued = 0;
     for (int i = 0; i < kTests; ++i) {
         const QDateTime at = kFirstTest.addSecs(qint64(i) * kSecondsApart);
@@ -154,20 +191,36 @@ void addTests(QSqlDatabase &db, std::mt19937 &random)
                    << QStringLiteral("ABQ1234%1").arg(doctor % 4) << QStringLiteral("A");
             if (kind < 5)
                 values << 0 << pureToneData(random) << QStringLiteral("纯音测试")
-                       << QStringLiteral("双耳高频听力下降，建议半年后复查。") << QString();
+                       << diagnosisText(texts, QStringLiteral("双耳高频听力下降，建议半年后复查。"))
+                       << QString();
             else
                 values << 1 << onid.testData << QStringLiteral("职业性噪声聋评定")
-                       << QStringLiteral("双耳高频听阈提高，语频听力正常。") << onid.additional;
+                       << diagnosisText(texts, QStringLiteral("双耳高频听阈提高，语频听力正常。"))
+                       << onid.additional;
         } else {
             values << QStringLiteral("C%1").arg(i, 20, 10, QLatin1Char('0'))
                    << at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                    << QStringLiteral("doc%1").arg(doctor) << QStringLiteral("医生%1").arg(doctor)
                    << QStringLiteral("C1191200%1").arg(doctor % 2) << QStringLiteral("C") << 0
-                   << oae.testData << oae.dataDesc << QStringLiteral("双耳通过。")
+                   << oae.testData << oae.dataDesc << diagnosisText(texts, QStringLiteral("双耳通过。"))
                    << oae.additional;
         }
         mustRun(tests, values, "a test");
     }
+}
+
+// The pages each index of the test table takes, by the engine's own count.
+void reportIndexSizes()
+{
+    QList<QStringList> sizes;
+    if (!selectRows(mainConnectionName(),
+                    QStringLiteral("select name, sum(pgsize) from dbstat where name like 'TTestDataInfo%' "
+                                   "group by name order by name"),
+                    {}, 2, sizes))
+        return;
+    for (const QStringList &size : sizes)
+        std::fprintf(stderr, "bench_statistics: %s %.1f MB\n", qPrintable(size.at(0)),
+                     size.at(1).toDouble() / (1024.0 * 1024.0));
 }
 
 // As a start of the station finds it: the connection closed and opened
@@ -246,9 +299,12 @@ StatisticsStation *station()
     mustCount(QStringLiteral("select count(distinct SubjectId) from TSubjectInfo"), kSubjects);
     mustCount(QStringLiteral("select count(*) from TTestDataInfo"), kTests);
     mustCount(QStringLiteral("select count(distinct SubjectId) from TTestDataInfo"), kSubjects);
+    mustCount(QStringLiteral("select count(*) from TSubjectInfo where typeof(SubjectId) != 'text'"),
+              kNumericIds);
     std::fprintf(stderr, "bench_statistics: %d subjects and %d tests stored in %.1f s, file %.0f MB\n",
                  kSubjects, kTests, filling.elapsed() / 1000.0,
                  QFileInfo(localDatabasePath()).size() / (1024.0 * 1024.0));
+    reportIndexSizes();
     reopenDatabase();
     return sharedStation.get();
 }
@@ -459,8 +515,9 @@ BENCHMARK(BM_QueryOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryAndTableOneMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_QueryAndTableOf10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_10000RowsAfterAllTime)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Columns: 4 the name, 1 the test time (every text different).
-BENCHMARK(BM_SortAllTimeByColumn)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Columns: 4 the name, 1 the test time (every text different), 10 the
+// diagnosis (the first sort reads every test's diagnosis).
+BENCHMARK(BM_SortAllTimeByColumn)->Arg(4)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SpreadsheetOf10000Rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
