@@ -400,7 +400,8 @@ QWidget *NDialog::nextKeyTarget(QWidget *from, bool next) const
 // Tab and Backtab go round the dialog's own controls, never to the window
 // behind it. A control hidden or disabled under the keys (a button that
 // gives way to another once its dialog has done its work) hands them to the
-// page's default button, not to its neighbour in the chain.
+// page's default button, not to its neighbour in the chain, also in a
+// dialog that is a window of its own.
 bool NDialog::focusNextPrevChild(bool next)
 {
     if (!isVisible() || !content)
