@@ -309,8 +309,8 @@ void TestSelectSubject::numberKeysAtTheirPace_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QVector<int>>("gapsMs");
     QTest::addColumn<int>("confirmations");
-    QTest::newRow("scanner") << "S0001" << keyGaps(5, 3) << 1;
-    QTest::newRow("fast typist") << "S0001" << QVector<int>{0, 120, 120, 120, 120, 30} << 0;
+    QTest::newRow("scanner") << "S0002" << keyGaps(5, 3) << 1;
+    QTest::newRow("fast typist") << "S0002" << QVector<int>{0, 120, 120, 120, 120, 30} << 0;
     QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << 1;
     QTest::newRow("5 ms a key, the fifth 60 ms late") << "S000123" << keyGaps(7, 5, 4, 60) << 0;
 }
@@ -321,9 +321,10 @@ void TestSelectSubject::numberKeysAtTheirPace()
     QFETCH(QVector<int>, gapsMs);
     QFETCH(int, confirmations);
     storeSubjects(3);
-    for (const char *longer : {"L202612010930001", "S000123"})
-        QVERIFY(insertSubject(mainConnectionName(), sampleSubject(QString::fromLatin1(longer)),
-                              QStringLiteral("2021-01-02 00:00:00")));
+    for (const char *longer : {"L202612010930001", "S000123"}) {
+        SubjectInfo subject = sampleSubject(QString::fromLatin1(longer));
+        QVERIFY(insertSubject(mainConnectionName(), subject, QStringLiteral("2021-01-02 00:00:00")));
+    }
     NSelectSubject page;
     page.show();
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);

@@ -314,7 +314,7 @@ void TestSubjectRules::updateKeepsCreationTime()
 static QStringList keysThenReturn(const QString &code, int gapMs)
 {
     QStringList keys;
-    for (const QChar c : code + QLatin1Char('\r'))
+    for (const QChar c : QString(code + QLatin1Char('\r')))
         keys << (c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c))
                     + QStringLiteral("+%1").arg(gapMs);
     return keys;
