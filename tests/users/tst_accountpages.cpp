@@ -552,9 +552,12 @@ private slots:
             });
             const PageVisit filling = fromPicture ? onPage("QFileDialog", [&file](QWidget *w) {
                 auto *chooser = static_cast<QFileDialog *>(w);
-                chooser->selectFile(file);
-                QTest::keyClick(chooser->focusWidget() ? chooser->focusWidget() : chooser,
-                                Qt::Key_Return);
+                // The file's name typed where the chooser takes it, and Return.
+                auto *name = chooser->findChild<QLineEdit *>("fileNameEdit");
+                QVERIFY(name);
+                name->setFocus();
+                QTest::keyClicks(name, file);
+                QTest::keyClick(name, Qt::Key_Return);
                 if (chooser->isVisible())
                     chooser->reject();
             }) : onPage("NESignDesign", [](QWidget *designer) {
@@ -568,11 +571,13 @@ private slots:
             // The window manager gives the page's window the keys back.
             dialog.window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
+            QWidget *keys = QApplication::focusWidget();
+            const QString keysName = keys ? keys->objectName() : QStringLiteral("none");
             watch.start(10);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(keys, Qt::Key_Return);
             QCOMPARE(reopened, 0);
             QCOMPARE(okClicks, 1);
+            QCOMPARE(keysName, ok->objectName());
             checked = true;
         });
         dialog.exec();
