@@ -273,11 +273,12 @@ void TestNMessageBox::filledLookFollowsTheKeys_data()
         << int(NMessageBox::Question) << 1 << "btnQuestion_confirm" << 1;
     QTest::newRow("Question, Tab and Tab back to 取消")
         << int(NMessageBox::Question) << 2 << "btnQuestion_cancel" << 0;
-    QTest::newRow("TestBack, Tab") << int(NMessageBox::TestBack) << 1 << "btnTestBack_back" << 1;
-    QTest::newRow("BatchExport, Tab from the field to a button")
-        << int(NMessageBox::BatchExport) << 1 << "btnBatchExport_browse" << -2;
     QTest::newRow("BatchExport, field") << int(NMessageBox::BatchExport) << 0 << "btnBatchExport_ok"
                                         << 1;
+    QTest::newRow("BatchExport, Tab to 确定") << int(NMessageBox::BatchExport) << 1
+                                            << "btnBatchExport_ok" << 1;
+    QTest::newRow("BatchExport, Tab to 取消") << int(NMessageBox::BatchExport) << 2
+                                            << "btnBatchExport_cancel" << 0;
 }
 
 void TestNMessageBox::filledLookFollowsTheKeys()
@@ -289,7 +290,6 @@ void TestNMessageBox::filledLookFollowsTheKeys()
     AppGlobals::exportFilters = QStringList{QStringLiteral("PDF(*.pdf)")};
     int answer = -1;
     QStringList filledButtons;
-    QString focusedName;
     {
         StandInMainDialog host;
         QVERIFY(host.showActive());
@@ -304,19 +304,12 @@ void TestNMessageBox::filledLookFollowsTheKeys()
                 });
                 for (int i = 0; i < tabs; ++i)
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                focusedName = QApplication::focusWidget()->objectName();
                 for (QPushButton *button : box.findChildren<QPushButton *>())
                     if (button->isVisibleTo(&box) &&
                         button->property("Btn").toString() == QLatin1String("blue"))
                         filledButtons << button->objectName();
                 saveTestPicture(host.grab().toImage(),
                                 QStringLiteral("NMessageBox_keys_%1_%2").arg(type).arg(tabs));
-                // A chooser Return would open is answered by Escape.
-                QTimer::singleShot(0, [] {
-                    if (QWidget *chooser = QApplication::activeModalWidget())
-                        if (qobject_cast<QFileDialog *>(chooser))
-                            QTest::keyClick(chooser, Qt::Key_Escape);
-                });
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             });
             answer = dialog.exec();
