@@ -552,11 +552,13 @@ private slots:
             });
             const PageVisit filling = fromPicture ? onPage("QFileDialog", [&file](QWidget *w) {
                 auto *chooser = static_cast<QFileDialog *>(w);
-                // The file's name typed where the chooser takes it, and Return.
+                // The file's path pasted where the chooser takes a name (typed,
+                // its completer would race for the Return), and Return.
+                QVERIFY(QTest::qWaitForWindowExposed(chooser));
                 auto *name = chooser->findChild<QLineEdit *>("fileNameEdit");
                 QVERIFY(name);
                 name->setFocus();
-                QTest::keyClicks(name, file);
+                name->setText(file);
                 QTest::keyClick(name, Qt::Key_Return);
                 if (chooser->isVisible())
                     chooser->reject();
