@@ -699,7 +699,7 @@ void TestNDialog::noBlackCornersOnPlainX11()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP(xServerRun("Needs an X server: the corners on a plain X server are not checked in "
-                         "this run.").constData());
+                         "this run.", "tst_ndialog_xvfb").constData());
     const QColor background(0x20, 0xA0, 0x40);
     setMainWindowWidget(nullptr);
     QWidget desktop;

@@ -359,7 +359,7 @@ private slots:
         QClipboard *clipboard = QApplication::clipboard();
         if (road == QLatin1String("middle click") && !clipboard->supportsSelection())
             QSKIP(xServerRun("This platform has no X11 selection: the middle-click paste is not "
-                             "checked in this run.").constData());
+                             "checked in this run.", "tst_headpictures_xvfb").constData());
         NDialog dialog(nullptr);
         auto *editor = new NReportHeadEdit(0, &dialog);
         dialog.setContent(editor, QStringLiteral("x"));
