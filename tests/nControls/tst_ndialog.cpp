@@ -62,6 +62,7 @@ private slots:
     void keysStayInside_data();
     void keysStayInside();
     void keysComeBackAfterChooserAndOptions();
+    void hiddenButtonHandsKeysToDefault_data();
     void hiddenButtonHandsKeysToDefault();
     void dragTitleInOverlay();
     void dragTitleInWindowMode();
@@ -566,13 +567,29 @@ void TestNDialog::keysComeBackAfterChooserAndOptions()
 // A button that gives way to another once its dialog has done its work (a
 // signature designed: 设计签名 hidden, the pencil shown) hands the keys to
 // the page's default button, never to its neighbour: Return presses OK.
+// Over the main window, and at the login window where both dialogs are
+// windows of their own.
+void TestNDialog::hiddenButtonHandsKeysToDefault_data()
+{
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("over the main window") << true;
+    QTest::newRow("windows of their own") << false;
+}
+
 void TestNDialog::hiddenButtonHandsKeysToDefault()
 {
-    WindowWithPage w;
-    QVERIFY(w.window.showActive());
+    QFETCH(bool, mainWindow);
+    std::unique_ptr<WindowWithPage> w;
+    if (mainWindow) {
+        w = std::make_unique<WindowWithPage>();
+        QVERIFY(w->window.showActive());
+    } else {
+        setMainWindowWidget(nullptr);
+    }
     bool checked = false;
-    w.window.openWithMouse([&] {
+    const auto open = [&] {
         NDialog dialog;
+        QCOMPARE(dialog.isTopLevelMode(), !mainWindow);
         auto *page = new FormPage(true);
         auto *design = new QPushButton(QStringLiteral("设计签名"), page);
         design->move(0, 120);
@@ -584,9 +601,19 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
             NDialog designer;
             auto *drawing = new FormPage(false);
             designer.setContent(drawing, QStringLiteral("设计签名"));
-            whenRunning([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (designer.isVisible())
+                        designer.reject();
+                });
+                QVERIFY(QTest::qWaitForWindowActive(designer.window()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
             designer.exec();
             ++designs;
+            // The window manager gives the page's window the keys back.
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
             design->hide();
             pencil->show();
         });
@@ -596,6 +623,7 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
                 if (dialog.isVisible())
                     dialog.reject();
             });
+            QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
             QTest::mouseClick(design, Qt::LeftButton);
             QCOMPARE(designs, 1);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->ok));
@@ -605,7 +633,11 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
             checked = true;
         });
         dialog.exec();
-    });
+    };
+    if (mainWindow)
+        w->window.openWithMouse(open);
+    else
+        open();
     QVERIFY(checked);
 }
 
