@@ -65,3 +65,29 @@ function(tonvela_test name)
         LABELS "${ARG_LABELS}"
         ENVIRONMENT "${environment}")
 endfunction()
+
+# tonvela_x_server_test(<name> PROGRAM <test program> FUNCTIONS functions...
+#                       LABELS labels... NOT_CHECKED text)
+# Runs functions of a test program once more on a real X server without a
+# window manager or compositor (Xvfb), for what the offscreen run cannot
+# show. Without xvfb-run the run is not made: configuring says what is then
+# not checked, and so do the program's skip messages (TONVELA_XVFB_RUN is
+# defined only when the program has an X server run).
+find_program(XVFB_RUN xvfb-run)
+function(tonvela_x_server_test name)
+    cmake_parse_arguments(ARG "" "PROGRAM;NOT_CHECKED" "FUNCTIONS;LABELS" ${ARGN})
+    if(NOT XVFB_RUN)
+        message(WARNING "xvfb-run not found (Debian package xvfb): ${ARG_NOT_CHECKED} not checked")
+        return()
+    endif()
+    target_compile_definitions(${ARG_PROGRAM} PRIVATE TONVELA_XVFB_RUN)
+    add_test(NAME ${name}
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${ARG_PROGRAM}>
+                ${ARG_FUNCTIONS})
+    set(environment "QT_QPA_PLATFORM=xcb;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT 300
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "${environment}")
+endfunction()

@@ -400,22 +400,44 @@ QWidget *NDialog::nextKeyTarget(QWidget *from, bool next) const
 // Tab and Backtab go round the dialog's own controls, never to the window
 // behind it. A control hidden or disabled under the keys (a button that
 // gives way to another once its dialog has done its work) hands them to the
-// page's default button, not to its neighbour in the chain.
+// page's default button, not to its neighbour in the chain, also in a
+// dialog that is a window of its own.
 bool NDialog::focusNextPrevChild(bool next)
 {
-    if (topLevel || !isVisible() || !content)
+    if (!isVisible() || !content)
         return QDialog::focusNextPrevChild(next);
     QWidget *focused = QApplication::focusWidget();
     if (focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled())) {
-        QPushButton *button = pageDefault();
-        QWidget *target = button && button->isEnabled() ? button : firstKeyTarget(nullptr);
-        target->setFocus(Qt::OtherFocusReason);
+        keysWhenGivenWay()->setFocus(Qt::OtherFocusReason);
         return true;
     }
+    if (topLevel)
+        return QDialog::focusNextPrevChild(next);
     QWidget *from = focused && isAncestorOf(focused) ? focused : this;
     if (QWidget *target = nextKeyTarget(from, next))
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+// The page's default button, where it has one the keys can reach.
+QWidget *NDialog::keysWhenGivenWay() const
+{
+    QPushButton *button = pageDefault();
+    return button && button->isEnabled() ? button : firstKeyTarget(nullptr);
+}
+
+void NDialog::giveKeysAfterChooser(QWidget *opener, QWidget *filled)
+{
+    QWidget *target = filled;
+    if (!target || !target->isVisible() || !target->isEnabled()) {
+        NDialog *frame = nullptr;
+        for (QWidget *w = opener; w && !frame; w = w->parentWidget())
+            frame = qobject_cast<NDialog *>(w);
+        if (!frame || !frame->content)
+            return;
+        target = frame->keysWhenGivenWay();
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void NDialog::on_btnColse_clicked()

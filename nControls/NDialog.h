@@ -34,6 +34,13 @@ public:
     // True when the dialog is a window of its own (no main window existed).
     bool isTopLevelMode() const { return topLevel; }
 
+    // A chooser or a dialog opened from a button of a page has closed: the
+    // keys go to the visible control it filled, else to the page's default
+    // button. Never left to the button that opened it, nor to the neighbour
+    // Qt picks when that button gives way to another: Return would open a
+    // chooser or a dialog again. Framed or a window of its own alike.
+    static void giveKeysAfterChooser(QWidget *opener, QWidget *filled = nullptr);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +60,7 @@ private:
     QWidget *firstKeyTarget(QWidget *chosen) const;
     void rememberDefaults(QWidget *root);
     QPushButton *pageDefault() const;
+    QWidget *keysWhenGivenWay() const;
     bool takesKeys(const QWidget *w) const;
     QWidget *nextKeyTarget(QWidget *from, bool next) const;
     void keepKeys(QWidget *now);

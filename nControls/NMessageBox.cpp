@@ -6,6 +6,7 @@
 #include "common/SettingsFiles.h"
 #include "nControls/MessageText.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 namespace {
@@ -62,10 +63,22 @@ void NMessageBox::showDefaultLook(QFrame *page, QPushButton *defaultButton)
 {
     for (QPushButton *button : page->findChildren<QPushButton *>()) {
         const QString look = button->property("Btn").toString();
-        if (look == QLatin1String("blue") || look == QLatin1String("whiteBlack"))
-            setStyleProperty(button, "Btn",
-                             QLatin1String(button == defaultButton ? "blue" : "whiteBlack"));
+        if (look != QLatin1String("blue") && look != QLatin1String("whiteBlack"))
+            continue;
+        const QLatin1String wanted(button == defaultButton ? "blue" : "whiteBlack");
+        if (look != wanted)
+            setStyleProperty(button, "Btn", wanted);
     }
+}
+
+// Return presses the button under the keys (Tab makes it the default), or
+// from a field the page's default button: the filled look goes with it.
+void NMessageBox::followReturnButton(QWidget *now)
+{
+    if (!shownPage || !now || !shownPage->isAncestorOf(now))
+        return;
+    auto *button = qobject_cast<QPushButton *>(now);
+    showDefaultLook(shownPage, button && button->autoDefault() ? button : pageDefault);
 }
 
 void NMessageBox::showPage(int type, const QString &text)
@@ -103,8 +116,11 @@ void NMessageBox::showPage(int type, const QString &text)
     resize(shown.size);
     // The dialog gives the first keys to the page's first field, or to this
     // button where the page has none.
-    shown.defaultButton->setDefault(true);
-    showDefaultLook(shown.page, shown.defaultButton);
+    pageDefault = shown.defaultButton;
+    pageDefault->setDefault(true);
+    showDefaultLook(shown.page, pageDefault);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { followReturnButton(now); });
     if (shown.textLabel) {
         setMessageText(shown.textLabel, text);
         if (shown.growsWithText) {

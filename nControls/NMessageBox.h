@@ -63,6 +63,7 @@ private slots:
 private:
     void showPage(int type, const QString &text);
     static void showDefaultLook(QFrame *page, QPushButton *defaultButton);
+    void followReturnButton(QWidget *now);
     void setMessageText(QLabel *label, const QString &text);
     void fillAboutPage();
     void fillBatchExportPage();
@@ -73,6 +74,8 @@ private:
     Ui::NMessageBox *ui;
     QWidget *dialog;
     QFrame *shownPage = nullptr;
+    // What Return presses while the keys are on no button of the page.
+    QPushButton *pageDefault = nullptr;
     // The label that shows the message, on a page laid out by its layout.
     QLabel *textLabel = nullptr;
     QString message;

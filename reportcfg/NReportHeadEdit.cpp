@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
+#include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
@@ -202,9 +203,8 @@ void NReportHeadEdit::on_btnLogoBrowse_clicked()
     if (path.isEmpty())
         return;
     ui->editLogoPath->setText(path);
-    // The keys go to the field the chooser filled: Return saves the head
-    // instead of opening the chooser again.
-    ui->editLogoPath->setFocus(Qt::OtherFocusReason);
+    // Return saves the head instead of opening the chooser again.
+    NDialog::giveKeysAfterChooser(ui->btnLogoBrowse, ui->editLogoPath);
     head->setLogoImage(image);
     refreshPreview();
 }
@@ -216,7 +216,7 @@ void NReportHeadEdit::on_btnPictureBrowse_clicked()
     if (path.isEmpty())
         return;
     ui->editPicturePath->setText(path);
-    ui->editPicturePath->setFocus(Qt::OtherFocusReason);
+    NDialog::giveKeysAfterChooser(ui->btnPictureBrowse, ui->editPicturePath);
     head->setPictureImage(image);
     refreshPreview();
 }

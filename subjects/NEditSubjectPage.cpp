@@ -452,7 +452,7 @@ bool NEditSubjectPage::eventFilter(QObject *watched, QEvent *event)
     if (watched != ui->editNumber || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     QString code;
-    const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), code);
+    const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editNumber->text(), code);
     if (code.isEmpty())
         return swallow;
     ui->editNumber->setText(code);

@@ -315,7 +315,7 @@ bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         QString code;
-        const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), code);
+        const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editSearch->text(), code);
         if (!code.isEmpty())
             scanned(code);
         if (swallow)

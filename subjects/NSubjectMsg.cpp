@@ -627,7 +627,7 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
 bool NSubjectMsg::scannerKey(QKeyEvent *event)
 {
     QString code;
-    const bool swallow = scanner.keyPress(event, code);
+    const bool swallow = scanner.keyPress(event, ui->editSearch->text(), code);
     if (code.isEmpty())
         return swallow;
     ui->editSearch->setText(code);

@@ -20,51 +20,49 @@ bool isPersonsKey(const QKeyEvent *event)
 
 } // namespace
 
-ScannerInput::ScannerInput(QObject *parent) : QObject(parent)
+ScannerInput::ScannerInput()
 {
-    window.setSingleShot(true);
-    window.setInterval(kWindowMs);
-    connect(&window, &QTimer::timeout, this, &ScannerInput::reset);
+    arrival.start();
 }
 
-void ScannerInput::reset()
+void ScannerInput::startBurst()
 {
-    window.stop();
     code.clear();
+    inBurst = true;
     byPerson = false;
+    slow = false;
 }
 
 // Time stamps are milliseconds of the windowing system's clock; a key that
-// carries none (0) cannot tell its pace and is taken as it comes.
-bool ScannerInput::atScannerPace(ulong timestamp) const
+// carries none (0) is timed as it arrives.
+ulong ScannerInput::keyTime(const QKeyEvent *event) const
 {
-    return timestamp - lastKeyAt < ulong(kKeyGapMs);
+    return event->timestamp() ? event->timestamp() : ulong(arrival.elapsed());
 }
 
-bool ScannerInput::keyPress(const QKeyEvent *event, QString &scanned)
+bool ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText, QString &scanned)
 {
     scanned.clear();
     if (event->isAutoRepeat())
         return true;
-    const ulong at = event->timestamp();
-    if (event->key() == Qt::Key_Return) {
-        const bool scan = window.isActive() && !byPerson && code.size() >= kMinCodeLength &&
-                          atScannerPace(at);
+    const bool persons = isPersonsKey(event);
+    const bool isReturn = event->key() == Qt::Key_Return;
+    if (!isReturn && event->text().isEmpty() && !persons)
+        return false;
+    const ulong at = keyTime(event);
+    const ulong gap = at - lastKeyAt;
+    lastKeyAt = at;
+    if (!inBurst || fieldText.isEmpty() || gap > ulong(kBurstPauseMs))
+        startBurst();
+    else if (gap >= ulong(kKeyGapMs))
+        slow = true;
+    if (isReturn) {
+        const bool scan = !slow && !byPerson && code.size() >= kMinCodeLength;
         if (scan)
             scanned = code;
-        reset();
+        inBurst = false;
         return scan;
     }
-    const bool persons = isPersonsKey(event);
-    if (event->text().isEmpty() && !persons)
-        return false;
-    // A pause longer than a scanner's ends a burst: what came before it was
-    // a person's, and a scan may still follow.
-    if (!window.isActive() || !atScannerPace(at)) {
-        reset();
-        window.start();
-    }
-    lastKeyAt = at;
     if (persons)
         byPerson = true;
     else

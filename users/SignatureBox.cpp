@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -80,6 +81,8 @@ void SignatureBox::choosePicture()
     const QString file = QFileDialog::getOpenFileName(
         page, tr("Select an image"), QStringLiteral("."),
         tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
+    // Evaluated after the warning a refused file brings, too.
+    const auto keys = qScopeGuard([this] { NDialog::giveKeysAfterChooser(btnFromPic); });
     if (file.isEmpty())
         return;
     QImage picture;
@@ -113,16 +116,18 @@ bool SignatureBox::runDesigner(const QString &title, const QImage *picture)
 
 void SignatureBox::designNew()
 {
-    if (!runDesigner(tr("设计签名"), nullptr))
-        return;
-    setFilled(true);
-    showPreview();
+    if (runDesigner(tr("设计签名"), nullptr)) {
+        setFilled(true);
+        showPreview();
+    }
+    NDialog::giveKeysAfterChooser(btnDesign);
 }
 
 void SignatureBox::editHeld()
 {
     if (runDesigner(tr("编辑签名"), &held))
         showPreview();
+    NDialog::giveKeysAfterChooser(btnEdit);
 }
 
 void SignatureBox::drop()

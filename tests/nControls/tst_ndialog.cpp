@@ -1,4 +1,5 @@
 #include "NControlsTestSupport.h"
+#include "common/XServerRun.h"
 
 #include "common/GlobalHelpers.h"
 #include "nControls/DialogGeometry.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,6 +62,7 @@ private slots:
     void keysStayInside_data();
     void keysStayInside();
     void keysComeBackAfterChooserAndOptions();
+    void hiddenButtonHandsKeysToDefault_data();
     void hiddenButtonHandsKeysToDefault();
     void dragTitleInOverlay();
     void dragTitleInWindowMode();
@@ -241,7 +244,7 @@ public:
         ok = new QPushButton(QStringLiteral("OK"), this);
         ok->move(0, 80);
         ok->setDefault(true);
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->move(100, 80);
         QObject::connect(ok, &QPushButton::clicked, [this] { ++okClicks; });
         if (choosesField)
@@ -250,6 +253,7 @@ public:
     QLineEdit *first;
     QLineEdit *second;
     QPushButton *ok;
+    QPushButton *cancel;
     int okClicks = 0;
 };
 
@@ -423,21 +427,27 @@ struct WindowWithPage {
 } // namespace
 
 // Over the main window a framed dialog is a child widget: it holds the keys
-// as a modal window would. Tab and Backtab go round its own controls, and a
-// control of the window behind that is handed the focus gives it back.
+// as a modal window would. Tab and Backtab go round its own controls in
+// order (Tab from the last reaches the first, Backtab from the first the
+// last), and a control of the window behind that is handed the focus gives
+// it back.
 void TestNDialog::keysStayInside_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("handedBehind");
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
-    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << false;
-    QTest::newRow("focus handed to the page behind") << int(Qt::Key_Tab) << true;
+    QTest::addColumn<QStringList>("visited");
+    const QStringList tabs{"ok", "cancel", "first", "second", "ok", "cancel"};
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false << tabs;
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << false
+                             << QStringList{"first", "cancel", "ok", "second", "first", "cancel"};
+    QTest::newRow("focus handed to the page behind") << int(Qt::Key_Tab) << true << tabs;
 }
 
 void TestNDialog::keysStayInside()
 {
     QFETCH(int, key);
     QFETCH(bool, handedBehind);
+    QFETCH(QStringList, visited);
     WindowWithPage w;
     QVERIFY(w.window.showActive());
     bool checked = false;
@@ -445,6 +455,10 @@ void TestNDialog::keysStayInside()
         NDialog dialog;
         auto *page = new FormPage(true);
         dialog.setContent(page, QStringLiteral("统计"));
+        const QHash<QWidget *, QString> names{{page->first, "first"},
+                                              {page->second, "second"},
+                                              {page->ok, "ok"},
+                                              {page->cancel, "cancel"}};
         whenRunning([&] {
             const auto end = qScopeGuard([&] {
                 if (dialog.isVisible())
@@ -454,12 +468,13 @@ void TestNDialog::keysStayInside()
                 w.combo->setFocus(Qt::OtherFocusReason);
                 QCOMPARE(QApplication::focusWidget(), page->second);
             }
-            for (int i = 0; i < 6; ++i) {
+            QStringList seen;
+            for (int i = 0; i < visited.size(); ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
                 QWidget *focused = QApplication::focusWidget();
-                QVERIFY2(focused && dialog.isAncestorOf(focused),
-                         qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
+                seen << names.value(focused, focused ? focused->objectName() : QStringLiteral("none"));
             }
+            QCOMPARE(seen, visited);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zzz"));
             QCOMPARE(w.behind->text(), QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -552,13 +567,29 @@ void TestNDialog::keysComeBackAfterChooserAndOptions()
 // A button that gives way to another once its dialog has done its work (a
 // signature designed: 设计签名 hidden, the pencil shown) hands the keys to
 // the page's default button, never to its neighbour: Return presses OK.
+// Over the main window, and at the login window where both dialogs are
+// windows of their own.
+void TestNDialog::hiddenButtonHandsKeysToDefault_data()
+{
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("over the main window") << true;
+    QTest::newRow("windows of their own") << false;
+}
+
 void TestNDialog::hiddenButtonHandsKeysToDefault()
 {
-    WindowWithPage w;
-    QVERIFY(w.window.showActive());
+    QFETCH(bool, mainWindow);
+    std::unique_ptr<WindowWithPage> w;
+    if (mainWindow) {
+        w = std::make_unique<WindowWithPage>();
+        QVERIFY(w->window.showActive());
+    } else {
+        setMainWindowWidget(nullptr);
+    }
     bool checked = false;
-    w.window.openWithMouse([&] {
+    const auto open = [&] {
         NDialog dialog;
+        QCOMPARE(dialog.isTopLevelMode(), !mainWindow);
         auto *page = new FormPage(true);
         auto *design = new QPushButton(QStringLiteral("设计签名"), page);
         design->move(0, 120);
@@ -570,9 +601,19 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
             NDialog designer;
             auto *drawing = new FormPage(false);
             designer.setContent(drawing, QStringLiteral("设计签名"));
-            whenRunning([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (designer.isVisible())
+                        designer.reject();
+                });
+                QVERIFY(QTest::qWaitForWindowActive(designer.window()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
             designer.exec();
             ++designs;
+            // The window manager gives the page's window the keys back.
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
             design->hide();
             pencil->show();
         });
@@ -582,6 +623,7 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
                 if (dialog.isVisible())
                     dialog.reject();
             });
+            QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
             QTest::mouseClick(design, Qt::LeftButton);
             QCOMPARE(designs, 1);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->ok));
@@ -591,7 +633,11 @@ void TestNDialog::hiddenButtonHandsKeysToDefault()
             checked = true;
         });
         dialog.exec();
-    });
+    };
+    if (mainWindow)
+        w->window.openWithMouse(open);
+    else
+        open();
     QVERIFY(checked);
 }
 
@@ -678,15 +724,19 @@ void TestNDialog::pictures()
 }
 
 // Under an X server without compositing manager (Xvfb), what reaches the
-// screen around the rounded panel must be what lies behind the window.
+// screen around the rounded panel must be what lies behind the window. The
+// background is a green the panel never paints, so a panel that never
+// reaches the screen, or one drawn over black, is told from a good one.
 void TestNDialog::noBlackCornersOnPlainX11()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+        QSKIP(xServerRun("Needs an X server: the corners on a plain X server are not checked in "
+                         "this run.", "tst_ndialog_xvfb").constData());
+    const QColor background(0x20, 0xA0, 0x40);
     setMainWindowWidget(nullptr);
     QWidget desktop;
     desktop.setAttribute(Qt::WA_DontShowOnScreen, false);
-    desktop.setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    desktop.setStyleSheet(QStringLiteral("background: %1;").arg(background.name()));
     desktop.setWindowFlags(Qt::FramelessWindowHint);
     desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     desktop.show();
@@ -698,23 +748,44 @@ void TestNDialog::noBlackCornersOnPlainX11()
     dialog.setContent(content, QStringLiteral("软件打开错误"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QRect frame = dialog.frameGeometry();
+    // The panel on the screen: from the title's top left to the page's
+    // bottom right.
+    const QRect panel(titleOf(dialog)->mapToGlobal(QPoint(0, 0)),
+                      content->mapToGlobal(QPoint(content->width() - 1, content->height() - 1)));
+    // Pixels only the panel paints: just inside each rounded corner, and in
+    // the title and the page.
+    const QVector<QPoint> inside{panel.topLeft() + QPoint(3, 3), panel.topRight() + QPoint(-3, 3),
+                                 panel.bottomLeft() + QPoint(3, -3),
+                                 panel.bottomRight() + QPoint(-3, -3), panel.center(),
+                                 panel.topLeft() + QPoint(200, 20)};
     // The X server shows the panel a moment after the window is exposed:
-    // until then the frame's place is the white behind it.
+    // until then its place is the background.
     QImage screen;
-    QTest::qWaitFor([&] {
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        return PictureChecks::paintedPixels(screen, frame) > 0;
-    }, 30000);
+    const bool panelShown = QTest::qWaitFor(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return std::all_of(inside.begin(), inside.end(), [&](const QPoint &p) {
+                return screen.pixelColor(p) != background;
+            });
+        },
+        30000);
     saveTestPicture(screen, QStringLiteral("NDialog_window_xvfb"));
-    for (const QPoint &corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
-                                 frame.bottomRight(), frame.topLeft() + QPoint(10, 10)}) {
-        const QColor seen = screen.pixelColor(corner);
-        QVERIFY2(seen.lightness() > 200, qPrintable(seen.name()));
+    QVERIFY2(panelShown, "the panel never reached the screen");
+    // Outside the rounded corners and in the window's shadow margin the
+    // background shows, never black.
+    const QRect window = dialog.frameGeometry();
+    for (const QPoint &outside : {panel.topLeft(), panel.topRight(), panel.bottomLeft(),
+                                  panel.bottomRight(), window.topLeft(), window.bottomRight(),
+                                  panel.topLeft() + QPoint(200, -2)}) {
+        const QColor seen = screen.pixelColor(outside);
+        QVERIFY2(seen == background, qPrintable(QStringLiteral("(%1, %2) %3")
+                                                     .arg(outside.x())
+                                                     .arg(outside.y())
+                                                     .arg(seen.name())));
     }
-    // The panel itself is drawn.
-    QCOMPARE(screen.pixelColor(frame.center() + QPoint(0, 60)), QColor(Qt::white));
-    QVERIFY(screen.pixelColor(frame.topLeft() + QPoint(200, 50)).blue() > 150);
+    // The title's blue and the page's white.
+    QVERIFY(screen.pixelColor(panel.topLeft() + QPoint(200, 20)).blue() > 150);
+    QVERIFY(screen.pixelColor(panel.center()).lightness() > 200);
 }
 
 QTEST_MAIN(TestNDialog)

@@ -80,6 +80,8 @@ private slots:
     void keysOfEachType();
     void filledLookIsTheDefault_data();
     void filledLookIsTheDefault();
+    void filledLookFollowsTheKeys_data();
+    void filledLookFollowsTheKeys();
     void pageOfEachType_data();
     void pageOfEachType();
     void unknownTypeHasNoSize();
@@ -255,6 +257,67 @@ void TestNMessageBox::filledLookIsTheDefault()
             filledButtons << button->objectName();
     QCOMPARE(filledButtons, QStringList{filled});
     QVERIFY(box.findChild<QPushButton *>(filled)->isDefault());
+}
+
+// Tab makes the button under the keys the one Return presses: the filled
+// look goes with it, and back to the page's default from a field. Opened
+// with a mouse click over the main window, as the station asks.
+void TestNMessageBox::filledLookFollowsTheKeys_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Question") << int(NMessageBox::Question) << 0 << "btnQuestion_cancel" << 0;
+    QTest::newRow("Question, Tab to 删除")
+        << int(NMessageBox::Question) << 1 << "btnQuestion_confirm" << 1;
+    QTest::newRow("Question, Tab and Tab back to 取消")
+        << int(NMessageBox::Question) << 2 << "btnQuestion_cancel" << 0;
+    QTest::newRow("BatchExport, field") << int(NMessageBox::BatchExport) << 0 << "btnBatchExport_ok"
+                                        << 1;
+    QTest::newRow("BatchExport, Tab to 确定") << int(NMessageBox::BatchExport) << 1
+                                            << "btnBatchExport_ok" << 1;
+    QTest::newRow("BatchExport, Tab to 取消") << int(NMessageBox::BatchExport) << 2
+                                            << "btnBatchExport_cancel" << 0;
+}
+
+void TestNMessageBox::filledLookFollowsTheKeys()
+{
+    QFETCH(int, type);
+    QFETCH(int, tabs);
+    QFETCH(QString, filled);
+    QFETCH(int, result);
+    AppGlobals::exportFilters = QStringList{QStringLiteral("PDF(*.pdf)")};
+    int answer = -1;
+    QStringList filledButtons;
+    {
+        StandInMainDialog host;
+        QVERIFY(host.showActive());
+        host.openWithMouse([&] {
+            NDialog dialog;
+            NMessageBox box(&dialog, type, QStringLiteral("确定删除该受试者吗？"));
+            dialog.setContent(&box, QStringLiteral("提示"), false, false);
+            whenRunning([&] {
+                const auto end = qScopeGuard([&] {
+                    if (dialog.isVisible())
+                        dialog.done(-2);
+                });
+                for (int i = 0; i < tabs; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                for (QPushButton *button : box.findChildren<QPushButton *>())
+                    if (button->isVisibleTo(&box) &&
+                        button->property("Btn").toString() == QLatin1String("blue"))
+                        filledButtons << button->objectName();
+                saveTestPicture(host.grab().toImage(),
+                                QStringLiteral("NMessageBox_keys_%1_%2").arg(type).arg(tabs));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            answer = dialog.exec();
+        });
+    }
+    setMainWindowWidget(window);
+    QCOMPARE(filledButtons, QStringList{filled});
+    QCOMPARE(answer, result);
 }
 
 void TestNMessageBox::pageOfEachType_data()

@@ -8,6 +8,7 @@
 #include "reports/ReportStation.h"
 
 #include "common/HostilePictures.h"
+#include "common/XServerRun.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
@@ -357,7 +358,8 @@ private slots:
         QFETCH(QString, html);
         QClipboard *clipboard = QApplication::clipboard();
         if (road == QLatin1String("middle click") && !clipboard->supportsSelection())
-            QSKIP("This platform has no X11 selection; the X server run of this test covers it.");
+            QSKIP(xServerRun("This platform has no X11 selection: the middle-click paste is not "
+                             "checked in this run.", "tst_headpictures_xvfb").constData());
         NDialog dialog(nullptr);
         auto *editor = new NReportHeadEdit(0, &dialog);
         dialog.setContent(editor, QStringLiteral("x"));

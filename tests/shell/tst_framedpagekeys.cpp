@@ -28,6 +28,8 @@ class TestFramedPageKeys : public QObject {
 private slots:
     void returnPressesThePagesOk_data();
     void returnPressesThePagesOk();
+    void tabGoesRound_data() { returnPressesThePagesOk_data(); }
+    void tabGoesRound();
 };
 
 namespace {
@@ -48,6 +50,17 @@ enum Page {
     ReportOnidInfo,
     ReportOaeInfo
 };
+
+// The controls Tab visits in the frame, in the order of its focus chain.
+QList<QWidget *> tabStops(QWidget *frame)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = frame->nextInFocusChain(); w != frame; w = w->nextInFocusChain())
+        if (frame->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            stops << w;
+    return stops;
+}
 
 QWidget *makePage(Page kind, QWidget *frame)
 {
@@ -163,6 +176,44 @@ void TestFramedPageKeys::returnPressesThePagesOk()
     QCOMPARE(pressed, QStringList{ok});
     if (closes)
         QCOMPARE(result, int(QDialog::Accepted));
+}
+
+// Tab from the page's last control reaches its first, Backtab from the
+// first its last: the keys go round the page and never stick at its ends.
+void TestFramedPageKeys::tabGoesRound()
+{
+    QFETCH(int, page);
+    TestStation station;
+    AppGlobals::deviceCategory = 'A';
+    StandInMainDialog window;
+    QVERIFY(window.showActive());
+    bool checked = false;
+    window.openWithMouse([&] {
+        NDialog frame;
+        QWidget *content = makePage(Page(page), &frame);
+        frame.setContent(content, QStringLiteral("测试"));
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                if (frame.isVisible())
+                    frame.reject();
+            });
+            const QList<QWidget *> stops = tabStops(&frame);
+            QVERIFY(stops.size() >= 2);
+            const auto name = [](QWidget *w) {
+                return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                               w->objectName()
+                         : QStringLiteral("none");
+            };
+            stops.last()->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(stops.last(), Qt::Key_Tab);
+            QCOMPARE(name(QApplication::focusWidget()), name(stops.first()));
+            QTest::keyClick(stops.first(), Qt::Key_Backtab);
+            QCOMPARE(name(QApplication::focusWidget()), name(stops.last()));
+            checked = true;
+        });
+        frame.exec();
+    });
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TestFramedPageKeys)

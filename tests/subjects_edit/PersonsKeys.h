@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
+#include <QVector>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -28,6 +29,16 @@ inline void emptyAndReturn(QWidget *field)
 // stamp: a scanner's come a few milliseconds apart, a person's rarely within
 // 50 ms. The clock is the keyboard's, so the pace the field sees is the one
 // written here, however fast the machine runs the test.
+// The gaps of keys and their Return: every one gapMs after the one before,
+// but the key at lateKey (0 for the first) lateMs after it.
+inline QVector<int> keyGaps(int keys, int gapMs, int lateKey = -1, int lateMs = 0)
+{
+    QVector<int> gaps(keys + 1, gapMs);
+    if (lateKey >= 0)
+        gaps[lateKey] = lateMs;
+    return gaps;
+}
+
 class TimedKeys {
 public:
     explicit TimedKeys(QWidget *field) : field(field) {}
@@ -40,6 +51,14 @@ public:
                 c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
     }
     void pressReturn(int gapMs) { key(Qt::Key_Return, QStringLiteral("\r"), gapMs); }
+    // Each key of text and then Return, each gapsMs[i] after the one before.
+    void typeThenReturn(const QString &text, const QVector<int> &gapsMs)
+    {
+        Q_ASSERT(gapsMs.size() == text.size() + 1);
+        for (int i = 0; i < text.size(); ++i)
+            type(text.mid(i, 1), gapsMs.at(i));
+        pressReturn(gapsMs.last());
+    }
 
 private:
     void key(Qt::Key key, const QString &text, int gapMs, Qt::KeyboardModifiers modifiers = {})

@@ -439,43 +439,56 @@ void TestEditSubjectPage::editingKeysNeverBecomeTheNumber()
     QCOMPARE(e.subjects(), 0);
 }
 
-// "S100" and then "1" and Return: a fast typist's keys stay as typed and
-// Return saves the subject; a scanner's (3 ms apart) are a scanned number,
-// whose Return is the scanner's and saves nothing.
+// A number's keys and Return at their pace. A scanner's burst, however long
+// it takes, is the whole number, and its Return asks the remote source and
+// saves nothing; the operator's own Return then saves the subject under the
+// whole number. A person's keys, or a burst with one gap of 50 ms or more,
+// stay as typed and their Return saves the subject.
 void TestEditSubjectPage::numberKeysAtTheirPace_data()
 {
-    QTest::addColumn<int>("keyGapMs");
-    QTest::addColumn<int>("lastKeyGapMs");
-    QTest::addColumn<int>("returnGapMs");
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("fast typist") << 120 << 150 << 30 << true;
-    QTest::newRow("scanner") << 3 << 3 << 3 << false;
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QVector<int>>("gapsMs");
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("fast typist") << "S1001" << QVector<int>{0, 120, 120, 120, 150, 30} << false;
+    QTest::newRow("scanner, 3 ms a key") << "S1001" << keyGaps(5, 3) << true;
+    QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << true;
+    QTest::newRow("16 keys at 28 ms") << "L202612010930001" << keyGaps(16, 28) << true;
+    QTest::newRow("5 ms a key, the fifth 60 ms late") << "S100123" << keyGaps(7, 5, 4, 60) << false;
+    QTest::newRow("49 ms a key") << "S1001" << keyGaps(5, 49) << true;
+    QTest::newRow("50 ms a key") << "S1001" << keyGaps(5, 50) << false;
 }
 
 void TestEditSubjectPage::numberKeysAtTheirPace()
 {
-    QFETCH(int, keyGapMs);
-    QFETCH(int, lastKeyGapMs);
-    QFETCH(int, returnGapMs);
-    QFETCH(bool, saved);
+    QFETCH(QString, number);
+    QFETCH(QVector<int>, gapsMs);
+    QFETCH(bool, scanned);
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
     Editor e;
     e.page->setAddMode(QString());
     e.open(QStringLiteral("添加受试者"));
     typeLine(e.page, "editLastName", QStringLiteral("孙"));
     typeLine(e.page, "editName", QStringLiteral("八"));
     part<QDateEdit>(e.page, "editBirthday")->setDate(QDate(2001, 7, 1));
-    QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
-    number->setFocus();
-    TimedKeys keys(number);
-    keys.type(QStringLiteral("S100"), keyGapMs);
-    keys.type(QStringLiteral("1"), lastKeyGapMs);
-    keys.pressReturn(returnGapMs);
-    QCOMPARE(number->text(), QStringLiteral("S1001"));
-    QCOMPARE(e.dialog.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
-    QCOMPARE(e.dialog.isVisible(), !saved);
-    QCOMPARE(station->value(QStringLiteral("select count(*) from TSubjectInfo where SubjectNum=?"),
-                            {QStringLiteral("S1001")}),
-             QString::number(saved ? 1 : 0));
+    QLineEdit *field = part<QLineEdit>(e.page, "editNumber");
+    field->setFocus();
+    TimedKeys keys(field);
+    keys.typeThenReturn(number, gapsMs);
+    QCOMPARE(field->text(), number);
+    QCOMPARE(asks.count(), scanned ? 1 : 0);
+    if (scanned) {
+        QCOMPARE(asks.first().first().toString(), number);
+        QVERIFY(e.dialog.isVisible());
+        keys.pressReturn(400);
+    }
+    AppGlobals::subjectSource = 0;
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!e.dialog.isVisible());
+    QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
+             number);
 }
 
 void TestEditSubjectPage::pictures_data()

@@ -301,23 +301,30 @@ void TestSelectSubject::slowTypingIsNoScan()
     QCOMPARE(search->text(), QStringLiteral("S0001"));
 }
 
-// A number and Return from a scanner (3 ms apart) open the one match's
-// confirmation; the same keys from a fast typist open nothing and stay.
+// A number and Return from a scanner open the one match's confirmation,
+// however long its burst takes; the same keys from a fast typist, or with one
+// gap of 50 ms or more, open nothing and stay as typed.
 void TestSelectSubject::numberKeysAtTheirPace_data()
 {
-    QTest::addColumn<int>("keyGapMs");
-    QTest::addColumn<int>("returnGapMs");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QVector<int>>("gapsMs");
     QTest::addColumn<int>("confirmations");
-    QTest::newRow("scanner") << 3 << 3 << 1;
-    QTest::newRow("fast typist") << 120 << 30 << 0;
+    QTest::newRow("scanner") << "S0002" << keyGaps(5, 3) << 1;
+    QTest::newRow("fast typist") << "S0002" << QVector<int>{0, 120, 120, 120, 120, 30} << 0;
+    QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << 1;
+    QTest::newRow("5 ms a key, the fifth 60 ms late") << "S000123" << keyGaps(7, 5, 4, 60) << 0;
 }
 
 void TestSelectSubject::numberKeysAtTheirPace()
 {
-    QFETCH(int, keyGapMs);
-    QFETCH(int, returnGapMs);
+    QFETCH(QString, number);
+    QFETCH(QVector<int>, gapsMs);
     QFETCH(int, confirmations);
     storeSubjects(3);
+    for (const char *longer : {"L202612010930001", "S000123"}) {
+        SubjectInfo subject = sampleSubject(QString::fromLatin1(longer));
+        QVERIFY(insertSubject(mainConnectionName(), subject, QStringLiteral("2021-01-02 00:00:00")));
+    }
     NSelectSubject page;
     page.show();
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
@@ -326,10 +333,11 @@ void TestSelectSubject::numberKeysAtTheirPace()
     int mode = -1;
     confirmNextEditor(&mode);
     TimedKeys keys(search);
-    keys.type(QStringLiteral("S0001"), keyGapMs);
-    keys.pressReturn(returnGapMs);
+    keys.typeThenReturn(number, gapsMs);
     QCOMPARE(starts.count(), confirmations);
-    QCOMPARE(search->text(), QStringLiteral("S0001"));
+    if (confirmations)
+        QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, number);
+    QCOMPARE(search->text(), number);
 }
 
 // Emptying the field with Ctrl+A and BackSpace and pressing Return at a

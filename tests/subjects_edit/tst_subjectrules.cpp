@@ -307,10 +307,19 @@ void TestSubjectRules::updateKeepsCreationTime()
              QStringLiteral("U2|改'过|2020-01-02 03:04:05"));
 }
 
-// Keys by name, with the texts an X server gives them; "wait" lets the
-// scanner's window pass, a single character is typed as is. A key's time
-// stamp follows the one before by what its name adds after "+" (3 ms, a
-// scanner's pace, when nothing is added).
+// Keys by name, with the texts an X server gives them; a single character
+// is typed as is. A key's time stamp follows the one before by what its name
+// adds after "+" (3 ms, a scanner's pace, when nothing is added). The field
+// holds the characters typed, less one for each BackSpace.
+static QStringList keysThenReturn(const QString &code, int gapMs)
+{
+    QStringList keys;
+    for (const QChar c : QString(code + QLatin1Char('\r')))
+        keys << (c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c))
+                    + QStringLiteral("+%1").arg(gapMs);
+    return keys;
+}
+
 void TestSubjectRules::scannerInput_data()
 {
     QTest::addColumn<QStringList>("keys");
@@ -319,6 +328,7 @@ void TestSubjectRules::scannerInput_data()
     QTest::newRow("code and Return") << QStringList{"S", "1", "2", "Return"} << "S12";
     QTest::newRow("capital after Shift")
         << QStringList{"Shift", "A", "7", "Shift", "B", "Return"} << "A7B";
+    QTest::newRow("two characters") << QStringList{"S", "1", "Return"} << none;
     QTest::newRow("Return alone") << QStringList{"Return"} << none;
     QTest::newRow("Ctrl+A BackSpace Return")
         << QStringList{"Ctrl+A", "BackSpace", "Return"} << none;
@@ -326,21 +336,36 @@ void TestSubjectRules::scannerInput_data()
     QTest::newRow("Delete") << QStringList{"Delete", "Return"} << none;
     QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none;
     QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none;
-    QTest::newRow("Return after the window") << QStringList{"a", "b", "c", "wait", "Return"} << none;
-    QTest::newRow("scan after an edit's window")
-        << QStringList{"BackSpace", "wait", "9", "8", "7", "Return"} << "987";
+    QTest::newRow("Return after a pause of 301 ms")
+        << QStringList{"a", "b", "c", "Return+301"} << none;
+    QTest::newRow("scan after an edit and a pause")
+        << QStringList{"BackSpace", "9+301", "8", "7", "Return"} << "987";
+    QTest::newRow("scan once BackSpace emptied the field")
+        << QStringList{"a+200", "BackSpace+200", "9+10", "8", "7", "Return"} << "987";
     QTest::newRow("scanner, 3 ms a key")
         << QStringList{"S+3", "1+3", "0+3", "0+3", "1+3", "Return+3"} << "S1001";
     QTest::newRow("scanner, 49 ms a key") << QStringList{"A", "B+49", "C+49", "Return+49"} << "ABC";
+    QTest::newRow("scanner, 16 keys at 25 ms")
+        << keysThenReturn(QStringLiteral("L202612010930001"), 25) << "L202612010930001";
+    QTest::newRow("scanner, 40 keys at 40 ms, 1.6 s")
+        << keysThenReturn(QString(40, QLatin1Char('7')), 40) << QString(40, QLatin1Char('7'));
+    QTest::newRow("5 ms a key, the fifth 60 ms late")
+        << QStringList{"S+5", "1+5", "0+5", "0+5", "1+60", "2+5", "3+5", "Return+5"} << none;
     QTest::newRow("fast typist")
         << QStringList{"S", "1+120", "0+120", "0+120", "1+150", "Return+30"} << none;
     QTest::newRow("50 ms a key") << QStringList{"A", "B+50", "C+50", "Return+50"} << none;
+    QTest::newRow("Return 50 ms after a scanner's keys")
+        << QStringList{"A", "B", "C", "Return+50"} << none;
     QTest::newRow("two keys rolled with Return")
         << QStringList{"S+200", "1+200", "0+200", "0+200", "1+200", "2+10", "Return+10"} << none;
     QTest::newRow("Return after a pause")
         << QStringList{"A", "B", "C", "D", "Return+60"} << none;
-    QTest::newRow("scan after typed keys")
-        << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << "H123";
+    QTest::newRow("a person's keys and then a scanner's")
+        << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << none;
+    QTest::newRow("a scan 300 ms after a person's keys")
+        << QStringList{"S+150", "9+150", "1+300", "2", "3", "Return"} << none;
+    QTest::newRow("a scan 301 ms after a person's keys")
+        << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << "123";
     QTest::newRow("person's key after a scan's keys")
         << QStringList{"H", "1", "2", "3+100", "Return"} << none;
 }
@@ -380,14 +405,11 @@ void TestSubjectRules::scannerInput()
     QFETCH(QStringList, keys);
     QFETCH(QString, scanned);
     ScannerInput scanner;
+    QString field;
     QString found;
     bool returnSwallowed = false;
     ulong clock = 1000000;
     for (QString name : keys) {
-        if (name == QLatin1String("wait")) {
-            QTest::qWait(ScannerInput::kWindowMs + 100);
-            continue;
-        }
         const QRegularExpressionMatch gap =
             QRegularExpression(QStringLiteral("\\+(\\d+)$")).match(name);
         clock += gap.hasMatch() ? gap.captured(1).toULong() : 3;
@@ -395,7 +417,7 @@ void TestSubjectRules::scannerInput()
         const std::unique_ptr<QKeyEvent> event = namedKey(name);
         event->setTimestamp(clock);
         QString code;
-        const bool swallowed = scanner.keyPress(event.get(), code);
+        const bool swallowed = scanner.keyPress(event.get(), field, code);
         if (event->key() == Qt::Key_Return) {
             found = code;
             returnSwallowed = swallowed;
@@ -403,6 +425,11 @@ void TestSubjectRules::scannerInput()
             QVERIFY(!swallowed);
             QVERIFY(code.isEmpty());
         }
+        if (event->key() == Qt::Key_Backspace)
+            field.chop(1);
+        else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()
+                 && event->text().at(0).isPrint())
+            field += event->text();
     }
     QCOMPARE(found, scanned);
     // The Return of a scan is the scanner's; any other reaches the field.

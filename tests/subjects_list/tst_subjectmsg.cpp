@@ -274,30 +274,36 @@ private slots:
         QCOMPARE(lookups.count(), 0);
     }
 
-    // A number and Return from a scanner (3 ms apart) that finds nothing
-    // asks the remote source; the same keys from a fast typist ask nothing.
+    // A number and Return from a scanner that finds nothing asks the remote
+    // source for the whole number, however long its burst takes; the same
+    // keys from a fast typist, or with one gap of 50 ms or more, ask nothing
+    // and stay as typed.
     void numberKeysAtTheirPace_data()
     {
-        QTest::addColumn<int>("keyGapMs");
-        QTest::addColumn<int>("returnGapMs");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QVector<int>>("gapsMs");
         QTest::addColumn<int>("lookupCount");
-        QTest::newRow("scanner") << 3 << 3 << 1;
-        QTest::newRow("fast typist") << 120 << 30 << 0;
+        QTest::newRow("scanner") << "X9991" << keyGaps(5, 3) << 1;
+        QTest::newRow("fast typist") << "X9991" << QVector<int>{0, 120, 120, 120, 120, 30} << 0;
+        QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << 1;
+        QTest::newRow("5 ms a key, the fifth 60 ms late")
+            << "S100123" << keyGaps(7, 5, 4, 60) << 0;
     }
     void numberKeysAtTheirPace()
     {
-        QFETCH(int, keyGapMs);
-        QFETCH(int, returnGapMs);
+        QFETCH(QString, number);
+        QFETCH(QVector<int>, gapsMs);
         QFETCH(int, lookupCount);
         AppGlobals::subjectSource = 1;
         Page p;
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
         p.search()->setFocus();
         TimedKeys keys(p.search());
-        keys.type("X9991", keyGapMs);
-        keys.pressReturn(returnGapMs);
+        keys.typeThenReturn(number, gapsMs);
         QCOMPARE(lookups.count(), lookupCount);
-        QCOMPARE(p.search()->text(), QString("X9991"));
+        if (lookupCount)
+            QCOMPARE(lookups.first().first().toString(), number);
+        QCOMPARE(p.search()->text(), number);
     }
 
     // Emptying the field with Ctrl+A and BackSpace and pressing Return at a

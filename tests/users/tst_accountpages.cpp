@@ -21,11 +21,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -53,6 +58,24 @@ QImage inkPicture()
     for (int x = 20; x < 300; ++x)
         picture.setPixel(x, 70, qRgba(0, 0, 0, 255));
     return picture;
+}
+
+// An operator's stroke across a designer's drawing area.
+void drawLine(QWidget *viewport)
+{
+    const auto send = [viewport](QEvent::Type type, const QPoint &at) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(40, 60));
+    for (int x = 40; x <= 240; x += 10)
+        send(QEvent::MouseMove, QPoint(x, 60 + (x % 30)));
+    send(QEvent::MouseMove, QPoint(240, 60));
+    send(QEvent::MouseButtonRelease, QPoint(240, 60));
 }
 
 QWidget *findPage(const char *className)
@@ -465,6 +488,102 @@ private slots:
         QCOMPARE(page.dialog.result(), 1);
         // A deleted signature is no longer printed on reports.
         QVERIFY(!SignatureFile::exists("doc"));
+    }
+
+    // Once the designer or the picture chooser has filled the signature box,
+    // the buttons that opened them give way to the pencil and the bin: the
+    // keys go to the page's default button, so Return adds or saves and
+    // never opens a designer or a chooser again. At the login window (no
+    // main window: page and designer are windows of their own) and over the
+    // main window, with the mouse and keys an operator uses.
+    void keysAfterTheSignatureIsFilled_data()
+    {
+        QTest::addColumn<bool>("mainWindow");
+        QTest::addColumn<bool>("addPage");
+        QTest::addColumn<bool>("fromPicture");
+        QTest::newRow("login window, add, design") << false << true << false;
+        QTest::newRow("login window, add, picture") << false << true << true;
+        QTest::newRow("main window, add, design") << true << true << false;
+        QTest::newRow("main window, change, picture") << true << false << true;
+        QTest::newRow("main window, change, design") << true << false << false;
+    }
+    void keysAfterTheSignatureIsFilled()
+    {
+        QFETCH(bool, mainWindow);
+        QFETCH(bool, addPage);
+        QFETCH(bool, fromPicture);
+        const QString file = QDir(station->home.path()).filePath("signature.png");
+        QVERIFY(inkPicture().save(file));
+        std::unique_ptr<StandInMainDialog> main;
+        if (mainWindow) {
+            main = std::make_unique<StandInMainDialog>();
+            QVERIFY(main->showActive());
+        }
+        NDialog dialog;
+        QWidget *page = addPage ? static_cast<QWidget *>(new NAddUserPage)
+                                : new NModifyESign(QStringLiteral("doc"));
+        dialog.setContent(page, addPage ? QStringLiteral("添加账号") : QStringLiteral("修改签名"));
+        QCOMPARE(dialog.isTopLevelMode(), !mainWindow);
+        auto *opener = page->findChild<QPushButton *>(fromPicture ? "btnFromPic" : "btnDesign");
+        auto *ok = page->findChild<QPushButton *>(addPage ? "btnAdd" : "btnModify");
+        int okClicks = 0;
+        connect(ok, &QPushButton::clicked, this, [&okClicks] { ++okClicks; });
+        // A designer or chooser that opens again is counted and closed.
+        int reopened = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&reopened] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (!w->isVisible() || !(qobject_cast<QFileDialog *>(w) || qobject_cast<NESignDesign *>(w)))
+                    continue;
+                QWidget *frame = w;
+                while (frame && !qobject_cast<QDialog *>(frame))
+                    frame = frame->parentWidget();
+                ++reopened;
+                static_cast<QDialog *>(frame)->reject();
+                return;
+            }
+        });
+        bool checked = false;
+        whenRunning([&] {
+            const auto end = qScopeGuard([&] {
+                watch.stop();
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            const PageVisit filling = fromPicture ? onPage("QFileDialog", [&file](QWidget *w) {
+                auto *chooser = static_cast<QFileDialog *>(w);
+                // The file's path pasted where the chooser takes a name (typed,
+                // its completer would race for the Return), and Return.
+                QVERIFY(QTest::qWaitForWindowExposed(chooser));
+                auto *name = chooser->findChild<QLineEdit *>("fileNameEdit");
+                QVERIFY(name);
+                name->setFocus();
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (chooser->isVisible())
+                    chooser->reject();
+            }) : onPage("NESignDesign", [](QWidget *designer) {
+                drawLine(designer->findChild<QGraphicsView *>("graphicsView")->viewport());
+                QTest::mouseClick(designer->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            });
+            QTest::mouseClick(opener, Qt::LeftButton);
+            QVERIFY(filling.happened());
+            QVERIFY(opener->isHidden());
+            QVERIFY(!page->findChild<QPushButton *>("btnEdit")->isHidden());
+            // The window manager gives the page's window the keys back.
+            dialog.window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.window()));
+            QWidget *keys = QApplication::focusWidget();
+            const QString keysName = keys ? keys->objectName() : QStringLiteral("none");
+            watch.start(10);
+            QTest::keyClick(keys, Qt::Key_Return);
+            QCOMPARE(reopened, 0);
+            QCOMPARE(okClicks, 1);
+            QCOMPARE(keysName, ok->objectName());
+            checked = true;
+        });
+        dialog.exec();
+        QVERIFY(checked);
     }
 
     void unreadablePictureFilesAreRefused()
