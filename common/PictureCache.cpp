@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QUrl>
 
 namespace PictureCache {
@@ -13,7 +14,18 @@ struct Kept {
     PictureFile::Read result = PictureFile::Read::NotAnImage;
     QSize size; // a header's
     QImage picture;
+    QSet<QByteArray> loggedFor; // the uses whose log names a refusal
 };
+
+// A refusal is named once for each use of a file (the logo and the head
+// picture may be one file), not in every report.
+void logOnce(Kept &kept, const QString &file, const char *what)
+{
+    if (!what || kept.result == PictureFile::Read::Ok || kept.loggedFor.contains(what))
+        return;
+    kept.loggedFor.insert(what);
+    PictureFile::logRefusal(kept.result, file, what);
+}
 
 // Costs in KiB, as QCache counts in int.
 QCache<QString, Kept> &kept()
@@ -55,23 +67,38 @@ QString decodeKey(const QString &version, const PictureFile::Decode &decode)
 }
 
 // Looks the key up, else runs work (which fills a Kept) and keeps what it
-// gave; a refusal is logged when it is first met.
+// gave; a refusal is logged when it is first met (what: null, the caller
+// says it).
 template <typename Work>
 Kept lookUp(const QString &version, const QString &key, const QString &file, const char *what,
             Work work)
 {
     QMutexLocker locker(&keptLock());
-    if (!version.isEmpty()) {
-        if (const Kept *found = kept().object(key))
-            return *found;
+    if (version.isEmpty()) {
+        // A missing file has no version to keep: it is looked for again
+        // each time (it may come), and named in the log once.
+        static Kept missing;
+        Kept fresh;
+        work(fresh);
+        if (fresh.result != PictureFile::Read::Ok && what
+            && !missing.loggedFor.contains(QByteArray(what) + '\n' + file.toUtf8())) {
+            if (missing.loggedFor.size() >= 1024)
+                missing.loggedFor.clear();
+            missing.loggedFor.insert(QByteArray(what) + '\n' + file.toUtf8());
+            PictureFile::logRefusal(fresh.result, file, what);
+        }
+        return fresh;
     }
-    Kept fresh;
-    work(fresh);
-    if (what)
-        PictureFile::logRefusal(fresh.result, file, what);
-    if (!version.isEmpty())
-        kept().insert(key, new Kept(fresh), int(qMax<qint64>(1, fresh.picture.sizeInBytes() >> 10)));
-    return fresh;
+    if (Kept *found = kept().object(key)) {
+        logOnce(*found, file, what);
+        return *found;
+    }
+    auto *fresh = new Kept;
+    work(*fresh);
+    logOnce(*fresh, file, what);
+    const Kept result = *fresh;
+    kept().insert(key, fresh, int(qMax<qint64>(1, result.picture.sizeInBytes() >> 10)));
+    return result;
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
-#include <QSet>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -318,19 +316,6 @@ void logRefusal(Read result, const QString &file, const char *what)
         "larger than 4096x4096 pixels", "not a regular file"};
     if (result == Read::Ok)
         return;
-    // Once for each file and reason: a picture every report draws is named
-    // once, not in every report.
-    static QMutex lock;
-    static QSet<QString> logged;
-    const QString entry = QString::number(int(result)) + QLatin1Char(' ') + file;
-    {
-        QMutexLocker locker(&lock);
-        if (logged.contains(entry))
-            return;
-        if (logged.size() >= 1024)
-            logged.clear();
-        logged.insert(entry);
-    }
     qWarning("%s picture %s not used: %s", what, qPrintable(QDir::toNativeSeparators(file)),
              reasons[int(result)]);
 }

@@ -73,14 +73,12 @@ QList<FittedPicture> &fittedPictures()
 QString pictureSource(const QString &path, const char *defaultName, const char *resource,
                       const char *what)
 {
-    const PictureFile::Read usable = PictureCache::header(path, nullptr, nullptr);
-    if (usable == PictureFile::Read::Ok)
+    // A fresh station has no default file beside its settings: not worth a word.
+    const bool isDefault = path == defaultPicturePath(defaultName);
+    if (PictureCache::header(path, nullptr, isDefault || path.isEmpty() ? nullptr : what)
+        == PictureFile::Read::Ok)
         return path;
-    if (path == defaultPicturePath(defaultName))
-        return QString::fromLatin1(resource);
-    if (!path.isEmpty())
-        PictureFile::logRefusal(usable, path, what);
-    return QString();
+    return isDefault ? QString::fromLatin1(resource) : QString();
 }
 
 // The size a fill mode draws a picture of its own size at in the box; the
@@ -438,13 +436,10 @@ QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMod
     FittedPicture fitted{identity, box, fillMode, QImage()};
     QSize own;
     QImage decoded;
-    PictureFile::Read result = PictureCache::header(source, &own, "report head");
-    if (result == PictureFile::Read::Ok)
-        result = PictureFile::read(source, decoded, {drawnSize(own, box, fillMode)});
-    if (result == PictureFile::Read::Ok)
+    if (PictureCache::header(source, &own, "report head") == PictureFile::Read::Ok
+        && PictureCache::read(source, decoded, {drawnSize(own, box, fillMode)}, "report head")
+               == PictureFile::Read::Ok)
         fitted.image = fitImage(decoded, box, fillMode);
-    else
-        PictureFile::logRefusal(result, source, "report head");
     if (identity.isEmpty())
         return fitted.image;
     kept.prepend(fitted);

@@ -172,7 +172,7 @@ QString NReportInfoBase::signaturePath(const QString &login) const
         return SignatureFile::path(login);
     const QFileInfo other(SignatureFile::path(login));
     if (!other.filePath().isEmpty() && (other.exists() || other.isSymLink()))
-        PictureFile::logRefusal(PictureFile::Read::NotAFile, other.filePath(), "signature");
+        PictureCache::header(other.filePath(), nullptr, "signature");
     return QString();
 }
 
