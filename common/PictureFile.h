@@ -11,10 +11,11 @@ class QUrl;
 // and without waiting (a FIFO named as a picture would block for ever); only
 // the formats the file dialogs offer are decoded, BMP, JPEG and PNG, told
 // from the content; the size is taken from the header, and a picture larger
-// than a report can use, or costlier to decode than one at that size, is
-// refused before a single pixel of it is decoded (a small file can declare
-// a picture of gigabytes, or hold megabytes of compressed text). What is
-// decoded is kept at 8 bits a channel.
+// than a report can use, or a PNG costlier to decode than one at that size,
+// is refused before a single pixel of it is decoded (a small file can
+// declare a picture of gigabytes, or hold megabytes of compressed text); a
+// JPEG's scans are bounded by its decoder as it reads them (PictureJpeg).
+// What is decoded is kept at 8 bits a channel.
 namespace PictureFile {
 
 // Why a picture is refused: NotAnImage, no picture in a format the station
