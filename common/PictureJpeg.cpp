@@ -5,7 +5,7 @@
 #include <QtEndian>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jerror.h>
