@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -484,6 +485,34 @@ private slots:
         // Not turned where the caller does not ask.
         QCOMPARE(PictureFile::readBytes(bytes, picture), PictureFile::Read::Ok);
         QCOMPARE(picture.size(), QSize(30, 20));
+    }
+
+    // A CMYK JPEG (as photo programs write for print, the inks stored
+    // inverted by Adobe's convention) is drawn in its colours, as Qt's own
+    // reader draws it. Written by Debian's python3-pil.
+    void cmykJpegKeepsItsColours()
+    {
+        const QString path = file(QStringLiteral("cmyk.jpg"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys\nfrom PIL import Image\n"
+                                     "Image.new('RGB', (32, 16), (200, 30, 60)).convert('CMYK')"
+                                     ".save(sys.argv[1], quality=95)\n"),
+                      path});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        QImage expected = QImageReader(path).read();
+        QVERIFY(!expected.isNull());
+        QImage picture;
+        QCOMPARE(PictureFile::read(path, picture), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), QSize(32, 16));
+        const QColor shown = picture.pixelColor(16, 8);
+        const QColor qt = expected.pixelColor(16, 8);
+        QVERIFY2(qAbs(shown.red() - qt.red()) <= 2 && qAbs(shown.green() - qt.green()) <= 2
+                     && qAbs(shown.blue() - qt.blue()) <= 2,
+                 qPrintable(shown.name() + QLatin1Char(' ') + qt.name()));
+        QVERIFY2(shown.red() > 150 && shown.green() < 90, qPrintable(shown.name()));
     }
 
     // Every name of one file reads as one source, so a text that names a
