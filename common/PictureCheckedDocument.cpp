@@ -1,5 +1,7 @@
 #include "common/PictureCheckedDocument.h"
 
+#include "common/PictureCache.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QSet>
@@ -45,6 +47,15 @@ QSize resourceSize(const QVariant &resource)
     if (resource.userType() == QMetaType::QImage)
         return qvariant_cast<QImage>(resource).size();
     return QSize();
+}
+
+// A picture the text cannot show is taken out of it: one in a format the
+// station does not read, over the limit or too costly to decode. A file that
+// is missing or no regular file keeps its place (it may come back).
+bool isRefused(PictureFile::Read header)
+{
+    return header == PictureFile::Read::NotAnImage || header == PictureFile::Read::TooCostly
+           || header == PictureFile::Read::TooLarge;
 }
 
 // The size one place needs its picture decoded at, as Qt lays the place out:
@@ -163,8 +174,7 @@ void PictureCheckedDocument::planPictures()
                 Planned planned;
                 planned.source = PictureFile::namedSource(url);
                 QSize own;
-                planned.refused =
-                    PictureFile::headerNamed(url, &own) == PictureFile::Read::TooLarge;
+                planned.refused = isRefused(PictureCache::headerNamed(url, &own, "head text"));
                 if (own.isValid())
                     own = shownSize(own, m_room);
                 m_planned.insert(url, planned);
@@ -212,7 +222,7 @@ void PictureCheckedDocument::planPictures()
         const Planned &planned = m_planned[url];
         if (!decoded.contains(planned.source)) {
             QImage picture;
-            PictureFile::readNamed(url, picture, {decodeAt.value(planned.source)});
+            PictureCache::readNamed(url, picture, {decodeAt.value(planned.source)}, "head text");
             decoded.insert(planned.source, picture);
         }
         const QImage picture = decoded.value(planned.source);
@@ -237,8 +247,8 @@ QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
     if (!picture.isValid()) {
         QImage whole;
         QSize own;
-        if (PictureFile::headerNamed(name, &own) == PictureFile::Read::Ok)
-            PictureFile::readNamed(name, whole, {shownSize(own, m_room)});
+        if (PictureCache::headerNamed(name, &own, "head text") == PictureFile::Read::Ok)
+            PictureCache::readNamed(name, whole, {shownSize(own, m_room)}, "head text");
         const qint64 pixels = qint64(whole.width()) * whole.height();
         if (whole.isNull() || m_wholePixels + pixels > maxHeldPixels) {
             picture = nothingToDraw();

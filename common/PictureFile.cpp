@@ -1,10 +1,13 @@
 #include "common/PictureFile.h"
 
+#include "common/PictureJpeg.h"
 #include "common/PictureStructure.h"
 #include "common/RegularFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -57,39 +60,41 @@ QByteArray offeredFormat(QIODevice &device)
     return QByteArray();
 }
 
-// Pictures in a format the dialogs do not offer, told from their first
-// bytes whether or not this Qt has a reader for them, so that they are
-// refused alike on every installation.
-bool isOtherPicture(const QByteArray &head)
-{
-    static const struct {
-        int at;
-        QByteArray bytes;
-    } signatures[] = {
-        {0, QByteArray("II*\0", 4)}, {0, QByteArray("MM\0*", 4)}, // TIFF
-        {0, QByteArray("II+\0", 4)}, {0, QByteArray("MM\0+", 4)}, // BigTIFF
-        {8, QByteArrayLiteral("WEBP")},                           // after "RIFF" and a length
-        {0, QByteArrayLiteral("GIF8")},
-    };
-    for (const auto &signature : signatures) {
-        if (head.mid(signature.at, signature.bytes.size()) == signature.bytes
-            && (signature.at != 8 || head.startsWith("RIFF")))
-            return true;
-    }
-    return false;
-}
-
 // The size to decode at: the size drawn, never above the picture's own
 // (a picture turned by its file is stored the other way round).
-QSize decodeSize(const QImageReader &reader, QSize own, const Decode &decode)
+QSize decodeSize(QImageIOHandler::Transformations turn, QSize own, const Decode &decode)
 {
     if (!decode.scaledTo.isValid())
         return QSize();
     QSize to = decode.scaledTo.expandedTo(QSize(1, 1));
-    if (decode.autoTransform && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+    if (decode.autoTransform && (turn & QImageIOHandler::TransformationRotate90))
         to.transpose();
     to = to.boundedTo(own);
     return to == own ? QSize() : to;
+}
+
+Read withinPixelLimit(QSize own)
+{
+    if (!own.isValid() || own.isEmpty())
+        return Read::NotAnImage;
+    return qint64(own.width()) * own.height() > maxPixels ? Read::TooLarge : Read::Ok;
+}
+
+// A JPEG goes to libjpeg itself, which bounds its scans as it decodes them.
+Read readJpeg(QIODevice &device, QSize *size, QImage *picture, const Decode &decode)
+{
+    PictureJpeg::Decoder jpeg(device);
+    Read result = jpeg.readHeader();
+    if (result == Read::Ok)
+        result = withinPixelLimit(jpeg.size());
+    if (result != Read::Ok)
+        return result;
+    if (size)
+        *size = jpeg.size();
+    if (!picture)
+        return Read::Ok;
+    const QSize to = decodeSize(jpeg.transformation(), jpeg.size(), decode);
+    return jpeg.read(*picture, to, decode.autoTransform);
 }
 
 // The 8-bit format a picture Qt decodes at 16 bits a channel is kept in;
@@ -116,32 +121,30 @@ Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &dec
     if (picture)
         *picture = QImage();
     if (!device)
-        return Read::NotAnImage;
+        return Read::NotAFile;
     const QByteArray format = offeredFormat(*device);
-    if (format.isEmpty()) {
-        // Another format (SVG, GIF, TIFF, WebP, …) is refused as an
-        // over-limit picture is; a reader Qt has for it is asked only
-        // whether the header is its own.
-        const bool picture = isOtherPicture(device->peek(12))
-                             || !QImageReader::imageFormat(device).isEmpty();
-        return picture ? Read::TooLarge : Read::NotAnImage;
-    }
+    if (format.isEmpty())
+        return Read::NotAnImage;
+    if (format == "jpeg")
+        return readJpeg(*device, size, picture, decode);
     // Before Qt's reader sees it: its header read already inflates texts.
-    if (!PictureStructure::withinBounds(*device, format))
-        return Read::TooLarge;
+    const Read structure = PictureStructure::check(*device, format);
+    if (structure != Read::Ok)
+        return structure;
     QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
     const QSize own = reader.size();
-    if (!reader.canRead() || !own.isValid() || own.isEmpty())
+    if (!reader.canRead())
         return Read::NotAnImage;
-    if (qint64(own.width()) * own.height() > maxPixels)
-        return Read::TooLarge;
+    const Read limit = withinPixelLimit(own);
+    if (limit != Read::Ok)
+        return limit;
     if (size)
         *size = own;
     if (!picture)
         return Read::Ok;
     reader.setAutoTransform(decode.autoTransform);
-    const QSize to = decodeSize(reader, own, decode);
+    const QSize to = decodeSize(reader.transformation(), own, decode);
     const QImage::Format eightBits = eightBitFormat(reader.imageFormat());
     // Qt scales a picture of 16 bits a channel at that depth, in a second
     // whole copy: it is scaled here once it is 8 bits a channel.
@@ -206,7 +209,13 @@ Read readNamedFrom(const QUrl &name, QSize *size, QImage *picture, const Decode 
         buffer.open(QIODevice::ReadOnly);
         return readFrom(&buffer, size, picture, decode);
     }
-    return readFrom(openRegular(namedPath(name)).get(), size, picture, decode);
+    const QString path = namedPath(name);
+    if (path.isEmpty()) {
+        if (picture)
+            *picture = QImage();
+        return Read::NotAnImage;
+    }
+    return readFrom(openRegular(path).get(), size, picture, decode);
 }
 
 } // namespace
@@ -272,6 +281,43 @@ QString identity(const QString &file)
         .arg(qint64(status.st_ctim.tv_nsec))
         .arg(quint64(status.st_ino))
         .arg(quint64(status.st_dev));
+}
+
+QString refusal(Read result)
+{
+    switch (result) {
+    case Read::Ok:
+        break;
+    case Read::NotAnImage:
+        return QCoreApplication::translate(
+            "PictureFile", "所选文件不是本系统可以读取的图片（BMP、JPEG、PNG）。");
+    case Read::TooCostly:
+        return QCoreApplication::translate(
+            "PictureFile", "所选图片解码代价过高（扫描、文字块或色深过多），请选择较简单的图片。");
+    case Read::TooLarge:
+        return QCoreApplication::translate("PictureFile",
+                                           "所选图片过大（超过4096×4096像素），请选择较小的图片。");
+    case Read::NotAFile:
+        return QCoreApplication::translate(
+            "PictureFile", "所选文件不存在或不是普通文件（文件夹、设备或管道）。");
+    }
+    return QString();
+}
+
+QString refusalOf(Read result, const QString &file)
+{
+    return refusal(result) + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+}
+
+void logRefusal(Read result, const QString &file, const char *what)
+{
+    static const char *const reasons[] = {
+        "", "not a picture the station reads (BMP, JPEG, PNG)", "too costly to decode",
+        "larger than 4096x4096 pixels", "not a regular file"};
+    if (result == Read::Ok)
+        return;
+    qWarning("%s picture %s not used: %s", what, qPrintable(QDir::toNativeSeparators(file)),
+             reasons[int(result)]);
 }
 
 QByteArray pngBytes(const QImage &picture)

@@ -11,17 +11,29 @@ class QUrl;
 // and without waiting (a FIFO named as a picture would block for ever); only
 // the formats the file dialogs offer are decoded, BMP, JPEG and PNG, told
 // from the content; the size is taken from the header, and a picture larger
-// than a report can use, or costlier to decode than one at that size, is
-// refused before a single pixel of it is decoded (a small file can declare
-// a picture of gigabytes, or hold megabytes of compressed text). What is
-// decoded is kept at 8 bits a channel.
+// than a report can use, or a PNG costlier to decode than one at that size,
+// is refused before a single pixel of it is decoded (a small file can
+// declare a picture of gigabytes, or hold megabytes of compressed text); a
+// JPEG's scans are bounded by its decoder as it reads them (PictureJpeg).
+// What is decoded is kept at 8 bits a channel.
 namespace PictureFile {
 
-// TooLarge: over the limit, in pixels or in what decoding it costs (see
-// PictureStructure), or in a format the station does not offer (an SVG can
-// name a picture of any size, which its reader would then load): all are
-// refused alike. NotAnImage: no picture at all, or no regular file.
-enum class Read { Ok, NotAnImage, TooLarge };
+// Why a picture is refused: NotAnImage, no picture in a format the station
+// reads (BMP, JPEG, PNG; an SVG can name a picture of any size, which its
+// reader would then load); TooCostly, inside the pixel limit but costlier to
+// decode than a picture at the limit (see PictureStructure and PictureJpeg);
+// TooLarge, over the pixel limit; NotAFile, missing or no regular file (a
+// folder, a device, a FIFO).
+enum class Read { Ok, NotAnImage, TooCostly, TooLarge, NotAFile };
+
+// The reason, in the words of a chooser that refuses the file it was given;
+// empty for Ok.
+QString refusal(Read result);
+// The reason and the file, for the operator who chose it.
+QString refusalOf(Read result, const QString &file);
+// Writes the refusal of a picture the station meant to draw (what: "logo",
+// "signature", …) to the log.
+void logRefusal(Read result, const QString &file, const char *what);
 
 // The largest picture accepted, in pixels.
 constexpr qint64 maxPixels = 4096LL * 4096LL;

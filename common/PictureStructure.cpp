@@ -2,31 +2,22 @@
 
 #include <QIODevice>
 #include <QSet>
-#include <QVector>
 #include <QtEndian>
 
 #include <zlib.h>
 
 namespace PictureStructure {
 
+using PictureFile::Read;
+
 namespace {
 
-// The file read forward in blocks: JPEG's scans are found only by reading
-// their data through, and a picture file may be tens of megabytes.
+// The file read forward in blocks: a PNG's chunks are found only by
+// reading past each, and a picture file may be tens of megabytes.
 class Bytes {
 public:
     explicit Bytes(QIODevice &device) : m_device(device) {}
 
-    int next()
-    {
-        if (m_at == m_buffer.size()) {
-            m_buffer = m_device.read(1 << 16);
-            m_at = 0;
-            if (m_buffer.isEmpty())
-                return -1;
-        }
-        return uchar(m_buffer.at(m_at++));
-    }
     QByteArray read(qint64 count)
     {
         QByteArray bytes = m_buffer.mid(m_at, int(qMin<qint64>(count, m_buffer.size() - m_at)));
@@ -34,12 +25,6 @@ public:
         if (bytes.size() < count)
             bytes += m_device.read(count - bytes.size());
         return bytes;
-    }
-    int bigEndian16()
-    {
-        const int high = next();
-        const int low = next();
-        return high < 0 || low < 0 ? -1 : high << 8 | low;
     }
     bool skip(qint64 count)
     {
@@ -112,169 +97,79 @@ qint64 keptSize(const QByteArray &type, const QByteArray &data, qint64 limit)
 // scaling while reading that it gives 8-bit pictures, and the station then
 // keeps 8 bits a channel: such a pixel costs about eight times the time and
 // the memory of an 8-bit one.
-constexpr qint64 DeepPixelWeight = 8;
+constexpr quint64 DeepPixelWeight = 8;
 
-bool pngWithinBounds(QIODevice &device)
+// The header's pixel count against the limit; both sides are below 2^32, so
+// their product fits an unsigned 64-bit number.
+Read headerCost(const QByteArray &header)
+{
+    const quint64 pixels = quint64(qFromBigEndian<quint32>(header.constData()))
+                           * qFromBigEndian<quint32>(header.constData() + 4);
+    if (pixels > quint64(PictureFile::maxPixels))
+        return Read::TooLarge;
+    if (header.at(8) == 16 && pixels * DeepPixelWeight > quint64(PictureFile::maxPixels))
+        return Read::TooCostly;
+    return Read::Ok;
+}
+
+Read checkPng(QIODevice &device)
 {
     static const QSet<QByteArray> kept = {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf"};
     Bytes bytes(device);
     if (!bytes.skip(8)) // the signature
-        return true;
+        return Read::Ok;
     int chunks = 0;
     int keptChunks = 0;
     qint64 keptBytes = 0;
     for (;;) {
         const QByteArray head = bytes.read(8);
         if (head.size() < 8)
-            return true; // cut short: the decoder refuses it
+            return Read::Ok; // cut short: the decoder refuses it
         if (++chunks > maxChunks)
-            return false;
+            return Read::TooCostly;
         const quint32 length = qFromBigEndian<quint32>(head.constData());
         const QByteArray type = head.mid(4);
         if (type == "IEND")
-            return true;
+            return Read::Ok;
         if (chunks == 1 && type == "IHDR" && length == 13) {
             const QByteArray header = bytes.read(13);
             if (header.size() < 13)
-                return true;
-            const qint64 pixels = qint64(qFromBigEndian<quint32>(header.constData()))
-                                  * qFromBigEndian<quint32>(header.constData() + 4);
-            if (header.at(8) == 16 && pixels * DeepPixelWeight > PictureFile::maxPixels)
-                return false;
+                return Read::Ok;
+            const Read cost = headerCost(header);
+            if (cost != Read::Ok)
+                return cost;
             if (!bytes.skip(4))
-                return true;
+                return Read::Ok;
             continue;
         }
         if (kept.contains(type)) {
             if (++keptChunks > maxReadChunks || length > maxReadChunkBytes - keptBytes)
-                return false;
+                return Read::TooCostly;
             const QByteArray data = bytes.read(length);
             keptBytes += keptSize(type, data, maxReadChunkBytes - keptBytes);
             if (keptBytes > maxReadChunkBytes)
-                return false;
+                return Read::TooCostly;
             if (data.size() < qint64(length) || !bytes.skip(4))
-                return true;
+                return Read::Ok;
             continue;
         }
         if (!bytes.skip(qint64(length) + 4))
-            return true;
+            return Read::Ok;
     }
-}
-
-// The marker after a segment or the data of a scan: 0xFF, perhaps fill
-// bytes, then its code; in a scan's data 0xFF 0x00 and the restart
-// markers belong to the data. -1 at the end of the file.
-int nextMarker(Bytes &bytes, bool inScan)
-{
-    for (;;) {
-        int byte = bytes.next();
-        if (byte < 0)
-            return -1;
-        if (byte != 0xFF) {
-            if (inScan)
-                continue;
-            return -1; // no marker where one must be: the decoder refuses it
-        }
-        do
-            byte = bytes.next();
-        while (byte == 0xFF);
-        if (byte < 0)
-            return -1;
-        if (inScan && (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7)))
-            continue;
-        return byte;
-    }
-}
-
-bool isFrame(int marker)
-{
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-struct Frame {
-    qint64 pixels = 0;
-    bool progressive = false;
-    // What the decoder holds of every component when it keeps the whole
-    // picture's coefficients (a progressive or multi-scan file): two bytes
-    // a sample, components subsampled by their factors.
-    qint64 coefficientBytes = 0;
-};
-
-Frame readFrame(int marker, const QByteArray &segment)
-{
-    Frame frame;
-    if (segment.size() < 6)
-        return frame;
-    const int height = qFromBigEndian<quint16>(segment.constData() + 1);
-    const int width = qFromBigEndian<quint16>(segment.constData() + 3);
-    const int components = uchar(segment.at(5));
-    frame.pixels = qint64(width) * height;
-    frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-    QVector<int> sampling;
-    int hMax = 1, vMax = 1;
-    for (int c = 0; c < components && 6 + 3 * c + 2 < segment.size(); ++c) {
-        const int factors = uchar(segment.at(6 + 3 * c + 1));
-        sampling.append(factors);
-        hMax = qMax(hMax, factors >> 4);
-        vMax = qMax(vMax, factors & 15);
-    }
-    for (const int factors : qAsConst(sampling))
-        frame.coefficientBytes += 2 * frame.pixels * qMax(1, factors >> 4) * qMax(1, factors & 15)
-                                  / (hMax * vMax);
-    return frame;
-}
-
-bool jpegWithinBounds(QIODevice &device)
-{
-    Bytes bytes(device);
-    if (!bytes.skip(2)) // SOI
-        return true;
-    Frame frame;
-    int scans = 0;
-    int marker = nextMarker(bytes, false);
-    while (marker >= 0 && marker != 0xD9) {
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            marker = nextMarker(bytes, false);
-            continue;
-        }
-        const int length = bytes.bigEndian16();
-        if (length < 2)
-            break;
-        if (isFrame(marker) && frame.pixels == 0) {
-            frame = readFrame(marker, bytes.read(length - 2));
-        } else if (!bytes.skip(length - 2)) {
-            break;
-        }
-        if (marker == 0xDA) {
-            ++scans;
-            const qint64 allowed =
-                qBound<qint64>(1, maxScanPixels / qMax<qint64>(1, frame.pixels), maxScans);
-            if (scans > allowed)
-                return false;
-            if ((frame.progressive || scans > 1) && frame.coefficientBytes > maxDecodeBytes)
-                return false;
-            marker = nextMarker(bytes, true);
-            continue;
-        }
-        marker = nextMarker(bytes, false);
-    }
-    return true;
 }
 
 } // namespace
 
-bool withinBounds(QIODevice &device, const QByteArray &format)
+Read check(QIODevice &device, const QByteArray &format)
 {
     if (device.isSequential())
-        return false;
+        return Read::TooCostly;
+    if (format != "png")
+        return Read::Ok;
     const qint64 start = device.pos();
-    bool within = true;
-    if (format == "png")
-        within = pngWithinBounds(device);
-    else if (format == "jpeg")
-        within = jpegWithinBounds(device);
+    const Read result = checkPng(device);
     device.seek(start);
-    return within;
+    return result;
 }
 
 } // namespace PictureStructure

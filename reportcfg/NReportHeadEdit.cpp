@@ -170,29 +170,30 @@ void NReportHeadEdit::onTextAlignGroupCheck(int id)
 }
 
 // The image is kept in memory; the head writes its own copy on Save. A file
-// that is not an image gives a null image, shown as the placeholder.
+// that is refused leaves the head as it was, and the operator is told which
+// file and why (and the log too).
 QImage NReportHeadEdit::chooseImage(QString &path)
 {
     path = QFileDialog::getOpenFileName(this, tr("Select an image"), QStringLiteral("."),
                                         tr("Image Files (*.bmp *.jpg *jpeg *.png)"));
     if (path.isEmpty())
         return QImage();
-    bool tooLarge = false;
-    const QImage image = readImageFile(path, &tooLarge);
-    if (tooLarge) {
-        // Refused: the head keeps the picture it had.
+    PictureFile::Read result = PictureFile::Read::Ok;
+    const QImage image = readImageFile(path, &result);
+    if (result != PictureFile::Read::Ok) {
+        PictureFile::logRefusal(result, path, "chosen head");
+        NTimedDialog(PictureFile::refusalOf(result, path), 2, nullptr);
         path.clear();
-        NTimedDialog(tr("所选图片过大（超过4096×4096像素），请选择较小的图片。"), 2, nullptr);
     }
     return image;
 }
 
-QImage NReportHeadEdit::readImageFile(const QString &path, bool *tooLarge)
+QImage NReportHeadEdit::readImageFile(const QString &path, PictureFile::Read *result)
 {
     QImage image;
-    const PictureFile::Read result = PictureFile::read(path, image);
-    if (tooLarge)
-        *tooLarge = result == PictureFile::Read::TooLarge;
+    const PictureFile::Read read = PictureFile::read(path, image);
+    if (result)
+        *result = read;
     return image;
 }
 

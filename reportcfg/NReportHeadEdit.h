@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PictureFile.h"
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QImage>
@@ -33,9 +35,9 @@ public:
 
     NReportHead *headPart() const { return head; }
     // A chosen file read by its content, whatever its name says; a null
-    // image when it holds no picture, or one larger than a report can show
-    // (tooLarge then tells, and nothing of it was decoded).
-    static QImage readImageFile(const QString &path, bool *tooLarge = nullptr);
+    // image when it is refused (result then tells why: no picture, too
+    // costly to decode, larger than a report can show, no regular file).
+    static QImage readImageFile(const QString &path, PictureFile::Read *result = nullptr);
     QImage previewImage() const { return m_previewImage; }
 
 protected:

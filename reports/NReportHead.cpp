@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/PictureCheckedDocument.h"
+#include "common/PictureCache.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 #include "common/TextMarks.h"
@@ -46,24 +47,6 @@ QString defaultPicturePath(const char *fileName)
     return QDir(AppGlobals::configDir).filePath(QString::fromLatin1(fileName));
 }
 
-// Whether a file holds a picture a report can use, looked at once for each
-// identity of the file: every report reads its head's settings again.
-bool isUsablePicture(const QString &path)
-{
-    static QHash<QString, bool> checked;
-    const QString identity = PictureFile::identity(path);
-    if (identity.isEmpty())
-        return false;
-    const auto found = checked.constFind(identity);
-    if (found != checked.constEnd())
-        return *found;
-    if (checked.size() >= 64)
-        checked.clear();
-    const bool usable = PictureFile::header(path) == PictureFile::Read::Ok;
-    checked.insert(identity, usable);
-    return usable;
-}
-
 // Head pictures fitted into their boxes, shared by every head: a report
 // decodes its logo and picture only when their file or box has changed.
 // A few, each no larger than its box.
@@ -84,14 +67,18 @@ QList<FittedPicture> &fittedPictures()
 // Where a head picture is read from: the named file when it holds a picture
 // a report can use; for the default name, when the installation put no
 // picture beside the settings, the one built into the program, so a fresh
-// station prints no placeholder boxes. Empty: the placeholder is shown.
-QString pictureSource(const QString &path, const char *defaultName, const char *resource)
+// station prints no placeholder boxes. Empty: the placeholder is shown, and
+// the log says why. The header of each version of the file is read once:
+// every report reads its head's settings again.
+QString pictureSource(const QString &path, const char *defaultName, const char *resource,
+                      const char *what)
 {
-    if (isUsablePicture(path))
+    // A fresh station has no default file beside its settings: not worth a word.
+    const bool isDefault = path == defaultPicturePath(defaultName);
+    if (PictureCache::header(path, nullptr, isDefault || path.isEmpty() ? nullptr : what)
+        == PictureFile::Read::Ok)
         return path;
-    if (path == defaultPicturePath(defaultName))
-        return QString::fromLatin1(resource);
-    return QString();
+    return isDefault ? QString::fromLatin1(resource) : QString();
 }
 
 // The size a fill mode draws a picture of its own size at in the box; the
@@ -192,8 +179,9 @@ void NReportHead::loadSettings()
     // Read only at the size the box draws them, when they are drawn.
     m_logoImage = QImage();
     m_pictureImage = QImage();
-    m_logoSource = pictureSource(m_logoFileName, "logo.png", ":/reportHeadLogo.png");
-    m_pictureSource = pictureSource(m_pictureFileName, "picture.png", ":/reportHeadPicture.png");
+    m_logoSource = pictureSource(m_logoFileName, "logo.png", ":/reportHeadLogo.png", "report logo");
+    m_pictureSource = pictureSource(m_pictureFileName, "picture.png", ":/reportHeadPicture.png",
+                                    "report head");
     layoutHead();
 }
 
@@ -448,8 +436,8 @@ QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMod
     FittedPicture fitted{identity, box, fillMode, QImage()};
     QSize own;
     QImage decoded;
-    if (PictureFile::header(source, &own) == PictureFile::Read::Ok
-        && PictureFile::read(source, decoded, {drawnSize(own, box, fillMode)})
+    if (PictureCache::header(source, &own, "report head") == PictureFile::Read::Ok
+        && PictureCache::read(source, decoded, {drawnSize(own, box, fillMode)}, "report head")
                == PictureFile::Read::Ok)
         fitted.image = fitImage(decoded, box, fillMode);
     if (identity.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/PictureCache.h"
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/TextLayout.h"
@@ -164,8 +165,15 @@ QString NReportInfoBase::signaturePath(const QString &login) const
 {
     if (m_demoMode)
         return login;
-    // A login that cannot name a file (a path, "..") has no signature.
-    return SignatureFile::exists(login) ? SignatureFile::path(login) : QString();
+    // A login that cannot name a file (a path, "..") has no signature; what
+    // stands in a signature's place without being a regular file (a folder,
+    // a FIFO, a link to a device) is none either, and the log says so.
+    if (SignatureFile::exists(login))
+        return SignatureFile::path(login);
+    const QFileInfo other(SignatureFile::path(login));
+    if (!other.filePath().isEmpty() && (other.exists() || other.isSymLink()))
+        PictureCache::header(other.filePath(), nullptr, "signature");
+    return QString();
 }
 
 QString NReportInfoBase::doctorText(int mode, bool hasPicture, const QString &rename,
@@ -322,12 +330,13 @@ void NReportInfoBase::paintEvent(QPaintEvent *event)
     }
     if (m_testDoctorMode == 1) {
         const QString path = signaturePath(m_doctorLogin);
-        // A file too large for a report is not decoded and draws nothing;
-        // another is decoded only at the size it is drawn.
+        // A file a report cannot use draws nothing (and is named in the
+        // log); another is decoded once at the size it is drawn, for every
+        // report after.
         const QSize size(qRound(m_signatureRect.width()), qRound(m_signatureRect.height()));
         QImage signature;
         if (!path.isEmpty() && !size.isEmpty())
-            SignatureFile::readPicture(path, signature, size);
+            PictureCache::read(path, signature, {size, true}, "signature");
         if (!signature.isNull()) {
             painter.drawImage(m_signatureRect, signature.scaled(size, Qt::IgnoreAspectRatio,
                                                                 Qt::FastTransformation));

@@ -86,17 +86,14 @@ void SignatureBox::choosePicture()
     if (file.isEmpty())
         return;
     QImage picture;
-    switch (SignatureFile::readPicture(file, picture)) {
-    case SignatureFile::Read::Ok:
+    const SignatureFile::Read result = SignatureFile::readPicture(file, picture);
+    if (result == SignatureFile::Read::Ok) {
         setPicture(picture);
         return;
-    case SignatureFile::Read::NotAnImage:
-        warn(tr("所选文件不是可以读取的图片。"));
-        return;
-    case SignatureFile::Read::TooLarge:
-        warn(tr("所选图片过大（超过4096×4096像素），请选择较小的图片。"));
-        return;
     }
+    // The operator is told which file and why; the log keeps it too.
+    PictureFile::logRefusal(result, file, "chosen signature");
+    warn(PictureFile::refusalOf(result, file));
 }
 
 bool SignatureBox::runDesigner(const QString &title, const QImage *picture)

@@ -64,4 +64,23 @@
         <translation>Hearing Test Station</translation>
     </message>
 </context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>所选文件不是本系统可以读取的图片（BMP、JPEG、PNG）。</source>
+        <translation>The chosen file is not a picture the station reads (BMP, JPEG, PNG).</translation>
+    </message>
+    <message>
+        <source>所选图片解码代价过高（扫描、文字块或色深过多），请选择较简单的图片。</source>
+        <translation>The chosen picture costs too much to decode (too many scans, text chunks or too deep colour); please choose a simpler one.</translation>
+    </message>
+    <message>
+        <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
+        <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
+    </message>
+    <message>
+        <source>所选文件不存在或不是普通文件（文件夹、设备或管道）。</source>
+        <translation>The chosen file does not exist or is not a regular file (a folder, a device or a pipe).</translation>
+    </message>
+</context>
 </TS>

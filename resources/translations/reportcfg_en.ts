@@ -846,10 +846,6 @@
         <translation>Save Successfully</translation>
     </message>
     <message>
-        <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
-        <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
-    </message>
-    <message>
         <source>表头文字中的图片过大（超过4096×4096像素），已略去。</source>
         <translation>A picture in the head text is too large (over 4096×4096 pixels) and was left out.</translation>
     </message>

@@ -375,14 +375,6 @@
         <source>提示</source>
         <translation>Notice</translation>
     </message>
-    <message>
-        <source>所选文件不是可以读取的图片。</source>
-        <translation>The chosen file is not a picture that can be read.</translation>
-    </message>
-    <message>
-        <source>所选图片过大（超过4096×4096像素），请选择较小的图片。</source>
-        <translation>The chosen picture is too large (over 4096×4096 pixels); please choose a smaller one.</translation>
-    </message>
 </context>
 <context>
     <name>SignatureFile</name>

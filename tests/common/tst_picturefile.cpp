@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,12 +38,12 @@ void put(QByteArray &bytes, int at, quint32 value, int size, bool bigEndian)
 // The same bytes with the size their header declares changed: what a file
 // from outside can claim. Only the header is read, so the pixel data that
 // no longer fits is never looked at.
-QByteArray withDeclaredSize(QByteArray bytes, const char *format, int width, int height)
+QByteArray withDeclaredSize(QByteArray bytes, const char *format, quint32 width, quint32 height)
 {
     if (qstrcmp(format, "PNG") == 0) {
         // IHDR: width and height after the signature, the chunk's length and type.
-        put(bytes, 16, quint32(width), 4, true);
-        put(bytes, 20, quint32(height), 4, true);
+        put(bytes, 16, width, 4, true);
+        put(bytes, 20, height, 4, true);
         put(bytes, 29, HugePicture::crc32(bytes.mid(12, 17)), 4, true);
     } else if (qstrcmp(format, "JPEG") == 0) {
         // The frame header (baseline or progressive): marker, length,
@@ -50,12 +51,12 @@ QByteArray withDeclaredSize(QByteArray bytes, const char *format, int width, int
         int frame = bytes.indexOf("\xFF\xC0");
         if (frame < 0)
             frame = bytes.indexOf("\xFF\xC2");
-        put(bytes, frame + 5, quint32(height), 2, true);
-        put(bytes, frame + 7, quint32(width), 2, true);
+        put(bytes, frame + 5, height, 2, true);
+        put(bytes, frame + 7, width, 2, true);
     } else {
         // BMP's information header: width and height after the 14-byte file header.
-        put(bytes, 18, quint32(width), 4, false);
-        put(bytes, 22, quint32(height), 4, false);
+        put(bytes, 18, width, 4, false);
+        put(bytes, 22, height, 4, false);
     }
     return bytes;
 }
@@ -73,6 +74,20 @@ QByteArray progressiveDeclared(int width, int height, int scans, bool colour, bo
     for (int c = 0; full && c < components; ++c)
         bytes[frame + 11 + 3 * c] = char(0x11);
     return bytes;
+}
+
+// A PNG of chunks chunks in all: its header, image data and end, and empty
+// private chunks that the reader skips one by one.
+QByteArray pngOfChunks(int chunks)
+{
+    return HostilePictures::png(1, 1, 8, 2, HugePicture::chunk("prVt", QByteArray()).repeated(chunks - 3));
+}
+
+// The same bytes with one 0x00 before the first scan, where a marker must
+// be: the decoder warns and reads every scan after it.
+QByteArray withStrayByte(QByteArray bytes)
+{
+    return bytes.insert(bytes.indexOf("\xFF\xDA"), '\0');
 }
 
 QByteArray textPng(const char *type, int textBytes, int chunks = 1, bool afterImage = false)
@@ -146,66 +161,92 @@ private slots:
             QCOMPARE(size, QSize(width, height));
     }
 
-    // What decoding costs is bounded from the file's structure before Qt's
-    // reader sees it: the texts and profiles a PNG reader inflates and
-    // keeps (by number, and by their inflated size together: 262,144
-    // bytes), 16 bits a channel (a pixel weighs eight of the 4096 x 4096
-    // the limit allows), a JPEG's scans (16 of a picture of 4096 x 4096, more of
-    // a smaller one, at most 256) and the coefficients a progressive JPEG
-    // holds (2 bytes a sample and component).
-    void decodeCostIsBoundedFromTheStructure_data()
+    // What decoding costs is bounded: a PNG's from its structure before Qt's
+    // reader sees it: the texts and profiles its reader inflates and keeps
+    // (by number, and by their inflated size together: 262,144 bytes), its
+    // chunks (65,536 in all), 16 bits a channel (a pixel weighs eight of the
+    // 4096 x 4096 the limit allows); a JPEG's as its decoder reads it: 256
+    // scans, and 32 passes over every block of a picture at the limit
+    // (262,144 blocks of 8 x 8 in 4096 x 4096 pixels). No header, however
+    // large, overflows the arithmetic (UBSan), and no stray byte in a JPEG
+    // lets its scans pass.
+    void decodeCostIsBounded_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("result");
         const int ok = int(PictureFile::Read::Ok);
-        const int refused = int(PictureFile::Read::TooLarge);
+        const int costly = int(PictureFile::Read::TooCostly);
+        const int large = int(PictureFile::Read::TooLarge);
         // Kept bytes: "Comment" and its NUL (8 bytes), for zTXt the method
         // byte (9), for iTXt flag, method and two empty fields (12), then
         // the text.
         QTest::newRow("tEXt, 262,144 bytes") << textPng("tEXt", 262144 - 8) << ok;
-        QTest::newRow("tEXt, 262,145 bytes") << textPng("tEXt", 262144 - 7) << refused;
+        QTest::newRow("tEXt, 262,145 bytes") << textPng("tEXt", 262144 - 7) << costly;
         QTest::newRow("zTXt, 262,144 bytes inflated") << textPng("zTXt", 262144 - 9) << ok;
-        QTest::newRow("zTXt, 262,145 bytes inflated") << textPng("zTXt", 262144 - 8) << refused;
+        QTest::newRow("zTXt, 262,145 bytes inflated") << textPng("zTXt", 262144 - 8) << costly;
         QTest::newRow("iTXt, 262,144 bytes inflated") << textPng("iTXt", 262144 - 12) << ok;
-        QTest::newRow("iTXt, 262,145 bytes inflated") << textPng("iTXt", 262144 - 11) << refused;
+        QTest::newRow("iTXt, 262,145 bytes inflated") << textPng("iTXt", 262144 - 11) << costly;
         QTest::newRow("zTXt of 1 MiB after the image data")
-            << textPng("zTXt", 1 << 20, 1, true) << refused;
-        QTest::newRow("ten zTXt of 7.9 MB, 1x1 pixel") << textPng("zTXt", 7900000, 10) << refused;
+            << textPng("zTXt", 1 << 20, 1, true) << costly;
+        QTest::newRow("ten zTXt of 7.9 MB, 1x1 pixel") << textPng("zTXt", 7900000, 10) << costly;
         QTest::newRow("64 tEXt") << textPng("tEXt", 10, 64) << ok;
-        QTest::newRow("65 tEXt") << textPng("tEXt", 10, 65) << refused;
+        QTest::newRow("65 tEXt") << textPng("tEXt", 10, 65) << costly;
+        QTest::newRow("65,536 chunks") << pngOfChunks(65536) << ok;
+        QTest::newRow("65,537 chunks") << pngOfChunks(65537) << costly;
         const QByteArray deep = HostilePictures::png(1, 1, 16, 6);
         QTest::newRow("16 bits, 2048x1024") << withDeclaredSize(deep, "PNG", 2048, 1024) << ok;
-        QTest::newRow("16 bits, 2049x1024") << withDeclaredSize(deep, "PNG", 2049, 1024) << refused;
-        QTest::newRow("16 bits, 4096x4096") << withDeclaredSize(deep, "PNG", 4096, 4096) << refused;
+        QTest::newRow("16 bits, 2049x1024") << withDeclaredSize(deep, "PNG", 2049, 1024) << costly;
+        QTest::newRow("16 bits, 4096x4096") << withDeclaredSize(deep, "PNG", 4096, 4096) << costly;
+        QTest::newRow("16 bits, 4291559585x2711724449")
+            << withDeclaredSize(deep, "PNG", 4291559585u, 2711724449u) << large;
+        QTest::newRow("16 bits, 4294967295x4294967295")
+            << withDeclaredSize(deep, "PNG", 4294967295u, 4294967295u) << large;
         QTest::newRow("8 bits, 4096x4096")
             << withDeclaredSize(HostilePictures::png(1, 1, 8, 6), "PNG", 4096, 4096) << ok;
-        QTest::newRow("progressive 4096x4096, 16 scans") << progressiveDeclared(4096, 4096, 16, false) << ok;
-        QTest::newRow("progressive 4096x4096, 17 scans") << progressiveDeclared(4096, 4096, 17, false) << refused;
-        QTest::newRow("progressive 4096x4096, 1,000 scans")
-            << progressiveDeclared(4096, 4096, 1000, false) << refused;
+        // Grey: each scan passes over the one component's blocks.
+        QTest::newRow("progressive 4096x4096, 32 scans") << progressiveDeclared(4096, 4096, 32, false) << ok;
+        QTest::newRow("progressive 4096x4096, 33 scans")
+            << progressiveDeclared(4096, 4096, 33, false) << costly;
+        QTest::newRow("progressive 4096x4096, 33 scans, a stray byte before the first")
+            << withStrayByte(progressiveDeclared(4096, 4096, 33, false)) << costly;
+        QTest::newRow("progressive 4096x4096, 40,000 scans, a stray byte before the first")
+            << withStrayByte(progressiveDeclared(4096, 4096, 40000, false)) << costly;
+        QTest::newRow("progressive 2048x4096, 64 scans") << progressiveDeclared(2048, 4096, 64, false) << ok;
+        QTest::newRow("progressive 2048x4096, 65 scans")
+            << progressiveDeclared(2048, 4096, 65, false) << costly;
         QTest::newRow("progressive 1024x1024, 256 scans") << progressiveDeclared(1024, 1024, 256, false) << ok;
-        QTest::newRow("progressive 1024x1024, 257 scans") << progressiveDeclared(1024, 1024, 257, false) << refused;
-        QTest::newRow("progressive 16x16, 257 scans") << progressiveDeclared(16, 16, 257, false) << refused;
+        QTest::newRow("progressive 1024x1024, 257 scans")
+            << progressiveDeclared(1024, 1024, 257, false) << costly;
+        QTest::newRow("progressive 16x16, 257 scans, a stray byte before the first")
+            << withStrayByte(progressiveDeclared(16, 16, 257, false)) << costly;
+        // Colour pictures as cameras and scanners write them, their usual
+        // scans, at and inside the pixel limit.
         QTest::newRow("progressive colour 4:2:0, 4096x4096")
             << progressiveDeclared(4096, 4096, 0, true) << ok;
-        QTest::newRow("progressive colour 4:4:4, 3344x3344")
-            << progressiveDeclared(3344, 3344, 0, true, true) << ok;
-        QTest::newRow("progressive colour 4:4:4, 3345x3344")
-            << progressiveDeclared(3345, 3344, 0, true, true) << refused;
+        for (const QSize size : {QSize(4096, 4096), QSize(4000, 3000), QSize(3000, 4000)})
+            QTest::addRow("progressive colour 4:4:4, %dx%d", size.width(), size.height())
+                << progressiveDeclared(size.width(), size.height(), 0, true, true) << ok;
+        QTest::newRow("progressive colour 4:4:4, 4097x4096")
+            << progressiveDeclared(4097, 4096, 0, true, true) << large;
     }
-    void decodeCostIsBoundedFromTheStructure()
+    void decodeCostIsBounded()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, result);
         const QString path = file(QStringLiteral("costly.picture"));
         QVERIFY(HostilePictures::writeBytes(path, bytes));
-        QCOMPARE(int(PictureFile::header(path)), result);
-        if (result != int(PictureFile::Read::Ok)) {
-            QImage picture;
-            QCOMPARE(int(PictureFile::read(path, picture)), result);
-            QVERIFY(picture.isNull());
-            QCOMPARE(int(PictureFile::readBytes(bytes, picture)), result);
+        // A PNG is refused from its header (the pixels of one that passes
+        // are not all there); a JPEG's scans are counted as they are
+        // decoded, small, as a report draws it.
+        if (bytes.startsWith("\x89PNG")) {
+            QCOMPARE(int(PictureFile::header(path)), result);
+            if (result == int(PictureFile::Read::Ok))
+                return;
         }
+        QImage picture;
+        QCOMPARE(int(PictureFile::read(path, picture, {QSize(64, 64)})), result);
+        QCOMPARE(picture.isNull(), result != int(PictureFile::Read::Ok));
+        QCOMPARE(int(PictureFile::readBytes(bytes, picture, {QSize(64, 64)})), result);
     }
 
     // A picture of 16 bits a channel is kept at 8, at the size it is drawn.
@@ -239,7 +280,7 @@ private slots:
 
     // Only BMP, JPEG and PNG are decoded, told from the content; any other
     // format Qt reads (an SVG names a picture its reader then loads whole)
-    // is refused as an over-limit picture is; what is no picture says so.
+    // is no picture the station reads, as a text is.
     void formatIsToldFromTheContent_data()
     {
         QTest::addColumn<QString>("name");
@@ -247,14 +288,14 @@ private slots:
         QTest::newRow("PNG named .jpg") << "png.jpg" << int(PictureFile::Read::Ok);
         QTest::newRow("JPEG named .png") << "jpeg.png" << int(PictureFile::Read::Ok);
         QTest::newRow("BMP named .jpeg") << "bmp.jpeg" << int(PictureFile::Read::Ok);
-        QTest::newRow("SVG named .png") << "svg.png" << int(PictureFile::Read::TooLarge);
+        QTest::newRow("SVG named .png") << "svg.png" << int(PictureFile::Read::NotAnImage);
         QTest::newRow("SVG naming a large picture")
-            << "names-large.svg" << int(PictureFile::Read::TooLarge);
+            << "names-large.svg" << int(PictureFile::Read::NotAnImage);
         QTest::newRow("SVG naming a large picture in a data URL")
-            << "names-data.svg" << int(PictureFile::Read::TooLarge);
-        QTest::newRow("GIF named .png") << "gif.png" << int(PictureFile::Read::TooLarge);
-        QTest::newRow("TIFF named .png") << "tiff.png" << int(PictureFile::Read::TooLarge);
-        QTest::newRow("WebP named .png") << "webp.png" << int(PictureFile::Read::TooLarge);
+            << "names-data.svg" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("GIF named .png") << "gif.png" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("TIFF named .png") << "tiff.png" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("WebP named .png") << "webp.png" << int(PictureFile::Read::NotAnImage);
         QTest::newRow("text named .png") << "text.png" << int(PictureFile::Read::NotAnImage);
         QTest::newRow("empty file") << "empty.png" << int(PictureFile::Read::NotAnImage);
     }
@@ -320,12 +361,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("result");
-        QTest::newRow("FIFO") << "fifo" << int(PictureFile::Read::NotAnImage);
-        QTest::newRow("folder") << "folder" << int(PictureFile::Read::NotAnImage);
-        QTest::newRow("character device") << "device" << int(PictureFile::Read::NotAnImage);
-        QTest::newRow("missing") << "missing" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("FIFO") << "fifo" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("folder") << "folder" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("character device") << "device" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("missing") << "missing" << int(PictureFile::Read::NotAFile);
         QTest::newRow("link to a picture") << "link" << int(PictureFile::Read::Ok);
-        QTest::newRow("link to a FIFO") << "fifo-link" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("link to a FIFO") << "fifo-link" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("link to a device") << "device-link" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("link to a folder") << "folder-link" << int(PictureFile::Read::NotAFile);
     }
     void onlyRegularFilesAreOpened()
     {
@@ -348,7 +391,11 @@ private slots:
         } else {
             path = file(kind + QStringLiteral(".png"));
             QFile::remove(path);
-            QVERIFY(QFile::link(kind == QLatin1String("link") ? picture : fifo, path));
+            const QString target = kind == QLatin1String("link")          ? picture
+                                   : kind == QLatin1String("device-link") ? QStringLiteral("/dev/zero")
+                                   : kind == QLatin1String("folder-link") ? dir.path()
+                                                                          : fifo;
+            QVERIFY(QFile::link(target, path));
         }
         int header = -1, read = -1, named = -1;
         QSize size;
@@ -391,6 +438,81 @@ private slots:
         QCOMPARE(PictureFile::read(path, picture, {drawn}), PictureFile::Read::Ok);
         QCOMPARE(picture.size(), decoded);
         QVERIFY(qAbs(qGreen(picture.pixel(0, 0)) - 128) < 8);
+    }
+
+    // A JPEG is turned as its Exif data says where the caller asks (a
+    // signature), as Qt's own reader turns it, at the size it is drawn.
+    void jpegIsTurnedAsItsExifSays_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+    void jpegIsTurnedAsItsExifSays()
+    {
+        QFETCH(int, orientation);
+        // Red on the left third, blue elsewhere, 30 x 20.
+        QImage upright(30, 20, QImage::Format_RGB32);
+        upright.fill(qRgb(0, 0, 255));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 10; ++x)
+                upright.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(upright.save(&out, "JPEG", 100));
+        // APP1 after the start marker: "Exif", a little-endian TIFF header and
+        // one entry, Orientation (0x0112), a SHORT.
+        QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+        exif.append(char(orientation)).append(QByteArray(3, '\0')).append(QByteArray(4, '\0'));
+        bytes.insert(2, QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8)
+                            + char((exif.size() + 2) & 0xFF) + exif);
+
+        QBuffer in(&bytes);
+        QImageReader qt(&in);
+        qt.setAutoTransform(true);
+        const QImage expected = qt.read();
+        QVERIFY(!expected.isNull());
+        QImage picture;
+        QCOMPARE(PictureFile::readBytes(bytes, picture, {QSize(), true}), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), expected.size());
+        for (const QPoint at : {QPoint(2, 2), QPoint(picture.width() - 3, picture.height() - 3)})
+            QCOMPARE(qRed(picture.pixel(at)) > 128, qRed(expected.pixel(at)) > 128);
+        // Drawn at half the size, turned the same way.
+        QCOMPARE(PictureFile::readBytes(bytes, picture, {expected.size() / 2, true}),
+                 PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), expected.size() / 2);
+        // Not turned where the caller does not ask.
+        QCOMPARE(PictureFile::readBytes(bytes, picture), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), QSize(30, 20));
+    }
+
+    // A CMYK JPEG (as photo programs write for print, the inks stored
+    // inverted by Adobe's convention) is drawn in its colours, as Qt's own
+    // reader draws it. Written by Debian's python3-pil.
+    void cmykJpegKeepsItsColours()
+    {
+        const QString path = file(QStringLiteral("cmyk.jpg"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys\nfrom PIL import Image\n"
+                                     "Image.new('RGB', (32, 16), (200, 30, 60)).convert('CMYK')"
+                                     ".save(sys.argv[1], quality=95)\n"),
+                      path});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        QImage expected = QImageReader(path).read();
+        QVERIFY(!expected.isNull());
+        QImage picture;
+        QCOMPARE(PictureFile::read(path, picture), PictureFile::Read::Ok);
+        QCOMPARE(picture.size(), QSize(32, 16));
+        const QColor shown = picture.pixelColor(16, 8);
+        const QColor qt = expected.pixelColor(16, 8);
+        QVERIFY2(qAbs(shown.red() - qt.red()) <= 2 && qAbs(shown.green() - qt.green()) <= 2
+                     && qAbs(shown.blue() - qt.blue()) <= 2,
+                 qPrintable(shown.name() + QLatin1Char(' ') + qt.name()));
+        QVERIFY2(shown.red() > 150 && shown.green() < 90, qPrintable(shown.name()));
     }
 
     // Every name of one file reads as one source, so a text that names a

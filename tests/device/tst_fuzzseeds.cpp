@@ -3,6 +3,7 @@
 // short fuzzing run starts in the code that reads good frames and not only in
 // the code that throws bytes away.
 
+#include "common/PictureFile.h"
 #include "device/AudiometerProtocol.h"
 #include "device/OAEProtocol.h"
 #include "transfer/MllpReceiver.h"
@@ -103,7 +104,7 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        for (const char *target : {"audiometerframe", "oaeframe", "mllpreceiver"}) {
+        for (const char *target : {"audiometerframe", "oaeframe", "mllpreceiver", "picturefile"}) {
             const QDir folder(seedFolder(QLatin1String(target)));
             const QStringList names = folder.entryList(QDir::Files, QDir::Name);
             QVERIFY2(names.size() >= 3, target);
@@ -124,8 +125,13 @@ private slots:
             int records = 0;
             const int frames = screenerFrames(seed, &records);
             QVERIFY(frames >= 1 || records >= 1);
-        } else {
+        } else if (target == QLatin1String("mllpreceiver")) {
             QVERIFY(mllpFrames(seed) >= 1);
+        } else {
+            // Two bytes of drawn size, then a picture the station reads.
+            QImage picture;
+            QCOMPARE(PictureFile::readBytes(seed.mid(2), picture, {QSize(32, 16)}),
+                     PictureFile::Read::Ok);
         }
     }
 

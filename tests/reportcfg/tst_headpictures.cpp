@@ -110,19 +110,34 @@ private slots:
     void cleanup() { station.reset(); }
 
     // Named as the logo and the picture, or in the text as a picture or a
-    // table's background, a FIFO, an SVG or a GIF is never waited on nor
-    // decoded: the head is composed at once, with its placeholders.
+    // table's background, a FIFO, a folder, a link to a device, an SVG or a
+    // GIF is never waited on nor decoded: the head is composed at once, with
+    // its placeholders, and the log names each file and why.
     void headReadsOnlyOfferedPictures_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("FIFO") << "fifo.png";
-        QTest::newRow("SVG naming a picture over the limit") << "names-over.svg";
-        QTest::newRow("GIF") << "gif.png";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo.png" << "not a regular file";
+        QTest::newRow("folder") << "folder.png" << "not a regular file";
+        QTest::newRow("link to a device") << "device.png" << "not a regular file";
+        QTest::newRow("SVG naming a picture over the limit")
+            << "names-over.svg" << "not a picture the station reads";
+        QTest::newRow("GIF") << "gif.png" << "not a picture the station reads";
     }
     void headReadsOnlyOfferedPictures()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         const QString path = file(name);
+        if (name == QLatin1String("folder.png"))
+            QVERIFY(QDir().mkpath(path));
+        if (name == QLatin1String("device.png"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        for (const char *use : {"report logo", "report head"})
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^%1 picture %2 not used: %3")
+                                                        .arg(QLatin1String(use),
+                                                             QRegularExpression::escape(path), reason)));
         const QString url = QUrl::fromLocalFile(path).toString();
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
         ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), path);
@@ -145,48 +160,62 @@ private slots:
         QVERIFY(head.headHeight() < 600);
     }
 
-    // The head editor's choosers refuse what the head refuses, with the
-    // message of an over-limit picture for another format, and never wait.
+    // The head editor's choosers refuse what the head refuses, for its true
+    // reason, and never wait.
     void editorChooserReadsOnlyOfferedPictures_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("tooLarge");
-        QTest::newRow("FIFO") << "fifo.png" << false;
-        QTest::newRow("SVG naming a picture over the limit") << "names-over.svg" << true;
-        QTest::newRow("GIF") << "gif.png" << true;
+        QTest::addColumn<int>("reason");
+        QTest::newRow("FIFO") << "fifo.png" << int(PictureFile::Read::NotAFile);
+        QTest::newRow("SVG naming a picture over the limit")
+            << "names-over.svg" << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("GIF") << "gif.png" << int(PictureFile::Read::NotAnImage);
     }
     void editorChooserReadsOnlyOfferedPictures()
     {
         QFETCH(QString, name);
-        QFETCH(bool, tooLarge);
-        bool refused = !tooLarge;
+        QFETCH(int, reason);
+        PictureFile::Read refused = PictureFile::Read::Ok;
         QImage chosen;
         QVERIFY2(HostilePictures::endsWithoutWaitingOn(
                      fifo, [&] { chosen = NReportHeadEdit::readImageFile(file(name), &refused); }),
                  "the chooser waited on the FIFO");
         QVERIFY(chosen.isNull());
-        QCOMPARE(refused, tooLarge);
+        QCOMPARE(int(refused), reason);
     }
 
-    // Chosen in the head editor as the logo or the picture, a file in a
-    // format the station does not offer, whether or not Qt has a reader for
-    // it, or a picture that costs more to decode than one at the limit, is
-    // refused with the over-limit message; the head keeps what it had.
+    // Chosen in the head editor as the logo or the picture, a file that is
+    // refused is named with its true reason, on the screen and in the log;
+    // the head keeps what it had.
     void editorSaysAChosenPictureIsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
         QImage photo(64, 64, QImage::Format_RGB32);
         photo.fill(qRgb(40, 120, 200));
         const QByteArray bomb = HostilePictures::textChunk("zTXt", QByteArray(7900000, 'a'));
+        const QString notAPicture = QStringLiteral("不是本系统可以读取的图片");
+        const QString costly = QStringLiteral("解码代价过高");
         for (const char *button : {"btnLogoBrowse", "btnPictureBrowse"}) {
-            QTest::addRow("TIFF, %s", button) << "tiff.tif" << HostilePictures::tiffPixel() << button;
-            QTest::addRow("WebP, %s", button) << "webp.webp" << HostilePictures::webpPixel() << button;
+            QTest::addRow("TIFF, %s", button) << "tiff.tif" << HostilePictures::tiffPixel() << button
+                                              << notAPicture << "not a picture the station reads";
+            QTest::addRow("WebP, %s", button) << "webp.webp" << HostilePictures::webpPixel() << button
+                                              << notAPicture << "not a picture the station reads";
+            QTest::addRow("text, %s", button) << "text.png" << QByteArray("no picture\n") << button
+                                              << notAPicture << "not a picture the station reads";
             QTest::addRow("1x1 PNG with ten zTXt of 7.9 MB, %s", button)
-                << "texts.png" << HostilePictures::png(1, 1, 8, 2, bomb.repeated(10)) << button;
+                << "texts.png" << HostilePictures::png(1, 1, 8, 2, bomb.repeated(10)) << button
+                << costly << "too costly to decode";
             QTest::addRow("progressive JPEG of 1,000 scans, %s", button)
-                << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << button;
+                << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << button << costly
+                << "too costly to decode";
+            QTest::addRow("PNG of 4097x4096, %s", button)
+                << "large.png" << HostilePictures::png(4097, 4096, 1, 0) << button
+                << QStringLiteral("所选图片过大（超过4096×4096像素），请选择较小的图片。")
+                << "larger than 4096x4096 pixels";
         }
     }
     void editorSaysAChosenPictureIsRefused()
@@ -194,6 +223,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, button);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
         const QString path = file(name);
         QVERIFY(HostilePictures::writeBytes(path, bytes));
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
@@ -212,8 +243,14 @@ private slots:
         readNotices(noticeWatcher, notices);
         QTimer dialogWatcher;
         chooseFileInDialog(dialogWatcher, path);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^chosen head picture .*%1 not used: %2")
+                                                    .arg(QRegularExpression::escape(name), logged)));
         QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(notices.join(QString()).contains(QStringLiteral("图片过大")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 20000);
+        QVERIFY2(notices.join(QString()).contains(shown), qPrintable(notices.join(QString())));
+        QVERIFY2(notices.join(QString()).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(notices.join(QString())));
         QCOMPARE(pathField->text(), QString());
         QCOMPARE(editor->headPart()->grab().toImage(), before);
     }

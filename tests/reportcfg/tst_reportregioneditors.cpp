@@ -498,15 +498,15 @@ void TestReportRegionEditors::headRefusesPicturesTooLargeForAReport()
     const QString huge = QDir(station->home.path()).filePath("huge.png");
     QVERIFY(HugePicture::write(huge, 30000, 30000));
     QVERIFY(QFileInfo(huge).size() < 1024);
-    bool tooLarge = false;
-    QVERIFY(NReportHeadEdit::readImageFile(huge, &tooLarge).isNull());
-    QVERIFY(tooLarge);
+    PictureFile::Read result = PictureFile::Read::Ok;
+    QVERIFY(NReportHeadEdit::readImageFile(huge, &result).isNull());
+    QCOMPARE(result, PictureFile::Read::TooLarge);
     const QString fits = QDir(station->home.path()).filePath("fits.png");
     QImage picture(4096, 16, QImage::Format_RGB32);
     picture.fill(Qt::green);
     QVERIFY(picture.save(fits));
-    QCOMPARE(NReportHeadEdit::readImageFile(fits, &tooLarge).size(), QSize(4096, 16));
-    QVERIFY(!tooLarge);
+    QCOMPARE(NReportHeadEdit::readImageFile(fits, &result).size(), QSize(4096, 16));
+    QCOMPARE(result, PictureFile::Read::Ok);
 }
 
 // A text pasted into the head's text box that names a picture over the

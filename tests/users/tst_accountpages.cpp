@@ -1,6 +1,7 @@
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NItemUserInfo.h"
+#include "nControls/NMessageBox.h"
 #include "users/LastLoginText.h"
 #include "users/NESignDesign.h"
 #include "users/NAddUserPage.h"
@@ -16,6 +17,7 @@
 #include "users/UserAccounts.h"
 
 #include "common/FileSizeLimit.h"
+#include "common/HostilePictures.h"
 #include "common/WholeFile.h"
 
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -584,6 +587,75 @@ private slots:
         });
         dialog.exec();
         QVERIFY(checked);
+    }
+
+    // A file chosen as a signature that is refused is named with its true
+    // reason, on the screen and in the log; the box stays empty.
+    void signatureChooserSaysWhyAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 120, 200));
+        const QString notAPicture = QStringLiteral("不是本系统可以读取的图片");
+        const QString costly = QStringLiteral("解码代价过高");
+        QTest::newRow("text") << "notes.png" << QByteArray("not a picture at all") << notAPicture
+                              << "not a picture the station reads";
+        QTest::newRow("GIF") << "pixel.png" << HostilePictures::gifPixel() << notAPicture
+                             << "not a picture the station reads";
+        QTest::newRow("ten zTXt of 7.9 MB")
+            << "texts.png"
+            << HostilePictures::png(
+                   1, 1, 8, 2, HostilePictures::textChunk("zTXt", QByteArray(7900000, 'a')).repeated(10))
+            << costly << "too costly to decode";
+        QTest::newRow("progressive JPEG of 1,000 scans")
+            << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << costly
+            << "too costly to decode";
+        QTest::newRow("PNG of 4097x4096")
+            << "large.png" << HostilePictures::png(4097, 4096, 1, 0)
+            << QStringLiteral("所选图片过大（超过4096×4096像素），请选择较小的图片。")
+            << "larger than 4096x4096 pixels";
+    }
+    void signatureChooserSaysWhyAFileIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        const QString path = QDir(station->home.path()).filePath(name);
+        QVERIFY(HostilePictures::writeBytes(path, bytes));
+        Framed<NAddUserPage> add;
+        add.dialog.show();
+        // The file dialog is answered as a person does (the path typed, then
+        // Return); the warning that follows is read and closed.
+        QString warning;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            if (auto *files = qobject_cast<QFileDialog *>(shown)) {
+                if (auto *field = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+                    field->setText(path);
+                    QTest::keyClick(field, Qt::Key_Return);
+                }
+            } else if (auto *box = shown ? shown->findChild<NMessageBox *>() : nullptr) {
+                for (QLabel *label : box->findChildren<QLabel *>())
+                    warning += label->text();
+                warning.remove(QLatin1Char('\n'));
+                static_cast<QDialog *>(shown)->reject();
+                answer.stop();
+            }
+        });
+        answer.start(20);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^chosen signature picture .*%1 not used: %2")
+                                                    .arg(QRegularExpression::escape(name), logged)));
+        add.click("btnFromPic");
+        QTRY_VERIFY_WITH_TIMEOUT(!warning.isEmpty(), 30000);
+        QVERIFY2(warning.contains(shown), qPrintable(warning));
+        QVERIFY2(warning.contains(QDir::toNativeSeparators(path)), qPrintable(warning));
+        QVERIFY(!add.page->signatureBox()->isFilled());
     }
 
     void unreadablePictureFilesAreRefused()

@@ -23,6 +23,7 @@
 #include "reports/ReportStation.h"
 
 #include "common/HostilePictures.h"
+#include "common/HugePicture.h"
 #include "reportcfg/NReportHeadEdit.h"
 
 #include "transfer/ReportFiles.h"
@@ -35,6 +36,7 @@
 #include <QTextEdit>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -145,6 +147,55 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+// An interlaced (Adam7) RGB PNG of the picture: each of the seven passes'
+// rows unfiltered, one zlib stream.
+QByteArray interlacedPng(const QImage &picture)
+{
+    static const struct {
+        int x, y, dx, dy;
+    } passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray rows;
+    for (const auto &pass : passes) {
+        for (int y = pass.y; y < picture.height(); y += pass.dy) {
+            if (pass.x >= picture.width())
+                break;
+            rows += '\0';
+            for (int x = pass.x; x < picture.width(); x += pass.dx) {
+                const QRgb pixel = picture.pixel(x, y);
+                rows.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+            }
+        }
+    }
+    QByteArray header = HugePicture::bigEndian(quint32(picture.width()))
+                        + HugePicture::bigEndian(quint32(picture.height()));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(1));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + HugePicture::chunk("IHDR", header)
+           + HugePicture::chunk("IDAT", qCompress(rows, 6).mid(4))
+           + HugePicture::chunk("IEND", QByteArray());
+}
+
+// A progressive JPEG as a camera or a photo program writes one, every
+// component at full resolution (4:4:4), which Qt's writer does not make:
+// written by Debian's python3-pil.
+void writeFullColourJpeg(const QString &path, int width, int height)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\nfrom PIL import Image, ImageFile\n"
+                                 "ImageFile.MAXBLOCK = 1 << 27\n"
+                                 "w, h = int(sys.argv[1]), int(sys.argv[2])\n"
+                                 "n = Image.effect_noise((w // 4, h // 4), 60).convert('L')"
+                                 ".resize((w, h), Image.BICUBIC)\n"
+                                 "g = Image.linear_gradient('L').resize((w, h))\n"
+                                 "m = Image.effect_mandelbrot((w, h), (-2, -1.5, 1, 1.5), 100).convert('L')\n"
+                                 "Image.merge('RGB', (Image.blend(n, m, 0.5), g, Image.blend(m, g, 0.5)))"
+                                 ".save(sys.argv[3], quality=90, progressive=True, subsampling=0)\n"),
+                  QString::number(width), QString::number(height), path});
+    python.waitForFinished(120000);
+}
+
 // Pictures from outside, made once: a 4096 x 4096 photo-like PNG and an SVG
 // naming it; pictures that cost far more to decode than their pixels say
 // (a 1 x 1 PNG with ten zTXt chunks of 7.9 MB of text, 16 bits a channel at
@@ -155,8 +206,22 @@ void writeFile(const QString &path, const QByteArray &bytes)
 struct Pictures {
     QTemporaryDir dir;
     QString large, svg, texts, deep, deepBound, scans, progressive;
+    // Pictures the station takes that cost seconds a report when decoded
+    // anew: a 1024 x 1024 progressive JPEG of 256 scans, a 4096 x 4096 PNG
+    // interlaced, a PNG of 65,000 small chunks, a 12-megapixel progressive
+    // 4:4:4 photo.
+    QString scans256, interlaced, chunks, photo444;
     Pictures()
     {
+        scans256 = dir.filePath(QStringLiteral("scans256.jpg"));
+        writeFile(scans256, HostilePictures::progressiveJpeg(photoLike(1024, 1024), 256));
+        interlaced = dir.filePath(QStringLiteral("interlaced.png"));
+        writeFile(interlaced, interlacedPng(photoLike(4096, 4096)));
+        chunks = dir.filePath(QStringLiteral("chunks.png"));
+        writeFile(chunks, HostilePictures::png(512, 512, 8, 2,
+                                               HugePicture::chunk("prVt", QByteArray(8, 'x')).repeated(65000)));
+        photo444 = dir.filePath(QStringLiteral("photo444.jpg"));
+        writeFullColourJpeg(photo444, 4000, 3000);
         large = dir.filePath(QStringLiteral("large.png"));
         photoLike(4096, 4096).save(large, "PNG");
         texts = dir.filePath(QStringLiteral("texts.png"));
@@ -386,6 +451,27 @@ void registerCases()
          [](Case &c) {
              headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().progressive));
          }},
+        {"HeadTextPicture256Scans",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().scans256));
+         }},
+        {"LogoAndHeadPicture256Scans", [](Case &c) { headPictures(c, pictures().scans256); }},
+        {"DoctorSignature256Scans", [](Case &c) { doctorSignature(c, pictures().scans256); }},
+        {"HeadTextPictureInterlacedPng",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().interlaced));
+         }},
+        {"DoctorSignatureInterlacedPng", [](Case &c) { doctorSignature(c, pictures().interlaced); }},
+        {"LogoAndHeadPicture65000Chunks", [](Case &c) { headPictures(c, pictures().chunks); }},
+        {"DoctorSignatureProgressive", [](Case &c) { doctorSignature(c, pictures().progressive); }},
+        {"HeadTextPicture12MegapixelFullColour",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().photo444));
+         }},
+        {"LogoAndHeadPicture12MegapixelFullColour",
+         [](Case &c) { headPictures(c, pictures().photo444); }},
+        {"DoctorSignature12MegapixelFullColour",
+         [](Case &c) { doctorSignature(c, pictures().photo444); }},
         {"HeadText10NestedTables", [](Case &c) { headText(c, nestedTables(10)); }},
         {"HeadText32NestedTables", [](Case &c) { headText(c, nestedTables(32)); }},
         {"HeadTextPastedTable", [](Case &c) { headText(c, pastedTable(1700)); }},
