@@ -203,6 +203,9 @@ private slots:
 private:
     // Connects a link to the peer and waits until both sides see it.
     Hl7Link *connectedLink();
+    // Connects a link, makes the peer silent and looks up that number: the
+    // QPD-2 tag the peer received, empty when a step failed.
+    QString silentLookUp(const QString &number);
 
     Hl7Peer *peer = nullptr;
     Hl7Link *link = nullptr;
@@ -228,6 +231,18 @@ Hl7Link *TestHl7Link::connectedLink()
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return nullptr;
     return link;
+}
+
+QString TestHl7Link::silentLookUp(const QString &number)
+{
+    if (!connectedLink())
+        return QString();
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->lookUp(number);
+    Message query;
+    if (!peer->waitMessage(query))
+        return QString();
+    return Message::value(query.segment(QStringLiteral("QPD")), 2);
 }
 
 void TestHl7Link::resultMessagesParse_data()
@@ -586,12 +601,9 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored_data()
 void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
 {
     QFETCH(bool, echoTag);
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S0042"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = echoTag ? Message::value(query.segment(QStringLiteral("QPD")), 2) : QString();
+    const QString sentTag = silentLookUp(QStringLiteral("S0042"));
+    QVERIFY(!sentTag.isEmpty());
+    const QString tag = echoTag ? sentTag : QString();
     peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
                                    QStringLiteral("S0043"))));
     peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
@@ -608,12 +620,8 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
 // hears is its answer.
 void TestHl7Link::floodOfIgnoredAnswersIsNotPassedOn()
 {
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S7"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString tag = silentLookUp(QStringLiteral("S7"));
+    QVERIFY(!tag.isEmpty());
     const QString other = QStringLiteral("S8");
     const QByteArray ignored[] = {
         rspFrame(QStringLiteral("NF"), QString(), QString()),
@@ -660,12 +668,8 @@ void TestHl7Link::floodTheReceiverDropsIsCounted()
 {
     QFETCH(QByteArray, flood);
     QFETCH(QString, firstLine);
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S9"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString tag = silentLookUp(QStringLiteral("S9"));
+    QVERIFY(!tag.isEmpty());
     hl7LogLines.clear();
     previousHandler = qInstallMessageHandler(keepHl7Lines);
     peer->command(sendCmd(
@@ -1051,12 +1055,8 @@ void TestHl7Link::lateAcknowledgementIsIgnored()
 
 void TestHl7Link::foreignQueryReplyIsIgnored()
 {
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S5"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString tag = silentLookUp(QStringLiteral("S5"));
+    QVERIFY(!tag.isEmpty());
 
     const auto reply = [](const QString &replyTag, const QString &number) {
         return rspFrame(QStringLiteral("OK"), replyTag, number, number);
