@@ -29,6 +29,24 @@ quint8 byteSum(const QByteArray &bytes, int from, int to)
     return sum;
 }
 
+// The LEN of the screener frame at the front of the buffer, 0 until its four
+// bytes have come. Unsigned: a LEN of 2^31 or more is too long, never a
+// negative number.
+quint32 deviceLengthAt(const QByteArray &buffer)
+{
+    if (buffer.size() < 1 + LengthSize)
+        return 0;
+    quint32 len = 0;
+    for (int i = 1; i <= LengthSize; ++i)
+        len = (len << 8) | quint8(buffer.at(i));
+    return len;
+}
+
+bool lengthIsSound(quint32 len)
+{
+    return len >= quint32(MinDeviceLength) && len <= quint32(MaxDeviceLength);
+}
+
 // Whether a whole screener frame of this LEN sits at the front of the buffer.
 bool frameIsSound(const QByteArray &buffer, int len)
 {
@@ -125,13 +143,14 @@ bool parseOAEFrame(QByteArray &buffer, QString &serial, int &command, char &type
         buffer.remove(0, start);
         if (buffer.size() < 1 + LengthSize)
             return false;
-        len = readBigEndian(buffer, 1, LengthSize);
-        if (len >= MinDeviceLength && len <= MaxDeviceLength) {
+        const quint32 claimed = deviceLengthAt(buffer);
+        if (lengthIsSound(claimed)) {
+            len = int(claimed);
             if (buffer.size() < len + 6)
                 return false;
             if (frameIsSound(buffer, len))
                 break;
-        } else if (len > MaxDeviceLength && oversized) {
+        } else if (claimed > quint32(MaxDeviceLength) && oversized) {
             if (buffer.size() < HeaderSize)
                 return false;
             oversized->append({serialAt(buffer), buffer.at(HeaderSize - 1)});
@@ -154,8 +173,8 @@ int claimedOAEFrameSize(const QByteArray &buffer)
         return 0;
     if (buffer.size() < 1 + LengthSize)
         return MinDeviceLength + 6;
-    const int len = readBigEndian(buffer, 1, LengthSize);
-    return len >= MinDeviceLength && len <= MaxDeviceLength ? len + 6 : 0;
+    const quint32 len = deviceLengthAt(buffer);
+    return lengthIsSound(len) ? int(len) + 6 : 0;
 }
 
 char OAEFrameTypeAt(const QByteArray &buffer)

@@ -42,9 +42,10 @@ bool runStatement(const QString &connection, const SqlStatement &statement, QStr
     return ok;
 }
 
-// Whether the host system's row of that number is marked read after the
-// update. A positive count says so; a driver may give none (-1 with NOCOUNT
-// ON) or a trigger's own, so otherwise the flag is read back.
+// Whether the host system's row of that number reads marked after the
+// update. The flag is always read back: the driver's count of rows changed
+// tells nothing of it (-1 with NOCOUNT ON, none through a view's trigger,
+// one where a trigger sets the flag back).
 bool markRowRead(const QString &connection, const RemoteSubjectQuery &subjectQuery,
                  const QString &number)
 {
@@ -52,8 +53,6 @@ bool markRowRead(const QString &connection, const RemoteSubjectQuery &subjectQue
     QSqlQuery update(db);
     if (!execBound(update, subjectQuery.readFlagUpdate(number)))
         return false;
-    if (update.numRowsAffected() > 0)
-        return true;
     QSqlQuery check(db);
     return execBound(check, subjectQuery.readFlagCount(number)) && check.next() &&
            check.value(0).toInt() > 0;

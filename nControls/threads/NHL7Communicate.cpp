@@ -4,7 +4,6 @@
 
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -194,11 +193,9 @@ void NHL7Communicate::send(const WaitingMessage &message)
 void NHL7Communicate::onDataRead()
 {
     const QList<QByteArray> frames = rxBuffer.feed(socket->readAll());
-    for (const QString &warning : rxBuffer.takeWarnings()) {
-        const QString kind = QString(warning).remove(QRegularExpression(QStringLiteral("\\d+")));
-        if (const qint64 n = ignoredLines.note(kind))
-            qCWarning(lcHl7) << "receiver:" << warning << RepeatedLogLines::Count{n};
-    }
+    for (const MllpReceiver::Warning &warning : rxBuffer.takeWarnings())
+        if (const qint64 n = ignoredLines.note(warning.kind))
+            qCWarning(lcHl7).noquote() << "receiver:" << warning.text << RepeatedLogLines::Count{n};
     for (const QByteArray &frame : frames)
         parseReply(frame, false);
     for (const QByteArray &head : rxBuffer.takeOversizedHeads())
@@ -210,6 +207,13 @@ void NHL7Communicate::onDataRead()
 // fails at once instead of waiting for its time-out.
 void NHL7Communicate::parseReply(const QByteArray &frame, bool cut)
 {
+    // Only a message begins with its MSH segment: anything else (a flood of
+    // empty frames) is passed over without being decoded.
+    if (!frame.startsWith("MSH") && !frame.startsWith("\nMSH")) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("no message")))
+            qCInfo(lcHl7) << "ignored a reply that is no HL7 message" << RepeatedLogLines::Count{n};
+        return;
+    }
     QString text = hl7DecodeReply(frame);
     if (cut)
         text.truncate(

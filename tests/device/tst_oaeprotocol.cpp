@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString ScreenerSN = QStringLiteral("C2ABC1234");
@@ -141,6 +143,45 @@ private slots:
         QByteArray buffer = QByteArray::fromHex("0103040506");
         QVERIFY(!parseOne(buffer).ok);
         QVERIFY(buffer.isEmpty());
+    }
+
+    void lengthBeyondTheLimitIsReported_data()
+    {
+        QTest::addColumn<quint32>("len");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("LEN 14: too short, not too long") << quint32(14) << false;
+        QTest::newRow("LEN 7,995") << quint32(7995) << true;
+        QTest::newRow("LEN 2,147,483,647") << quint32(2147483647) << true;
+        QTest::newRow("LEN 2,147,483,648") << quint32(2147483648U) << true;
+        QTest::newRow("LEN 4,294,967,295") << quint32(4294967295U) << true;
+    }
+    // A record reply whose LEN is more than the screener sends is reported
+    // with its serial and type once its header is in, whatever the LEN's top
+    // bit, and costs only its start byte.
+    void lengthBeyondTheLimitIsReported()
+    {
+        QFETCH(quint32, len);
+        QFETCH(bool, reported);
+        const QByteArray good = SimFrames::screenerFrame(ScreenerSN, 2, "abcdef", false);
+        QByteArray header = good.left(19);
+        for (int i = 0; i < 4; ++i)
+            header[1 + i] = char(len >> (8 * (3 - i)));
+        QByteArray buffer = header.left(18);
+        ParsedFrame f;
+        QList<OAEOversizedFrame> oversized;
+        QVERIFY(!parseOAEFrame(buffer, f.serial, f.command, f.type, f.data, &oversized));
+        QVERIFY(oversized.isEmpty()); // its type has not come yet
+        buffer +=
+            header.mid(18) + SimFrames::screenerFrame(QStringLiteral("C1NEXT"), 1, "123456", false);
+        QVERIFY(parseOAEFrame(buffer, f.serial, f.command, f.type, f.data, &oversized));
+        QCOMPARE(f.serial, QStringLiteral("C1NEXT"));
+        // The type byte, 0x02, is a start byte too: what it begins names
+        // no screener of this serial.
+        const auto isTheReply = [](const OAEOversizedFrame &frame) {
+            return frame.serial == ScreenerSN && frame.type == 2;
+        };
+        QCOMPARE(int(std::count_if(oversized.cbegin(), oversized.cend(), isTheReply)),
+                 reported ? 1 : 0);
     }
 
     void unsoundFrames_data()

@@ -180,11 +180,18 @@ private slots:
     void overlongRecordReplyFailsAtOnce_data()
     {
         QTest::addColumn<int>("dataBytes");
+        QTest::addColumn<QString>("claimedLength"); // the LEN written, when not the true one
         QTest::addColumn<QString>("reason");
+        const QString tooLong = QStringLiteral("设备回复的数据过长");
         // LEN counts SN, CMD, TYPE, DATA and CHK: 15 bytes and the DATA.
-        QTest::newRow("LEN 7994: a frame, its record list unreadable") << 7979 << QString();
-        QTest::newRow("LEN 7995: too long") << 7980 << QStringLiteral("设备回复的数据过长");
-        QTest::newRow("LEN 9000: too long") << 8985 << QStringLiteral("设备回复的数据过长");
+        QTest::newRow("LEN 7994: a frame, its record list unreadable")
+            << 7979 << QString() << QString();
+        QTest::newRow("LEN 7995: too long") << 7980 << QString() << tooLong;
+        QTest::newRow("LEN 9000: too long") << 8985 << QString() << tooLong;
+        // Only the header and a short record list follow such a LEN.
+        QTest::newRow("LEN 2,147,483,647: too long") << 4 << "2147483647" << tooLong;
+        QTest::newRow("LEN 2,147,483,648: too long") << 4 << "2147483648" << tooLong;
+        QTest::newRow("LEN 4,294,967,295: too long") << 4 << "4294967295" << tooLong;
     }
 
     // A record reply longer than the screener ever sends is not taken, and
@@ -193,11 +200,15 @@ private slots:
     void overlongRecordReplyFailsAtOnce()
     {
         QFETCH(int, dataBytes);
+        QFETCH(QString, claimedLength);
         QFETCH(QString, reason);
         QVERIFY(startScreener(ScreenerSN, {}));
         QVERIFY(waitConnected());
-        const QString data = QString::fromLatin1(QByteArray(dataBytes, '\0').toHex());
-        QVERIFY(sim->command({QStringLiteral("reply type=2 data=") + data}));
+        QString reply = QStringLiteral("reply type=2 data=") +
+                        QString::fromLatin1(QByteArray(dataBytes, '\0').toHex());
+        if (!claimedLength.isEmpty())
+            reply += QStringLiteral(" len=") + claimedLength;
+        QVERIFY(sim->command({reply}));
         link->onGetOAETestData();
         QVERIFY(replies->wait(15000));
         QCOMPARE(replies->size(), 1);

@@ -194,6 +194,8 @@ bool DeviceSimulator::parseStep(const QStringList &words, Step &step, int &times
             ok = toInt(value, step.onlyType);
         else if (key == QLatin1String("count"))
             ok = toInt(value, step.count);
+        else if (key == QLatin1String("len"))
+            step.claimedLength = value.toUInt(&ok);
         else if (key == QLatin1String("data")) {
             step.overridesData = true;
             step.data = QByteArray::fromHex(value.toLatin1());
@@ -370,8 +372,14 @@ void DeviceSimulator::answerHostFrame(const SimFrames::HostFrame &frame)
         data = SimFrames::recordList(records, step.count);
     if (step.overridesData)
         data = step.data;
-    deliver(step, SimFrames::screenerFrame(serial, frame.type, data, false),
-            SimFrames::screenerFrame(serial, frame.type, data, true));
+    QByteArray good = SimFrames::screenerFrame(serial, frame.type, data, false);
+    QByteArray bad = SimFrames::screenerFrame(serial, frame.type, data, true);
+    if (step.claimedLength >= 0) {
+        for (QByteArray *reply : {&good, &bad})
+            for (int i = 0; i < 4; ++i)
+                (*reply)[1 + i] = char(quint32(step.claimedLength) >> (8 * (3 - i)));
+    }
+    deliver(step, good, bad);
 }
 
 void DeviceSimulator::deliver(const Step &step, const QByteArray &goodReply,

@@ -43,7 +43,8 @@ private:
         int onlyType = 0; // screener: applies only to a request of this type
         bool overridesData = false;
         QByteArray data;
-        int count = -1; // screener: record count written in the list
+        int count = -1;            // screener: record count written in the list
+        qint64 claimedLength = -1; // screener: LEN written instead of the true one
     };
 
     bool parseStep(const QStringList &words, Step &step, int &times, QString &error);

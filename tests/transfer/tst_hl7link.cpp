@@ -126,6 +126,26 @@ QByteArray rspFrame(const QString &status, const QString &tag, const QString &qp
     return '\x0B' + text.toUtf8() + "\x1C\x0D";
 }
 
+// The acknowledgement of the result message with that control id, padded
+// with NTE segments to size bytes. Its MSA begins at byte msaAt, right
+// after the MSH for 0; for -1 the MSA's last field ends at byte 1,048,576.
+QByteArray paddedAck(const QString &type, const QString &controlId, int msaAt, int size)
+{
+    const QByteArray msh =
+        "MSH|^~\\&|DataCenter||Tonvela||20240101120000||" + type.toLatin1() + "|A1|P|2.4\r";
+    const QByteArray msa = "MSA|AA|" + controlId.toLatin1() + "|\r";
+    const auto nte = [](int bytes) -> QByteArray {
+        return "NTE|1||" + QByteArray(bytes - 8, 't') + '\r';
+    };
+    if (msaAt < 0)
+        msaAt = 1048576 - msa.size() + 1;
+    QByteArray payload = msh;
+    if (msaAt > msh.size())
+        payload += nte(msaAt - msh.size());
+    payload += msa;
+    return payload + nte(size - payload.size());
+}
+
 QJsonObject sendCmd(const QByteArray &bytes)
 {
     return QJsonObject{{"cmd", "send"}, {"data", QString::fromLatin1(bytes.toBase64())}};
@@ -157,6 +177,8 @@ private slots:
     void lookUpAnsweredAboutAnotherSubjectIsIgnored_data();
     void lookUpAnsweredAboutAnotherSubjectIsIgnored();
     void floodOfIgnoredAnswersIsNotPassedOn();
+    void floodTheReceiverDropsIsCounted_data();
+    void floodTheReceiverDropsIsCounted();
     void tooLongAnswerEndsItsRequest_data();
     void tooLongAnswerEndsItsRequest();
     void lookUpsThroughTheQueue_data();
@@ -181,6 +203,9 @@ private slots:
 private:
     // Connects a link to the peer and waits until both sides see it.
     Hl7Link *connectedLink();
+    // Connects a link, makes the peer silent and looks up that number: the
+    // QPD-2 tag the peer received, empty when a step failed.
+    QString silentLookUp(const QString &number);
 
     Hl7Peer *peer = nullptr;
     Hl7Link *link = nullptr;
@@ -206,6 +231,18 @@ Hl7Link *TestHl7Link::connectedLink()
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return nullptr;
     return link;
+}
+
+QString TestHl7Link::silentLookUp(const QString &number)
+{
+    if (!connectedLink())
+        return QString();
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->lookUp(number);
+    Message query;
+    if (!peer->waitMessage(query))
+        return QString();
+    return Message::value(query.segment(QStringLiteral("QPD")), 2);
 }
 
 void TestHl7Link::resultMessagesParse_data()
@@ -564,12 +601,9 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored_data()
 void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
 {
     QFETCH(bool, echoTag);
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S0042"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = echoTag ? Message::value(query.segment(QStringLiteral("QPD")), 2) : QString();
+    const QString sentTag = silentLookUp(QStringLiteral("S0042"));
+    QVERIFY(!sentTag.isEmpty());
+    const QString tag = echoTag ? sentTag : QString();
     peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
                                    QStringLiteral("S0043"))));
     peer->command(sendCmd(rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S0042"),
@@ -586,12 +620,8 @@ void TestHl7Link::lookUpAnsweredAboutAnotherSubjectIsIgnored()
 // hears is its answer.
 void TestHl7Link::floodOfIgnoredAnswersIsNotPassedOn()
 {
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S7"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString tag = silentLookUp(QStringLiteral("S7"));
+    QVERIFY(!tag.isEmpty());
     const QString other = QStringLiteral("S8");
     const QByteArray ignored[] = {
         rspFrame(QStringLiteral("NF"), QString(), QString()),
@@ -615,21 +645,81 @@ void TestHl7Link::floodOfIgnoredAnswersIsNotPassedOn()
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S7"));
 }
 
+void TestHl7Link::floodTheReceiverDropsIsCounted_data()
+{
+    QTest::addColumn<QByteArray>("flood");
+    // The first log line about it; a count it captures is more than one.
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("1 MiB of start bytes")
+        << QByteArray(1024 * 1024, '\x0B')
+        << QStringLiteral("^receiver: dropped (\\d+) frames without an end sequence$");
+    QByteArray empty;
+    for (int i = 0; i < 349525; ++i)
+        empty += "\x0B\x1C\x0D";
+    QTest::newRow("1 MiB of empty frames")
+        << empty << QStringLiteral("^ignored a reply that is no HL7 message$");
+}
+
+// A peer sends a megabyte of bytes the receiver throws away before the
+// look-up's answer: the answer is still taken, and the log counts the
+// flood in a handful of lines, each read's drops in one.
+void TestHl7Link::floodTheReceiverDropsIsCounted()
+{
+    QFETCH(QByteArray, flood);
+    QFETCH(QString, firstLine);
+    const QString tag = silentLookUp(QStringLiteral("S9"));
+    QVERIFY(!tag.isEmpty());
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
+    peer->command(sendCmd(
+        flood + rspFrame(QStringLiteral("OK"), tag, QStringLiteral("S9"), QStringLiteral("S9"))));
+    const bool answered = waitCount(link->subjects, 1, 60000);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(answered);
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S9"));
+    const QStringList lines = hl7Lines();
+    QVERIFY2(!lines.isEmpty() && lines.size() <= 10, qPrintable(lines.join(QLatin1Char('\n'))));
+    const QRegularExpressionMatch first = QRegularExpression(firstLine).match(lines.first());
+    QVERIFY2(first.hasMatch(), qPrintable(lines.first()));
+    QVERIFY2(first.captured(1).isEmpty() || first.captured(1).toLongLong() > 1,
+             qPrintable(lines.first()));
+}
+
 void TestHl7Link::tooLongAnswerEndsItsRequest_data()
 {
     QTest::addColumn<bool>("lookUp"); // a look-up's reply, else a result's acknowledgement
-    QTest::addColumn<int>("size");    // the frame's bytes between its start and end bytes
+    QTest::addColumn<int>("size");    // the frame's bytes after its start byte
+    QTest::addColumn<bool>("ended");  // whether its end sequence follows
+    QTest::addColumn<QString>("ackType");
+    QTest::addColumn<int>("msaAt"); // where an acknowledgement's MSA begins
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("acknowledgement of 1,048,576 bytes") << false << 1048576 << true << QString();
+    const QString ack = QStringLiteral("ACK^R01");
+    const QString tooLong = QStringLiteral("数据中心回复过长");
+    QTest::newRow("acknowledgement of 1,048,576 bytes")
+        << false << 1048576 << true << ack << 0 << true << QString();
     QTest::newRow("acknowledgement of 1,048,577 bytes")
-        << false << 1048577 << false << QStringLiteral("数据中心回复过长");
+        << false << 1048577 << true << ack << 0 << false << tooLong;
     QTest::newRow("acknowledgement of 3,000,000 bytes")
-        << false << 3000000 << false << QStringLiteral("数据中心回复过长");
-    QTest::newRow("look-up reply of 1,048,576 bytes") << true << 1048576 << true << QString();
+        << false << 3000000 << true << ack << 0 << false << tooLong;
+    QTest::newRow("acknowledgement of 1,048,577 bytes that never ends")
+        << false << 1048577 << false << ack << 0 << false << tooLong;
+    // Without a trigger event only its MSA-2 tells which message it answers.
+    QTest::newRow("ACK of 1,048,577 bytes, its MSA after 65,536 bytes")
+        << false << 1048577 << true << QStringLiteral("ACK") << 65536 << false << tooLong;
+    QTest::newRow("ACK of 3,000,000 bytes, its MSA ending at byte 1,048,576")
+        << false << 3000000 << true << QStringLiteral("ACK") << -1 << false << tooLong;
+    QTest::newRow("ACK of 1,048,577 bytes that never ends, its MSA after 65,536 bytes")
+        << false << 1048577 << false << QStringLiteral("ACK") << 65536 << false << tooLong;
+    QTest::newRow("look-up reply of 1,048,576 bytes")
+        << true << 1048576 << true << QString() << 0 << true << QString();
     QTest::newRow("look-up reply of 1,048,577 bytes")
-        << true << 1048577 << false << QStringLiteral("服务器回复过长");
+        << true << 1048577 << true << QString() << 0 << false << QStringLiteral("服务器回复过长");
+    QTest::newRow("look-up reply of 1,048,577 bytes that never ends")
+        << true << 1048577 << false << QString() << 0 << false << QStringLiteral("服务器回复过长");
 }
 
 // The receiver takes no frame over 1 MiB, but the peer has answered: the
@@ -639,6 +729,9 @@ void TestHl7Link::tooLongAnswerEndsItsRequest()
 {
     QFETCH(bool, lookUp);
     QFETCH(int, size);
+    QFETCH(bool, ended);
+    QFETCH(QString, ackType);
+    QFETCH(int, msaAt);
     QFETCH(bool, ok);
     QFETCH(QString, error);
     QVERIFY(connectedLink());
@@ -656,17 +749,20 @@ void TestHl7Link::tooLongAnswerEndsItsRequest()
                       .chopped(2)
                       .mid(1) +
                   "NTE|1||";
+        payload += QByteArray(size - payload.size() - 1, 't') + '\r';
     } else {
         const QString controlId = Message::field(sent.segment(QStringLiteral("MSH")), 10);
-        payload = "MSH|^~\\&|DataCenter||Tonvela||20240101120000||ACK^R01|A1|P|2.4\rMSA|AA|" +
-                  controlId.toLatin1() + '|';
+        payload = paddedAck(ackType, controlId, msaAt, size);
+        if (msaAt > 0)
+            QCOMPARE(payload.indexOf("MSA|"), msaAt);
+        if (msaAt < 0) // the MSA's last field, up to its "|", fills the first 1 MiB
+            QCOMPARE(payload.indexOf("|\rNTE", payload.indexOf("MSA|")), 1048575);
     }
-    payload += QByteArray(size - payload.size() - 1, 't') + '\r';
     QCOMPARE(payload.size(), size);
-    peer->command(sendCmd('\x0B' + payload + "\x1C\x0D"));
+    peer->command(sendCmd('\x0B' + payload + (ended ? QByteArray("\x1C\x0D") : QByteArray())));
 
     QSignalSpy &answers = lookUp ? link->subjects : link->uploads;
-    QVERIFY(waitCount(answers, 1, 20000));
+    QVERIFY(waitCount(answers, 1, 30000));
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.at(0).at(0).toBool(), ok);
     QCOMPARE(answers.at(0).at(2).toString(), error);
@@ -959,12 +1055,8 @@ void TestHl7Link::lateAcknowledgementIsIgnored()
 
 void TestHl7Link::foreignQueryReplyIsIgnored()
 {
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
-    link->lookUp(QStringLiteral("S5"));
-    Message query;
-    QVERIFY(peer->waitMessage(query));
-    const QString tag = Message::value(query.segment(QStringLiteral("QPD")), 2);
+    const QString tag = silentLookUp(QStringLiteral("S5"));
+    QVERIFY(!tag.isEmpty());
 
     const auto reply = [](const QString &replyTag, const QString &number) {
         return rspFrame(QStringLiteral("OK"), replyTag, number, number);

@@ -1,6 +1,7 @@
 // The MLLP stream parser: frames over many reads, several frames in one
-// read, junk between frames, oversized frames and frames that lose their
-// end, plus a few seconds of random input with good frames mixed in.
+// read, junk between frames, oversized frames (ended or still open), frames
+// that lose their end and floods of them, plus a few seconds of random input
+// with good frames mixed in.
 
 #include "transfer/MllpReceiver.h"
 
@@ -28,6 +29,14 @@ QList<QByteArray> feedInPieces(MllpReceiver &receiver, const QByteArray &stream,
     return frames;
 }
 
+QString warningTexts(MllpReceiver &receiver)
+{
+    QStringList texts;
+    for (const MllpReceiver::Warning &warning : receiver.takeWarnings())
+        texts << warning.text;
+    return texts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestMllpReceiver : public QObject {
@@ -41,7 +50,11 @@ private slots:
     void oversizedFrameIsDroppedAndNextReadStill();
     void frameAtTheSizeLimit_data();
     void frameAtTheSizeLimit();
+    void frameStillOpenAtTheSizeLimit_data();
+    void frameStillOpenAtTheSizeLimit();
     void frameWithoutEndIsDroppedAtNextStart();
+    void floodIsCountedInOneWarningAKind_data();
+    void floodIsCountedInOneWarningAKind();
     void tenMegabytesWithoutStartByte();
     void resetForgetsPartialFrame();
     void randomInput();
@@ -106,7 +119,7 @@ void TestMllpReceiver::oversizedFrameIsDroppedAndNextReadStill()
     QVERIFY(receiver.bufferedSize() <= 1001);
     frames += receiver.feed(QByteArray(50000, 'z') + "\x1C\x0D" + framed(good));
     QCOMPARE(frames, QList<QByteArray>{good});
-    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("longer than 1000")));
+    QVERIFY(warningTexts(receiver).contains(QStringLiteral("longer than 1000")));
     QCOMPARE(receiver.bufferedSize(), 0);
     // Its head is kept to tell what the peer answered.
     QCOMPARE(receiver.takeOversizedHeads(),
@@ -123,7 +136,8 @@ void TestMllpReceiver::frameAtTheSizeLimit_data()
     QTest::newRow("1,048,577 bytes, cut off by the next frame") << -1048577 << false;
 }
 
-// The default limit, 1 MiB: a longer frame is dropped, its first 64 KiB kept.
+// The default limit, 1 MiB: a longer frame is dropped, its first 1 MiB
+// handed on, so that whatever tells the request it answers is found.
 void TestMllpReceiver::frameAtTheSizeLimit()
 {
     QFETCH(int, size);
@@ -139,7 +153,37 @@ void TestMllpReceiver::frameAtTheSizeLimit()
     const QList<QByteArray> heads = receiver.takeOversizedHeads();
     QCOMPARE(heads.size(), taken ? 0 : 1);
     if (!taken)
-        QCOMPARE(heads.first(), payload.left(65536));
+        QCOMPARE(heads.first(), payload.left(1048576));
+}
+
+void TestMllpReceiver::frameStillOpenAtTheSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("handedOn");
+    QTest::newRow("1,048,576 bytes: may still end") << 1048576 << false;
+    QTest::newRow("1,048,577 bytes: too long already") << 1048577 << true;
+}
+
+// A frame whose end never comes is too long as soon as it passes the limit:
+// its head is handed on then, not when (or if) it ends.
+void TestMllpReceiver::frameStillOpenAtTheSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, handedOn);
+    MllpReceiver receiver;
+    QByteArray payload = "MSH|^~\\&|DC\rMSA|AA|1|";
+    payload += QByteArray(size - payload.size(), 't');
+    QVERIFY(feedInPieces(receiver, '\x0B' + payload, {4096, 700000}).isEmpty());
+    const QList<QByteArray> heads = receiver.takeOversizedHeads();
+    QCOMPARE(heads.size(), handedOn ? 1 : 0);
+    QCOMPARE(receiver.bufferedSize(), handedOn ? 0 : size);
+    if (handedOn)
+        QCOMPARE(heads.first(), payload.left(1048576));
+    // Its end, whenever it comes, hands on nothing more.
+    const QByteArray next = "MSH|next\r";
+    QCOMPARE(receiver.feed(QByteArray(3000000, 'u') + "\x1C\x0D" + framed(next)),
+             QList<QByteArray>{next});
+    QVERIFY(receiver.takeOversizedHeads().size() == (handedOn ? 0 : 1));
 }
 
 void TestMllpReceiver::frameWithoutEndIsDroppedAtNextStart()
@@ -147,7 +191,53 @@ void TestMllpReceiver::frameWithoutEndIsDroppedAtNextStart()
     MllpReceiver receiver;
     const QByteArray good = "MSH|ok\r";
     QCOMPARE(receiver.feed("\x0BMSH|cut off" + framed(good)), QList<QByteArray>{good});
-    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("without an end")));
+    QVERIFY(warningTexts(receiver).contains(QStringLiteral("without an end")));
+}
+
+void TestMllpReceiver::floodIsCountedInOneWarningAKind_data()
+{
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("readSize");
+    QTest::addColumn<int>("emptyFrames");
+    QTest::addColumn<QString>("warnings");
+
+    const QByteArray startBytes(1024 * 1024, '\x0B');
+    const QString dropped = QStringLiteral("dropped 1048576 frames without an end sequence");
+    QTest::newRow("1 MiB of start bytes in one read") << startBytes << 1048576 << 0 << dropped;
+    QTest::newRow("1 MiB of start bytes, 1 byte a read") << startBytes << 1 << 0 << dropped;
+    QTest::newRow("1 MiB of start bytes, 64 KiB a read") << startBytes << 65536 << 0 << dropped;
+    QByteArray empty;
+    for (int i = 0; i < 349525; ++i)
+        empty += framed(QByteArray());
+    QTest::newRow("1 MiB of empty frames") << empty << 65536 << 349525 << QString();
+    QTest::newRow("1 MiB of end bytes and line ends")
+        << QByteArray(1024 * 1024, '\x1C') + QByteArray(1024 * 1024, '\x0D') << 65536 << 0
+        << QStringLiteral("skipped 2097152 bytes outside a frame");
+}
+
+// A flood of bytes the receiver throws away leaves one warning of each
+// kind, however the flood is cut into reads, and the answer after it is
+// read.
+void TestMllpReceiver::floodIsCountedInOneWarningAKind()
+{
+    QFETCH(QByteArray, flood);
+    QFETCH(int, readSize);
+    QFETCH(int, emptyFrames);
+    QFETCH(QString, warnings);
+    MllpReceiver receiver;
+    const QByteArray answer = "MSH|^~\\&|DC\rMSA|AA|1\r";
+    const QByteArray stream = flood + framed(answer);
+    QList<QByteArray> frames;
+    QList<MllpReceiver::Warning> seen;
+    for (int pos = 0; pos < stream.size(); pos += readSize)
+        frames += receiver.feed(stream.mid(pos, readSize));
+    seen = receiver.takeWarnings();
+    QCOMPARE(frames.size(), emptyFrames + 1);
+    QCOMPARE(frames.last(), answer);
+    QCOMPARE(seen.size(), warnings.isEmpty() ? 0 : 1);
+    if (!warnings.isEmpty())
+        QCOMPARE(seen.first().text, warnings);
+    QVERIFY(receiver.takeWarnings().isEmpty());
 }
 
 void TestMllpReceiver::tenMegabytesWithoutStartByte()
@@ -159,7 +249,7 @@ void TestMllpReceiver::tenMegabytesWithoutStartByte()
         QCOMPARE(receiver.bufferedSize(), 0);
     }
     QCOMPARE(receiver.feed(framed("MSH|x\r")), QList<QByteArray>{"MSH|x\r"});
-    QVERIFY(receiver.takeWarnings().join(' ').contains(QStringLiteral("skipped 10485760 bytes")));
+    QVERIFY(warningTexts(receiver).contains(QStringLiteral("skipped 10485760 bytes")));
 }
 
 void TestMllpReceiver::resetForgetsPartialFrame()

@@ -3,6 +3,7 @@
 #include "../transfer_workers/CupsTestQueue.h"
 #include "../transfer_workers/FtpTestServer.h"
 #include "../transfer_workers/OdbcTestPeer.h"
+#include "../transfer_workers/SilentServer.h"
 #include "common/SettingsFile.h"
 #include "reports/ReportStation.h"
 #include "subjects/NEditSubjectPage.h"
@@ -510,24 +511,18 @@ void TestTransferEndToEnd::shutdownWithEveryServerUnreachable_data()
 {
     QTest::addColumn<bool>("listening");
     QTest::newRow("closed ports") << false;
-    // Each accepts the connection and never answers: the FTP worker would
-    // wait 30 s for the greeting, a login as long as the connection stays.
-    QTest::newRow("servers that never answer") << true;
+    // Each accepts the connection and stays silent for a minute: the FTP
+    // worker would wait 30 s for the greeting, a login as long as that.
+    QTest::newRow("servers silent for a minute") << true;
 }
 
 void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
 {
     QFETCH(bool, listening);
-    QTcpServer silent[3];
+    SilentServer silent[3] = {SilentServer(60000), SilentServer(60000), SilentServer(60000)};
     int ports[3];
-    for (int i = 0; i < 3; ++i) {
-        if (listening) {
-            QVERIFY(silent[i].listen(QHostAddress::LocalHost, 0));
-            ports[i] = silent[i].serverPort();
-        } else {
-            ports[i] = closedPort();
-        }
-    }
+    for (int i = 0; i < 3; ++i)
+        ports[i] = listening ? silent[i].port() : closedPort();
     const QString system = AppGlobals::configDir + QStringLiteral("system.ini");
     setIni(system, {{"Transfer/HL7IP", "127.0.0.1"}, {"Transfer/HL7Port", ports[0]},
                     {"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", ports[1]},
@@ -539,17 +534,19 @@ void TestTransferEndToEnd::shutdownWithEveryServerUnreachable()
     QVERIFY(page->isHL7Enabled() && page->isFTPEnabled() && page->isDBEnabled());
     if (listening) {
         // every worker is inside its first attempt
-        for (QTcpServer &server : silent)
-            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 30000);
+        for (const SilentServer &server : silent)
+            QTRY_VERIFY_WITH_TIMEOUT(server.accepted() > 0, 30000);
     } else {
         QTest::qWait(700); // the workers are trying
     }
-    // Far below what waiting on a server would cost; how fast the page goes
-    // is the benchmark's business.
+    // The database login in progress ends within its 2 s time-out, the
+    // others at once. Waiting on a server, or a login time-out of 15 s,
+    // would be far past 8 s; how fast the page goes is the benchmark's
+    // business.
     QElapsedTimer clock;
     clock.start();
     page.reset();
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestTransferEndToEnd::queuedReportsPrintOnACupsQueue()

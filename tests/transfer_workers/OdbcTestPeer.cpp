@@ -40,6 +40,11 @@ OdbcTestPeer::OdbcTestPeer()
     QTextStream out(&ini);
     out << "[" << kSqliteDriver << "]\nDriver=" << sqliteDriver << "\n\n"
         << "[" << kFreeTdsDriver << "]\nDriver=" << freeTds << "\n";
+#ifdef TONVELA_NOCOUNT_ODBC
+    noCountDriver = QFileInfo::exists(QStringLiteral(TONVELA_NOCOUNT_ODBC));
+    if (noCountDriver)
+        out << "\n[" << kNoCountDriver << "]\nDriver=" << TONVELA_NOCOUNT_ODBC << "\n";
+#endif
     ini.close();
     QFile(dir.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
     qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));

@@ -1,8 +1,8 @@
 """FTP peer of the FTP channel's tests: pyftpdlib on loopback.
 
     ftp_server.py ROOT USER PASSWORD [PORT] [--stall] [--slow-stor=S]
-                  [--slow-reply=S] [--drop-reply] [--odd-stor] [--no-dele]
-                  [--first-only]
+                  [--slow-reply=S] [--drop-reply] [--cut-last=N] [--odd-stor]
+                  [--no-dele] [--first-only]
 
 Binds PORT (0: the system picks one), prints "PORT <n>" once listening and
 serves until killed; then one line "STOR <path>" for every STOR command it
@@ -11,11 +11,14 @@ receives. With --stall the server stops reading an upload after its first
 seconds before it takes up a STOR (a client that hangs up meanwhile leaves
 nothing behind); --slow-reply=S stores the file whole and only then waits S
 seconds before its "226"; --drop-reply stores the file whole and closes
-the control connection instead of sending its "226"; --odd-stor answers
+the control connection instead of sending its "226", and with --cut-last=N
+leaves the file without its last N bytes, as a server that lost them and
+its answer does; --odd-stor answers
 STOR with the code 299 and stores nothing. With --first-only these apply
 to the first STOR alone and the server is well-behaved afterwards.
 --no-dele refuses every DELE with 550.
 """
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -43,6 +46,7 @@ class Handler(FTPHandler):
     slow_stor = 0.0
     slow_reply = 0.0
     drop_reply = False
+    cut_last = 0
     odd_stor = False
     no_dele = False
     first_only = False
@@ -51,6 +55,7 @@ class Handler(FTPHandler):
 
     def ftp_STOR(self, file, mode="w"):
         print("STOR %s" % self.fs.fs2ftp(file), flush=True)
+        self.stored_file = file
         Handler.stors += 1
         self.odd = not self.first_only or Handler.stors == 1
         if not self.odd:
@@ -74,6 +79,9 @@ class Handler(FTPHandler):
     def respond(self, resp, logfun=None):
         if self.drop_reply and self.odd and resp.startswith("226"):
             # Once the data connection has closed the file.
+            if self.cut_last:
+                size = os.path.getsize(self.stored_file)
+                os.truncate(self.stored_file, max(0, size - self.cut_last))
             self.call_later(0, self.close)
             return
         if self.slow_reply and self.odd and resp.startswith("226"):
@@ -96,6 +104,7 @@ def main():
     handler.slow_stor = option("--slow-stor")
     handler.slow_reply = option("--slow-reply")
     handler.drop_reply = "--drop-reply" in sys.argv
+    handler.cut_last = int(option("--cut-last"))
     handler.odd_stor = "--odd-stor" in sys.argv
     handler.no_dele = "--no-dele" in sys.argv
     handler.first_only = "--first-only" in sys.argv

@@ -3,11 +3,13 @@
 // station's enciphered database file.
 #include "DatabaseFixture.h"
 #include "OdbcTestPeer.h"
+#include "SilentServer.h"
 #include "WorkerThread.h"
 
 #include "nControls/threads/NDBCommunicate.h"
 #include "storage/DatabaseSchema.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -116,7 +118,7 @@ private:
     void createPatients(bool withData = true);
     // Starts a worker on the table Patients with its read flag Done and has
     // it fetch the unread rows; true when it fetched exactly one.
-    bool fetchOneUnread();
+    bool fetchOneUnread(const QString &driver = QString::fromLatin1(OdbcTestPeer::kSqliteDriver));
 
     std::unique_ptr<OdbcTestPeer> peer;
     std::unique_ptr<DatabaseFixture> local;
@@ -165,11 +167,11 @@ void TestDbCommunicate::startWorker(NDBCommunicate *worker)
     thread->invoke("onDBConnectToServer");
 }
 
-bool TestDbCommunicate::fetchOneUnread()
+bool TestDbCommunicate::fetchOneUnread(const QString &driver)
 {
     AppGlobals::currentDate = QDate(2024, 6, 7);
     AppGlobals::currentTime = QTime(10, 11, 12);
-    NDBCommunicate *worker = newWorker();
+    NDBCommunicate *worker = newWorker(QString(), driver);
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     thread->invoke("onBatchGetClientSubject");
@@ -593,42 +595,63 @@ void TestDbCommunicate::importMarksTheRowThatWasRead()
 
 void TestDbCommunicate::importJudgesTheReadFlagByItsValue_data()
 {
-    QTest::addColumn<QString>("triggerBody");
+    QTest::addColumn<QString>("viewTrigger");  // the view's update trigger; none: a table
+    QTest::addColumn<QString>("tableTrigger"); // the table's own trigger after an update
+    QTest::addColumn<bool>("noCount");         // the driver counts no rows (-1)
     QTest::addColumn<QVariantList>("summary");
     QTest::addColumn<QString>("flagAfter");
 
-    QTest::newRow("the trigger marks the row")
-        << "update PatientRows set Done = new.Done where ID = old.ID;"
-        << QVariantList{1, 1, QStringList()} << "1";
-    QTest::newRow("the trigger marks nothing")
-        << "select 1;"
-        << QVariantList{1, 0, QStringList{QStringLiteral("受试者ID H6 已读标记修改失败")}}
-        << "0";
+    const QVariantList marked{1, 1, QStringList()};
+    const QVariantList unmarked{1, 0, QStringList{QStringLiteral("受试者ID H6 已读标记修改失败")}};
+    const QString setBack = QStringLiteral("update Patients set Done = 0 where ID = new.ID;");
+    QTest::newRow("a view's trigger marks the row, 0 rows counted")
+        << "update PatientRows set Done = new.Done where ID = old.ID;" << QString() << false
+        << marked << "1";
+    QTest::newRow("a view's trigger marks nothing, 0 rows counted")
+        << "select 1;" << QString() << false << unmarked << "0";
+    QTest::newRow("a trigger sets the flag back, 1 row counted")
+        << QString() << setBack << false << unmarked << "0";
+    QTest::newRow("the row marked, -1 counted") << QString() << QString() << true << marked << "1";
+    QTest::newRow("a trigger sets the flag back, -1 counted")
+        << QString() << setBack << true << unmarked << "0";
 }
 
-// The host system's subjects are a view whose update trigger writes the
-// table: the driver counts no row changed by the update itself, as SQL
-// Server does with NOCOUNT ON. Whether the subject is marked is read from
-// its flag.
+// Whatever the driver counts (none through a view's trigger, -1 as SQL
+// Server with NOCOUNT ON, one row where a trigger sets the flag back),
+// whether the subject is marked is read from its flag. A row left unmarked
+// would be fetched again by every later import and refused as existing.
 void TestDbCommunicate::importJudgesTheReadFlagByItsValue()
 {
-    QFETCH(QString, triggerBody);
+    QFETCH(QString, viewTrigger);
+    QFETCH(QString, tableTrigger);
+    QFETCH(bool, noCount);
     QFETCH(QVariantList, summary);
     QFETCH(QString, flagAfter);
     createPatients(false);
-    QVERIFY(peer->exec(QStringLiteral("alter table Patients rename to PatientRows")));
-    QVERIFY(peer->exec(QStringLiteral("create view Patients as select * from PatientRows")));
-    QVERIFY(peer->exec(QStringLiteral("create trigger MarkRead instead of update on Patients "
-                                      "begin %1 end")
-                           .arg(triggerBody)));
-    QVERIFY(peer->exec(QStringLiteral("insert into PatientRows (ID,Xing,Ming,Sex,BDate,Created,"
-                                      "Done) values ('H6','张','三','男','1980-01-02',"
-                                      "'2024-01-01 08:00:00',0)")));
-    QVERIFY(fetchOneUnread());
+    QString rows = QStringLiteral("Patients");
+    if (!viewTrigger.isEmpty()) {
+        rows = QStringLiteral("PatientRows");
+        QVERIFY(peer->exec(QStringLiteral("alter table Patients rename to PatientRows")));
+        QVERIFY(peer->exec(QStringLiteral("create view Patients as select * from PatientRows")));
+        QVERIFY(peer->exec(QStringLiteral("create trigger MarkRead instead of update on Patients "
+                                          "begin %1 end")
+                               .arg(viewTrigger)));
+    }
+    if (!tableTrigger.isEmpty())
+        QVERIFY(peer->exec(QStringLiteral("create trigger SetBack after update on Patients "
+                                          "begin %1 end")
+                               .arg(tableTrigger)));
+    QVERIFY(peer->exec(QStringLiteral("insert into %1 (ID,Xing,Ming,Sex,BDate,Created,Done) "
+                                      "values ('H6','张','三','男','1980-01-02',"
+                                      "'2024-01-01 08:00:00',0)")
+                           .arg(rows)));
+    QVERIFY2(!noCount || peer->hasNoCountDriver(), "the driver counting no rows was not built");
+    QVERIFY(fetchOneUnread(noCount ? QString::fromLatin1(OdbcTestPeer::kNoCountDriver)
+                                   : QString::fromLatin1(OdbcTestPeer::kSqliteDriver)));
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
     QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 30000);
     QCOMPARE(seen.summaries.first(), summary);
-    QCOMPARE(peer->rows(QStringLiteral("select Done from PatientRows")),
+    QCOMPARE(peer->rows(QStringLiteral("select Done from %1").arg(rows)),
              QList<QStringList>{{flagAfter}});
 }
 
@@ -669,37 +692,39 @@ void TestDbCommunicate::freeTdsLoginFailsWithinItsTimeOut_data()
 {
     QTest::addColumn<bool>("listening");
     QTest::newRow("closed port") << false;
-    QTest::newRow("server that never answers") << true;
+    QTest::newRow("server silent for a minute") << true;
 }
 
+// The login gives up after its 2 s. One that waited longer (15 s) or for the
+// server (a minute) would be far past the 8 s allowed here.
 void TestDbCommunicate::freeTdsLoginFailsWithinItsTimeOut()
 {
     QFETCH(bool, listening);
-    QTcpServer silent;
-    quint16 port = closedPort();
-    if (listening) {
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        port = silent.serverPort();
-    }
+    SilentServer silent(60000);
+    const quint16 port = listening ? silent.port() : closedPort();
     // The default driver name finds FreeTDS registered as "SQL Server".
     NDBCommunicate *worker = newWorker(QStringLiteral("TTonvelaData"), QString(),
                                        QStringLiteral("127.0.0.1,%1").arg(port));
+    QElapsedTimer clock;
+    clock.start();
     startWorker(worker);
-    // A login without a time-out of its own waits on a server that never
-    // answers for as long as the connection stays open.
-    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{false}, 30000);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(listening ? silent.accepted() > 0 : silent.accepted() == 0);
 }
 
+// The stop comes while the first login waits on a server silent for a
+// minute: it ends with that login's 2 s time-out. A stop that waited for a
+// login of 15 s, or for the server's answer, would be far past 8 s.
 void TestDbCommunicate::stopEndsWhileTheServerDoesNotAnswer()
 {
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    SilentServer silent(60000);
     NDBCommunicate *worker = newWorker(QStringLiteral("TTonvelaData"), QString(),
-                                       QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
+                                       QStringLiteral("127.0.0.1,%1").arg(silent.port()));
     startWorker(worker);
-    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 30000); // the first login is under way
+    QTRY_VERIFY_WITH_TIMEOUT(silent.accepted() > 0, 30000); // the first login is under way
     const qint64 stopMs = thread->stop();
-    QVERIFY2(stopMs < 20000, qPrintable(QString::number(stopMs)));
+    QVERIFY2(stopMs < 8000, qPrintable(QString::number(stopMs)));
 }
 
 QTEST_MAIN(TestDbCommunicate)

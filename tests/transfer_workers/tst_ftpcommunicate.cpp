@@ -348,6 +348,9 @@ void TestFtpCommunicate::lostAnswerIsJudgedByTheStoredSize_data()
         << QStringList{"--slow-reply=6"} << true << QString() << "whole";
     QTest::newRow("control connection closed instead of 226")
         << QStringList{"--drop-reply"} << true << QString() << "whole";
+    QTest::newRow("control connection closed instead of 226, the file 1 byte short")
+        << QStringList{"--drop-reply", "--cut-last=1"} << false
+        << QStringLiteral("与FTP服务器的连接中断") << "none";
     QTest::newRow("server stops reading: the cut file is removed")
         << QStringList{"--stall"} << false << QStringLiteral("FTP操作超时") << "none";
     QTest::newRow("server stops reading and refuses DELE: the cut file stays")
