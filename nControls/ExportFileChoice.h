@@ -16,3 +16,8 @@ QString proposedExportFile(const QString &pathWithoutSuffix, const QString &filt
 // chosen or the operator keeps the file.
 QString confirmedExportFile(const QString &chosen, const QString &filter,
                            const QStringList &offeredFilters);
+
+// Asks once, before an export replaces files that exist, whether to replace
+// them all; Return keeps them. A single file is named with its folder, a
+// batch's files by their names.
+bool confirmReplacingFiles(const QStringList &paths);

@@ -2,6 +2,7 @@
 #include "ui_NOAERecvMsg.h"
 
 #include "common/AppGlobals.h"
+#include "common/BatchReportFiles.h"
 #include "common/GlobalHelpers.h"
 #include "common/SettingsFiles.h"
 #include "nControls/ExportFileChoice.h"
@@ -568,32 +569,55 @@ TestInfo NOAERecvMsg::outputTest(const NItemOAERecvInfo *item) const
                          entry.testDoctorName);
 }
 
-QString NOAERecvMsg::reportFilePath(const NItemOAERecvInfo *item) const
+QString NOAERecvMsg::reportFileName(const NItemOAERecvInfo *item) const
 {
     const SubjectInfo subject = outputSubject(item);
     const TestInfo test = outputTest(item);
     const bool matched = item->isMatched();
-    return oaeReportFilePath(AppGlobals::lastExportDir, matched,
+    return oaeReportFileName(matched,
                              matched ? oaeOutputs()->reportFileName(subject, test) : QString(),
                              subject.remark,
-                             matched ? QString() : oaeOutputs()->testFileName(test),
-                             AppGlobals::lastExportType);
+                             matched ? QString() : oaeOutputs()->testFileName(test));
+}
+
+QString NOAERecvMsg::reportFilePath(const NItemOAERecvInfo *item) const
+{
+    return QDir(AppGlobals::lastExportDir)
+        .filePath(reportFileName(item) + filterSuffix(AppGlobals::lastExportType));
 }
 
 void NOAERecvMsg::outputRecords(bool print, const QList<NItemOAERecvInfo *> &items)
 {
-    QStringList unwritten;
+    QList<NItemOAERecvInfo *> tested;
     for (NItemOAERecvInfo *item : items) {
-        if (!item->hasTestedSection())
-            continue;
-        const SubjectInfo subject = outputSubject(item);
-        const TestInfo test = outputTest(item);
-        if (print) {
-            oaeOutputs()->addPrintTask(subject, test);
-            continue;
-        }
+        if (item->hasTestedSection())
+            tested << item;
+    }
+    print ? printRecords(tested) : exportRecords(tested);
+}
+
+void NOAERecvMsg::printRecords(const QList<NItemOAERecvInfo *> &items)
+{
+    for (NItemOAERecvInfo *item : items)
+        oaeOutputs()->addPrintTask(outputSubject(item), outputTest(item));
+}
+
+// Every file is named before the first is written, so the operator is asked
+// about all those there already at once, and a "no" leaves none half done.
+void NOAERecvMsg::exportRecords(const QList<NItemOAERecvInfo *> &items)
+{
+    BatchReportFiles files(AppGlobals::lastExportDir, filterSuffix(AppGlobals::lastExportType));
+    QStringList paths;
+    for (NItemOAERecvInfo *item : items)
+        paths << files.take(reportFileName(item), item->testNumber());
+    const QStringList existing = files.existing();
+    if (!existing.isEmpty() && !askReplaceFiles(existing))
+        return;
+    QStringList unwritten;
+    for (int i = 0; i < items.size(); ++i) {
         QString problem;
-        if (!oaeOutputs()->saveReportFile(subject, test, reportFilePath(item), &problem))
+        if (!oaeOutputs()->saveReportFile(outputSubject(items.at(i)), outputTest(items.at(i)),
+                                          paths.at(i), &problem))
             unwritten << problem;
     }
     if (!unwritten.isEmpty())
@@ -702,6 +726,11 @@ bool NOAERecvMsg::askSyncTime(const QString &deviceTime, QString &clock)
         return false;
     clock = box.syncDateTime().toString(QStringLiteral("yyyyMMddhhmm"));
     return true;
+}
+
+bool NOAERecvMsg::askReplaceFiles(const QStringList &paths)
+{
+    return confirmReplacingFiles(paths);
 }
 
 QString NOAERecvMsg::askExportFolder()

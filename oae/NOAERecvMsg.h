@@ -89,6 +89,8 @@ protected:
     virtual bool askSyncTime(const QString &deviceTime, QString &clock);
     virtual QString askExportFolder();
     virtual bool askBatchExportOptions();
+    // True replaces the files of a batch export that are there already.
+    virtual bool askReplaceFiles(const QStringList &paths);
     // filter: in the last export type, out the one chosen.
     virtual QString askExportFile(const QString &proposedPath, QString &filter);
 
@@ -115,7 +117,10 @@ private:
     void outputCheckedRecords(bool print);
     SubjectInfo outputSubject(const NItemOAERecvInfo *item) const;
     TestInfo outputTest(const NItemOAERecvInfo *item) const;
+    QString reportFileName(const NItemOAERecvInfo *item) const;
     QString reportFilePath(const NItemOAERecvInfo *item) const;
+    void printRecords(const QList<NItemOAERecvInfo *> &items);
+    void exportRecords(const QList<NItemOAERecvInfo *> &items);
 
     Ui::NOAERecvMsg *ui;
     QString lastDeviceSN;

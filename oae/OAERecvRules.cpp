@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 
 namespace {
 
@@ -85,13 +84,11 @@ TestInfo oaeOutputTest(const OAEDataInfo &record, const QString &deviceSN,
     return test;
 }
 
-QString oaeReportFilePath(const QString &folder, bool matched, const QString &reportFileName,
-                          const QString &remark, const QString &testFileName,
-                          const QString &filter)
+QString oaeReportFileName(bool matched, const QString &reportFileName, const QString &remark,
+                          const QString &testFileName)
 {
     // Names come from device data and subject fields: no part may lead out
     // of the folder.
-    const QString name = matched ? sanitizeFileName(reportFileName)
-                                 : sanitizeFileName(remark + QLatin1Char('_') + testFileName);
-    return QDir(folder).filePath(name + filterSuffix(filter));
+    return matched ? sanitizeFileName(reportFileName)
+                   : sanitizeFileName(remark + QLatin1Char('_') + testFileName);
 }

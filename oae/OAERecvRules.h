@@ -37,9 +37,7 @@ SubjectInfo unmatchedRecordSubject(const QString &deviceSN, const QString &recor
 TestInfo oaeOutputTest(const OAEDataInfo &record, const QString &deviceSN,
                        const QString &testDoctor, const QString &testDoctorName);
 
-// The proposed report file: folder + name + suffix of the export filter.
-// Unmatched records are named after the remark of their subject and the
-// test file name.
-QString oaeReportFilePath(const QString &folder, bool matched, const QString &reportFileName,
-                          const QString &remark, const QString &testFileName,
-                          const QString &filter);
+// A record's report file name without folder and suffix. Unmatched records
+// are named after the remark of their subject and the test file name.
+QString oaeReportFileName(bool matched, const QString &reportFileName, const QString &remark,
+                          const QString &testFileName);

@@ -467,7 +467,8 @@ void NReportStatisticsPage::batchAction(int action)
     if (numbers.isEmpty())
         return;
     const BatchOutcome outcome = runStatisticsBatch(action, numbers, AppGlobals::lastExportDir,
-                                                    filterSuffix(AppGlobals::lastExportType));
+                                                    filterSuffix(AppGlobals::lastExportType),
+                                                    confirmReplacingFiles);
     showSummary(batchSummary(outcome));
 }
 

@@ -1,6 +1,6 @@
 #include "reports/StatisticsBatch.h"
 
-#include "common/GlobalHelpers.h"
+#include "common/BatchReportFiles.h"
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
 #include "common/WholeFile.h"
@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -37,11 +36,6 @@ QStringList shortList(const QStringList &entries)
 QString listed(const QStringList &entries)
 {
     return shortList(entries).join(QLatin1Char('\n'));
-}
-
-QString reportPath(const QString &dir, const QString &name, const QString &suffix)
-{
-    return QDir(dir).filePath(name + suffix);
 }
 
 } // namespace
@@ -70,40 +64,79 @@ SubjectInfo loadStoredSubject(const QString &subjectId)
     return subject;
 }
 
-BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
-                                const QString &exportDir, const QString &suffix)
+namespace {
+
+struct BatchReport {
+    SubjectInfo subject;
+    TestInfo test;
+};
+
+// The stored tests of the numbers, each with its subject; those gone or not
+// read are noted in the outcome.
+QList<BatchReport> loadBatchReports(const QStringList &testNumbers, BatchOutcome &outcome)
 {
-    BatchOutcome outcome;
-    QSet<QString> written;
-    ReportOutputs *outputs = reportOutputs();
+    QList<BatchReport> reports;
     for (const QString &number : testNumbers) {
-        TestInfo test;
+        BatchReport report;
         bool readFailed = false;
-        if (!loadStoredTest(number, test, &readFailed)) {
+        if (!loadStoredTest(number, report.test, &readFailed)) {
             (readFailed ? outcome.unreadTests : outcome.missingTests) << number;
             continue;
         }
-        const SubjectInfo subject = loadStoredSubject(test.subjectId);
-        if (action == BatchSave) {
-            QString name = outputs->reportFileName(subject, test);
-            if (name.isEmpty())
-                name = sanitizeFileName(test.testNumber);
-            QString path = reportPath(exportDir, name, suffix);
-            if (written.contains(path))
-                path = reportPath(exportDir, name + QLatin1Char('_') + sanitizeFileName(test.testNumber),
-                                  suffix);
-            written.insert(path);
-            QString problem;
-            if (!outputs->saveReportFile(subject, test, path, &problem))
-                outcome.unwrittenFiles << problem;
-        } else if (action == BatchUpload) {
-            if (test.isHandEntered()) {
-                outcome.handEnteredTests << number;
+        report.subject = loadStoredSubject(report.test.subjectId);
+        reports << report;
+    }
+    return reports;
+}
+
+// Every file is named before the first is written, so the operator is asked
+// about all those there already at once, and a "no" leaves none half done.
+void saveBatchReports(const QList<BatchReport> &reports, const QString &exportDir,
+                      const QString &suffix, const ReplaceQuestion &replaceExisting,
+                      BatchOutcome &outcome)
+{
+    ReportOutputs *outputs = reportOutputs();
+    BatchReportFiles files(exportDir, suffix);
+    QStringList paths;
+    for (const BatchReport &report : reports)
+        paths << files.take(outputs->reportFileName(report.subject, report.test),
+                            report.test.testNumber);
+    const QStringList existing = files.existing();
+    if (!existing.isEmpty() && !(replaceExisting && replaceExisting(existing))) {
+        outcome.keptFiles = existing;
+        return;
+    }
+    for (int i = 0; i < reports.size(); ++i) {
+        QString problem;
+        if (!outputs->saveReportFile(reports.at(i).subject, reports.at(i).test, paths.at(i),
+                                     &problem))
+            outcome.unwrittenFiles << problem;
+        ++outcome.handed;
+    }
+}
+
+} // namespace
+
+BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
+                                const QString &exportDir, const QString &suffix,
+                                const ReplaceQuestion &replaceExisting)
+{
+    BatchOutcome outcome;
+    const QList<BatchReport> reports = loadBatchReports(testNumbers, outcome);
+    if (action == BatchSave) {
+        saveBatchReports(reports, exportDir, suffix, replaceExisting, outcome);
+        return outcome;
+    }
+    ReportOutputs *outputs = reportOutputs();
+    for (const BatchReport &report : reports) {
+        if (action == BatchUpload) {
+            if (report.test.isHandEntered()) {
+                outcome.handEnteredTests << report.test.testNumber;
                 continue;
             }
-            outputs->addUploadTask(subject, test);
+            outputs->addUploadTask(report.subject, report.test);
         } else {
-            outputs->addPrintTask(subject, test);
+            outputs->addPrintTask(report.subject, report.test);
         }
         ++outcome.handed;
     }

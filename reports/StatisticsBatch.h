@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SubjectInfo;
 class TestInfo;
 
@@ -20,7 +22,12 @@ struct BatchOutcome {
     QStringList unreadTests;    // the read failed (the error box was shown)
     QStringList unwrittenFiles; // per file not written, its writer's reason (naming it)
     QStringList handEnteredTests; // not uploaded: no device measured them
+    QStringList keptFiles;      // there already; the operator kept them, nothing was written
 };
+
+// Asked once with every report file of a batch that exists already; true
+// replaces them all.
+using ReplaceQuestion = std::function<bool(const QStringList &existingFiles)>;
 
 // The stored test of that number; false when there is none or the read
 // failed (readFailed tells which).
@@ -30,11 +37,13 @@ bool loadStoredTest(const QString &testNumber, TestInfo &test, bool *readFailed 
 SubjectInfo loadStoredSubject(const QString &subjectId);
 
 // Runs the action over the tests in the given order. Report files (BatchSave)
-// go into exportDir with the suffix (".pdf", ".jpg", ".xml"); a test whose
-// file name would repeat one written in the same batch gets its test number
-// added, so no report overwrites another.
+// go into exportDir with the suffix (".pdf", ".jpg", ".xml"), named as
+// BatchReportFiles names them, so no report overwrites another. Before any
+// is written, the files that exist already are put to the question; without
+// one, or when it says no, nothing is written and they are kept.
 BatchOutcome runStatisticsBatch(int action, const QStringList &testNumbers,
-                                const QString &exportDir, const QString &suffix);
+                                const QString &exportDir, const QString &suffix,
+                                const ReplaceQuestion &replaceExisting = {});
 // The operator's summary of what was not done; empty when everything was.
 QString batchSummary(const BatchOutcome &outcome);
 

@@ -481,7 +481,9 @@ void NNetworkCfg::on_btnUploadCfgSave_clicked()
 void NNetworkCfg::setFileNameItem(const QString &fileName, NItemReportUpload *item)
 {
     uploadItem = item;
-    showPanel(ui->frameReportNameCfg, 410, 400, ui->btnNameCfgCancel);
+    // Wide enough for the English title, "OAE Test Report Export Filename
+    // Configuration", on one line.
+    showPanel(ui->frameReportNameCfg, 460, 400, ui->btnNameCfgCancel);
     ui->listFileName->installEventFilter(this);
     loadFileNameList(fileName);
 }

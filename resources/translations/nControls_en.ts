@@ -15,6 +15,10 @@
         <source>文件已存在</source>
         <translation>File Exists</translation>
     </message>
+    <message>
+        <source>以下 %1 个文件已存在，是否替换？</source>
+        <translation>These %1 files already exist. Replace them?</translation>
+    </message>
 </context>
 <context>
     <name>NDialog</name>

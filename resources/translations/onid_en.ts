@@ -63,11 +63,11 @@
     </message>
     <message>
         <source>更新诊断</source>
-        <translation>Update Diagnosis</translation>
+        <translation>Update Diagnostic</translation>
     </message>
     <message>
         <source>还原诊断</source>
-        <translation>Restore Diagnosis</translation>
+        <translation>Restore diagnostic</translation>
     </message>
     <message>
         <source>完成</source>

@@ -213,7 +213,7 @@
     <message>
         <location filename="../../forms/NEditDiagnosticTmpl.ui" line="2"/>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <location filename="../../forms/NEditDiagnosticTmpl.ui" line="2"/>
@@ -399,7 +399,7 @@
     <message>
         <location filename="../../forms/NONIDReportInfoEdit.ui" line="2"/>
         <source>主治医师</source>
-        <translation type="unfinished"></translation>
+        <translation>Attending Physician</translation>
     </message>
     <message>
         <location filename="../../forms/NONIDReportInfoEdit.ui" line="2"/>
@@ -542,7 +542,7 @@
     <message>
         <location filename="../../forms/NReportCfg.ui" line="2"/>
         <source>mm</source>
-        <translation type="unfinished"></translation>
+        <translation>mm</translation>
     </message>
     <message>
         <location filename="../../forms/NReportCfg.ui" line="2"/>
@@ -733,52 +733,52 @@
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>20</source>
-        <translation type="unfinished"></translation>
+        <translation>20</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>22</source>
-        <translation type="unfinished"></translation>
+        <translation>22</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>24</source>
-        <translation type="unfinished"></translation>
+        <translation>24</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>26</source>
-        <translation type="unfinished"></translation>
+        <translation>26</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>28</source>
-        <translation type="unfinished"></translation>
+        <translation>28</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>30</source>
-        <translation type="unfinished"></translation>
+        <translation>30</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>32</source>
-        <translation type="unfinished"></translation>
+        <translation>32</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>36</source>
-        <translation type="unfinished"></translation>
+        <translation>36</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>48</source>
-        <translation type="unfinished"></translation>
+        <translation>48</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
         <source>72</source>
-        <translation type="unfinished"></translation>
+        <translation>72</translation>
     </message>
     <message>
         <location filename="../../forms/NReportHeadEdit.ui" line="2"/>
@@ -855,12 +855,12 @@
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
         <source>综合结果：</source>
-        <translation type="unfinished"></translation>
+        <translation>Combined Result:</translation>
     </message>
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
         <source>结果提示：</source>
-        <translation type="unfinished"></translation>
+        <translation>Result Remark:</translation>
     </message>
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
@@ -908,7 +908,7 @@
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
         <source>校正曲线：</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrected Curve:</translation>
     </message>
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
@@ -928,7 +928,7 @@
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
         <source>校正表格：</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrected Table:</translation>
     </message>
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
@@ -992,7 +992,7 @@
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>空白受试者使用横线：</source>
-        <translation type="unfinished"></translation>
+        <translation>Lines for Empty Fields:</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
@@ -1032,52 +1032,52 @@
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>20</source>
-        <translation type="unfinished"></translation>
+        <translation>20</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>22</source>
-        <translation type="unfinished"></translation>
+        <translation>22</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>24</source>
-        <translation type="unfinished"></translation>
+        <translation>24</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>26</source>
-        <translation type="unfinished"></translation>
+        <translation>26</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>28</source>
-        <translation type="unfinished"></translation>
+        <translation>28</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>30</source>
-        <translation type="unfinished"></translation>
+        <translation>30</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>32</source>
-        <translation type="unfinished"></translation>
+        <translation>32</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>36</source>
-        <translation type="unfinished"></translation>
+        <translation>36</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>48</source>
-        <translation type="unfinished"></translation>
+        <translation>48</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>72</source>
-        <translation type="unfinished"></translation>
+        <translation>72</translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>

@@ -5,7 +5,7 @@
     <name>NAudiometerCfg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>测试配置</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>PTA频率：</source>
@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>噪声聋报告</source>
-        <translation type="unfinished"></translation>
+        <translation>Noise-deafness Report</translation>
     </message>
     <message>
         <source>打印机：</source>
@@ -77,11 +77,11 @@
     </message>
     <message>
         <source>噪声聋报告上传：</source>
-        <translation type="unfinished"></translation>
+        <translation>Noise-deafness Report Upload:</translation>
     </message>
     <message>
         <source>噪声聋报告文件名：</source>
-        <translation type="unfinished"></translation>
+        <translation>Noise-deafness Report Filename:</translation>
     </message>
     <message>
         <source>数据对接配置需使用管理员用户修改</source>
@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>噪声聋诊断模板：</source>
-        <translation type="unfinished"></translation>
+        <translation>Noise-deafness diagnostic template:</translation>
     </message>
     <message>
         <source>诊断模板配置</source>
@@ -136,7 +136,7 @@
     <name>NAudiometerDispCfg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>预览：</source>
@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>校正曲线：</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrected Curve:</translation>
     </message>
     <message>
         <source>数据表格：</source>
@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>校正表格：</source>
-        <translation type="unfinished"></translation>
+        <translation>Corrected Table:</translation>
     </message>
     <message>
         <source>仅气导PTA选择WHO和ANSI可显示受损级别</source>
@@ -199,7 +199,7 @@
     <name>NAudiometerTestCfg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>纯音听力测试配置：</source>
@@ -211,79 +211,79 @@
     </message>
     <message>
         <source>125Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>125Hz</translation>
     </message>
     <message>
         <source>250Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>250Hz</translation>
     </message>
     <message>
         <source>500Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>500Hz</translation>
     </message>
     <message>
         <source>750Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>750Hz</translation>
     </message>
     <message>
         <source>1KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>1KHz</translation>
     </message>
     <message>
         <source>1.5KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>1.5KHz</translation>
     </message>
     <message>
         <source>2KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>2KHz</translation>
     </message>
     <message>
         <source>3KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>3KHz</translation>
     </message>
     <message>
         <source>4KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>4KHz</translation>
     </message>
     <message>
         <source>6KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>6KHz</translation>
     </message>
     <message>
         <source>8KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>8KHz</translation>
     </message>
     <message>
         <source>9KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>9KHz</translation>
     </message>
     <message>
         <source>10KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>10KHz</translation>
     </message>
     <message>
         <source>11.2KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>11.2KHz</translation>
     </message>
     <message>
         <source>12.5KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>12.5KHz</translation>
     </message>
     <message>
         <source>14KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>14KHz</translation>
     </message>
     <message>
         <source>16KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>16KHz</translation>
     </message>
     <message>
         <source>18KHz</source>
-        <translation type="unfinished"></translation>
+        <translation>18KHz</translation>
     </message>
     <message>
         <source>高频延伸：</source>
-        <translation type="unfinished"></translation>
+        <translation>High Frequency Extension:</translation>
     </message>
     <message>
         <source>气导PTA计算标准：</source>
@@ -315,47 +315,47 @@
     </message>
     <message>
         <source>气导辅助分析：</source>
-        <translation type="unfinished"></translation>
+        <translation>Air Conduction Analysis:</translation>
     </message>
     <message>
         <source>双耳高频平均听阈</source>
-        <translation type="unfinished"></translation>
+        <translation>Binaural High-frequency Average Threshold</translation>
     </message>
     <message>
         <source>双耳语频平均听阈</source>
-        <translation type="unfinished"></translation>
+        <translation>Binaural Speech-frequency Average Threshold</translation>
     </message>
     <message>
         <source>单耳听阈加权值</source>
-        <translation type="unfinished"></translation>
+        <translation>Monaural Weighted Threshold</translation>
     </message>
     <message>
         <source>单耳高频平均听阈</source>
-        <translation type="unfinished"></translation>
+        <translation>Monaural High-frequency Average Threshold</translation>
     </message>
     <message>
         <source>单耳语频平均听阈</source>
-        <translation type="unfinished"></translation>
+        <translation>Monaural Speech-frequency Average Threshold</translation>
     </message>
     <message>
         <source>职业性噪声聋测试配置：</source>
-        <translation type="unfinished"></translation>
+        <translation>ONID Test Configuration:</translation>
     </message>
     <message>
         <source>职业性噪声聋：</source>
-        <translation type="unfinished"></translation>
+        <translation>ONID:</translation>
     </message>
     <message>
         <source>计算过程数值：</source>
-        <translation type="unfinished"></translation>
+        <translation>Calculation Values:</translation>
     </message>
     <message>
         <source>分级建议：</source>
-        <translation type="unfinished"></translation>
+        <translation>Grading Suggestion:</translation>
     </message>
     <message>
         <source>言语词表个数：</source>
-        <translation type="unfinished"></translation>
+        <translation>Speech Word Lists:</translation>
     </message>
     <message>
         <source>保存</source>
@@ -370,11 +370,11 @@
     <name>NAudrovaImport</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>Audrova 安装目录：</source>
-        <translation type="unfinished"></translation>
+        <translation>Audrova Installation Folder:</translation>
     </message>
     <message>
         <source>浏览</source>
@@ -382,7 +382,7 @@
     </message>
     <message>
         <source>开始导入</source>
-        <translation type="unfinished"></translation>
+        <translation>Import</translation>
     </message>
     <message>
         <source>注册日期</source>
@@ -390,38 +390,38 @@
     </message>
     <message>
         <source>版本号</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
     <message>
         <source>目录不存在</source>
-        <translation type="unfinished"></translation>
+        <translation>The folder does not exist</translation>
     </message>
     <message>
         <source>配置文件不存在</source>
-        <translation type="unfinished"></translation>
+        <translation>No configuration file</translation>
     </message>
     <message>
         <source>配置文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration file</translation>
     </message>
     <message>
         <source>数据库文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Database file</translation>
     </message>
     <message>
         <source>选择“Audrova”目录</source>
-        <translation type="unfinished"></translation>
+        <translation>Select the “Audrova” Folder</translation>
     </message>
 </context>
 <context>
     <name>NCfgImportExport</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>选择导入文件：</source>
-        <translation type="unfinished"></translation>
+        <translation>Import File:</translation>
     </message>
     <message>
         <source>浏览</source>
@@ -429,15 +429,15 @@
     </message>
     <message>
         <source>模块选择：</source>
-        <translation type="unfinished"></translation>
+        <translation>Modules:</translation>
     </message>
     <message>
         <source>全选</source>
-        <translation type="unfinished"></translation>
+        <translation>Select All</translation>
     </message>
     <message>
         <source>开始导入</source>
-        <translation type="unfinished"></translation>
+        <translation>Import</translation>
     </message>
     <message>
         <source>另存为</source>
@@ -448,7 +448,7 @@
     <name>NConfigMsg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>返回</source>
@@ -456,7 +456,7 @@
     </message>
     <message>
         <source>耳声发射听力筛查仪  配置</source>
-        <translation type="unfinished"></translation>
+        <translation>OAE Screener Configuration</translation>
     </message>
     <message>
         <source>配置导入</source>
@@ -482,7 +482,7 @@
     </message>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>    HL7及文件对接    </source>
@@ -494,7 +494,7 @@
     </message>
     <message>
         <source>OBR-4：</source>
-        <translation type="unfinished"></translation>
+        <translation>OBR-4:</translation>
     </message>
     <message>
         <source>(通用服务标识符)</source>
@@ -510,7 +510,7 @@
     </message>
     <message>
         <source>&amp;</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;</translation>
     </message>
     <message>
         <source>使用文件上传测试数据</source>
@@ -542,11 +542,11 @@
     </message>
     <message>
         <source>GB18030</source>
-        <translation type="unfinished"></translation>
+        <translation>GB18030</translation>
     </message>
     <message>
         <source>UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>UTF-8</translation>
     </message>
     <message>
         <source>附加报告：</source>
@@ -590,7 +590,7 @@
     </message>
     <message>
         <source>*</source>
-        <translation type="unfinished"></translation>
+        <translation>*</translation>
     </message>
     <message>
         <source>受试者编号：</source>
@@ -626,7 +626,7 @@
     </message>
     <message>
         <source>color: rgb(255, 0, 0);</source>
-        <translation type="unfinished"></translation>
+        <translation>color: rgb(255, 0, 0);</translation>
     </message>
     <message>
         <source>保存</source>
@@ -638,19 +638,19 @@
     </message>
     <message>
         <source>IP:</source>
-        <translation type="unfinished"></translation>
+        <translation>IP:</translation>
     </message>
     <message>
         <source>127.0.0.1</source>
-        <translation type="unfinished"></translation>
+        <translation>127.0.0.1</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:</translation>
     </message>
     <message>
         <source>21110</source>
-        <translation type="unfinished"></translation>
+        <translation>21110</translation>
     </message>
     <message>
         <source>测试</source>
@@ -658,11 +658,11 @@
     </message>
     <message>
         <source>MSH-3：</source>
-        <translation type="unfinished"></translation>
+        <translation>MSH-3:</translation>
     </message>
     <message>
         <source>Tonvela</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonvela</translation>
     </message>
     <message>
         <source>（发送端应用程序）</source>
@@ -670,7 +670,7 @@
     </message>
     <message>
         <source>MSH-5：</source>
-        <translation type="unfinished"></translation>
+        <translation>MSH-5:</translation>
     </message>
     <message>
         <source>（接收端应用程序）</source>
@@ -849,7 +849,7 @@
     <name>NOAECfg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>显示配置</source>
@@ -881,7 +881,7 @@
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>纸&#x3000;张：</source>
@@ -908,7 +908,7 @@
     <name>NOAEDispCfg</name>
     <message>
         <source>Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame</translation>
     </message>
     <message>
         <source>图表样式：</source>
@@ -946,7 +946,7 @@
     <name>NSystemSettingDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>系统语言：</source>
@@ -1002,11 +1002,11 @@
     </message>
     <message>
         <source>HL7:IP:127.0.0.1:21110</source>
-        <translation type="unfinished"></translation>
+        <translation>HL7:IP:127.0.0.1:21110</translation>
     </message>
     <message>
         <source>HTTP:IP:127.0.0.1:21110</source>
-        <translation type="unfinished"></translation>
+        <translation>HTTP:IP:127.0.0.1:21110</translation>
     </message>
     <message>
         <source>完成</source>
@@ -1030,7 +1030,7 @@
     </message>
     <message>
         <source>%1导出文件名配置</source>
-        <translation>%1 Export Filename Settings</translation>
+        <translation>%1 Export Filename Configuration</translation>
     </message>
     <message>
         <source>数据库</source>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
@@ -30,4 +31,14 @@ inline void whenDialogShows(const std::function<void(QDialog *)> &action,
 template <class T> T *findIn(QDialog *dialog, const char *objectName)
 {
     return dialog->findChild<T *>(QString::fromLatin1(objectName));
+}
+
+// Presses the key where the operator's keys go once the dialog is in front:
+// its focused control, or the dialog itself when none has the focus.
+inline void pressKeyIn(QDialog *dialog, Qt::Key key)
+{
+    dialog->activateWindow();
+    QTest::qWaitForWindowActive(dialog, 5000);
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused && focused->window() == dialog ? focused : dialog, key);
 }

@@ -46,6 +46,7 @@ private slots:
             {"ExportFileChoice", "%1 已存在，是否替换？"},
             {"ExportFileChoice", "替换"},
             {"ExportFileChoice", "文件已存在"},
+            {"ExportFileChoice", "以下 %1 个文件已存在，是否替换？"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);
@@ -80,7 +81,7 @@ private slots:
         QTest::newRow("upload") << QStringLiteral("%1上传配置")
                                 << QStringLiteral("OAE Test Report Upload Configuration");
         QTest::newRow("file name") << QStringLiteral("%1导出文件名配置")
-                                   << QStringLiteral("OAE Test Report Export Filename Settings");
+                                   << QStringLiteral("OAE Test Report Export Filename Configuration");
     }
     void reportSettingTitleKeepsWordsApart()
     {

@@ -176,6 +176,24 @@ inline bool shownAndLaidOut(QWidget *page)
 // Everything above, as one text; empty when the page looks whole. Widgets
 // named in leftOut, and what they hold, are not looked at: a panel folded
 // away on purpose, or a known fault that knownProblems checks apart.
+// Wrapped labels whose lines need more height than they were given: the
+// last lines are cut off at the bottom.
+inline QStringList cutWrappedLabels(const QWidget *top)
+{
+    QStringList found;
+    for (QWidget *w : seenWidgets(top)) {
+        auto *label = qobject_cast<QLabel *>(w);
+        if (!label || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            found << describe(label) + QStringLiteral(" needs %1 px for \"%2\"")
+                                             .arg(needed)
+                                             .arg(label->text());
+    }
+    return found;
+}
+
 inline QString lookProblems(const QWidget *top, const QStringList &leftOut = {})
 {
     return (clippedTexts(top, leftOut) + widgetsOutside(top, leftOut)).join(QLatin1Char('\n'));

@@ -6,12 +6,15 @@
 #include "../discovery/DialogDriver.h"
 #include "OAEPageSupport.h"
 #include "common/GlobalHelpers.h"
+#include "common/WholeFile.h"
 #include "oae/OAERecordStore.h"
 #include "users/TestStation.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -27,6 +30,29 @@ OAEDataInfo recordA(const QString &id, const QString &time = QStringLiteral("202
                     const QStringList &sections = {TEPass, TERefer, DPPass, DPRefer})
 {
     return deliveredRecord(CodeA, id, time, sections);
+}
+
+// Writes each report (its test number as content) under a name made of the
+// subject alone, as a file name pattern without the test's fields makes it:
+// every record of one subject gets one name.
+class SubjectNamedOutputs : public RecordingOutputs {
+public:
+    QString reportFileName(const SubjectInfo &s, const TestInfo &) override
+    {
+        return s.subjectNum + QLatin1Char('_') + s.fullName();
+    }
+    bool saveReportFile(const SubjectInfo &s, const TestInfo &t, const QString &path,
+                        QString *problem) override
+    {
+        RecordingOutputs::saveReportFile(s, t, path, problem);
+        return WholeFile::write(path, t.testNumber.toUtf8(), problem);
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -63,6 +89,24 @@ class TestOAERecvMsg : public QObject {
         QStringList numbers;
         for (NItemOAERecvInfo *row : page.rows())
             numbers << row->testNumber() + QLatin1Char('/') + row->recordId();
+        return numbers;
+    }
+    // Two records of one subject, received, matched and ticked, the export
+    // going into the folder as XML.
+    QStringList twoTickedRecordsOfOneSubject(ScriptedRecvPage &page, const QString &folder)
+    {
+        addSubject(SubjectId, QStringLiteral("N1"), QStringLiteral("芳"));
+        useDevice(page, DeviceA);
+        receive(page, {recordA("1"), recordA("2", "2020-01-03 14:06")});
+        page.subjectToChoose = OAERecordStore::loadSubject(SubjectId);
+        QStringList numbers;
+        for (NItemOAERecvInfo *row : page.rows()) {
+            page.onItemSelectSubject(row);
+            row->setChecked(true);
+            numbers << row->testNumber();
+        }
+        page.exportFolder = folder;
+        AppGlobals::lastExportType = QStringLiteral("XML (*.xml)");
         return numbers;
     }
     void addSubject(const QString &id, const QString &number, const QString &name)
@@ -632,6 +676,73 @@ private slots:
         QVERIFY(!page.isSyncing());
         QCOMPARE(page.warnings.last(), QStringLiteral("时间设置无效"));
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnSyncTime"))->isEnabled());
+    }
+
+    // The file name pattern gives both records one name: each still gets a
+    // file of its own.
+    void batchExportGivesEveryRecordItsOwnFile()
+    {
+        SubjectNamedOutputs out;
+        QTemporaryDir folder;
+        ScriptedRecvPage page;
+        const QStringList numbers = twoTickedRecordsOfOneSubject(page, folder.path());
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
+        const QDir dir(folder.path());
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name),
+                 (QStringList{"N1_王芳.xml", "N1_王芳_" + numbers.at(1) + ".xml"}));
+        QCOMPARE(fileBytes(dir.filePath("N1_王芳.xml")), numbers.at(0).toUtf8());
+        QCOMPARE(fileBytes(dir.filePath("N1_王芳_" + numbers.at(1) + ".xml")), numbers.at(1).toUtf8());
+        QCOMPARE(page.warnings, QStringList());
+    }
+
+    // The same records exported twice into one folder: the second export
+    // asks once for the batch; Return keeps the earlier files, 替换 replaces.
+    void batchExportAsksOnceBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Return keeps") << false;
+        QTest::newRow("替换 replaces") << true;
+    }
+    void batchExportAsksOnceBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        SubjectNamedOutputs out;
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        ScriptedRecvPage page;
+        const QStringList numbers = twoTickedRecordsOfOneSubject(page, folder.path());
+        auto *exportButton = page.findChild<QPushButton *>(QStringLiteral("btnExport"));
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        for (const QString &file : files)
+            QVERIFY(WholeFile::write(dir.filePath(file), "earlier"));
+
+        int questions = 0;
+        QString question;
+        QObject owner;
+        whenDialogShows(
+            [&](QDialog *asked) {
+                ++questions;
+                question = findIn<QLabel>(asked, "labelQuestion")->text();
+                if (replace)
+                    QTest::mouseClick(findIn<QPushButton>(asked, "btnQuestion_confirm"),
+                                      Qt::LeftButton);
+                else
+                    pressKeyIn(asked, Qt::Key_Return);
+                if (asked->isVisible())
+                    asked->done(-2);
+            },
+            &owner);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QCOMPARE(questions, 1);
+        QCOMPARE(question, QStringLiteral("以下 2 个文件已存在，是否替换？\n") + files.join('\n'));
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name), files);
+        QCOMPARE(fileBytes(dir.filePath(files.at(0))),
+                 replace ? numbers.at(0).toUtf8() : QByteArray("earlier"));
+        QCOMPARE(fileBytes(dir.filePath(files.at(1))),
+                 replace ? numbers.at(1).toUtf8() : QByteArray("earlier"));
+        QCOMPARE(page.warnings, QStringList());
     }
 
     void outputs()

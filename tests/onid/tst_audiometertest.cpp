@@ -558,7 +558,7 @@ private slots:
         saveShot(small, QStringLiteral("audiometer-test-viewed-1366-%1.png").arg(language));
         QString problems = PictureChecks::lookProblems(small, {QStringLiteral("frameMore")});
         // A changed diagnosis brings its buttons, which hold their whole text
-        // inside their 12 px padding ("Update Diagnosis", not "date Diagnos").
+        // inside their 12 px padding ("Update Diagnostic", not "date Diagnos").
         QTest::keyClicks(small->findChild<QTextEdit *>(QStringLiteral("editResult")),
                          QStringLiteral("x"));
         auto *update = small->findChild<QPushButton *>(QStringLiteral("btnUpdateDiagnosis"));

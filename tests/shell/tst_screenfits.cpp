@@ -271,6 +271,44 @@ void TestScreenFits::mainWindowDialogs()
 
     QTest::mouseClick(in<QPushButton>(&window, "btnMsg"), Qt::LeftButton);
     QTest::mouseClick(in<QPushButton>(&window, "btnModifyReport"), Qt::LeftButton);
+    // The report page's descriptions of its blocks are whole, however many
+    // lines the language needs.
+    QVERIFY(PictureChecks::shownAndLaidOut(&window));
+    shoot(QStringLiteral("report-print-page"));
+    const QStringList cut = PictureChecks::cutWrappedLabels(in(&window, "frameSettings"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // The information editor shows the whole caption of the signature line
+    // as the operator types it.
+    openAndCheck(in<QAbstractButton>(&window, "btnInfoEdit"), "NAudiometerReportInfoEdit",
+                 [](QWidget *page) {
+                     auto *caption = in<QLineEdit>(page, "editDoctorSign");
+                     QVERIFY(caption);
+                     QTest::mouseClick(caption, Qt::LeftButton);
+                     QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+                     QTest::keyClicks(caption, QStringLiteral("Physician signature"));
+                     shoot(QStringLiteral("report-info-editor"));
+                     const int text = caption->fontMetrics().horizontalAdvance(caption->text());
+                     QVERIFY2(text <= textRoom(caption),
+                              qPrintable(QStringLiteral("\"%1\": %2 for %3")
+                                             .arg(caption->text())
+                                             .arg(textRoom(caption))
+                                             .arg(text)));
+                 });
+    openAndCheck(in<QAbstractButton>(&window, "btnTestEdit"), "NReportPureToneChartCfg",
+                 [](QWidget *) { shoot(QStringLiteral("report-chart-editor")); });
+    QTest::mouseClick(in<QPushButton>(&window, "btnBack"), Qt::LeftButton);
+    QTest::mouseClick(in<QPushButton>(&window, "btnModifyDisp"), Qt::LeftButton);
+    QVERIFY(PictureChecks::shownAndLaidOut(&window) && previewSettles(&window));
+    shoot(QStringLiteral("display-page"));
+    // The preview takes the width the options leave: two audiograms with
+    // their value tables need it for "Freq Hz", "750" and "1.5K" to stay apart.
+    auto *display = in(&window, "NAudiometerDispCfg");
+    auto *preview = display ? in(display, "framePreview") : nullptr;
+    QVERIFY(preview);
+    const int unused = display->width() - (preview->x() + preview->width()) - 25;
+    QVERIFY2(unused <= 20, qPrintable(QStringLiteral("%1 px right of the preview unused").arg(unused)));
+    QTest::mouseClick(in<QPushButton>(&window, "btnBack"), Qt::LeftButton);
+    QTest::mouseClick(in<QPushButton>(&window, "btnModifyReport"), Qt::LeftButton);
     const QList<QPair<const char *, const char *>> editors = {
         {"btnHeadEdit", "NReportHeadEdit"}, {"btnSubjectEdit", "NReportSubjectEdit"}};
     for (const auto &editor : editors) {

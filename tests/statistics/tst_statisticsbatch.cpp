@@ -74,6 +74,8 @@ private slots:
     void reportFilesNeverOverwriteEachOther();
     void unwritableFilesAndDeletedTestsMakeOneSummary();
     void testsAreHandedInTheOrderGiven();
+    void existingFilesAreReplacedOnlyWhenTheOperatorSays_data();
+    void existingFilesAreReplacedOnlyWhenTheOperatorSays();
     void batchSaveNeverWritesThroughLinks();
     void batchSaveOnAFullDiskKeepsEarlierFiles();
     void handEnteredTestsAreNotUploaded();
@@ -151,6 +153,56 @@ void TestStatisticsBatch::testsAreHandedInTheOrderGiven()
     QCOMPARE(outcome.handed, 2);
 }
 
+// A batch into a folder that holds some of its files already: the question
+// comes once with those files, before anything is written; kept, not one
+// file of the batch is written.
+void TestStatisticsBatch::existingFilesAreReplacedOnlyWhenTheOperatorSays_data()
+{
+    QTest::addColumn<QStringList>("there");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("saved");
+    const QStringList all{"A1.pdf", "A2.pdf", "A3.pdf"};
+    QTest::newRow("none there") << QStringList() << false << QStringList() << all;
+    QTest::newRow("two there, kept") << QStringList{"A3.pdf", "A1.pdf"} << false
+                                     << QStringList{"A1.pdf", "A3.pdf"} << QStringList();
+    QTest::newRow("two there, replaced") << QStringList{"A3.pdf", "A1.pdf"} << true
+                                         << QStringList{"A1.pdf", "A3.pdf"} << all;
+}
+
+void TestStatisticsBatch::existingFilesAreReplacedOnlyWhenTheOperatorSays()
+{
+    QFETCH(QStringList, there);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, saved);
+    QTemporaryDir out;
+    const QDir dir(out.path());
+    for (const QString &name : there)
+        QVERIFY(WholeFile::write(dir.filePath(name), "earlier"));
+    int questions = 0;
+    QStringList questioned;
+    const BatchOutcome outcome = runStatisticsBatch(
+        BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".pdf"),
+        [&](const QStringList &existing) {
+            ++questions;
+            questioned = existing;
+            return replace;
+        });
+    QCOMPARE(questions, asked.isEmpty() ? 0 : 1);
+    QStringList askedPaths;
+    for (const QString &name : asked)
+        askedPaths << dir.filePath(name);
+    QCOMPARE(questioned, askedPaths);
+    QCOMPARE(outputs.saved, saved);
+    QCOMPARE(outcome.keptFiles, saved.isEmpty() ? askedPaths : QStringList());
+    QCOMPARE(outcome.handed, saved.size());
+    for (const QString &name : there)
+        QCOMPARE(fileBytes(dir.filePath(name)), replace ? name.left(2).toUtf8() : QByteArray("earlier"));
+    // Nothing the operator kept is told as a failure.
+    QCOMPARE(batchSummary(outcome), QString());
+}
+
 // Report names are predictable: links planted under two of them are refused
 // and named, the third report is written.
 void TestStatisticsBatch::batchSaveNeverWritesThroughLinks()
@@ -167,7 +219,8 @@ void TestStatisticsBatch::batchSaveNeverWritesThroughLinks()
     QVERIFY(QFile::link(victim, dir.filePath("A1.xml")));
     QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("new")), dir.filePath("A2.xml")));
     const BatchOutcome outcome =
-        runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".xml"));
+        runStatisticsBatch(BatchSave, {"A1", "A2", "A3"}, out.path(), QStringLiteral(".xml"),
+                           [](const QStringList &) { return true; });
     QCOMPARE(outcome.unwrittenFiles,
              (QStringList{WholeFile::linkRefusal(dir.filePath("A1.xml")),
                           WholeFile::linkRefusal(dir.filePath("A2.xml"))}));
@@ -190,7 +243,8 @@ void TestStatisticsBatch::batchSaveOnAFullDiskKeepsEarlierFiles()
     BatchOutcome outcome;
     {
         FileSizeLimit limit(64);
-        outcome = runStatisticsBatch(BatchSave, {"A1", "A3"}, out.path(), QStringLiteral(".xml"));
+        outcome = runStatisticsBatch(BatchSave, {"A1", "A3"}, out.path(), QStringLiteral(".xml"),
+                                     [](const QStringList &) { return true; });
     }
     QCOMPARE(outcome.unwrittenFiles, (QStringList{notWritten(dir.filePath("A1.xml"), EFBIG),
                                                   notWritten(dir.filePath("A3.xml"), EFBIG)}));

@@ -254,6 +254,8 @@ private slots:
     void endBeforeStartIsRefused();
     void batchSaveWritesOnePdfPerTickedTest();
     void cancelledExportOptionsSaveNothingButKeepTheFolder();
+    void exportingTwiceAsksOnceBeforeReplacing_data();
+    void exportingTwiceAsksOnceBeforeReplacing();
     void saveAsWritesTheTickedRowsAsShown();
     void exportDialogsOpenInTheDocumentsFolder_data();
     void exportDialogsOpenInTheDocumentsFolder();
@@ -719,6 +721,70 @@ void TestStatisticsPage::cancelledExportOptionsSaveNothingButKeepTheFolder()
     child<QPushButton>(&page, "btnExport")->click();
     QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     QCOMPARE(QDir(AppGlobals::lastExportDir).canonicalPath(), QDir(out.path()).canonicalPath());
+}
+
+// The same rows exported twice into one folder: the second export asks once
+// for the whole batch; Return keeps the earlier files, 替换 replaces them.
+void TestStatisticsPage::exportingTwiceAsksOnceBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Return keeps") << false;
+    QTest::newRow("替换 replaces") << true;
+}
+
+void TestStatisticsPage::exportingTwiceAsksOnceBeforeReplacing()
+{
+    QFETCH(bool, replace);
+    NReportStatisticsPage page;
+    child<QPushButton>(&page, "btnStatistic")->click();
+    auto *table = child<QTableView>(&page, "tableData");
+    tick(table, 0);
+    tick(table, 1);
+    QTemporaryDir out;
+    QDir dir(out.path());
+    int questions = 0;
+    QString question;
+    const auto exportBatch = [&] {
+        answerFileDialog(out.path(), [&](QDialog *options) {
+            answerNextDialog([&](QDialog *asked) {
+                ++questions;
+                question = findIn<QLabel>(asked, "labelQuestion")->text();
+                if (replace)
+                    QTest::mouseClick(findIn<QPushButton>(asked, "btnQuestion_confirm"),
+                                      Qt::LeftButton);
+                else
+                    pressKeyIn(asked, Qt::Key_Return);
+                if (asked->isVisible())
+                    asked->done(-2);
+            });
+            findIn<QComboBox>(options, "comboBatchExportType")->setCurrentText(QStringLiteral("XML (*.xml)"));
+            QTest::mouseClick(findIn<QPushButton>(options, "btnBatchExport_ok"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(&page, "btnExport"), Qt::LeftButton);
+        qDeleteAll(pendingPollers().children());
+    };
+
+    exportBatch();
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(questions, 0);
+    for (const QString &file : files) {
+        QFile earlier(dir.filePath(file));
+        QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        earlier.write("earlier");
+    }
+
+    exportBatch();
+    QCOMPARE(questions, 1);
+    QCOMPARE(question, QStringLiteral("以下 2 个文件已存在，是否替换？\n") + files.join(QLatin1Char('\n')));
+    QCOMPARE(dir.entryList(QDir::Files, QDir::Name), files);
+    for (const QString &file : files) {
+        const QByteArray bytes = fileBytes(dir.filePath(file));
+        if (replace)
+            QVERIFY2(bytes.startsWith("<?xml"), qPrintable(file));
+        else
+            QCOMPARE(bytes, QByteArray("earlier"));
+    }
 }
 
 void TestStatisticsPage::saveAsWritesTheTickedRowsAsShown()
