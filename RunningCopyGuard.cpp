@@ -110,8 +110,8 @@ Segment segmentUnder(const QString &keyPath)
     if (found.id < 0 || ::shmctl(found.id, IPC_STAT, &status) != 0) {
         const int error = errno;
         found.owner = error == ENOENT || error == EIDRM || error == EINVAL ? Owner::Nobody
-                      : error == EACCES                                  ? Owner::AnotherUser
-                                                                         : Owner::Unknown;
+                      : error == EACCES                                    ? Owner::AnotherUser
+                                                                           : Owner::Unknown;
         found.error = error;
         return found;
     }
@@ -166,8 +166,7 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
     // The key comes from the file the name reaches: a link there would
     // lend the guard the key of whatever it names.
     const RegularFile::Look keyFile = RegularFile::look(keyPath, RegularFile::Links::Refuse);
-    if (keyFile.found == RegularFile::Found::Link ||
-        keyFile.found == RegularFile::Found::NotAFile)
+    if (keyFile.found == RegularFile::Found::Link || keyFile.found == RegularFile::Found::NotAFile)
         return fail(shownKeyPath, RegularFile::reason(keyFile));
     // A segment object takes one attempt: Qt refuses a second create on an
     // object whose first one failed.

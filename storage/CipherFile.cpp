@@ -647,8 +647,8 @@ bool openEngineFilesRegularOnly(sqlite3_vfs *real)
     if (!g_systemOpen)
         g_systemOpen = reinterpret_cast<SystemOpen>(real->xGetSystemCall(real, "open"));
     return g_systemOpen &&
-           real->xSetSystemCall(real, "open", reinterpret_cast<sqlite3_syscall_ptr>(
-                                                  regularOnlyOpen)) == SQLITE_OK;
+           real->xSetSystemCall(
+               real, "open", reinterpret_cast<sqlite3_syscall_ptr>(regularOnlyOpen)) == SQLITE_OK;
 }
 
 int cipherFileSize(const sqlite3_vfs *real)
