@@ -24,9 +24,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-QString systemReason()
+QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString linkReason()
@@ -41,8 +41,17 @@ bool isNotOurs(const QSqlError &error)
 
 } // namespace
 
-bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
+QStringList filesBesideDatabase(const QString &filePath)
 {
+    return {filePath + QStringLiteral("-journal"), filePath + QStringLiteral("-wal"),
+            filePath + QStringLiteral("-shm")};
+}
+
+bool prepareLocalDatabaseFile(const QString &filePath, QString *reason, QString *concerned)
+{
+    QString ignored;
+    QString &file = concerned ? *concerned : ignored;
+    file = filePath;
     const QFileInfo folder(QFileInfo(filePath).absolutePath());
     if (folder.exists() && !folder.isDir()) {
         *reason = tr("数据文件夹 %1 不是文件夹").arg(QDir::toNativeSeparators(folder.filePath()));
@@ -52,30 +61,34 @@ bool prepareLocalDatabaseFile(const QString &filePath, QString *reason)
         *reason = tr("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(folder.filePath()));
         return false;
     }
-    // The file itself is looked at; links above it are the administrator's
-    // choice (a data folder on another disk).
-    const QByteArray path = QFile::encodeName(filePath);
-    const RegularFile::Look look = RegularFile::look(path.constData(), RegularFile::Links::Refuse);
-    if (look.found == RegularFile::Found::Link) {
-        *reason = linkReason();
-        return false;
+    // The files themselves are looked at; links above them are the
+    // administrator's choice (a data folder on another disk). The engine
+    // would wait for ever on a FIFO in a journal's place, and it deletes a
+    // journal it finds beside an empty database: all are looked at before
+    // anything is made.
+    for (const QString &path : QStringList(filePath) + filesBesideDatabase(filePath)) {
+        file = path;
+        const RegularFile::Look look =
+            RegularFile::look(QFile::encodeName(path).constData(), RegularFile::Links::Refuse);
+        if (look.found == RegularFile::Found::Link) {
+            *reason = linkReason();
+            return false;
+        }
+        if (look.found == RegularFile::Found::NotAFile) {
+            *reason = RegularFile::reason(look);
+            return false;
+        }
     }
-    if (look.found == RegularFile::Found::NotAFile) {
-        *reason = RegularFile::reason(look);
-        return false;
-    }
+    file = filePath;
     // Created owner-only; the engine's journal copies the file's mode. A
     // link put in the file's place since the look above is not followed.
-    const int fd = ::open(path.constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    RegularFile::Look look;
+    const int fd = RegularFile::openWith(QFile::encodeName(filePath).constData(),
+                                         O_RDWR | O_CREAT | O_NOFOLLOW, 0600, &look);
     if (fd < 0) {
-        *reason = errno == ELOOP ? linkReason() : systemReason();
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *reason = RegularFile::reason({RegularFile::Found::NotAFile, 0});
+        *reason = look.found == RegularFile::Found::Link      ? linkReason()
+                  : look.found == RegularFile::Found::Missing ? systemReason(ENOENT)
+                                                              : RegularFile::reason(look);
         return false;
     }
     ::fchmod(fd, 0600);

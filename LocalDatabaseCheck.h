@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Start-up checks of the local database, before any table is touched.
 
 // Makes the data folder when it is missing and the database file when it is
 // missing (mode 0600; an existing file is given 0600, and its rollback
-// journal takes the file's mode). False, with the reason, when the folder is
-// not a folder or cannot be made, or the database's place holds something
-// that is not a regular file (a FIFO, a folder, a link to nothing).
-bool prepareLocalDatabaseFile(const QString &filePath, QString *reason);
+// journal takes the file's mode). False, with the reason and the file it
+// concerns, when the folder is not a folder or cannot be made, or the place
+// of the database or of a file the engine keeps beside it holds something
+// that is not a regular file (a FIFO, a folder, a link); nothing is made or
+// changed then.
+bool prepareLocalDatabaseFile(const QString &filePath, QString *reason,
+                              QString *concerned = nullptr);
+
+// The files the database engine opens beside the database under names of
+// its own: the rollback journal, the WAL and the WAL's shared memory.
+QStringList filesBesideDatabase(const QString &filePath);
 
 enum class DatabaseCheck { Readable, NotOurs, Unusable };
 

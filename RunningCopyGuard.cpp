@@ -1,6 +1,7 @@
 #include "RunningCopyGuard.h"
 
 #include "GuardFolder.h"
+#include "common/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace {
@@ -33,15 +36,16 @@ class FileLock {
 public:
     explicit FileLock(const QString &path)
     {
-        fd = ::open(QFile::encodeName(path).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        RegularFile::Look look;
+        fd = RegularFile::openWith(QFile::encodeName(path).constData(),
+                                   O_RDWR | O_CREAT | O_NOFOLLOW, 0600, &look);
         if (fd < 0) {
-            error = errno;
+            reason = RegularFile::reason(look);
             return;
         }
         while (::flock(fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
-                error = errno;
+                reason = systemError(errno);
                 return;
             }
         }
@@ -53,11 +57,11 @@ public:
             ::close(fd);
     }
     bool isLocked() const { return locked; }
-    int errorCode() const { return error; }
+    QString failure() const { return reason; }
 
 private:
     int fd = -1;
-    int error = 0;
+    QString reason;
     bool locked = false;
 };
 
@@ -76,6 +80,44 @@ bool renewKeyFile(const QString &path, int *error)
         return false;
     }
     return true;
+}
+
+enum class Owner { Nobody, ThisUser, AnotherUser, Unknown };
+
+// The segment under the key file's key, as the system keeps it.
+struct Segment {
+    Owner owner = Owner::Nobody;
+    int id = -1;
+    shmatt_t attached = 0;
+    int error = 0; // errno, for Unknown
+};
+
+// Whose the segment is, by the owner the system records (IPC_STAT): root
+// may attach to and remove anybody's segment, so that it can is no sign
+// that the segment is its own. A segment this user may not even look at
+// is another user's.
+Segment segmentUnder(const QString &keyPath)
+{
+    Segment found;
+    const key_t key = ::ftok(QFile::encodeName(keyPath).constData(), 'Q');
+    if (key == key_t(-1)) {
+        found.owner = Owner::Unknown;
+        found.error = errno;
+        return found;
+    }
+    found.id = ::shmget(key, 0, 0);
+    struct shmid_ds status {};
+    if (found.id < 0 || ::shmctl(found.id, IPC_STAT, &status) != 0) {
+        const int error = errno;
+        found.owner = error == ENOENT || error == EIDRM || error == EINVAL ? Owner::Nobody
+                      : error == EACCES                                    ? Owner::AnotherUser
+                                                                           : Owner::Unknown;
+        found.error = error;
+        return found;
+    }
+    found.owner = status.shm_perm.uid == ::geteuid() ? Owner::ThisUser : Owner::AnotherUser;
+    found.attached = status.shm_nattch;
+    return found;
 }
 
 } // namespace
@@ -113,13 +155,19 @@ RunningCopyGuard::Result RunningCopyGuard::acquire()
                     QCoreApplication::translate("QObject", "没有只属于当前用户的临时文件夹"));
     const FileLock lock(lockPath);
     if (!lock.isLocked())
-        return fail(QDir::toNativeSeparators(lockPath), systemError(lock.errorCode()));
+        return fail(QDir::toNativeSeparators(lockPath), lock.failure());
     return createSegment();
 }
 
 RunningCopyGuard::Result RunningCopyGuard::createSegment()
 {
     const QString keyPath = segmentKeyPath(memoryKey);
+    const QString shownKeyPath = QDir::toNativeSeparators(keyPath);
+    // The key comes from the file the name reaches: a link there would
+    // lend the guard the key of whatever it names.
+    const RegularFile::Look keyFile = RegularFile::look(keyPath, RegularFile::Links::Refuse);
+    if (keyFile.found == RegularFile::Found::Link || keyFile.found == RegularFile::Found::NotAFile)
+        return fail(shownKeyPath, RegularFile::reason(keyFile));
     // A segment object takes one attempt: Qt refuses a second create on an
     // object whose first one failed.
     const auto fresh = [&keyPath] {
@@ -128,39 +176,40 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
         return segment;
     };
     // Another user's segment can carry this key. It is no copy of ours
-    // (ours are this user's), and the lock held here keeps our other copies
-    // out meanwhile: the key file is made anew for a key of its own.
+    // (ours are this user's) and is never touched, and the lock held here
+    // keeps our other copies out meanwhile: the key file is made anew for a
+    // key of its own.
     const int foreignKeysTried = 4;
-    for (int attempt = 0;; ++attempt) {
+    int foreignKeys = 0;
+    for (int attempt = 0; attempt < 2 * foreignKeysTried; ++attempt) {
         std::unique_ptr<QSharedMemory> segment = fresh();
         if (segment->create(1)) {
             memory = std::move(segment);
             return Result::Held;
         }
         if (segment->error() != QSharedMemory::AlreadyExists)
-            return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
-        // A segment outlives a copy that was killed. Attaching and detaching
-        // removes a segment nobody else is attached to; a running copy
-        // keeps its own.
-        const std::unique_ptr<QSharedMemory> probe = fresh();
-        if (probe->attach()) {
-            probe->detach();
-        } else if (probe->error() == QSharedMemory::PermissionDenied &&
-                   attempt < foreignKeysTried) {
-            int error = 0;
-            if (!renewKeyFile(keyPath, &error))
-                return fail(QDir::toNativeSeparators(keyPath), systemError(error));
-            continue;
-        } else if (probe->error() != QSharedMemory::NotFound) {
-            return fail(QDir::toNativeSeparators(keyPath), probe->errorString());
+            return fail(shownKeyPath, segment->errorString());
+        const Segment found = segmentUnder(keyPath);
+        switch (found.owner) {
+        case Owner::Nobody: // gone since: tried again
+            break;
+        case Owner::AnotherUser:
+            if (++foreignKeys > foreignKeysTried)
+                return fail(shownKeyPath, systemError(EACCES));
+            if (int error = 0; !renewKeyFile(keyPath, &error))
+                return fail(shownKeyPath, systemError(error));
+            break;
+        case Owner::ThisUser:
+            if (found.attached > 0)
+                return Result::CopyRunning;
+            // Left by a copy that was killed: removed by the id looked at,
+            // so nothing put under the key since is touched.
+            if (::shmctl(found.id, IPC_RMID, nullptr) != 0 && errno != EINVAL && errno != EIDRM)
+                return fail(shownKeyPath, systemError(errno));
+            break;
+        case Owner::Unknown:
+            return fail(shownKeyPath, systemError(found.error));
         }
-        segment = fresh();
-        if (segment->create(1)) {
-            memory = std::move(segment);
-            return Result::Held;
-        }
-        if (segment->error() == QSharedMemory::AlreadyExists)
-            return Result::CopyRunning;
-        return fail(QDir::toNativeSeparators(keyPath), segment->errorString());
     }
+    return fail(shownKeyPath, systemError(EAGAIN));
 }

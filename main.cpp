@@ -169,9 +169,11 @@ int main(int argc, char *argv[])
                                        "本软件只使用加密的数据库：请填写密码，或删除该项以使用默认密码。"),
                            1);
     QString reason;
-    if (!prepareLocalDatabaseFile(localDatabasePath(), &reason))
-        return refuseStart(
-            QObject::tr("无法打开数据库文件 %1：%2").arg(databaseFile, reason), 1);
+    QString refusedFile;
+    if (!prepareLocalDatabaseFile(localDatabasePath(), &reason, &refusedFile))
+        return refuseStart(QObject::tr("无法打开数据库文件 %1：%2")
+                               .arg(QDir::toNativeSeparators(refusedFile), reason),
+                           1);
     addCipherDatabase(connectionName, localDatabasePath(), password);
     switch (checkLocalDatabase(connectionName, &reason)) {
     case DatabaseCheck::Readable:

@@ -322,7 +322,24 @@ QByteArray hl7Segment(const QString &segment)
 
 QString newUuidText()
 {
-    return QUuid::createUuid().toString(QUuid::Id128);
+    return newUuidText(&QUuid::createUuid);
+}
+
+QString newUuidText(const std::function<QUuid()> &draw)
+{
+    // About 1.4 draws in a million read as a number; a new draw keeps the
+    // ids uniform over those that do not.
+    while (true) {
+        const QString id = draw().toString(QUuid::Id128);
+        if (!idReadsAsNumber(id))
+            return id;
+    }
+}
+
+bool idReadsAsNumber(const QString &id)
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]+([eE][0-9]+)?$"));
+    return number.match(id).hasMatch();
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 
 class QDate;
@@ -76,7 +78,18 @@ QString uploadCfgKey(char category, int reportIndex);
 QString joinFullName(const QString &familyName, const QString &givenName);
 QString decodeAsGB18030(const QString &text);
 QByteArray hl7Segment(const QString &segment);
+// A new random id of 32 lower-case hexadecimal digits (a UUID without braces
+// and hyphens): subject ids and the names of copied head pictures. Never one
+// that the database engine reads as a number (see idReadsAsNumber).
 QString newUuidText();
+// The same from the given draws, the first whose text does not read as a
+// number (a seam for tests).
+QString newUuidText(const std::function<QUuid()> &draw);
+// Whether the engine stores an id of hexadecimal digits as a number in a
+// column of numeric affinity (TSubjectInfo.SubjectId is declared STRING):
+// decimal digits alone, or decimal digits on both sides of a single "e",
+// become an integer or a real (rounded, or infinite), and two ids can meet.
+bool idReadsAsNumber(const QString &id);
 
 // Widgets
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);

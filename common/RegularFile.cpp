@@ -75,24 +75,31 @@ int open(const char *path, Links links, Look *look)
     *look = RegularFile::look(path, links);
     if (look->found != Found::Regular && look->found != Found::Unreadable)
         return -1;
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                      (links == Links::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path, flags);
+    return openWith(path, O_RDONLY | (links == Links::Refuse ? O_NOFOLLOW : 0), 0, look);
+}
+
+int openWith(const char *path, int flags, mode_t mode, Look *look)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             *look = found(Found::Missing);
-        else if (error == ELOOP && links == Links::Refuse)
+        else if (error == ELOOP && (flags & O_NOFOLLOW))
             *look = found(Found::Link);
         else
             *look = found(Found::Unreadable, error);
+        errno = error;
         return -1;
     }
     // Once open, again: something else may have been put in its place.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         ::close(fd);
         *look = found(Found::NotAFile);
+        errno = error;
         return -1;
     }
     *look = found(Found::Regular);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 // Every file the station reads from its folders or that an operator names is
 // opened here: without waiting (a FIFO in a file's place blocks an ordinary
 // open until a writer comes, and its reads for ever; a device node has
@@ -30,6 +32,13 @@ Look look(const QString &path, Links links);
 // Opens path read-only; the descriptor of a regular file, else -1 with what
 // was found in *look.
 int open(const char *path, Links links, Look *look);
+
+// Opens path with the caller's flags (a writer's, the database engine's)
+// in the same way: the descriptor of a regular file, else -1 with what was
+// found in *look and errno set (EISDIR for a folder, ENXIO for any other
+// kind of file). O_NOFOLLOW among the flags refuses a link in the file's
+// own place.
+int openWith(const char *path, int flags, mode_t mode, Look *look);
 
 // The whole of a regular file; bytes is empty unless Regular.
 Look read(const QString &path, QByteArray *bytes, Links links = Links::Refuse);

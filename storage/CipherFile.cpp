@@ -2,6 +2,7 @@
 
 #include "CipherFormat.h"
 #include "CipherRekey.h"
+#include "common/RegularFile.h"
 
 #include <openssl/crypto.h>
 
@@ -17,6 +18,34 @@ constexpr int kRealFileOffset = (sizeof(CipherFile) + 15) & ~15;
 
 extern const sqlite3_io_methods g_plainMethods;
 extern const sqlite3_io_methods g_keyedMethods;
+
+// ------------------------------------------------- opens of the real layer
+
+using SystemOpen = int (*)(const char *, int, int);
+SystemOpen g_systemOpen = nullptr;
+
+// How many opens of engine files are under way on this thread. The real
+// layer's open is one for every thread and every use (it also opens
+// folders), so what is opened is told apart by where the call comes from.
+thread_local int t_engineFileOpens = 0;
+
+class EngineFileOpen {
+public:
+    EngineFileOpen() { ++t_engineFileOpens; }
+    ~EngineFileOpen() { --t_engineFileOpens; }
+    EngineFileOpen(const EngineFileOpen &) = delete;
+    EngineFileOpen &operator=(const EngineFileOpen &) = delete;
+};
+
+int regularOnlyOpen(const char *path, int flags, int mode)
+{
+    // The real layer opens /dev/null to keep a database file off the
+    // descriptors 0 to 2 when those are closed.
+    if (t_engineFileOpens == 0 || std::strcmp(path, "/dev/null") == 0)
+        return g_systemOpen(path, flags, mode);
+    RegularFile::Look look;
+    return RegularFile::openWith(path, flags, static_cast<mode_t>(mode), &look);
+}
 
 void applyMethods(CipherFile *file)
 {
@@ -452,6 +481,7 @@ int fileDeviceCharacteristics(sqlite3_file *file)
 int fileShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **memory)
 {
     CipherFile *self = asCipherFile(file);
+    const EngineFileOpen opening; // the first map opens the shared-memory file
     const int rc = self->real->pMethods->xShmMap(self->real, region, size, extend, memory);
     if (rc == SQLITE_OK)
         self->shmMapped = true;
@@ -612,6 +642,15 @@ int installKey(CipherFile *file, const void *key, int length)
     return SQLITE_OK;
 }
 
+bool openEngineFilesRegularOnly(sqlite3_vfs *real)
+{
+    if (!g_systemOpen)
+        g_systemOpen = reinterpret_cast<SystemOpen>(real->xGetSystemCall(real, "open"));
+    return g_systemOpen &&
+           real->xSetSystemCall(
+               real, "open", reinterpret_cast<sqlite3_syscall_ptr>(regularOnlyOpen)) == SQLITE_OK;
+}
+
 int cipherFileSize(const sqlite3_vfs *real)
 {
     return kRealFileOffset + real->szOsFile;
@@ -645,7 +684,11 @@ int openCipherFile(sqlite3_vfs *real, const char *name, sqlite3_file *file, int 
     if (self->kind == FileKind::Journal)
         self->database = databaseOfJournal(name);
 
-    int rc = real->xOpen(real, name, self->real, flags, outFlags);
+    int rc = SQLITE_OK;
+    {
+        const EngineFileOpen opening;
+        rc = real->xOpen(real, name, self->real, flags, outFlags);
+    }
     if (rc != SQLITE_OK || !self->real->pMethods)
         return fail(rc != SQLITE_OK ? rc : SQLITE_CANTOPEN);
     self->base.pMethods = &g_plainMethods;

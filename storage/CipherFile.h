@@ -65,6 +65,14 @@ CipherFile *asCipherFile(sqlite3_file *file);
 // Room the engine allocates for one file over the given real layer.
 int cipherFileSize(const sqlite3_vfs *real);
 
+// Has the real layer open every file it opens for the engine (the
+// database, its journals, the WAL and its shared-memory file, temporary
+// files) without waiting, and keep it only when it is a regular file: a
+// FIFO in a journal's place would block the engine's hot-journal check for
+// ever. Folders the real layer opens to sync them stay as they are. False
+// when the real layer does not let its open be replaced.
+bool openEngineFilesRegularOnly(sqlite3_vfs *real);
+
 // Opens the file through the real layer and wraps it. On failure the file
 // has no methods, as the engine expects.
 int openCipherFile(sqlite3_vfs *real, const char *name, sqlite3_file *file, int flags,

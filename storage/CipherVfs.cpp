@@ -165,7 +165,8 @@ void registerVfs()
     g_vfs.xSetSystemCall = vfsSetSystemCall;
     g_vfs.xGetSystemCall = vfsGetSystemCall;
     g_vfs.xNextSystemCall = vfsNextSystemCall;
-    g_registered = sqlite3_vfs_register(&g_vfs, 1) == SQLITE_OK;
+    g_registered =
+        openEngineFilesRegularOnly(g_realVfs) && sqlite3_vfs_register(&g_vfs, 1) == SQLITE_OK;
 }
 
 CipherFile *databaseFile(sqlite3 *db, const char *dbName)

@@ -306,6 +306,26 @@ private slots:
         QCOMPARE(decodeAsGB18030("abc"), QString("abc"));
     }
 
+    // A draw that the database engine would store as a number is drawn
+    // again; the first that would not is the id.
+    void newIdsNeverReadAsNumbers()
+    {
+        const QList<QUuid> draws{QUuid(QStringLiteral("{12345678-9012-4567-8901-234567890123}")),
+                                 QUuid(QStringLiteral("{1234e678-9012-4567-8901-234567890123}")),
+                                 QUuid(QStringLiteral("{e2345678-9012-4567-8901-234567890123}")),
+                                 QUuid(QStringLiteral("{9f1c2d3e-4b5a-4978-8796-a5b4c3d2e1f0}"))};
+        int drawn = 0;
+        QCOMPARE(newUuidText([&] { return draws.at(drawn++); }),
+                 QStringLiteral("e2345678901245678901234567890123"));
+        QCOMPARE(drawn, 3);
+        const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+        for (int i = 0; i < 100000; ++i) {
+            const QString id = newUuidText();
+            if (!form.match(id).hasMatch() || idReadsAsNumber(id))
+                QFAIL(qPrintable(id));
+        }
+    }
+
     void elidedText()
     {
         QLabel label;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -126,13 +127,26 @@ private slots:
     }
 
     // A segment another user left under the guard's key (System V keys come
-    // from the key file's inode and can meet) is no copy of ours: the start
-    // goes on, and the guard still keeps a second copy out.
+    // from the key file's inode and can meet) is no copy of ours, whether a
+    // copy of theirs still holds it or it was left behind, and whoever the
+    // station runs as, root included (root may attach to and remove any
+    // segment): the start goes on, the segment stays as it was, and the
+    // guard still keeps a second copy out.
+    void aForeignSegmentUnderTheKeyIsNoCopyOfOurs_data()
+    {
+        QTest::addColumn<uint>("user");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("root, segment left behind") << 0u << false;
+        QTest::newRow("root, segment in use") << 0u << true;
+        QTest::newRow("another user, segment left behind") << 65534u << false;
+        QTest::newRow("another user, segment in use") << 65534u << true;
+    }
     void aForeignSegmentUnderTheKeyIsNoCopyOfOurs()
     {
+        QFETCH(uint, user); // the station runs as this user
+        QFETCH(bool, live);
         if (::geteuid() != 0)
             QSKIP("planting a segment owned by another user needs root (shmctl IPC_SET)");
-        const uid_t user = 65534;  // the station runs as this user
         const uid_t other = 65533; // the one who left the segment
         // A temporary folder the user can reach (the test's own may lie in
         // a folder of root's only).
@@ -141,8 +155,11 @@ private slots:
         // Whatever fails, the test ends as root, without the folder and the
         // planted segment.
         int foreign = -1;
+        void *attachment = nullptr;
         const auto restore = qScopeGuard([&] {
             becomeUser(0);
+            if (attachment)
+                ::shmdt(attachment);
             if (foreign >= 0)
                 ::shmctl(foreign, IPC_RMID, nullptr);
             QDir(QString::fromLocal8Bit(folder)).removeRecursively();
@@ -167,6 +184,10 @@ private slots:
         owner.shm_perm.gid = other;
         owner.shm_perm.mode = 0600;
         QCOMPARE(::shmctl(foreign, IPC_SET, &owner), 0);
+        if (live) {
+            attachment = ::shmat(foreign, nullptr, SHM_RDONLY);
+            QVERIFY2(attachment != reinterpret_cast<void *>(-1), std::strerror(errno));
+        }
 
         QVERIFY(becomeUser(user));
         using R = RunningCopyGuard::Result;
@@ -179,6 +200,59 @@ private slots:
         QVERIFY(becomeUser(0));
         QVERIFY2(started == R::Held, qPrintable(why));
         QVERIFY2(meanwhile == R::CopyRunning, qPrintable(second.failure()));
+        struct shmid_ds after {};
+        QVERIFY2(::shmctl(foreign, IPC_STAT, &after) == 0, "the other user's segment was removed");
+        QCOMPARE(after.shm_perm.uid, other);
+        QCOMPARE(after.shm_nattch, shmatt_t(live ? 1 : 0));
+    }
+
+    // The key comes from the file the key file's name reaches: a link there
+    // (or anything but a regular file) is refused with its reason, as the
+    // settings files are, and what it names is left alone.
+    void aKeyFileThatIsNoRegularFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a file") << "link" << "它是符号链接";
+        QTest::newRow("dangling link") << "dangling" << "它是符号链接";
+        QTest::newRow("FIFO") << "fifo" << "它不是普通文件";
+        QTest::newRow("folder") << "folder" << "它不是普通文件";
+    }
+    void aKeyFileThatIsNoRegularFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString keyPath = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
+        QVERIFY(!keyPath.isEmpty());
+        const QByteArray name = QFile::encodeName(keyPath);
+        const QString target = tmp->filePath(QStringLiteral("someone's file"));
+        QFile named(target);
+        QVERIFY(named.open(QIODevice::WriteOnly));
+        named.write("kept");
+        named.close();
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, keyPath));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(tmp->filePath(QStringLiteral("gone")), keyPath));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(keyPath));
+        RunningCopyGuard guard;
+        QCOMPARE(guard.acquire(), RunningCopyGuard::Result::Failed);
+        QVERIFY(!guard.isHeld());
+        QVERIFY2(guard.failure().contains(QDir::toNativeSeparators(keyPath)) &&
+                     guard.failure().contains(reason),
+                 qPrintable(guard.failure()));
+        QVERIFY(!guard.failure().contains(QStringLiteral("软件运行中")));
+        QCOMPARE(QFileInfo(keyPath).isSymLink(), kind == QLatin1String("link") ||
+                                                     kind == QLatin1String("dangling"));
+        QVERIFY(named.open(QIODevice::ReadOnly));
+        QCOMPARE(named.readAll(), QByteArray("kept"));
+        // Nothing was made under the key of the file the link names.
+        const key_t key = ::ftok(QFile::encodeName(target).constData(), 'Q');
+        QVERIFY(key != key_t(-1));
+        QCOMPARE(::shmget(key, 0, 0), -1);
     }
 
     // Anything but a running copy is reported with its reason.

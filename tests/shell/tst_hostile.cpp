@@ -382,6 +382,69 @@ private slots:
             holder->exec(QStringLiteral("ROLLBACK"));
     }
 
+    // Every file the database engine opens beside the database goes through
+    // the look the database goes through: a FIFO in a journal's place held
+    // the start for ever (the engine's check for a hot journal waits for a
+    // writer), with no window and no word. The start names the file, says
+    // why, and leaves the folder as it found it, also before the database
+    // exists (the engine deletes a journal beside an empty database).
+    void filesBesideTheDatabaseAreLookedAt_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<QString>("reason");
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            QTest::addRow("%s FIFO", suffix) << suffix << "fifo" << false << "不是普通文件";
+            QTest::addRow("%s folder", suffix) << suffix << "folder" << false << "不是普通文件";
+            QTest::addRow("%s link to a file", suffix) << suffix << "link" << false << "符号链接";
+            QTest::addRow("%s dangling link", suffix) << suffix << "dangling" << false << "符号链接";
+        }
+        QTest::newRow("-journal FIFO before the first start")
+            << "-journal" << "fifo" << true << "不是普通文件";
+    }
+    void filesBesideTheDatabaseAreLookedAt()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QFETCH(bool, firstStart);
+        QFETCH(QString, reason);
+        TonvelaRunner runner;
+        const QString data = QDir(runner.home()).filePath(QStringLiteral("data"));
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), data);
+        const QString db = QDir(data).filePath(QStringLiteral("database.db"));
+        if (firstStart) {
+            QVERIFY(QDir().mkpath(data));
+        } else {
+            QCOMPARE(runner.run(), 0);
+            runner.newOutput();
+        }
+        const QString beside = db + suffix;
+        const QString elsewhere = QDir(data).filePath(QStringLiteral("elsewhere"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(beside).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(beside));
+        } else if (kind == QLatin1String("link")) {
+            writeFile(elsewhere, "someone's file");
+            QVERIFY(QFile::link(elsewhere, beside));
+        } else {
+            QVERIFY(QFile::link(elsewhere, beside));
+        }
+        const QStringList before = folderListing(data);
+        const QByteArray database = fileBytes(db);
+        // A start takes seconds; one that waits on the FIFO never ends.
+        const int code = runner.run(QStringList(), 60000);
+        const QString messages = runner.readOutput(QStringLiteral("messages.txt"));
+        QVERIFY2(code == 1, qPrintable(QStringLiteral("exit code %1: %2").arg(code).arg(messages)));
+        QCOMPARE(folderListing(data), before);
+        QCOMPARE(fileBytes(db), database);
+        QVERIFY2(unwrapped(messages).contains(unwrapped(QDir::toNativeSeparators(beside))) &&
+                     unwrapped(messages).contains(unwrapped(reason)),
+                 qPrintable(messages));
+        QVERIFY(!QFile::exists(QDir(runner.output()).filePath(QStringLiteral("login.png"))));
+    }
+
     // A data folder reached through a link (a home on another disk) is the
     // administrator's choice: the station starts, stores and starts again.
     void aDataFolderReachedThroughALinkWorks_data()

@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 // The engine's own text; the Qt driver reports it in the station's words.
 const QString kNotADatabase = QStringLiteral("file is not a database");
@@ -37,6 +42,8 @@ private slots:
     void vacuumKeepsTheCipher();
     void badInput_data();
     void badInput();
+    void filesBesideTheDatabaseAreOpenedOnlyWhenRegular_data();
+    void filesBesideTheDatabaseAreOpenedOnlyWhenRegular();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -445,6 +452,90 @@ void TestCipherVfs::badInput()
             QVERIFY(!countError.isEmpty() || integrity != QLatin1String("ok"));
     }
     QCOMPARE(fileBytes(file), before);
+}
+
+
+void TestCipherVfs::filesBesideTheDatabaseAreOpenedOnlyWhenRegular_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("FIFO as the journal") << "-journal" << "fifo" << true << false;
+    QTest::newRow("FIFO as the journal of a plain file") << "-journal" << "fifo" << false << false;
+    QTest::newRow("folder as the journal") << "-journal" << "folder" << true << false;
+    QTest::newRow("link as the journal") << "-journal" << "link" << true << false;
+    QTest::newRow("FIFO as the WAL of a plain file") << "-wal" << "fifo" << false << false;
+    QTest::newRow("FIFO as the shared memory of a WAL file") << "-shm" << "fifo" << false << true;
+    QTest::newRow("folder as the shared memory of a WAL file")
+        << "-shm" << "folder" << false << true;
+}
+
+// The engine opens the journal read-only to see whether it is hot, before
+// any statement of the connection can run: opened as usual, a FIFO there
+// waits for a writer for ever. Opened without waiting and refused, it makes
+// the statement fail and stays as it was.
+void TestCipherVfs::filesBesideTheDatabaseAreOpenedOnlyWhenRegular()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    QFETCH(bool, keyed);
+    QFETCH(bool, wal);
+    const QString file = path(QStringLiteral("station.db"));
+    const QByteArray key = keyed ? QByteArray("key") : QByteArray();
+    {
+        RawConnection db(file, key, keyed);
+        fillTable(db, 20);
+        if (wal)
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(),
+                     QStringLiteral("wal"));
+    }
+    const QString beside = file + suffix;
+    QVERIFY(!QFileInfo::exists(beside));
+    const QByteArray name = QFile::encodeName(beside);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(beside));
+    else
+        QCOMPARE(::symlink("station.db", name.constData()), 0);
+    struct stat before {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+
+    // In a child process, so that an engine waiting on the FIFO fails the
+    // test instead of holding it: the child is killed after a bound far
+    // above the milliseconds the statement takes.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RawConnection db(file, key, keyed);
+        const int rc = db.exec(QStringLiteral("SELECT count(*) FROM t"));
+        ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the engine waited on the file beside the database");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    struct stat after {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    // Nothing was lost: without the intruder the file opens as before.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(beside).removeRecursively());
+    else
+        QCOMPARE(::unlink(name.constData()), 0);
+    RawConnection reopened(file, key, keyed);
+    QCOMPARE(reopened.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 20);
 }
 
 QTEST_GUILESS_MAIN(TestCipherVfs)

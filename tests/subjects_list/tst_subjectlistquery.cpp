@@ -318,6 +318,71 @@ private slots:
         QCOMPARE(info.birthday, QString("00000000"));
     }
 
+    // TSubjectInfo.SubjectId is declared STRING, which gives it numeric
+    // affinity: the rule the generator keeps away from is judged by what the
+    // engine stores in the station's own table.
+    void idsReadAsNumbersWhereTheEngineStoresNumbers_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("decimal digits") << "12345678901234567890123456789012" << true;
+        QTest::newRow("leading zeros") << "00000000000000000000000000000042" << true;
+        QTest::newRow("one e, huge exponent") << "1234567890123456e789012345678901" << true;
+        QTest::newRow("one e, small exponent") << "123456789012345678901234567890e1" << true;
+        QTest::newRow("one e among zeros") << "0000000000000000e000000000000000" << true;
+        QTest::newRow("e first") << "e1234567890123456789012345678901" << false;
+        QTest::newRow("e last") << "1234567890123456789012345678901e" << false;
+        QTest::newRow("two e") << "12345e7890123456e890123456789012" << false;
+        QTest::newRow("another letter") << "1234567890123456a890123456789012" << false;
+        QTest::newRow("e and another letter") << "12345e789012345678901234567890f2" << false;
+        QTest::newRow("a usual id") << "9f1c2d3e4b5a69788796a5b4c3d2e1f0" << false;
+    }
+    void idsReadAsNumbersWhereTheEngineStoresNumbers()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, number);
+        QVERIFY(execSql(kDb,
+                        "insert into TSubjectInfo (SubjectId,SubjectNum,Sex) values(?,'N1',1)",
+                        {id}));
+        const QString stored = station->value("select typeof(SubjectId) from TSubjectInfo");
+        QCOMPARE(stored != QLatin1String("text"), number);
+        QCOMPARE(idReadsAsNumber(id), number);
+    }
+
+    // Ids stored as numbers by earlier versions stay as they are, and the
+    // station finds them as the engine compares them: by the id as it was
+    // made and by the id the list reads back.
+    void aStoredNumericIdIsStillFound_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("real") << "12345678901234567890123456789012";
+        QTest::newRow("integer") << "00000000000000000000000000000042";
+        QTest::newRow("real with an exponent") << "123456789012345678901234567890e1";
+    }
+    void aStoredNumericIdIsStillFound()
+    {
+        QFETCH(QString, id);
+        QVERIFY(execSql(kDb,
+                        "insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,"
+                        "Birthday,CreateDT,ModifyDT) values(?,'OLD1','赵','六',1,'19700101',"
+                        "datetime('now'),datetime('now'))",
+                        {id}));
+        addSubject("NEW1");
+        QVERIFY(station->value("select typeof(SubjectId) from TSubjectInfo where SubjectNum='OLD1'")
+                != QLatin1String("text"));
+        SubjectInfo info;
+        QVERIFY(query->subject(id, info));
+        QCOMPARE(info.subjectNum, QString("OLD1"));
+        QList<SubjectInfo> rows;
+        QVERIFY(query->page(SubjectSearch(), 0, rows, -1));
+        const auto listed = std::find_if(rows.cbegin(), rows.cend(), [](const SubjectInfo &s) {
+            return s.subjectNum == QLatin1String("OLD1");
+        });
+        QVERIFY(listed != rows.cend());
+        QVERIFY(query->subject(listed->subjectId, info));
+        QCOMPARE(info.subjectNum, QString("OLD1"));
+    }
+
     void deleteRemovesSubjectSummaryAndTests()
     {
         const QString gone = addSubject("gone");
