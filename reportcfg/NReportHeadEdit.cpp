@@ -94,8 +94,10 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     }
     ui->textEdit->setHtml(head->text());
     // Pasted or dropped text beyond what a head may hold (nested tables, a
-    // long table) goes in as its plain text, before the box lays it out.
+    // long table, megabytes of plain text) goes in as its plain text, cut,
+    // before the box lays it out.
     ui->textEdit->setHtmlBound(&NReportHead::boundedText);
+    ui->textEdit->setTextBound(&NReportHead::boundedPlainText);
     connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this,
             [this] { QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut); });
     // A stored offset outside the range arrives clamped, through the
