@@ -30,7 +30,7 @@ public:
     // text when they nest (a page of unclosed "<b>" costs seconds). A text
     // with more tags is read for its words only, without Qt's parser. Every
     // "<" counts, as Qt's parser takes each one for a tag, however spelt.
-    static constexpr int MaxTextTags = 4000;
+    static constexpr int MaxTextTags = 2000;
     static bool tooLargeToRead(const QString &html);
     // What a head text may hold before it is laid out: Qt's layout of
     // nested tables grows exponentially with their depth, and a pasted table

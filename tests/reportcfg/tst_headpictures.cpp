@@ -305,7 +305,7 @@ private slots:
 
     // What a head text may hold, at its edges: nested tables three deep and
     // 400 cells are laid out as written, however the tag is spelt; one more
-    // level or cell, a pasted table of 1,700 rows, more than 4,000 tags (Qt's
+    // level or cell, a pasted table of 1,700 rows, more than 2,000 tags (Qt's
     // parser takes every "<" for one) or 1,000 paragraphs or lines, or a text
     // over the size a head holds go in as their plain text, cut.
     void headTextHoldsWhatIsLaidOutQuickly_data()
@@ -329,9 +329,12 @@ private slots:
         QTest::newRow("1,700 rows") << table(1700, 4) << false;
         // "<p>听力中心</p>" and "<b>x</b>" are two tags each.
         const QString name = QStringLiteral("<p>听力中心</p>");
-        QTest::newRow("4,000 tags") << name + QStringLiteral("<b>x</b>").repeated(1999) << true;
-        QTest::newRow("4,001 tags") << name + QStringLiteral("<b>x</b>").repeated(1999) + QStringLiteral("<b>")
+        QTest::newRow("2,000 tags") << name + QStringLiteral("<b>x</b>").repeated(999) << true;
+        QTest::newRow("2,001 tags") << name + QStringLiteral("<b>x</b>").repeated(999) + QStringLiteral("<b>")
                                     << false;
+        QTest::newRow("2,000 tags spelt < b") << name + QStringLiteral("< b>x< /b>").repeated(999) << true;
+        QTest::newRow("2,001 tags spelt < b")
+            << name + QStringLiteral("< b>x< /b>").repeated(999) + QStringLiteral("<\tb>") << false;
         QTest::newRow("40,000 unclosed <b>") << name + QStringLiteral("<b>听").repeated(40000) << false;
         QTest::newRow("12,000 nested lists") << name + QStringLiteral("<ul><li>听").repeated(12000) << false;
         QTest::newRow("16,000 marks between tags")
@@ -374,8 +377,9 @@ private slots:
     }
 
     // Marks stacked on a letter of a head text, written out or as character
-    // references, in any plane, are kept up to 30 before the head lays the
-    // text out; the rest of the text and its form stay.
+    // references, in any plane, with tags between them or not, are kept up
+    // to 30 before the head lays the text out; the rest of the text and its
+    // form stay.
     void headTextMarksAreBounded_data()
     {
         QTest::addColumn<QString>("mark");
@@ -387,6 +391,10 @@ private slots:
         QTest::newRow("50,000 outside the BMP") << QString::fromUcs4(&selector, 1) << 50000 << 30;
         QTest::newRow("31 enclosing") << QString(QChar(0x20DD)) << 31 << 30;
         QTest::newRow("31 as references") << QStringLiteral("&#x20DD;") << 31 << 30;
+        // Tags between the marks leave them on one letter.
+        QTest::newRow("31 with tags between") << QStringLiteral("\u0301<b></b>") << 31 << 30;
+        const uint tag = 0xE0041;
+        QTest::newRow("31 tag characters") << QString::fromUcs4(&tag, 1) << 31 << 30;
     }
     void headTextMarksAreBounded()
     {
