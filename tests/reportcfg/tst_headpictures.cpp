@@ -347,6 +347,13 @@ private slots:
             << false;
         QTest::newRow("over the size")
             << QStringLiteral("<p>听力中心</p>") + QString(128 * 1024, QLatin1Char('x')) << false;
+        // Cut without Qt's parser, what a style sheet, a title or a comment
+        // holds is no part of the words.
+        QTest::newRow("over the size, with a style sheet and a comment")
+            << QStringLiteral("<html><head><title>t</title><style>p { color: red }</style></head><body>"
+                              "<!-- <b>note</b> --><p>听力中心</p><p>")
+                   + QString(128 * 1024, QLatin1Char('x')) + QStringLiteral("</p></body></html>")
+            << false;
     }
     void headTextHoldsWhatIsLaidOutQuickly()
     {
