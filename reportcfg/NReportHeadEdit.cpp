@@ -295,8 +295,7 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (leftOut > 0)
         QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
-    if (html.size() > NReportHead::MaxTextHtmlSize
-        || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
+    if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // Pasted text beyond what a head holds is cut as a stored one is.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));

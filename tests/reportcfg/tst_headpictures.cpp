@@ -577,6 +577,51 @@ private slots:
         QTRY_VERIFY(notices > 0);
     }
 
+    // Texts each within the bounds, pasted one after the other, are held to
+    // the bound of a stored head text once together they pass it: the box
+    // keeps them as their plain text, and the head saved is the head read.
+    void pastesTogetherAreHeldToTheStoredBound()
+    {
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        box->clear();
+        int notices = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&notices] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                    ++notices;
+                    notice->reject();
+                }
+        });
+        closer.start(20);
+        // 600 changes between bold and plain: some 1,200 tags as the box
+        // writes them.
+        const QString html = QStringLiteral("<p>听力中心") + QStringLiteral("<b>x</b>y").repeated(600)
+                             + QStringLiteral("</p>");
+        auto paste = [box, &html] {
+            auto *mime = new QMimeData;
+            mime->setHtml(html);
+            QApplication::clipboard()->setMimeData(mime);
+            box->paste();
+        };
+        paste();
+        const int tags = box->toHtml().count(QLatin1Char('<'));
+        QVERIFY2(tags > 1000 && tags <= 2000, qPrintable(QString::number(tags)));
+        QTest::qWait(100);
+        QCOMPARE(notices, 0);
+        paste();
+        QVERIFY(box->toHtml().count(QLatin1Char('<')) < 100);
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("听力中心")));
+        QTRY_VERIFY(notices > 0);
+        QVERIFY(editor->headPart()->save());
+        NReportHead stored('A', 0);
+        QCOMPARE(stored.textEdit()->toPlainText(), box->toPlainText());
+    }
+
     // A table a head holds comes in by every road as written.
     void pastedSmallTableIsKept()
     {

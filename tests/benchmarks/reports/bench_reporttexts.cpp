@@ -12,7 +12,11 @@
 // outside the Basic Multilingual Plane in the diagnosis, the information
 // block's fixed text, the subject's name and the head text; and 32 nested
 // tables pasted into the head editor through its context menu's paste before
-// the report is composed. Each case composes, grabs and writes one report as
+// the report is composed; head texts whose structure Qt's parser builds
+// however the tags are spelt (tables nested as "< table", 40,000 unclosed
+// "<b>", 12,000 "<ul><li>", accents with empty tags between them, 180 KB of
+// "<span>", 2,000 nested "<b>"), a diagnosis of "a" and 1,000,000 tag
+// characters, and 50 MB of plain text pasted into the head editor. Each case composes, grabs and writes one report as
 // PDF; time per report and the peak resident size while the case runs, and
 // the same for the first report of the case (first_ms, first_peak_MB), which
 // decodes its pictures.
