@@ -550,7 +550,7 @@ private slots:
             }
         } else if (road == QLatin1String("middle click")) {
             clipboard->setMimeData(pasted(), QClipboard::Selection);
-            QTRY_VERIFY_WITH_TIMEOUT(clipboard->mimeData(QClipboard::Selection)->hasHtml(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(clipboard->mimeData(QClipboard::Selection)->hasText(), 10000);
             QTest::mouseClick(box->viewport(), Qt::MiddleButton);
         } else {
             const std::unique_ptr<QMimeData> dropped(pasted());
