@@ -328,10 +328,14 @@ QString NReportHead::boundedText(const QString &html)
 
 QString NReportHead::boundedPlainText(const QString &text)
 {
+    // Lines as Qt's box breaks them into blocks: at a line feed, a carriage
+    // return (one with the line feed after it) or a paragraph separator.
     int lines = 1;
     bool over = text.size() > MaxTextHtmlSize;
     for (int i = 0; i < text.size() && !over; ++i) {
         const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue;
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
             over = ++lines > MaxTextBlocks;
     }
