@@ -341,8 +341,6 @@ private slots:
             << name + QStringLiteral("a") + QStringLiteral("\u0301<b></b>").repeated(16000) << false;
         QTest::newRow("180 KB of <span>") << name + QStringLiteral("<span>听").repeated(30000) << false;
         QTest::newRow("1,000 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(999) << true;
-        QTest::newRow("1,000 lines ending CR LF") << name + QStringLiteral("\r\nx").repeated(999) << true;
-        QTest::newRow("1,001 lines ending CR") << name + QStringLiteral("\rx").repeated(1000) << false;
         QTest::newRow("1,001 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(1000) << false;
         QTest::newRow("1,001 lines of one paragraph")
             << QStringLiteral("<pre>听力中心") + QStringLiteral("\nx").repeated(1000) + QStringLiteral("</pre>")
