@@ -9,10 +9,34 @@ void BoundedTextEdit::setHtmlBound(HtmlBound bound)
     m_bound = std::move(bound);
 }
 
+void BoundedTextEdit::setTextBound(TextBound bound)
+{
+    m_textBound = std::move(bound);
+}
+
+void BoundedTextEdit::insertPlainText(const QMimeData *source)
+{
+    if (!m_textBound || !source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    const QString kept = m_textBound(text);
+    QMimeData bounded;
+    bounded.setText(kept);
+    QTextEdit::insertFromMimeData(&bounded);
+    if (kept != text)
+        emit insertedTextCut();
+}
+
 void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || isReadOnly() || !acceptRichText()) {
+    if (!source || isReadOnly()) {
         QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    if (!acceptRichText()) {
+        insertPlainText(source);
         return;
     }
     // The rich forms Qt would take, in its order; Qt reads the old Qt rich
@@ -25,7 +49,7 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
     else if (source->hasHtml())
         html = source->html();
     else {
-        QTextEdit::insertFromMimeData(source);
+        insertPlainText(source);
         return;
     }
     QMimeData bounded;
@@ -35,7 +59,8 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
         bounded.setHtml(kept);
         cut = kept != html;
     }
-    bounded.setText(source->text());
+    if (source->hasText())
+        bounded.setText(m_textBound ? m_textBound(source->text()) : source->text());
     QTextEdit::insertFromMimeData(&bounded);
     if (cut)
         emit insertedTextCut();

@@ -95,8 +95,10 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     }
     ui->textEdit->setHtml(head->text());
     // Pasted or dropped text beyond what a head may hold (nested tables, a
-    // long table) goes in as its plain text, before the box lays it out.
+    // long table, megabytes of plain text) goes in as its plain text, cut,
+    // before the box lays it out.
     ui->textEdit->setHtmlBound(&NReportHead::boundedText);
+    ui->textEdit->setTextBound(&NReportHead::boundedPlainText);
     connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this,
             [this] { QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut); });
     // A stored offset outside the range arrives clamped, through the
@@ -294,8 +296,7 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (leftOut > 0)
         QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
-    if (html.size() > NReportHead::MaxTextHtmlSize
-        || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
+    if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // Pasted text beyond what a head holds is cut as a stored one is.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));

@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextEdit>
 #include <QTextImageFormat>
@@ -215,13 +216,73 @@ Tables tablesIn(const QTextFrame *frame)
     return found;
 }
 
-QString plainHead(const QTextDocument &document)
+QString plainHead(QString plain)
 {
     // Pictures and other objects of the cut text leave only their
     // placeholder character behind; it is dropped with them.
-    QString plain = document.toPlainText();
     plain.remove(QChar::ObjectReplacementCharacter);
     return Qt::convertFromPlainText(TextMarks::bounded(plain.trimmed().left(NReportHead::KeptTextChars)));
+}
+
+// Elements whose end starts a new line of the text's words.
+bool endsALine(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"),
+        QStringLiteral("tr"), QStringLiteral("td"),  QStringLiteral("th"), QStringLiteral("table"),
+        QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("pre"), QStringLiteral("hr"),
+        QStringLiteral("dt"), QStringLiteral("dd"),  QStringLiteral("blockquote")};
+    return names.contains(name);
+}
+
+// The words of a text too large for Qt's parser to read, found without it:
+// every tag is taken out (a comment, and what a head, style or script
+// element holds, with it), a tag that ends a line leaves a line break, and
+// what is left, free of any element, is read by Qt for its character
+// references alone, which costs the same for every spelling.
+QString wordsOf(const QString &html)
+{
+    QString words;
+    words.reserve(html.size());
+    QString skipTo; // the end tag whose element's content is no words
+    int i = 0;
+    while (i < html.size()) {
+        const int open = html.indexOf(QLatin1Char('<'), i);
+        if (skipTo.isEmpty())
+            words += html.midRef(i, (open < 0 ? html.size() : open) - i);
+        if (open < 0)
+            break;
+        if (html.midRef(open, 4) == QLatin1String("<!--")) {
+            const int end = html.indexOf(QLatin1String("-->"), open + 4);
+            i = end < 0 ? html.size() : end + 3;
+            continue;
+        }
+        const int close = html.indexOf(QLatin1Char('>'), open);
+        const int end = close < 0 ? html.size() : close + 1;
+        int n = open + 1;
+        while (n < end && (html.at(n).isSpace() || html.at(n) == QLatin1Char('/')))
+            ++n;
+        int nameEnd = n;
+        while (nameEnd < end && html.at(nameEnd).isLetterOrNumber())
+            ++nameEnd;
+        const QString name = html.mid(n, nameEnd - n).toLower();
+        const bool isEnd = html.midRef(open + 1, n - open - 1).contains(QLatin1Char('/'));
+        if (!skipTo.isEmpty()) {
+            if (isEnd && name == skipTo)
+                skipTo.clear();
+        } else if (!isEnd
+                   && (name == QLatin1String("head") || name == QLatin1String("style")
+                       || name == QLatin1String("script") || name == QLatin1String("title"))) {
+            skipTo = name;
+        } else if (endsALine(name)) {
+            words += QLatin1String("<br>");
+        }
+        i = end;
+    }
+    QString plain = QTextDocumentFragment::fromHtml(words).toPlainText();
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return plain;
 }
 
 } // namespace
@@ -229,25 +290,46 @@ QString plainHead(const QTextDocument &document)
 bool NReportHead::holdsTooMuch(const QTextDocument &document)
 {
     const Tables tables = tablesIn(document.rootFrame());
-    return tables.depth > MaxTableDepth || tables.cells > MaxTableCells;
+    if (tables.depth > MaxTableDepth || tables.cells > MaxTableCells)
+        return true;
+    return document.blockCount() > MaxTextBlocks;
+}
+
+bool NReportHead::tooLargeToRead(const QString &html)
+{
+    return html.size() > MaxTextHtmlSize || html.count(QLatin1Char('<')) > MaxTextTags;
 }
 
 QString NReportHead::boundedText(const QString &html)
 {
-    // Only a table or marks stacked on a letter (written out, or as
-    // character references) can make a text of this size costly to lay out.
-    if (html.size() <= MaxTextHtmlSize && !html.contains(QLatin1String("<table"), Qt::CaseInsensitive)
-        && !html.contains(QLatin1String("&#")) && !TextMarks::exceeds(html))
-        return html;
+    // Qt's parser builds whatever structure a tag spells, however it is
+    // written (a blank or a line feed after "<" still opens a table): the
+    // document it built is looked at before anything lays it out.
+    if (tooLargeToRead(html))
+        return plainHead(wordsOf(html.left(MaxTextHtmlSize)));
     StructureOnlyDocument document;
-    if (html.size() > MaxTextHtmlSize) {
-        document.setHtml(html.left(MaxTextHtmlSize));
-        return plainHead(document);
-    }
     document.setHtml(html);
     if (holdsTooMuch(document))
-        return plainHead(document);
+        return plainHead(document.toPlainText());
     return TextMarks::bound(document) ? document.toHtml() : html;
+}
+
+QString NReportHead::boundedPlainText(const QString &text)
+{
+    // Lines as Qt's box breaks them into blocks: at a line feed, a carriage
+    // return (one with the line feed after it) or a paragraph separator.
+    int lines = 1;
+    bool over = text.size() > MaxTextHtmlSize;
+    for (int i = 0; i < text.size() && !over; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue;
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
+            over = ++lines > MaxTextBlocks;
+    }
+    if (!over)
+        return TextMarks::bounded(text);
+    return TextMarks::bounded(text.left(KeptTextChars * 2).trimmed().left(KeptTextChars));
 }
 
 void NReportHead::reloadSettings()

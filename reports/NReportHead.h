@@ -25,18 +25,32 @@ public:
     // laying out a report stays quick.
     static constexpr int MaxTextHtmlSize = 128 * 1024;
     static constexpr int KeptTextChars = 2000;
+    // What Qt's parser is given: each element it opens walks all those it
+    // is nested in, so its time grows with the square of the tags in the
+    // text when they nest (a page of unclosed "<b>" costs seconds). A text
+    // with more tags is read for its words only, without Qt's parser. Every
+    // "<" counts, as Qt's parser takes each one for a tag, however spelt.
+    static constexpr int MaxTextTags = 2000;
+    static bool tooLargeToRead(const QString &html);
     // What a head text may hold before it is laid out: Qt's layout of
     // nested tables grows exponentially with their depth, and a pasted table
-    // of a thousand rows costs seconds where a head shows a few dozen lines.
-    // A text beyond is kept as its plain text, cut as above.
+    // of a thousand rows costs seconds where a head shows a few dozen lines;
+    // so do thousands of paragraphs or lines. (List items and changes of
+    // format each begin at a tag: the bound on tags holds them.) A text
+    // beyond is kept as its plain text, cut as above.
     static constexpr int MaxTableDepth = 3;
     static constexpr int MaxTableCells = 400;
+    static constexpr int MaxTextBlocks = 1000;
     static bool holdsTooMuch(const QTextDocument &document);
     // The room a head text is shown in: the page's width inside the head's
     // margins and the page's height. A picture of the text wider than that
     // is shown at its width; the page cuts a taller one.
     static QSize textRoom();
+    // A rich text within the bounds above, as it is; else its words, cut.
     static QString boundedText(const QString &html);
+    // A plain text (a paste) within the same bounds of size and lines, as
+    // it is; else its first characters. Stacked marks are bounded either way.
+    static QString boundedPlainText(const QString &text);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
     // outside (a hand-edited file) are taken as the nearest limit.

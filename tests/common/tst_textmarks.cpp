@@ -14,9 +14,10 @@ QString marks(uint mark, int n)
 
 } // namespace
 
-// Marks stacked on one letter are kept up to Unicode's stream-safe limit of
-// 30, counted by code point whatever plane they are in; the rest of the text
-// stays as it is.
+// Characters stacked into one cluster (marks, joiners, tag characters and
+// every other that extends a cluster) are kept up to Unicode's stream-safe
+// limit of 30, counted by code point whatever plane they are in; the rest of
+// the text stays as it is.
 class TestTextMarks : public QObject {
     Q_OBJECT
 
@@ -52,6 +53,41 @@ private slots:
             << a + pair.repeated(500000) + b << a + pair.repeated(15) + b;
         QTest::newRow("30 mixed then enclosing")
             << a + pair.repeated(15) + marks(ring, 1) + b << a + pair.repeated(15) + b;
+        // Every character that extends a cluster counts, not marks alone.
+        const uint joiner = 0x200D, nonJoiner = 0x200C, tag = 0xE0041, tone = 0x1F3FB,
+                   voiced = 0xFF9E, numberSign = 0x0600, man = 0x1F468, choseong = 0x1100;
+        QTest::newRow("30 joiners") << a + marks(joiner, 30) + b << a + marks(joiner, 30) + b;
+        QTest::newRow("31 joiners") << a + marks(joiner, 31) + b << a + marks(joiner, 30) + b;
+        QTest::newRow("31 non-joiners") << a + marks(nonJoiner, 31) + b << a + marks(nonJoiner, 30) + b;
+        QTest::newRow("30 tag characters") << a + marks(tag, 30) + b << a + marks(tag, 30) + b;
+        QTest::newRow("31 tag characters") << a + marks(tag, 31) + b << a + marks(tag, 30) + b;
+        QTest::newRow("a million tag characters")
+            << a + marks(tag, 1000000) + QStringLiteral("听") << a + marks(tag, 30) + QStringLiteral("听");
+        QTest::newRow("31 skin tones") << a + marks(tone, 31) + b << a + marks(tone, 30) + b;
+        QTest::newRow("31 halfwidth voiced marks") << a + marks(voiced, 31) + b << a + marks(voiced, 30) + b;
+        // Prepended characters join the letter after them.
+        QTest::newRow("30 number signs and their letter")
+            << marks(numberSign, 30) + b << marks(numberSign, 30) + b;
+        QTest::newRow("40 number signs") << marks(numberSign, 40) + b << marks(numberSign, 31);
+        // An emoji sequence joined on and on is one cluster: the joiners and
+        // the emoji after them count.
+        const QString joined = marks(joiner, 1) + marks(man, 1);
+        QTest::newRow("15 joined emoji") << marks(man, 1) + joined.repeated(15) + b
+                                         << marks(man, 1) + joined.repeated(15) + b;
+        QTest::newRow("16 joined emoji") << marks(man, 1) + joined.repeated(16) + b
+                                         << marks(man, 1) + joined.repeated(15) + b;
+        // The jamo of one Hangul syllable join; syllables do not.
+        QTest::newRow("31 leading jamo") << a + marks(choseong, 32) + b << a + marks(choseong, 31) + b;
+        const QString syllable = QStringLiteral("\u1100\u1161\u11A8");
+        QTest::newRow("jamo syllables") << syllable.repeated(40) << syllable.repeated(40);
+        QTest::newRow("precomposed syllables")
+            << QStringLiteral("听力한국어").repeated(40) << QStringLiteral("听力한국어").repeated(40);
+        // A letter after a joiner (as in Indic conjuncts) begins a cluster
+        // of its own; format characters that are no part of a cluster
+        // (direction marks) are left as they are.
+        const QString conjunct = QStringLiteral("\u0915\u094D\u200D");
+        QTest::newRow("joiners between letters") << conjunct.repeated(20) << conjunct.repeated(20);
+        QTest::newRow("direction marks") << a + marks(0x200E, 40) + b << a + marks(0x200E, 40) + b;
         // A lone surrogate is no mark: it ends a run.
         QTest::newRow("lone surrogate between")
             << a + marks(acute, 30) + QChar(0xD800) + marks(acute, 30) + b

@@ -28,7 +28,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -52,6 +58,45 @@ QString table(int rows, int columns)
     }
     return html + QStringLiteral("</table>");
 }
+
+// Ends the test program when a paste has not ended within its bound: the
+// paste runs inside one call that no check of the test could interrupt.
+class PasteBound {
+public:
+    explicit PasteBound(int seconds)
+        : m_watch([this, seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
+                  fail("the paste had not ended after %d s", seconds);
+          })
+    {
+    }
+    ~PasteBound() { stop(); }
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_ended.notify_all();
+        if (m_watch.joinable())
+            m_watch.join();
+    }
+    [[noreturn]] static void fail(const char *what, int figure)
+    {
+        std::fprintf(stderr, "FAIL!  : TestHeadPictures::pastedNestedTablesGoInAsPlainText() ");
+        std::fprintf(stderr, what, figure);
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_stopped = false;
+    std::thread m_watch;
+};
 
 // Answers the next file dialog as a person would: types the file's path
 // into its name field and presses Return.
@@ -297,9 +342,10 @@ private slots:
     }
 
     // What a head text may hold, at its edges: nested tables three deep and
-    // 400 cells are laid out as written; one more level or cell, a pasted
-    // table of 1,700 rows or a text over the size a head holds go in as
-    // their plain text, cut.
+    // 400 cells are laid out as written, however the tag is spelt; one more
+    // level or cell, a pasted table of 1,700 rows, more than 2,000 tags (Qt's
+    // parser takes every "<" for one) or 1,000 paragraphs or lines, or a text
+    // over the size a head holds go in as their plain text, cut.
     void headTextHoldsWhatIsLaidOutQuickly_data()
     {
         QTest::addColumn<QString>("html");
@@ -307,11 +353,45 @@ private slots:
         QTest::newRow("three nested tables") << nestedTables(3) << true;
         QTest::newRow("four nested tables") << nestedTables(4) << false;
         QTest::newRow("32 nested tables") << nestedTables(32) << false;
+        for (const char *spelling : {"< table", "<\ntable", "<\ttable", "<TABLE"}) {
+            QString four = nestedTables(4);
+            four.replace(QStringLiteral("<table"), QLatin1String(spelling));
+            QTest::addRow("four nested tables as %s", QByteArray(spelling).replace('\n', "\\n").replace('\t', "\\t").constData())
+                << four << false;
+        }
+        QString sixteen = nestedTables(16);
+        sixteen.replace(QStringLiteral("<table"), QStringLiteral("< table"));
+        QTest::newRow("16 nested tables as < table") << sixteen << false;
         QTest::newRow("400 cells") << table(100, 4) << true;
         QTest::newRow("401 cells") << table(401, 1) << false;
         QTest::newRow("1,700 rows") << table(1700, 4) << false;
+        // "<p>听力中心</p>" and "<b>x</b>" are two tags each.
+        const QString name = QStringLiteral("<p>听力中心</p>");
+        QTest::newRow("2,000 tags") << name + QStringLiteral("<b>x</b>").repeated(999) << true;
+        QTest::newRow("2,001 tags") << name + QStringLiteral("<b>x</b>").repeated(999) + QStringLiteral("<b>")
+                                    << false;
+        QTest::newRow("2,000 tags spelt < b") << name + QStringLiteral("< b>x< /b>").repeated(999) << true;
+        QTest::newRow("2,001 tags spelt < b")
+            << name + QStringLiteral("< b>x< /b>").repeated(999) + QStringLiteral("<\tb>") << false;
+        QTest::newRow("40,000 unclosed <b>") << name + QStringLiteral("<b>听").repeated(40000) << false;
+        QTest::newRow("12,000 nested lists") << name + QStringLiteral("<ul><li>听").repeated(12000) << false;
+        QTest::newRow("16,000 marks between tags")
+            << name + QStringLiteral("a") + QStringLiteral("\u0301<b></b>").repeated(16000) << false;
+        QTest::newRow("180 KB of <span>") << name + QStringLiteral("<span>听").repeated(30000) << false;
+        QTest::newRow("1,000 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(999) << true;
+        QTest::newRow("1,001 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(1000) << false;
+        QTest::newRow("1,001 lines of one paragraph")
+            << QStringLiteral("<pre>听力中心") + QStringLiteral("\nx").repeated(1000) + QStringLiteral("</pre>")
+            << false;
         QTest::newRow("over the size")
             << QStringLiteral("<p>听力中心</p>") + QString(128 * 1024, QLatin1Char('x')) << false;
+        // Cut without Qt's parser, what a style sheet, a title or a comment
+        // holds is no part of the words.
+        QTest::newRow("over the size, with a style sheet and a comment")
+            << QStringLiteral("<html><head><title>t</title><style>p { color: red }</style></head><body>"
+                              "<!-- <b>note</b> --><p>听力中心</p><p>")
+                   + QString(128 * 1024, QLatin1Char('x')) + QStringLiteral("</p></body></html>")
+            << false;
     }
     void headTextHoldsWhatIsLaidOutQuickly()
     {
@@ -328,12 +408,23 @@ private slots:
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
         ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
         NReportHead head('A', 0);
-        QCOMPARE(head.textEdit()->document()->rootFrame()->childFrames().isEmpty(), !kept);
+        QTextDocument *shown = head.textEdit()->document();
+        if (kept) {
+            QTextDocument written;
+            written.setHtml(html);
+            QCOMPARE(shown->blockCount(), written.blockCount());
+            QCOMPARE(shown->rootFrame()->childFrames().size(), written.rootFrame()->childFrames().size());
+        } else {
+            QVERIFY(shown->rootFrame()->childFrames().isEmpty());
+            QVERIFY(shown->toPlainText().size() <= 2000);
+            QVERIFY(shown->toPlainText().startsWith(QStringLiteral("听力中心")));
+        }
     }
 
     // Marks stacked on a letter of a head text, written out or as character
-    // references, in any plane, are kept up to 30 before the head lays the
-    // text out; the rest of the text and its form stay.
+    // references, in any plane, with tags between them or not, are kept up
+    // to 30 before the head lays the text out; the rest of the text and its
+    // form stay.
     void headTextMarksAreBounded_data()
     {
         QTest::addColumn<QString>("mark");
@@ -345,6 +436,10 @@ private slots:
         QTest::newRow("50,000 outside the BMP") << QString::fromUcs4(&selector, 1) << 50000 << 30;
         QTest::newRow("31 enclosing") << QString(QChar(0x20DD)) << 31 << 30;
         QTest::newRow("31 as references") << QStringLiteral("&#x20DD;") << 31 << 30;
+        // Tags between the marks leave them on one letter.
+        QTest::newRow("31 with tags between") << QStringLiteral("\u0301<b></b>") << 31 << 30;
+        const uint tag = 0xE0041;
+        QTest::newRow("31 tag characters") << QString::fromUcs4(&tag, 1) << 31 << 30;
     }
     void headTextMarksAreBounded()
     {
@@ -376,23 +471,63 @@ private slots:
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
     }
 
-    // Nested tables that reach the head editor by any road (the paste keys,
-    // the paste of the box's context menu, a middle click with the X11
-    // selection, a drop) go in as their words, before the editor's own box
-    // lays them out; the operator is told the text was cut.
+    // A plain text (pasted) is held to the size and the lines of a rich
+    // one: within them it stays as it is, beyond them its first 2,000
+    // characters are kept.
+    void plainTextIsBoundedAsRichText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        const QString name = QStringLiteral("听力中心");
+        QTest::newRow("128 KiB") << name + QString(128 * 1024 - 4, QLatin1Char('x')) << true;
+        QTest::newRow("128 KiB and one character") << name + QString(128 * 1024 - 3, QLatin1Char('x')) << false;
+        QTest::newRow("50 MB") << name + QString(50 * 1000 * 1000, QLatin1Char('x')) << false;
+        QTest::newRow("1,000 lines") << name + QStringLiteral("\nx").repeated(999) << true;
+        QTest::newRow("1,001 lines") << name + QStringLiteral("\nx").repeated(1000) << false;
+        QTest::newRow("1,000 lines ending CR LF") << name + QStringLiteral("\r\nx").repeated(999) << true;
+        QTest::newRow("1,001 lines ending CR") << name + QStringLiteral("\rx").repeated(1000) << false;
+        QTest::newRow("1,001 paragraphs")
+            << name + QString(QString(QChar::ParagraphSeparator) + QLatin1Char('x')).repeated(1000) << false;
+    }
+    void plainTextIsBoundedAsRichText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        const QString bounded = NReportHead::boundedPlainText(text);
+        QCOMPARE(bounded == text, kept);
+        if (!kept) {
+            QCOMPARE(bounded.size(), 2000);
+            QVERIFY(text.startsWith(bounded));
+        }
+    }
+
+    // Nested tables and megabytes of plain text that reach the head editor
+    // by any road (the paste keys, the paste of the box's context menu, a
+    // middle click with the X11 selection, a drop) go in as their words, cut,
+    // before the editor's own box lays them out; the operator is told the
+    // text was cut. A text within the bounds goes in whole.
     void pastedNestedTablesGoInAsPlainText_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        const QString name = QStringLiteral("听力中心");
         for (const char *road : {"Ctrl+V", "Shift+Insert", "context menu", "middle click", "drop"}) {
-            QTest::addRow("%s, 32 nested tables", road) << road << nestedTables(32);
-            QTest::addRow("%s, four nested tables", road) << road << nestedTables(4);
+            QTest::addRow("%s, 32 nested tables", road) << road << nestedTables(32) << name << true;
+            QTest::addRow("%s, four nested tables", road) << road << nestedTables(4) << name << true;
+            QTest::addRow("%s, 50 MB of plain text", road)
+                << road << QString() << name + QString(50 * 1000 * 1000, QLatin1Char('x')) << true;
         }
+        QTest::newRow("a plain name and address")
+            << "Ctrl+V" << QString() << name + QStringLiteral("\n北京市海淀区 电话 010-12345678") << false;
     }
     void pastedNestedTablesGoInAsPlainText()
     {
         QFETCH(QString, road);
         QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
         QClipboard *clipboard = QApplication::clipboard();
         if (road == QLatin1String("middle click") && !clipboard->supportsSelection())
             QSKIP(xServerRun("This platform has no X11 selection: the middle-click paste is not "
@@ -420,15 +555,24 @@ private slots:
         // Told of each change before the box's own handlers are: a table
         // seen here was laid out.
         bool sawTable = false;
-        connect(box->document(), &QTextDocument::contentsChange, this, [box, &sawTable] {
-            sawTable = sawTable || !box->document()->rootFrame()->childFrames().isEmpty();
-        });
-        auto pasted = [&html] {
+        connect(box->document(), &QTextDocument::contentsChange, this,
+                [box, &sawTable](int, int, int added) {
+                    sawTable = sawTable || !box->document()->rootFrame()->childFrames().isEmpty();
+                    // A text far over what a head holds was let in: laying it
+                    // out would take minutes.
+                    if (added > 1000 * 1000)
+                        PasteBound::fail("the paste put %d characters into the box", added);
+                });
+        auto pasted = [&html, &text] {
             auto *mime = new QMimeData;
-            mime->setHtml(html);
-            mime->setText(QStringLiteral("听力中心"));
+            if (!html.isEmpty())
+                mime->setHtml(html);
+            mime->setText(text);
             return mime;
         };
+        // A paste takes well under a second; without its bound it takes
+        // minutes, and nothing else would end it.
+        PasteBound watchdog(60);
         if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")
             || road == QLatin1String("context menu")) {
             clipboard->setMimeData(pasted());
@@ -447,7 +591,7 @@ private slots:
             }
         } else if (road == QLatin1String("middle click")) {
             clipboard->setMimeData(pasted(), QClipboard::Selection);
-            QTRY_VERIFY_WITH_TIMEOUT(clipboard->mimeData(QClipboard::Selection)->hasHtml(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(clipboard->mimeData(QClipboard::Selection)->hasText(), 10000);
             QTest::mouseClick(box->viewport(), Qt::MiddleButton);
         } else {
             const std::unique_ptr<QMimeData> dropped(pasted());
@@ -462,10 +606,61 @@ private slots:
             QVERIFY(drop.isAccepted());
         }
         QTRY_VERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
+        watchdog.stop();
         QVERIFY(!sawTable);
         QVERIFY(box->document()->rootFrame()->childFrames().isEmpty());
         QVERIFY(editor->headPart()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+        if (!cut) {
+            QCOMPARE(box->toPlainText(), text);
+            return;
+        }
+        QVERIFY(box->toPlainText().size() <= 2000);
         QTRY_VERIFY(notices > 0);
+    }
+
+    // Texts each within the bounds, pasted one after the other, are held to
+    // the bound of a stored head text once together they pass it: the box
+    // keeps them as their plain text, and the head saved is the head read.
+    void pastesTogetherAreHeldToTheStoredBound()
+    {
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        box->clear();
+        int notices = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&notices] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                    ++notices;
+                    notice->reject();
+                }
+        });
+        closer.start(20);
+        // 600 changes between bold and plain: some 1,200 tags as the box
+        // writes them.
+        const QString html = QStringLiteral("<p>听力中心") + QStringLiteral("<b>x</b>y").repeated(600)
+                             + QStringLiteral("</p>");
+        auto paste = [box, &html] {
+            auto *mime = new QMimeData;
+            mime->setHtml(html);
+            QApplication::clipboard()->setMimeData(mime);
+            box->paste();
+        };
+        paste();
+        const int tags = box->toHtml().count(QLatin1Char('<'));
+        QVERIFY2(tags > 1000 && tags <= 2000, qPrintable(QString::number(tags)));
+        QTest::qWait(100);
+        QCOMPARE(notices, 0);
+        paste();
+        QVERIFY(box->toHtml().count(QLatin1Char('<')) < 100);
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("听力中心")));
+        QTRY_VERIFY(notices > 0);
+        QVERIFY(editor->headPart()->save());
+        NReportHead stored('A', 0);
+        QCOMPARE(stored.textEdit()->toPlainText(), box->toPlainText());
     }
 
     // A table a head holds comes in by every road as written.

@@ -12,7 +12,11 @@
 // outside the Basic Multilingual Plane in the diagnosis, the information
 // block's fixed text, the subject's name and the head text; and 32 nested
 // tables pasted into the head editor through its context menu's paste before
-// the report is composed. Each case composes, grabs and writes one report as
+// the report is composed; head texts whose structure Qt's parser builds
+// however the tags are spelt (tables nested as "< table", 40,000 unclosed
+// "<b>", 12,000 "<ul><li>", accents with empty tags between them, 180 KB of
+// "<span>", 2,000 nested "<b>"), a diagnosis of "a" and 1,000,000 tag
+// characters, and 50 MB of plain text pasted into the head editor. Each case composes, grabs and writes one report as
 // PDF; time per report and the peak resident size while the case runs, and
 // the same for the first report of the case (first_ms, first_peak_MB), which
 // decodes its pictures.
@@ -371,6 +375,84 @@ void runPasteCase(benchmark::State &state, const TestInfo &sample)
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 
+// Head texts whose structure Qt's parser builds however the tags are
+// spelt, and a diagnosis of one letter with a million tag characters.
+QString spacedNestedTables(int depth)
+{
+    QString html = nestedTables(depth);
+    html.replace(QStringLiteral("<table"), QStringLiteral("< table"));
+    return html;
+}
+
+const struct {
+    const char *name;
+    Setup setup;
+} HeadTextStructures[] = {
+    {"HeadText16SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(16)); }},
+    {"HeadText32SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(32)); }},
+    {"HeadText40000UnclosedBold", [](Case &c) { headText(c, QStringLiteral("<b>听").repeated(40000)); }},
+    // The most tags Qt's parser is given, all nested: its costliest text.
+    {"HeadText2000UnclosedBold", [](Case &c) { headText(c, QStringLiteral("<b>听").repeated(2000)); }},
+    {"HeadText12000NestedLists", [](Case &c) { headText(c, QStringLiteral("<ul><li>听").repeated(12000)); }},
+    {"HeadText16000MarksBetweenTags",
+     [](Case &c) { headText(c, QStringLiteral("a") + QStringLiteral("\u0301<b></b>").repeated(16000)); }},
+    {"HeadText180KBSpans", [](Case &c) { headText(c, QStringLiteral("<span>听").repeated(30000)); }},
+    {"DiagnosisTagCharacters",
+     [](Case &c) {
+         const uint tag = 0xE0041;
+         c.test.diagnosis = QStringLiteral("a") + QString::fromUcs4(&tag, 1).repeated(Long);
+     }},
+};
+
+// 50 MB of plain text pasted into the head editor with Ctrl+V's road,
+// saved, and the report composed with that head.
+void runPlainPasteCase(benchmark::State &state, const TestInfo &sample)
+{
+    ReportStation station;
+    Case c{sample, sampleSubject()};
+    headText(c, QStringLiteral("<p>听力中心</p>"));
+    delete reportBuffer(c.subject, c.test, ReportPdf);
+    const QString plain = longText(50 * 1000 * 1000);
+    resetPeakResident();
+    for (auto _ : state) {
+        AppGlobals::deviceCategory = c.test.testDevCategroy;
+        NReportHeadEdit editor(c.test.subType == 1 ? 1 : 0);
+        auto *mime = new QMimeData;
+        mime->setText(plain);
+        QApplication::clipboard()->setMimeData(mime);
+        editor.findChild<QTextEdit *>(QStringLiteral("textEdit"))->paste();
+        editor.headPart()->save();
+        QBuffer *pdf = reportBuffer(c.subject, c.test, ReportPdf);
+        benchmark::DoNotOptimize(pdf);
+        delete pdf;
+    }
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+
+void registerHeadTextCases(int iterations)
+{
+    const struct {
+        const char *kind;
+        TestInfo test;
+    } kinds[] = {{"PureTone", samplePureToneTest()}, {"Onid", sampleOnidTest()}, {"Oae", sampleOaeTest()}};
+    for (const auto &kind : kinds) {
+        const TestInfo test = kind.test;
+        for (const auto &setup : HeadTextStructures) {
+            const std::string name = std::string("BM_Report/") + kind.kind + "/" + setup.name;
+            const Setup s = setup.setup;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [test, s](benchmark::State &state) { runCase(state, test, s); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations);
+        }
+        const std::string name = std::string("BM_Report/") + kind.kind + "/HeadEditorPaste50MBPlainText";
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [test](benchmark::State &state) { runPlainPasteCase(state, test); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+    }
+}
+
 // BENCH_REPORT_ITERATIONS reports per case (3 when not set).
 void registerCases()
 {
@@ -512,6 +594,7 @@ void registerCases()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(iterations);
     }
+    registerHeadTextCases(iterations);
 }
 
 } // namespace
