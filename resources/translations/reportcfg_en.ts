@@ -399,7 +399,7 @@
     <message>
         <location filename="../../forms/NONIDReportInfoEdit.ui" line="2"/>
         <source>主治医师</source>
-        <translation>Attending Physician</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NONIDReportInfoEdit.ui" line="2"/>
@@ -855,12 +855,12 @@
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
         <source>综合结果：</source>
-        <translation>Combined Result:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
         <source>结果提示：</source>
-        <translation>Result Remark:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NReportONIDChartCfg.ui" line="2"/>
@@ -992,7 +992,7 @@
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>
         <source>空白受试者使用横线：</source>
-        <translation>Lines for Empty Fields:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NReportSubjectEdit.ui" line="2"/>

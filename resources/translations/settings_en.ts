@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>校正曲线：</source>
-        <translation>Corrected Curve:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>数据表格：</source>
@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>校正表格：</source>
-        <translation>Corrected Table:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>仅气导PTA选择WHO和ANSI可显示受损级别</source>
@@ -319,27 +319,27 @@
     </message>
     <message>
         <source>双耳高频平均听阈</source>
-        <translation>Binaural High-frequency Average Threshold</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>双耳语频平均听阈</source>
-        <translation>Binaural Speech-frequency Average Threshold</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>单耳听阈加权值</source>
-        <translation>Monaural Weighted Threshold</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>单耳高频平均听阈</source>
-        <translation>Monaural High-frequency Average Threshold</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>单耳语频平均听阈</source>
-        <translation>Monaural Speech-frequency Average Threshold</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>职业性噪声聋测试配置：</source>
-        <translation>ONID Test Configuration:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>职业性噪声聋：</source>
@@ -374,7 +374,7 @@
     </message>
     <message>
         <source>Audrova 安装目录：</source>
-        <translation>Audrova Installation Folder:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>浏览</source>
@@ -382,7 +382,7 @@
     </message>
     <message>
         <source>开始导入</source>
-        <translation>Import</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>注册日期</source>
@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>版本号</source>
-        <translation>Version</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>目录不存在</source>
@@ -421,7 +421,7 @@
     </message>
     <message>
         <source>选择导入文件：</source>
-        <translation>Import File:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>浏览</source>
@@ -429,15 +429,15 @@
     </message>
     <message>
         <source>模块选择：</source>
-        <translation>Modules:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>全选</source>
-        <translation>Select All</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>开始导入</source>
-        <translation>Import</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>另存为</source>

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,4 +43,19 @@ inline void pressKeyIn(QDialog *dialog, Qt::Key key)
     QTest::qWaitForWindowActive(dialog, 5000);
     QWidget *focused = QApplication::focusWidget();
     QTest::keyClick(focused && focused->window() == dialog ? focused : dialog, key);
+}
+
+// Answers an export's question before it replaces files as the operator
+// would: a click on 替换, or Return, which keeps the files. The question's
+// text is kept for the test to read.
+inline void answerReplaceQuestion(QDialog *asked, bool replace, QString *question)
+{
+    *question = asked->findChild<QLabel *>(QStringLiteral("labelQuestion"))->text();
+    if (replace)
+        QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("btnQuestion_confirm")),
+                          Qt::LeftButton);
+    else
+        pressKeyIn(asked, Qt::Key_Return);
+    if (asked->isVisible())
+        asked->done(-2);
 }

@@ -724,14 +724,7 @@ private slots:
         whenDialogShows(
             [&](QDialog *asked) {
                 ++questions;
-                question = findIn<QLabel>(asked, "labelQuestion")->text();
-                if (replace)
-                    QTest::mouseClick(findIn<QPushButton>(asked, "btnQuestion_confirm"),
-                                      Qt::LeftButton);
-                else
-                    pressKeyIn(asked, Qt::Key_Return);
-                if (asked->isVisible())
-                    asked->done(-2);
+                answerReplaceQuestion(asked, replace, &question);
             },
             &owner);
         QTest::mouseClick(exportButton, Qt::LeftButton);

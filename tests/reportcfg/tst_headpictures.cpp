@@ -38,6 +38,21 @@
 
 namespace {
 
+// Closes every timed notice the moment it shows, counting them, so a test
+// of the editor goes on as an operator who dismisses them would.
+void closeNoticesAsTheyShow(QTimer *closer, int *notices)
+{
+    QObject::connect(closer, &QTimer::timeout, [notices] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                ++*notices;
+                notice->reject();
+            }
+    });
+    closer->start(20);
+}
+
+
 QString nestedTables(int depth)
 {
     QString html = QStringLiteral("听力中心");
@@ -544,14 +559,7 @@ private slots:
         QTRY_VERIFY(box->hasFocus());
         int notices = 0;
         QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&notices] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
-                    ++notices;
-                    notice->reject();
-                }
-        });
-        closer.start(20);
+        closeNoticesAsTheyShow(&closer, &notices);
         // Told of each change before the box's own handlers are: a table
         // seen here was laid out.
         bool sawTable = false;
@@ -631,14 +639,7 @@ private slots:
         box->clear();
         int notices = 0;
         QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&notices] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
-                    ++notices;
-                    notice->reject();
-                }
-        });
-        closer.start(20);
+        closeNoticesAsTheyShow(&closer, &notices);
         // 600 changes between bold and plain: some 1,200 tags as the box
         // writes them.
         const QString html = QStringLiteral("<p>听力中心") + QStringLiteral("<b>x</b>y").repeated(600)

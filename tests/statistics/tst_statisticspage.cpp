@@ -748,14 +748,7 @@ void TestStatisticsPage::exportingTwiceAsksOnceBeforeReplacing()
         answerFileDialog(out.path(), [&](QDialog *options) {
             answerNextDialog([&](QDialog *asked) {
                 ++questions;
-                question = findIn<QLabel>(asked, "labelQuestion")->text();
-                if (replace)
-                    QTest::mouseClick(findIn<QPushButton>(asked, "btnQuestion_confirm"),
-                                      Qt::LeftButton);
-                else
-                    pressKeyIn(asked, Qt::Key_Return);
-                if (asked->isVisible())
-                    asked->done(-2);
+                answerReplaceQuestion(asked, replace, &question);
             });
             findIn<QComboBox>(options, "comboBatchExportType")->setCurrentText(QStringLiteral("XML (*.xml)"));
             QTest::mouseClick(findIn<QPushButton>(options, "btnBatchExport_ok"), Qt::LeftButton);
