@@ -43,6 +43,14 @@ if(TONVELA_SANITIZE)
         "UBSAN_OPTIONS=print_stacktrace=1")
 endif()
 
+# Programs of the sanitizer build run through tests/fixedlayout.sh: the
+# address checker's runtime fails at random on kernels that randomise more
+# bits of the address space than it knows.
+set(TONVELA_TEST_LAUNCHER "")
+if(TONVELA_SANITIZE)
+    set(TONVELA_TEST_LAUNCHER sh ${CMAKE_SOURCE_DIR}/tests/fixedlayout.sh)
+endif()
+
 function(tonvela_sanitizer_environment name)
     if(TONVELA_SANITIZER_ENVIRONMENT)
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${TONVELA_SANITIZER_ENVIRONMENT})
@@ -54,7 +62,7 @@ function(tonvela_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${TONVELA_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -82,7 +90,7 @@ function(tonvela_x_server_test name)
     endif()
     target_compile_definitions(${ARG_PROGRAM} PRIVATE TONVELA_XVFB_RUN)
     add_test(NAME ${name}
-        COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${ARG_PROGRAM}>
+        COMMAND ${TONVELA_TEST_LAUNCHER} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${ARG_PROGRAM}>
                 ${ARG_FUNCTIONS})
     set(environment "QT_QPA_PLATFORM=xcb;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
     list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT})

@@ -8,8 +8,10 @@ endif()
 set(ENV{ASAN_OPTIONS} "quarantine_size_mb=16")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
+# The fuzzers carry the address checker: run them as the sanitizer build's
+# tests are run (see fixedlayout.sh).
 execute_process(
-    COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=1024 -timeout=10
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../../fixedlayout.sh ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=1024 -timeout=10
         -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${WORK}/corpus ${SEEDS}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
