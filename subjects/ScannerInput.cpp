@@ -33,29 +33,56 @@ void ScannerInput::startBurst()
     slow = false;
 }
 
-// Time stamps are milliseconds of the windowing system's clock; a key that
-// carries none (0) is timed as it arrives.
-ulong ScannerInput::keyTime(const QKeyEvent *event) const
+// Time stamps are milliseconds of the X server's clock, 32 bits that wrap
+// every 49.7 days. A key that carries none (0) is timed as it arrives, but a
+// 0 shortly after a stamped key near the wrap is that clock passing zero.
+quint32 ScannerInput::keyTime(const QKeyEvent *event)
 {
-    return event->timestamp() ? event->timestamp() : ulong(arrival.elapsed());
+    const quint32 stamp = quint32(event->timestamp());
+    if (stamp != 0 || (stamped && quint32(0u - lastPressAt) <= quint32(kBurstPauseMs))) {
+        stamped = true;
+        return stamp;
+    }
+    stamped = false;
+    return quint32(arrival.elapsed());
+}
+
+// Qt flags a press as repeated when the release of the same key reaches it
+// together with the press at the same time stamp: a held key's repeats, but
+// also a scanner's doubled character on a busy station. A hold's repeats
+// begin after the keyboard's repeat delay and then come at its repeat rate,
+// as fast as a scanner's keys.
+bool ScannerInput::heldDown(const QKeyEvent *event, quint32 at)
+{
+    const bool afterDelay = !anyPress || at - lastPressAt >= quint32(kHoldDelayMs);
+    anyPress = true;
+    lastPressAt = at;
+    const bool continues = holding && event->key() == heldKey;
+    holding = event->isAutoRepeat() && (continues || afterDelay);
+    heldKey = event->key();
+    return holding;
 }
 
 bool ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText, QString &scanned)
 {
     scanned.clear();
-    if (event->isAutoRepeat())
-        return true;
-    const bool persons = isPersonsKey(event);
+    const quint32 at = keyTime(event);
+    const bool held = heldDown(event, at);
+    const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
     if (!isReturn && event->text().isEmpty() && !persons)
         return false;
-    const ulong at = keyTime(event);
-    const ulong gap = at - lastKeyAt;
+    // Unsigned 32 bits, as the X clock counts: a gap across its wrap is small.
+    const quint32 gap = at - lastKeyAt;
     lastKeyAt = at;
-    if (!inBurst || fieldText.isEmpty() || gap > ulong(kBurstPauseMs))
+    if (!inBurst || fieldText.isEmpty() || gap > quint32(kBurstPauseMs))
         startBurst();
-    else if (gap >= ulong(kKeyGapMs))
+    else if (gap >= quint32(kKeyGapMs))
         slow = true;
+    if (held) {
+        byPerson = true;
+        return true;
+    }
     if (isReturn) {
         const bool scan = !slow && !byPerson && code.size() >= kMinCodeLength;
         if (scan)

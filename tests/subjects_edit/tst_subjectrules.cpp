@@ -40,6 +40,10 @@ private slots:
     void updateKeepsCreationTime();
     void scannerInput_data();
     void scannerInput();
+    void repeatedKeys_data();
+    void repeatedKeys();
+    void keysAcrossTheClockWrap_data();
+    void keysAcrossTheClockWrap();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -308,17 +312,102 @@ void TestSubjectRules::updateKeepsCreationTime()
 }
 
 // Keys by name, with the texts an X server gives them; a single character
-// is typed as is. A key's time stamp follows the one before by what its name
-// adds after "+" (3 ms, a scanner's pace, when nothing is added). The field
-// holds the characters typed, less one for each BackSpace.
-static QStringList keysThenReturn(const QString &code, int gapMs)
+// is typed as is, and a name ending in "*" is a press Qt flags as
+// auto-repeated. A key's time stamp follows the one before by what its name
+// adds after "+" (3 ms, a scanner's pace, when nothing is added).
+static QStringList keysThenReturn(const QString &code, int gapMs, bool doublesFlagged = false)
 {
     QStringList keys;
-    for (const QChar c : QString(code + QLatin1Char('\r')))
-        keys << (c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c))
-                    + QStringLiteral("+%1").arg(gapMs);
+    QChar before;
+    for (const QChar c : QString(code + QLatin1Char('\r'))) {
+        const QString name = c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c);
+        const QString flag = doublesFlagged && c == before ? QStringLiteral("*") : QString();
+        keys << name + flag + QStringLiteral("+%1").arg(gapMs);
+        before = c;
+    }
     return keys;
 }
+
+namespace {
+
+std::unique_ptr<QKeyEvent> namedKey(const QString &name, bool autoRepeated)
+{
+    static const struct {
+        const char *name;
+        Qt::Key key;
+        const char *text;
+        Qt::KeyboardModifiers modifiers;
+    } kKeys[] = {
+        {"Return", Qt::Key_Return, "\r", Qt::NoModifier},
+        {"Shift", Qt::Key_Shift, "", Qt::NoModifier},
+        {"Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier},
+        {"Ctrl+a", Qt::Key_A, "a", Qt::ControlModifier},
+        {"BackSpace", Qt::Key_Backspace, "\b", Qt::NoModifier},
+        {"Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier},
+        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier},
+    };
+    for (const auto &k : kKeys) {
+        if (name == QLatin1String(k.name))
+            return std::make_unique<QKeyEvent>(QEvent::KeyPress, k.key, k.modifiers,
+                                               QString::fromLatin1(k.text), autoRepeated);
+    }
+    const QChar c = name.at(0);
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, c.toUpper().unicode(),
+                                       c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, name,
+                                       autoRepeated);
+}
+
+// What the keys did to a field: the characters it kept (less one for each
+// BackSpace it saw), the scanned codes, and the presses kept from it.
+struct TypedKeys {
+    QString field;
+    QString scanned;
+    int swallowedKeys = 0;
+    int swallowedReturns = 0;
+};
+
+// The first key is stamped firstAt; the stamps are the X server's, 32 bits
+// that wrap.
+TypedKeys typeKeys(const QStringList &keys, quint32 firstAt)
+{
+    ScannerInput scanner;
+    TypedKeys typed;
+    quint32 clock = firstAt;
+    bool first = true;
+    for (QString name : keys) {
+        const QRegularExpressionMatch gap =
+            QRegularExpression(QStringLiteral("\\+(\\d+)$")).match(name);
+        if (!first)
+            clock += gap.hasMatch() ? gap.captured(1).toUInt() : 3;
+        first = false;
+        name.chop(gap.capturedLength());
+        const bool flagged = name.size() > 1 && name.endsWith(QLatin1Char('*'));
+        if (flagged)
+            name.chop(1);
+        const std::unique_ptr<QKeyEvent> event = namedKey(name, flagged);
+        event->setTimestamp(clock);
+        QString code;
+        const bool swallowed = scanner.keyPress(event.get(), typed.field, code);
+        typed.scanned += code;
+        if (event->key() == Qt::Key_Return) {
+            typed.swallowedReturns += swallowed ? 1 : 0;
+            continue;
+        }
+        if (!code.isEmpty())
+            QTest::qFail("a code without Return", __FILE__, __LINE__);
+        if (swallowed) {
+            ++typed.swallowedKeys;
+        } else if (event->key() == Qt::Key_Backspace) {
+            typed.field.chop(1);
+        } else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()
+                   && event->text().at(0).isPrint()) {
+            typed.field += event->text();
+        }
+    }
+    return typed;
+}
+
+} // namespace
 
 void TestSubjectRules::scannerInput_data()
 {
@@ -370,70 +459,121 @@ void TestSubjectRules::scannerInput_data()
         << QStringList{"H", "1", "2", "3+100", "Return"} << none;
 }
 
-namespace {
-
-std::unique_ptr<QKeyEvent> namedKey(const QString &name)
-{
-    static const struct {
-        const char *name;
-        Qt::Key key;
-        const char *text;
-        Qt::KeyboardModifiers modifiers;
-    } kKeys[] = {
-        {"Return", Qt::Key_Return, "\r", Qt::NoModifier},
-        {"Shift", Qt::Key_Shift, "", Qt::NoModifier},
-        {"Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier},
-        {"Ctrl+a", Qt::Key_A, "a", Qt::ControlModifier},
-        {"BackSpace", Qt::Key_Backspace, "\b", Qt::NoModifier},
-        {"Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier},
-        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier},
-    };
-    for (const auto &k : kKeys) {
-        if (name == QLatin1String(k.name))
-            return std::make_unique<QKeyEvent>(QEvent::KeyPress, k.key, k.modifiers,
-                                               QString::fromLatin1(k.text));
-    }
-    const QChar c = name.at(0);
-    return std::make_unique<QKeyEvent>(QEvent::KeyPress, c.toUpper().unicode(),
-                                       c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, name);
-}
-
-} // namespace
-
 void TestSubjectRules::scannerInput()
 {
     QFETCH(QStringList, keys);
     QFETCH(QString, scanned);
-    ScannerInput scanner;
-    QString field;
-    QString found;
-    bool returnSwallowed = false;
-    ulong clock = 1000000;
-    for (QString name : keys) {
-        const QRegularExpressionMatch gap =
-            QRegularExpression(QStringLiteral("\\+(\\d+)$")).match(name);
-        clock += gap.hasMatch() ? gap.captured(1).toULong() : 3;
-        name.chop(gap.capturedLength());
-        const std::unique_ptr<QKeyEvent> event = namedKey(name);
-        event->setTimestamp(clock);
-        QString code;
-        const bool swallowed = scanner.keyPress(event.get(), field, code);
-        if (event->key() == Qt::Key_Return) {
-            found = code;
-            returnSwallowed = swallowed;
-        } else {
-            QVERIFY(!swallowed);
-            QVERIFY(code.isEmpty());
-        }
-        if (event->key() == Qt::Key_Backspace)
-            field.chop(1);
-        else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()
-                 && event->text().at(0).isPrint())
-            field += event->text();
-    }
-    QCOMPARE(found, scanned);
+    const TypedKeys typed = typeKeys(keys, 1000000);
+    QCOMPARE(typed.scanned, scanned);
+    QCOMPARE(typed.swallowedKeys, 0);
     // The Return of a scan is the scanner's; any other reaches the field.
-    QCOMPARE(returnSwallowed, !scanned.isEmpty());
+    QCOMPARE(typed.swallowedReturns, scanned.isEmpty() ? 0 : 1);
+}
+
+// Qt flags a press as auto-repeated when the release of the same key reached
+// it together with the press: a key held down, whose repeats start after the
+// keyboard's repeat delay and then come as fast as a scanner's keys, and also
+// a scanner's doubled character on a busy station. The field keeps every
+// character a scanner sends and none of a hold's repeats.
+void TestSubjectRules::repeatedKeys_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("swallowedReturns");
+    const QString none;
+    QStringList heldWithX;
+    heldWithX << "S+200" << "1+200" << "7+200" << "7*+660";
+    for (int i = 0; i < 5; ++i)
+        heldWithX << "7*+40";
+    heldWithX << "2+150" << "Return+200";
+    QStringList heldFast{"7", "7*+250"};
+    for (int i = 0; i < 8; ++i)
+        heldFast << "7*+25";
+    heldFast << "Return+25";
+
+    QTest::newRow("S10000001 at 25 ms, doubles flagged")
+        << keysThenReturn(QStringLiteral("S10000001"), 25, true) << "S10000001" << "S10000001" << 1;
+    QTest::newRow("16 keys at 25 ms, doubles flagged")
+        << keysThenReturn(QStringLiteral("L202612010930001"), 25, true) << "L202612010930001"
+        << "L202612010930001" << 1;
+    QTest::newRow("S1001 at 3 ms, doubles flagged")
+        << keysThenReturn(QStringLiteral("S1001"), 3, true) << "S1001" << "S1001" << 1;
+    QTest::newRow("doubled key flagged at 49 ms")
+        << QStringList{"A", "B+49", "B*+49", "Return+49"} << "ABB" << "ABB" << 1;
+    QTest::newRow("flagged 149 ms after the key before")
+        << QStringList{"7", "7*+149", "Return+400"} << "77" << none << 0;
+    QTest::newRow("first repeat 150 ms after its press")
+        << QStringList{"7", "7*+150", "7*+25", "7*+25", "Return+400"} << "7" << none << 0;
+    QTest::newRow("held 660 ms, repeats every 40 ms") << heldWithX << "S172" << none << 0;
+    QTest::newRow("held 250 ms, repeats every 25 ms, Return at once")
+        << heldFast << "7" << none << 0;
+    QTest::newRow("a scan after a hold")
+        << QStringList{"7", "7*+500", "7*+30", "7*+30", "S+400", "1+25", "0+25", "0*+25",
+                       "Return+25"}
+        << "7S100" << "S100" << 1;
+    QTest::newRow("a repeat is the first key the field sees")
+        << QStringList{"7*", "7*+30", "Return+300"} << none << none << 0;
+    QTest::newRow("held BackSpace")
+        << QStringList{"a+200", "b+200", "c+200", "BackSpace+200", "BackSpace*+500",
+                       "BackSpace*+30", "Return+300"}
+        << "ab" << none << 0;
+    QTest::newRow("held Return after a scan")
+        << QStringList{"A", "B", "C", "Return", "Return*+500", "Return*+30"} << "ABC" << "ABC"
+        << 3;
+}
+
+void TestSubjectRules::repeatedKeys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, scanned);
+    QFETCH(int, swallowedReturns);
+    const TypedKeys typed = typeKeys(keys, 1000000);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, scanned);
+    QCOMPARE(typed.swallowedReturns, swallowedReturns);
+}
+
+// The X server's key time stamps are 32 bits of milliseconds; they wrap
+// every 49.7 days of its uptime, and a key may be stamped 0.
+void TestSubjectRules::keysAcrossTheClockWrap_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<quint32>("firstAt");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("scanned");
+    const QString none;
+    const QString number = QStringLiteral("L202612010930001");
+    QTest::newRow("16 keys at 25 ms, the first 190 ms before the wrap")
+        << keysThenReturn(number, 25) << quint32(-190) << number << number;
+    QTest::newRow("16 keys at 25 ms, the ninth stamped 0")
+        << keysThenReturn(number, 25) << quint32(-200) << number << number;
+    QTest::newRow("doubles flagged across the wrap")
+        << keysThenReturn(QStringLiteral("S10000001"), 25, true) << quint32(-90) << "S10000001"
+        << "S10000001";
+    QTest::newRow("a person's keys across the wrap")
+        << QStringList{"S", "9+150", "H+150", "Return+150"} << quint32(-200) << "S9H" << none;
+    QTest::newRow("a scan 300 ms after a person's keys, across the wrap")
+        << QStringList{"S", "9+150", "1+300", "2", "3", "Return"} << quint32(-350) << "S9123"
+        << none;
+    QTest::newRow("a scan 301 ms after a person's keys, across the wrap")
+        << QStringList{"S", "9+150", "1+301", "2", "3", "Return"} << quint32(-350) << "S9123"
+        << "123";
+    QTest::newRow("a hold across the wrap")
+        << QStringList{"7", "7*+500", "7*+30", "7*+30", "7*+30", "Return+300"} << quint32(-550)
+        << "7" << none;
+}
+
+void TestSubjectRules::keysAcrossTheClockWrap()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(quint32, firstAt);
+    QFETCH(QString, shown);
+    QFETCH(QString, scanned);
+    const TypedKeys typed = typeKeys(keys, firstAt);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, scanned);
 }
 
 QTEST_MAIN(TestSubjectRules)
