@@ -367,10 +367,11 @@ struct TypedKeys {
 };
 
 // The first key is stamped firstAt; the stamps are the X server's, 32 bits
-// that wrap.
-TypedKeys typeKeys(const QStringList &keys, quint32 firstAt)
+// that wrap. The field takes its first key runningMs after it was made.
+TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0)
 {
     ScannerInput scanner;
+    QTest::qWait(runningMs);
     TypedKeys typed;
     quint32 clock = firstAt;
     bool first = true;
@@ -571,7 +572,9 @@ void TestSubjectRules::keysAcrossTheClockWrap()
     QFETCH(quint32, firstAt);
     QFETCH(QString, shown);
     QFETCH(QString, scanned);
-    const TypedKeys typed = typeKeys(keys, firstAt);
+    // The field has been open a while: its own clock is far from the X
+    // server's.
+    const TypedKeys typed = typeKeys(keys, firstAt, 100);
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, scanned);
 }
