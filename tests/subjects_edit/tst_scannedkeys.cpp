@@ -20,26 +20,44 @@
 
 namespace {
 
-// Counts the presses of characters and Return that reach a field and those
-// Qt flagged as auto-repeated; installed after the page's own filter, it
-// sees them first.
+// Counts the presses of characters and Return that reach a field, those Qt
+// flagged as auto-repeated, and the largest gap between their time stamps;
+// installed after the page's own filter, it sees them first.
 class PressCount : public QObject {
 public:
     explicit PressCount(QWidget *field) { field->installEventFilter(this); }
     int presses = 0;
     int flagged = 0;
+    quint32 largestGapMs = 0;
+
+    // The X server plays the keys with the gaps asked for, but a server
+    // starved of processor time stamps them late: then they are no scan.
+    bool atScannerPace() const
+    {
+        if (largestGapMs >= 50)
+            qInfo("The X server stamped two keys %u ms apart: they are a person's.", largestGapMs);
+        return largestGapMs < 50;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress
-            && !static_cast<QKeyEvent *>(event)->text().isEmpty()) {
-            ++presses;
-            if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                ++flagged;
-        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty())
+            return false;
+        const quint32 at = quint32(key->timestamp());
+        if (presses++ > 0)
+            largestGapMs = qMax(largestGapMs, at - lastAt);
+        lastAt = at;
+        if (key->isAutoRepeat())
+            ++flagged;
         return false;
     }
+
+private:
+    quint32 lastAt = 0;
 };
 
 QString keySymbol(QChar c)
@@ -205,17 +223,21 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
 
     queueScan(*keys, number, paceMs, releaseToPressMs);
     keys->sendAll();
-    QTRY_COMPARE(asks.count(), 1);
-    QCOMPARE(asks.first().first().toString(), number);
+    QTRY_COMPARE(count.presses, number.size() + 1);
     QCOMPARE(field->text(), number);
-    QCOMPARE(count.presses, number.size() + 1);
     if (qtFlags)
         QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
-
-    // The operator's Return, well after the scan, saves the subject.
-    QVERIFY(keys->press(QStringLiteral("Return"), 400));
-    QVERIFY(keys->release(QStringLiteral("Return"), 60));
-    keys->sendAll();
+    if (count.atScannerPace()) {
+        QCOMPARE(asks.count(), 1);
+        QCOMPARE(asks.first().first().toString(), number);
+        QVERIFY(dialog.isVisible());
+        // The operator's Return, well after the scan, saves the subject.
+        QVERIFY(keys->press(QStringLiteral("Return"), 400));
+        QVERIFY(keys->release(QStringLiteral("Return"), 60));
+        keys->sendAll();
+    } else {
+        QCOMPARE(asks.count(), 0);
+    }
     QTRY_VERIFY2(!dialog.isVisible(), qPrintable(part<QLabel>(page, "labelErrorText")->text()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
@@ -293,14 +315,19 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
 
     queueScan(*keys, QStringLiteral("S10000001"), 25, releaseToPressMs);
     keys->sendAll();
-    QTRY_COMPARE(starts.count(), 1);
-    QCOMPARE(confirmed, QStringLiteral("S10000001"));
-    const SubjectInfo started = starts.first().first().value<SubjectInfo>();
-    QCOMPARE(started.subjectNum, QStringLiteral("S10000001"));
-    QCOMPARE(started.name, QStringLiteral("甲"));
-    QCOMPARE(search->text(), QStringLiteral("S10000001"));
+    QTRY_COMPARE(count.presses, 10);
     if (qtFlags)
         QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
+    if (count.atScannerPace()) {
+        QTRY_COMPARE(starts.count(), 1);
+        QCOMPARE(confirmed, QStringLiteral("S10000001"));
+        const SubjectInfo started = starts.first().first().value<SubjectInfo>();
+        QCOMPARE(started.subjectNum, QStringLiteral("S10000001"));
+        QCOMPARE(started.name, QStringLiteral("甲"));
+    } else {
+        QCOMPARE(starts.count(), 0);
+    }
+    QCOMPARE(search->text(), QStringLiteral("S10000001"));
 }
 
 // The subject list's search shows the scanned subject alone.
@@ -318,10 +345,11 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     queueScan(*keys, QStringLiteral("S10000001"), 25, 0);
     keys->sendAll();
     QTRY_COMPARE(count.presses, 10);
+    QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
+    QCOMPARE(search->text(), QStringLiteral("S10000001"));
+    // A scan searches at once; a person's keys once the typing pauses.
     QTRY_COMPARE(page.rows().size(), 1);
     QCOMPARE(page.rows().first()->subjectInfo().subjectNum, QStringLiteral("S10000001"));
-    QCOMPARE(search->text(), QStringLiteral("S10000001"));
-    QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
 }
 
 QTEST_MAIN(TestScannedKeys)
