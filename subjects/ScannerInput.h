@@ -30,8 +30,9 @@ public:
     static constexpr int kBurstPauseMs = 300;
     static constexpr int kKeyGapMs = 50;
     static constexpr int kMinCodeLength = 3;
-    // Well above a scanner's gaps, below the shortest repeat delay keyboards
-    // are set to (250 ms on Windows, 500 to 660 ms by default on X).
+    // Well above a scanner's gaps and below the repeat delays keyboards are
+    // set to (Windows offers 250 ms at the least; X and the Linux desktops
+    // start at 500 to 660 ms).
     static constexpr int kHoldDelayMs = 150;
 
     ScannerInput();
