@@ -78,6 +78,9 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
             &NReportStatisticsPage::onCheckBoxChecked);
     connect(tableModel, &StatisticsTableModel::layoutChanged, this,
             &NReportStatisticsPage::fitColumns);
+    // Shown after the paint, fit or sort that met the failure is over.
+    connect(tableModel, &StatisticsTableModel::textsUnread, this,
+            &NReportStatisticsPage::showUnreadTexts, Qt::QueuedConnection);
     ui->tableData->verticalHeader()->hide();
     ui->listDispColItem->installEventFilter(this);
     checkHeader->installEventFilter(this);
@@ -383,31 +386,39 @@ void NReportStatisticsPage::fillTable()
     fitColumns();
 }
 
-// Each column fits its head and the values at the top of the table, fitted
-// when the rows are shown and again after each sort brings others to the
-// top; each text is measured once for the rows shown (sized to its contents
-// at every layout, a table of many rows was slow to show and to sort).
+// Each column fits its head and its values as Qt fits a column to its
+// contents: the rows in view and as many around them as the header's
+// precision, fitted once when the rows are shown and again after each sort
+// brings others into view. Fixed between fits, so a layout does not measure
+// the rows again; each text is measured once.
 void NReportStatisticsPage::fitColumns()
 {
     if (filling || tableModel->rowCount() == 0)
         return;
     QTableView *table = ui->tableData;
     QHeaderView *header = table->horizontalHeader();
-    const QList<int> codes = displayedColumnCodes();
+    const int rows = tableModel->rowCount();
     const int precision = header->resizeContentsPrecision();
+    // The descriptions and diagnoses of the rows the fit looks at are read
+    // at once, not a block at a time as it comes to them.
+    const int top = qMax(0, table->rowAt(0));
+    int bottom = table->rowAt(table->viewport()->height());
+    if (!table->isVisible() || bottom < 0)
+        bottom = precision < 0 ? rows - 1 : qMin(rows - 1, top + precision);
+    const int around = precision < 0 ? rows : precision;
+    tableModel->readShownTexts(qMax(0, top - around), qMin(rows - 1, bottom + around));
     cellDelegate->setFitting(true);
     for (int c = 1; c < tableModel->columnCount(); ++c) {
-        // A description or diagnosis is read from its test's row when it is
-        // first shown: those columns fit the rows in view and a few more
-        // (50), not the thousand the others fit, whose scattered test rows
-        // took a second to read after a sort.
-        const int code = codes.value(c - 1, -1);
-        header->setResizeContentsPrecision(code == ColDescription || code == ColDiagnosis ? 50 : precision);
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         table->resizeColumnToContents(c);
     }
-    header->setResizeContentsPrecision(precision);
     cellDelegate->setFitting(false);
+}
+
+void NReportStatisticsPage::showUnreadTexts(const QString &failure)
+{
+    showDbError(failure);
+    ui->tableData->viewport()->update();
 }
 
 void NReportStatisticsPage::updateTitle()
@@ -456,7 +467,7 @@ QStringList NReportStatisticsPage::checkedTestNumbers() const
     QStringList numbers;
     for (int r = 0; r < tableModel->rowCount(); ++r) {
         if (tableModel->isTicked(r))
-            numbers << tableModel->resultRow(r).value(ColTestNumber);
+            numbers << tableModel->testNumber(r);
     }
     return numbers;
 }
@@ -512,6 +523,12 @@ void NReportStatisticsPage::on_btnSaveAs_clicked()
 
 void NReportStatisticsPage::exportTable(const QString &fileName)
 {
+    // A text that could not be read is never written as an empty cell.
+    QString failure;
+    if (!tableModel->readTickedTexts(failure)) {
+        showSummary(tr("统计表未能写入：%1\n%2").arg(QDir::toNativeSeparators(fileName), failure));
+        return;
+    }
     const int columns = tableModel->columnCount();
     QStringList names;
     for (int c = 1; c < columns; ++c)

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // What the statistics page asks of the stored tests, without any widget: the
 // period presets, the query with every filter value bound, the cell texts of
 // the result columns and the column choice kept in system.ini.
@@ -90,8 +92,23 @@ public:
     QString *appendRow();
     // The descriptions and diagnoses of the rows are read from the test
     // rows of these row numbers (rowid) when first asked for, for the test
-    // numbers given; copies share what was read.
-    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers);
+    // numbers given; allTexts reads those of every row at once (rowid, test
+    // number, description, diagnosis). Copies share what was read.
+    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
+                        const SqlStatement &allTexts);
+    // Whether the row's description and diagnosis are there: read, or
+    // given with the row.
+    bool textsRead(int row) const;
+    // Reads the descriptions and diagnoses of these rows (all rows) that
+    // were not read yet, at once. A read that fails shows no box: false,
+    // with the database's text, and the rows stay unread.
+    bool readTexts(const QVector<int> &rows, QString &failure) const;
+    bool readAllTexts(QString &failure) const;
+    // A row's text asked for a read that failed (a paint, a fit): the
+    // handler gets the database's text, for a box shown after the paint,
+    // and the texts are not read again until readTextsAgain.
+    void onTextsUnread(const std::function<void(const QString &)> &handler) const;
+    void readTextsAgain() const;
     // Lets go of this copy of the texts (QVector::clear would copy them
     // first while another copy shares them).
     void clear();

@@ -125,6 +125,8 @@ void StatisticsTableModel::setRows(const StatisticsRows &newRows, const Statisti
     }
     beginInsertRows(QModelIndex(), 0, newRows.size() - 1);
     rows = newRows;
+    unreadTold = false;
+    rows.onTextsUnread([this](const QString &failure) { tellUnread(failure); });
     shownOrder.resize(rows.size());
     std::iota(shownOrder.begin(), shownOrder.end(), 0);
     tickedRows.fill(false, rows.size());
@@ -219,6 +221,41 @@ QStringList StatisticsTableModel::resultRow(int row) const
     return rows.row(shownOrder.at(row));
 }
 
+QString StatisticsTableModel::testNumber(int row) const
+{
+    return rows.text(shownOrder.at(row), ColTestNumber);
+}
+
+void StatisticsTableModel::readShownTexts(int first, int last)
+{
+    QVector<int> wanted;
+    for (int row = qMax(0, first); row <= qMin(last, shownOrder.size() - 1); ++row)
+        wanted << shownOrder.at(row);
+    QString failure;
+    if (!rows.readTexts(wanted, failure))
+        tellUnread(failure);
+}
+
+bool StatisticsTableModel::readTickedTexts(QString &failure) const
+{
+    QVector<int> wanted;
+    for (int row = 0; row < tickedRows.size(); ++row)
+        if (tickedRows.at(row))
+            wanted << row;
+    return rows.readTexts(wanted, failure);
+}
+
+// Told once for the rows shown: a paint or a fit meets the failure again for
+// every block. The rows are read again once the failure's turn is over.
+void StatisticsTableModel::tellUnread(const QString &failure)
+{
+    if (!unreadTold) {
+        unreadTold = true;
+        emit textsUnread(failure);
+    }
+    QMetaObject::invokeMethod(this, [this] { rows.readTextsAgain(); }, Qt::QueuedConnection);
+}
+
 QStringList StatisticsTableModel::columnTexts(int column) const
 {
     QStringList texts;
@@ -239,6 +276,13 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
     const int code = codes.at(column - 1);
     if (code == sortedCode && order == sortedOrder)
         return;
+    // A sort by the descriptions or diagnoses needs every row's: read at
+    // once, and without them the rows stay in their order.
+    QString failure;
+    if ((code == ColDescription || code == ColDiagnosis) && !rows.readAllTexts(failure)) {
+        tellUnread(failure);
+        return;
+    }
     sortedCode = code;
     sortedOrder = order;
     const QVector<int> ranks = localeRanks(columnTexts(column));
