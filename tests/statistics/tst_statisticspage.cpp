@@ -1282,7 +1282,7 @@ void TestStatisticsPage::aFailedReadOfTheTextsIsToldOnceAfterThePaint()
         QList<bool> whilePainting;
         setDbErrorPresenter([&](const QString &, const QString &text) {
             station->dbErrors << text;
-            whilePainting << table->viewport()->paintingActive();
+            whilePainting << table->viewport()->testAttribute(Qt::WA_WState_InPaintEvent);
         });
         QVERIFY(fail(true));
 
