@@ -69,8 +69,8 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
     ui->tableData->setItemDelegate(cellDelegate);
     checkHeader = new NCheckBoxHeaderView(0, Qt::Horizontal, this);
     ui->tableData->setHorizontalHeader(checkHeader);
-    // A new header is not clickable as the table's own one was; a click on a
-    // head sorts by its column.
+    // Qt makes a header of one's own unclickable; a click on a head sorts by
+    // its column.
     checkHeader->setSectionsClickable(true);
     connect(checkHeader, &NCheckBoxHeaderView::checkStausChange, this,
             &NReportStatisticsPage::onHeaderChecked);
@@ -127,9 +127,9 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-// Files made before the statistics indexes existed get them here once: some
-// seconds on a large file, so the waiting notice shows while they are made.
-// Where they cannot be made, a statistic reads by the single join.
+// A file without the statistics indexes gets them here once: some seconds
+// on a large file, so the waiting notice shows while they are made. Where
+// they cannot be made, a statistic reads by the single join.
 void NReportStatisticsPage::makeStatisticsIndexes()
 {
     if (!statisticsIndexesMissing(mainConnectionName())) {
@@ -400,7 +400,7 @@ void NReportStatisticsPage::fitColumns()
     const int rows = tableModel->rowCount();
     const int precision = header->resizeContentsPrecision();
     // The descriptions and diagnoses of the rows the fit looks at are read
-    // at once, not a block at a time as it comes to them.
+    // in one statement before it measures them.
     const int top = qMax(0, table->rowAt(0));
     int bottom = table->rowAt(table->viewport()->height());
     if (!table->isVisible() || bottom < 0)
