@@ -344,12 +344,15 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
     // The rows of the last query go before the new ones are read, so a large
-    // statistic is never held twice.
+    // statistic is never held twice; the descriptions and diagnoses it read
+    // stay for the new one while the file is unchanged.
+    QSharedPointer<const KeptTexts> earlierTexts = resultRows.keptTexts();
     tableModel->setRows({}, StatisticsCells());
     resultRows.clear();
     // A failed read leaves no rows: the table is emptied with them, so no
     // batch action can run on the rows of an earlier query.
-    const bool read = readStatisticsRows(filter, indexesMade, resultRows);
+    const bool read = readStatisticsRows(filter, indexesMade, resultRows, earlierTexts);
+    earlierTexts.reset();
     if (read && !resultRows.isEmpty()) {
         NLoadingDialog loading(tr("正在统计测试数据，请稍候……"), false, this);
         loading.show();

@@ -266,7 +266,33 @@ private:
     const DbErrorPresenter presenter;
 };
 
+// What tells whether the file changed: the engine's count of the changes
+// others made to it and of those this connection made. Empty when it cannot
+// be read, which matches nothing.
+QString fileStamp()
+{
+    HeldDbError held;
+    QString others;
+    QString own;
+    if (!selectValue(mainConnectionName(), QStringLiteral("pragma data_version"), others) ||
+        !selectValue(mainConnectionName(), QStringLiteral("select total_changes()"), own))
+        return QString();
+    return others + QLatin1Char('/') + own;
+}
+
 } // namespace
+
+// The descriptions and diagnoses a statistic read, by test row, with the
+// state of the file they were read in.
+struct KeptTexts {
+    struct Texts {
+        QString number;
+        QString description;
+        QString diagnosis;
+    };
+    QString stamp;
+    QHash<qint64, Texts> byTestRow;
+};
 
 // The description and diagnosis of the tests of a statistic, read from the
 // test rows when a row is first shown (its block of rows), fitted (the rows
@@ -302,6 +328,39 @@ public:
     }
 
     bool isRead(int row) const { return rowRead.at(row); }
+
+    // The file as it was when the statistic was read; empty when it changed
+    // while it was read.
+    void setStamp(const QString &fileStamp) { stamp = fileStamp; }
+
+    QSharedPointer<const KeptTexts> kept() const
+    {
+        if (stamp.isEmpty())
+            return {};
+        auto kept = QSharedPointer<KeptTexts>::create();
+        kept->stamp = stamp;
+        for (int row = 0; row < rowRead.size(); ++row)
+            if (rowRead.at(row))
+                kept->byTestRow.insert(testRows.at(row),
+                                       {testNumbers.at(row), texts.at(2 * row), texts.at(2 * row + 1)});
+        return kept;
+    }
+
+    // Takes the texts an earlier statistic read while the file has not
+    // changed since: they are what a read would give.
+    void take(const KeptTexts &earlier)
+    {
+        if (stamp.isEmpty() || earlier.stamp != stamp || earlier.byTestRow.isEmpty())
+            return;
+        for (int row = 0; row < rowRead.size(); ++row) {
+            const auto it = earlier.byTestRow.constFind(testRows.at(row));
+            if (it == earlier.byTestRow.cend() || it->number != testNumbers.at(row))
+                continue;
+            texts[2 * row] = it->description;
+            texts[2 * row + 1] = it->diagnosis;
+            rowRead[row] = true;
+        }
+    }
 
     // The rows not read yet are read, in one statement however many they
     // are; many of the statistic's rows are read with all of them.
@@ -401,6 +460,7 @@ private:
     QVector<QString> texts;      // description and diagnosis of each row
     QVector<bool> rowRead;
     bool holding = false;
+    QString stamp;
     std::function<void(const QString &)> unread;
     SharedTexts descriptions;
     SharedTexts diagnoses;
@@ -462,14 +522,16 @@ QVariant idValue(const EngineField &id)
 // a file holding anything else there is read by the single statement.
 class StatisticsRead {
 public:
-    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
-        : filter(filter), indexesMade(indexesMade), rows(rows)
+    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows,
+                   const QSharedPointer<const KeptTexts> &earlier)
+        : filter(filter), indexesMade(indexesMade), rows(rows), earlier(earlier)
     {
     }
 
     bool run()
     {
         rows.clear();
+        const QString before = fileStamp();
         // Without the statistics indexes (a file where they could not be
         // made) the single statement reads the statistic.
         if (indexesMade) {
@@ -485,7 +547,9 @@ public:
                 texts.text = QString::fromLatin1(kTextsSelect)
                                  .arg(indexedBy(true, statisticsTestIndexName()));
                 appendTestConditions(filter, texts);
-                rows.readTextsLater(testRows, testNumbers, texts);
+                const QString after = fileStamp();
+                rows.readTextsLater(testRows, testNumbers, texts,
+                                    after == before ? after : QString(), earlier.data());
                 return true;
             }
             rows.clear();
@@ -659,6 +723,7 @@ private:
     const StatisticsFilter &filter;
     const bool indexesMade;
     StatisticsRows &rows;
+    const QSharedPointer<const KeptTexts> earlier;
     bool plain = true;
     ByteTable logins;
     QVector<QString> doctorNames; // by the number of the login
@@ -687,9 +752,10 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
     return s;
 }
 
-bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows,
+                        const QSharedPointer<const KeptTexts> &earlier)
 {
-    return StatisticsRead(filter, indexesMade, rows).run();
+    return StatisticsRead(filter, indexesMade, rows, earlier).run();
 }
 
 StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today)
@@ -740,9 +806,18 @@ QString StatisticsRows::text(int row, int code) const
 }
 
 void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
-                                    const SqlStatement &allTexts)
+                                    const SqlStatement &allTexts, const QString &fileStamp,
+                                    const KeptTexts *earlier)
 {
     later = QSharedPointer<LaterTexts>::create(testRows, testNumbers, allTexts);
+    later->setStamp(fileStamp);
+    if (earlier)
+        later->take(*earlier);
+}
+
+QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
+{
+    return later ? later->kept() : QSharedPointer<const KeptTexts>();
 }
 
 bool StatisticsRows::textsRead(int row) const

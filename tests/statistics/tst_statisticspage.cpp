@@ -1203,42 +1203,68 @@ private:
 } // namespace
 
 // Filling, fitting, sorting by a free text and saving read the texts they
-// need at once, whatever the number of rows: one statement each at most.
+// need at once, whatever the number of rows: one statement each at most. A
+// new statistic of an unchanged file takes the texts the last one read; a
+// change made by this connection or another one has them read again.
 void TestStatisticsPage::textsAreReadAtOnceForAFitASortAndASave()
 {
     setDispCol(QStringLiteral("-1_0_1_8_9"));
     addTestsOfTheDay(3000);
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("统计.xls"));
-    TextReads reads;
-    QVERIFY(reads.engine);
-    NReportStatisticsPage page;
-    QVERIFY(showQueried(page));
-    auto *table = child<QTableView>(&page, "tableData");
-    QCOMPARE(rowCount(table), 3004);
-    QCOMPARE(reads.count, 1);
+    const QString editor = QStringLiteral("editor");
+    QVERIFY(addCipherDatabase(editor, localDatabasePath(), QStringLiteral("wuptracHN")));
+    {
+        TextReads reads;
+        QVERIFY(reads.engine);
+        NReportStatisticsPage page;
+        QVERIFY(showQueried(page));
+        auto *table = child<QTableView>(&page, "tableData");
+        QCOMPARE(rowCount(table), 3004);
+        QCOMPARE(reads.count, 1);
+        table->sortByColumn(4, Qt::DescendingOrder);
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        QCOMPARE(reads.count, 2);
 
-    // A save of every row, most of which no fit or paint has read.
-    clickHeaderBox(table);
-    answerFileDialog(file);
-    child<QPushButton>(&page, "btnSaveAs")->click();
-    QVERIFY(QFileInfo(file).isFile());
-    QCOMPARE(reads.count, 2);
+        // Sorted again as it was left, the file unchanged.
+        reads.count = 0;
+        child<QPushButton>(&page, "btnStatistic")->click();
+        table->viewport()->repaint();
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 4);
+        QCOMPARE(reads.count, 0);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("诊断2999")));
 
-    // A sort by the diagnoses, then a new statistic sorted as it was left.
-    reads.count = 0;
-    child<QPushButton>(&page, "btnStatistic")->click();
-    QCOMPARE(reads.count, 1);
-    table->sortByColumn(4, Qt::DescendingOrder);
-    table->scrollToBottom();
-    table->viewport()->repaint();
-    QCOMPARE(reads.count, 2);
-    reads.count = 0;
-    child<QPushButton>(&page, "btnStatistic")->click();
-    table->viewport()->repaint();
-    QCOMPARE(reads.count, 1);
-    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 4);
-    QVERIFY(station->dbErrors.isEmpty());
+        // Changed by another connection, then by this one.
+        QVERIFY(execSql(editor, QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                        {QStringLiteral("另一处改过的诊断"), QStringLiteral("B02999")}));
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 1);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("另一处改过的诊断")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                                        {QStringLiteral("这里改过的诊断"), QStringLiteral("B02998")}));
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 2);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("这里改过的诊断")));
+
+        // A save of every row of a new statistic, most of which no fit or
+        // paint has read.
+        table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        QVERIFY(execSql(editor, QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                        {QStringLiteral("又改过的诊断"), QStringLiteral("B02997")}));
+        reads.count = 0;
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 1);
+        clickHeaderBox(table);
+        answerFileDialog(file);
+        child<QPushButton>(&page, "btnSaveAs")->click();
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(reads.count, 2);
+        QCOMPARE(cellText(table, 3001, 4), QStringLiteral("又改过的诊断"));
+        QVERIFY(station->dbErrors.isEmpty());
+    }
+    QSqlDatabase::database(editor).close();
+    QSqlDatabase::removeDatabase(editor);
 }
 
 // How the test makes the texts unreadable under the open page, and undoes it.
