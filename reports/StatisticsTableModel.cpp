@@ -13,8 +13,10 @@ constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // The place of each text in the locale's order, equal texts sharing theirs.
 // Each distinct text is keyed once, so a column of few values (a doctor, a
-// device) sorts as fast as it is read.
-QVector<int> localeRanks(const QStringList &texts)
+// device) sorts as fast as it is read. The places found are kept in known:
+// texts that all have a place there (the same column of a new statistic of
+// the same tests, or of fewer) take it without keying a text again.
+QVector<int> localeRanks(const QStringList &texts, QHash<QString, int> &known)
 {
     const QCollator collator;
     // Empty texts come first, as the locale-aware comparison of Qt has them.
@@ -48,6 +50,13 @@ QVector<int> localeRanks(const QStringList &texts)
         }
         ids[i] = it.value();
     }
+    const bool allKnown = std::all_of(distinct.cbegin(), distinct.cend(),
+                                      [&known](const QString &text) { return known.contains(text); });
+    if (allKnown) {
+        for (int i = 0; i < texts.size(); ++i)
+            ranks[i] = known.value(distinct.at(ids.at(i)));
+        return ranks;
+    }
     QVector<QCollatorSortKey> keys;
     keys.reserve(distinct.size());
     for (const QString &text : distinct)
@@ -63,10 +72,12 @@ QVector<int> localeRanks(const QStringList &texts)
     std::sort(byOrder.begin(), byOrder.end(), less);
     QVector<int> rankOfId(distinct.size());
     rank = 0;
+    known.clear();
     for (int i = 0; i < byOrder.size(); ++i) {
         if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
             ++rank;
         rankOfId[byOrder.at(i)] = rank;
+        known.insert(distinct.at(byOrder.at(i)), rank);
     }
     for (int i = 0; i < texts.size(); ++i)
         ranks[i] = rankOfId.at(ids.at(i));
@@ -285,7 +296,11 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
     }
     sortedCode = code;
     sortedOrder = order;
-    const QVector<int> ranks = localeRanks(columnTexts(column));
+    if (code != knownCode) {
+        knownRanks.clear();
+        knownCode = code;
+    }
+    const QVector<int> ranks = localeRanks(columnTexts(column), knownRanks);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> before = shownOrder;
     if (order == Qt::AscendingOrder)

@@ -77,6 +77,10 @@ private:
     int sortedCode = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
     bool unreadTold = false;
+    // The places in the locale's order of the texts of the column last
+    // sorted with keys, for the next statistic sorted as it was left.
+    int knownCode = -1;
+    QHash<QString, int> knownRanks;
 };
 
 // The statistics table's delegate. While the columns are fitted to their
