@@ -282,16 +282,13 @@ QString fileStamp()
 
 } // namespace
 
-// The descriptions and diagnoses a statistic read, by test row, with the
-// state of the file they were read in.
+class LaterTexts;
+
+// The descriptions and diagnoses a statistic read, with the state of the
+// file they were read in.
 struct KeptTexts {
-    struct Texts {
-        QString number;
-        QString description;
-        QString diagnosis;
-    };
     QString stamp;
-    QHash<qint64, Texts> byTestRow;
+    QSharedPointer<const LaterTexts> texts;
 };
 
 // The description and diagnosis of the tests of a statistic, read from the
@@ -332,33 +329,33 @@ public:
     // The file as it was when the statistic was read; empty when it changed
     // while it was read.
     void setStamp(const QString &fileStamp) { stamp = fileStamp; }
-
-    QSharedPointer<const KeptTexts> kept() const
-    {
-        if (stamp.isEmpty())
-            return {};
-        auto kept = QSharedPointer<KeptTexts>::create();
-        kept->stamp = stamp;
-        for (int row = 0; row < rowRead.size(); ++row)
-            if (rowRead.at(row))
-                kept->byTestRow.insert(testRows.at(row),
-                                       {testNumbers.at(row), texts.at(2 * row), texts.at(2 * row + 1)});
-        return kept;
-    }
+    QString fileState() const { return stamp; }
 
     // Takes the texts an earlier statistic read while the file has not
     // changed since: they are what a read would give.
     void take(const KeptTexts &earlier)
     {
-        if (stamp.isEmpty() || earlier.stamp != stamp || earlier.byTestRow.isEmpty())
+        if (stamp.isEmpty() || earlier.stamp != stamp || !earlier.texts)
             return;
-        for (int row = 0; row < rowRead.size(); ++row) {
-            const auto it = earlier.byTestRow.constFind(testRows.at(row));
-            if (it == earlier.byTestRow.cend() || it->number != testNumbers.at(row))
+        const LaterTexts &old = *earlier.texts;
+        // The same tests again (the same statistic asked for again): row by row.
+        if (old.testRows == testRows && old.testNumbers == testNumbers) {
+            for (int row = 0; row < rowRead.size(); ++row)
+                if (old.rowRead.at(row))
+                    takeRow(row, old, row);
+            return;
+        }
+        QMultiHash<qint64, int> rowOf;
+        rowOf.reserve(testRows.size());
+        for (int row = 0; row < testRows.size(); ++row)
+            rowOf.insert(testRows.at(row), row);
+        for (int o = 0; o < old.rowRead.size(); ++o) {
+            if (!old.rowRead.at(o))
                 continue;
-            texts[2 * row] = it->description;
-            texts[2 * row + 1] = it->diagnosis;
-            rowRead[row] = true;
+            for (auto it = rowOf.constFind(old.testRows.at(o));
+                 it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
+                if (testNumbers.at(it.value()) == old.testNumbers.at(o))
+                    takeRow(it.value(), old, o);
         }
     }
 
@@ -398,6 +395,13 @@ public:
     void readAgain() { holding = false; }
 
 private:
+    void takeRow(int row, const LaterTexts &old, int oldRow)
+    {
+        texts[2 * row] = old.texts.at(2 * oldRow);
+        texts[2 * row + 1] = old.texts.at(2 * oldRow + 1);
+        rowRead[row] = true;
+    }
+
     // About two screens of rows: what a paint or a scroll step needs.
     static constexpr int kBlock = 64;
     // Rows read by their row numbers in one statement; more are read with
@@ -817,7 +821,12 @@ void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVect
 
 QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
 {
-    return later ? later->kept() : QSharedPointer<const KeptTexts>();
+    if (!later || later->fileState().isEmpty())
+        return {};
+    auto kept = QSharedPointer<KeptTexts>::create();
+    kept->stamp = later->fileState();
+    kept->texts = later;
+    return kept;
 }
 
 bool StatisticsRows::textsRead(int row) const
