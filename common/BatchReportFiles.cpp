@@ -51,3 +51,23 @@ bool exportTargetExists(const QString &path)
     const QFileInfo target(path);
     return target.exists() || target.isSymLink();
 }
+
+bool writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
+                       const QStringList &testNumbers,
+                       const std::function<bool(const QStringList &existing)> &replaceExisting,
+                       const BatchReportWriter &write, QStringList &unwritten)
+{
+    BatchReportFiles files(folder, suffix);
+    QStringList paths;
+    for (int i = 0; i < names.size(); ++i)
+        paths << files.take(names.at(i), testNumbers.value(i));
+    const QStringList existing = files.existing();
+    if (!existing.isEmpty() && !(replaceExisting && replaceExisting(existing)))
+        return false;
+    for (int i = 0; i < paths.size(); ++i) {
+        QString problem;
+        if (!write(i, paths.at(i), &problem))
+            unwritten << problem;
+    }
+    return true;
+}

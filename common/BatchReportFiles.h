@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The report files of one batch export into one folder. Two reports of a
 // batch never write one file: a name that another report of the batch took
 // already gets the report's test number added, and a count after that should
@@ -33,3 +35,18 @@ private:
 // Whether an export to the path would replace something: a file, or a link
 // (also one that leads nowhere, which the writers refuse).
 bool exportTargetExists(const QString &path);
+
+// Writes report i of a batch to the path; false with the writer's reason,
+// which names the file.
+using BatchReportWriter = std::function<bool(int report, const QString &path, QString *problem)>;
+
+// Writes the report files of a batch into the folder, report i under the
+// name names[i] (empty: by testNumbers[i]) as BatchReportFiles takes it.
+// Every file is named before the first is written, so the operator is asked
+// about all those there already at once (replaceExisting), and a "no" leaves
+// none half done: false, nothing written. Otherwise true, with the reason of
+// each file not written in unwritten.
+bool writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
+                       const QStringList &testNumbers,
+                       const std::function<bool(const QStringList &existing)> &replaceExisting,
+                       const BatchReportWriter &write, QStringList &unwritten);

@@ -602,24 +602,22 @@ void NOAERecvMsg::printRecords(const QList<NItemOAERecvInfo *> &items)
         oaeOutputs()->addPrintTask(outputSubject(item), outputTest(item));
 }
 
-// Every file is named before the first is written, so the operator is asked
-// about all those there already at once, and a "no" leaves none half done.
 void NOAERecvMsg::exportRecords(const QList<NItemOAERecvInfo *> &items)
 {
-    BatchReportFiles files(AppGlobals::lastExportDir, filterSuffix(AppGlobals::lastExportType));
-    QStringList paths;
-    for (NItemOAERecvInfo *item : items)
-        paths << files.take(reportFileName(item), item->testNumber());
-    const QStringList existing = files.existing();
-    if (!existing.isEmpty() && !askReplaceFiles(existing))
-        return;
-    QStringList unwritten;
-    for (int i = 0; i < items.size(); ++i) {
-        QString problem;
-        if (!oaeOutputs()->saveReportFile(outputSubject(items.at(i)), outputTest(items.at(i)),
-                                          paths.at(i), &problem))
-            unwritten << problem;
+    QStringList names;
+    QStringList numbers;
+    for (NItemOAERecvInfo *item : items) {
+        names << reportFileName(item);
+        numbers << item->testNumber();
     }
+    const auto write = [&](int i, const QString &path, QString *problem) {
+        return oaeOutputs()->saveReportFile(outputSubject(items.at(i)), outputTest(items.at(i)),
+                                            path, problem);
+    };
+    QStringList unwritten;
+    writeBatchReports(AppGlobals::lastExportDir, filterSuffix(AppGlobals::lastExportType), names,
+                      numbers, [this](const QStringList &paths) { return askReplaceFiles(paths); },
+                      write, unwritten);
     if (!unwritten.isEmpty())
         showWarning(tr("导出报告"), unwrittenReportsText(unwritten));
 }

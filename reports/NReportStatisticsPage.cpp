@@ -69,8 +69,8 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
     ui->tableData->setItemDelegate(cellDelegate);
     checkHeader = new NCheckBoxHeaderView(0, Qt::Horizontal, this);
     ui->tableData->setHorizontalHeader(checkHeader);
-    // A new header is not clickable as the table's own one was; a click on a
-    // head sorts by its column.
+    // Qt makes a header of one's own unclickable; a click on a head sorts by
+    // its column.
     checkHeader->setSectionsClickable(true);
     connect(checkHeader, &NCheckBoxHeaderView::checkStausChange, this,
             &NReportStatisticsPage::onHeaderChecked);
@@ -78,6 +78,9 @@ NReportStatisticsPage::NReportStatisticsPage(QWidget *parent)
             &NReportStatisticsPage::onCheckBoxChecked);
     connect(tableModel, &StatisticsTableModel::layoutChanged, this,
             &NReportStatisticsPage::fitColumns);
+    // Shown after the paint, fit or sort that met the failure is over.
+    connect(tableModel, &StatisticsTableModel::textsUnread, this,
+            &NReportStatisticsPage::showUnreadTexts, Qt::QueuedConnection);
     ui->tableData->verticalHeader()->hide();
     ui->listDispColItem->installEventFilter(this);
     checkHeader->installEventFilter(this);
@@ -124,9 +127,9 @@ bool NReportStatisticsPage::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-// Files made before the statistics indexes existed get them here once: some
-// seconds on a large file, so the waiting notice shows while they are made.
-// Where they cannot be made, a statistic reads by the single join.
+// A file without the statistics indexes gets them here once: some seconds
+// on a large file, so the waiting notice shows while they are made. Where
+// they cannot be made, a statistic reads by the single join.
 void NReportStatisticsPage::makeStatisticsIndexes()
 {
     if (!statisticsIndexesMissing(mainConnectionName())) {
@@ -341,12 +344,15 @@ void NReportStatisticsPage::on_btnStatistic_clicked()
         filter.deviceSN = ui->comboTestDevice->currentData().toString();
     }
     // The rows of the last query go before the new ones are read, so a large
-    // statistic is never held twice.
+    // statistic is never held twice; the descriptions and diagnoses it read
+    // stay for the new one while the file is unchanged.
+    QSharedPointer<const KeptTexts> earlierTexts = resultRows.keptTexts();
     tableModel->setRows({}, StatisticsCells());
     resultRows.clear();
     // A failed read leaves no rows: the table is emptied with them, so no
     // batch action can run on the rows of an earlier query.
-    const bool read = readStatisticsRows(filter, indexesMade, resultRows);
+    const bool read = readStatisticsRows(filter, indexesMade, resultRows, earlierTexts);
+    earlierTexts.reset();
     if (read && !resultRows.isEmpty()) {
         NLoadingDialog loading(tr("正在统计测试数据，请稍候……"), false, this);
         loading.show();
@@ -383,31 +389,39 @@ void NReportStatisticsPage::fillTable()
     fitColumns();
 }
 
-// Each column fits its head and the values at the top of the table, fitted
-// when the rows are shown and again after each sort brings others to the
-// top; each text is measured once for the rows shown (sized to its contents
-// at every layout, a table of many rows was slow to show and to sort).
+// Each column fits its head and its values as Qt fits a column to its
+// contents: the rows in view and as many around them as the header's
+// precision, fitted once when the rows are shown and again after each sort
+// brings others into view. Fixed between fits, so a layout does not measure
+// the rows again; each text is measured once.
 void NReportStatisticsPage::fitColumns()
 {
     if (filling || tableModel->rowCount() == 0)
         return;
     QTableView *table = ui->tableData;
     QHeaderView *header = table->horizontalHeader();
-    const QList<int> codes = displayedColumnCodes();
+    const int rows = tableModel->rowCount();
     const int precision = header->resizeContentsPrecision();
+    // The descriptions and diagnoses of the rows the fit looks at are read
+    // in one statement before it measures them.
+    const int top = qMax(0, table->rowAt(0));
+    int bottom = table->rowAt(table->viewport()->height());
+    if (!table->isVisible() || bottom < 0)
+        bottom = precision < 0 ? rows - 1 : qMin(rows - 1, top + precision);
+    const int around = precision < 0 ? rows : precision;
+    tableModel->readShownTexts(qMax(0, top - around), qMin(rows - 1, bottom + around));
     cellDelegate->setFitting(true);
     for (int c = 1; c < tableModel->columnCount(); ++c) {
-        // A description or diagnosis is read from its test's row when it is
-        // first shown: those columns fit the rows in view and a few more
-        // (50), not the thousand the others fit, whose scattered test rows
-        // took a second to read after a sort.
-        const int code = codes.value(c - 1, -1);
-        header->setResizeContentsPrecision(code == ColDescription || code == ColDiagnosis ? 50 : precision);
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         table->resizeColumnToContents(c);
     }
-    header->setResizeContentsPrecision(precision);
     cellDelegate->setFitting(false);
+}
+
+void NReportStatisticsPage::showUnreadTexts(const QString &failure)
+{
+    showDbError(failure);
+    ui->tableData->viewport()->update();
 }
 
 void NReportStatisticsPage::updateTitle()
@@ -456,7 +470,7 @@ QStringList NReportStatisticsPage::checkedTestNumbers() const
     QStringList numbers;
     for (int r = 0; r < tableModel->rowCount(); ++r) {
         if (tableModel->isTicked(r))
-            numbers << tableModel->resultRow(r).value(ColTestNumber);
+            numbers << tableModel->testNumber(r);
     }
     return numbers;
 }
@@ -512,6 +526,12 @@ void NReportStatisticsPage::on_btnSaveAs_clicked()
 
 void NReportStatisticsPage::exportTable(const QString &fileName)
 {
+    // A text that could not be read is never written as an empty cell.
+    QString failure;
+    if (!tableModel->readTickedTexts(failure)) {
+        showSummary(tr("统计表未能写入：%1\n%2").arg(QDir::toNativeSeparators(fileName), failure));
+        return;
+    }
     const int columns = tableModel->columnCount();
     QStringList names;
     for (int c = 1; c < columns; ++c)

@@ -51,6 +51,7 @@ private:
     void setTableColumns();
     void stretchColumns();
     void fitColumns();
+    void showUnreadTexts(const QString &failure);
     QStringList checkedColumnLabels() const;
     QList<int> displayedColumnCodes() const;
     void makeStatisticsIndexes();

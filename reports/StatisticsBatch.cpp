@@ -89,30 +89,23 @@ QList<BatchReport> loadBatchReports(const QStringList &testNumbers, BatchOutcome
     return reports;
 }
 
-// Every file is named before the first is written, so the operator is asked
-// about all those there already at once, and a "no" leaves none half done.
 void saveBatchReports(const QList<BatchReport> &reports, const QString &exportDir,
                       const QString &suffix, const ReplaceQuestion &replaceExisting,
                       BatchOutcome &outcome)
 {
     ReportOutputs *outputs = reportOutputs();
-    BatchReportFiles files(exportDir, suffix);
-    QStringList paths;
-    for (const BatchReport &report : reports)
-        paths << files.take(outputs->reportFileName(report.subject, report.test),
-                            report.test.testNumber);
-    const QStringList existing = files.existing();
-    if (!existing.isEmpty() && !(replaceExisting && replaceExisting(existing))) {
-        outcome.keptFiles = existing;
-        return;
+    QStringList names;
+    QStringList numbers;
+    for (const BatchReport &report : reports) {
+        names << outputs->reportFileName(report.subject, report.test);
+        numbers << report.test.testNumber;
     }
-    for (int i = 0; i < reports.size(); ++i) {
-        QString problem;
-        if (!outputs->saveReportFile(reports.at(i).subject, reports.at(i).test, paths.at(i),
-                                     &problem))
-            outcome.unwrittenFiles << problem;
+    const auto write = [&](int i, const QString &path, QString *problem) {
         ++outcome.handed;
-    }
+        return outputs->saveReportFile(reports.at(i).subject, reports.at(i).test, path, problem);
+    };
+    writeBatchReports(exportDir, suffix, names, numbers, replaceExisting, write,
+                      outcome.unwrittenFiles);
 }
 
 } // namespace

@@ -22,7 +22,6 @@ struct BatchOutcome {
     QStringList unreadTests;    // the read failed (the error box was shown)
     QStringList unwrittenFiles; // per file not written, its writer's reason (naming it)
     QStringList handEnteredTests; // not uploaded: no device measured them
-    QStringList keptFiles;      // there already; the operator kept them, nothing was written
 };
 
 // Asked once with every report file of a batch that exists already; true

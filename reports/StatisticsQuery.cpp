@@ -244,72 +244,228 @@ private:
     QVector<QString> texts;
 };
 
+// Holds the database box back while it lives: a read asked for by a paint
+// must not open a box inside it. The first failure's text is kept for the
+// page to show when the paint is over.
+class HeldDbError {
+public:
+    HeldDbError() : presenter(dbErrorPresenter())
+    {
+        setDbErrorPresenter([this](const QString &, const QString &failure) {
+            if (text.isEmpty())
+                text = failure;
+        });
+    }
+    ~HeldDbError() { setDbErrorPresenter(presenter); }
+    HeldDbError(const HeldDbError &) = delete;
+    HeldDbError &operator=(const HeldDbError &) = delete;
+
+    QString text;
+
+private:
+    const DbErrorPresenter presenter;
+};
+
+// What tells whether the file changed: the engine's count of the changes
+// others made to it and of those this connection made. Empty when it cannot
+// be read, which matches nothing.
+QString fileStamp()
+{
+    HeldDbError held;
+    QString others;
+    QString own;
+    if (!selectValue(mainConnectionName(), QStringLiteral("pragma data_version"), others) ||
+        !selectValue(mainConnectionName(), QStringLiteral("select total_changes()"), own))
+        return QString();
+    return others + QLatin1Char('/') + own;
+}
+
 } // namespace
 
+class LaterTexts;
+
+// The descriptions and diagnoses a statistic read, with the state of the
+// file they were read in.
+struct KeptTexts {
+    QString stamp;
+    QSharedPointer<const LaterTexts> texts;
+};
+
 // The description and diagnosis of the tests of a statistic, read from the
-// test rows when a row is first shown, sorted or saved, a block of rows at a
-// time. Free texts of any length: an index holding them grew by up to a page
-// a test, so the statistics index leaves them out.
+// test rows when a row is first shown (its block of rows), fitted (the rows
+// the fit looks at, in one statement) or sorted and saved (all of them in
+// one statement). Free texts of any length: the statistics index leaves them
+// out, so it stays a few dozen bytes a test whatever the texts.
 class LaterTexts {
 public:
-    LaterTexts(const QVector<qint64> &testRows, const QVector<QString> &testNumbers)
-        : testRows(testRows), testNumbers(testNumbers), texts(2 * testRows.size()),
-          blockRead((testRows.size() + kBlock - 1) / kBlock, false)
+    LaterTexts(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
+               const SqlStatement &allTexts)
+        : testRows(testRows), testNumbers(testNumbers), allTexts(allTexts),
+          texts(2 * testRows.size()), rowRead(testRows.size(), false)
     {
     }
 
     QString text(int row, int code)
     {
-        if (!blockRead.at(row / kBlock))
-            read(row / kBlock);
+        if (!rowRead.at(row) && !holding) {
+            const int first = row - row % kBlock;
+            QVector<int> block;
+            for (int r = first; r < qMin(int(testRows.size()), first + kBlock); ++r)
+                block << r;
+            QString failure;
+            if (!readRows(block, failure)) {
+                // Not again until the failure is told: a paint would
+                // otherwise wait for the file once for every block it shows.
+                holding = true;
+                if (unread)
+                    unread(failure);
+            }
+        }
         return texts.at(2 * row + (code == ColDiagnosis ? 1 : 0));
     }
 
-private:
-    // About two screens of rows: what a fit, a paint or a scroll step needs.
-    static constexpr int kBlock = 64;
+    bool isRead(int row) const { return rowRead.at(row); }
 
-    void read(int block)
+    // The file as it was when the statistic was read; empty when it changed
+    // while it was read.
+    void setStamp(const QString &fileStamp) { stamp = fileStamp; }
+    QString fileState() const { return stamp; }
+
+    // Takes the texts an earlier statistic read while the file has not
+    // changed since: they are what a read would give.
+    void take(const KeptTexts &earlier)
     {
-        // Marked first: a failure's box is shown once, and the events it
-        // handles while it waits do not read the block again.
-        blockRead[block] = true;
-        const int first = block * kBlock;
-        const int last = qMin(testRows.size(), first + kBlock);
-        QVariantList ids;
-        QStringList marks;
-        for (int row = first; row < last; ++row) {
-            if (row > first && testRows.at(row) == testRows.at(row - 1))
-                continue; // a test shown twice, for a subject stored twice
-            ids << testRows.at(row);
-            marks << QStringLiteral("?");
+        if (stamp.isEmpty() || earlier.stamp != stamp || !earlier.texts)
+            return;
+        const LaterTexts &old = *earlier.texts;
+        // The same tests again (the same statistic asked for again): row by row.
+        if (old.testRows == testRows && old.testNumbers == testNumbers) {
+            for (int row = 0; row < rowRead.size(); ++row)
+                if (old.rowRead.at(row))
+                    takeRow(row, old, row);
+            return;
         }
-        QHash<qint64, int> found; // test row -> its texts in read
-        QVector<QString> read;
-        readEngineRows(mainConnectionName(),
-                       QStringLiteral("select rowid,TestNumber,DataDesc,Diagnosis from TTestDataInfo "
-                                      "where rowid in (%1)")
-                           .arg(marks.join(QLatin1Char(','))),
-                       ids, 4, [&](const EngineField *f) {
-                           found.insert(QByteArray(f[0].data, f[0].size).toLongLong(), read.size());
-                           read << fieldString(f[1]) << descriptions.text(f[2])
-                                << diagnoses.text(f[3]);
-                       });
-        for (int row = first; row < last; ++row) {
-            const int at = found.value(testRows.at(row), -1);
-            // A test removed or stored again under its row since the
-            // statistic was read shows no texts rather than another's.
-            if (at < 0 || read.at(at) != testNumbers.at(row))
+        QMultiHash<qint64, int> rowOf;
+        rowOf.reserve(testRows.size());
+        for (int row = 0; row < testRows.size(); ++row)
+            rowOf.insert(testRows.at(row), row);
+        for (int o = 0; o < old.rowRead.size(); ++o) {
+            if (!old.rowRead.at(o))
                 continue;
-            texts[2 * row] = read.at(at + 1);
-            texts[2 * row + 1] = read.at(at + 2);
+            for (auto it = rowOf.constFind(old.testRows.at(o));
+                 it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
+                if (testNumbers.at(it.value()) == old.testNumbers.at(o))
+                    takeRow(it.value(), old, o);
         }
+    }
+
+    // The rows not read yet are read, in one statement however many they
+    // are; many of the statistic's rows are read with all of them.
+    bool readRows(const QVector<int> &rows, QString &failure)
+    {
+        QVector<int> wanted;
+        for (int row : rows)
+            if (!rowRead.at(row))
+                wanted << row;
+        if (wanted.isEmpty())
+            return true;
+        if (wanted.size() > kIdsAtOnce)
+            return readAll(failure);
+        // The row numbers go as one bound list, so the statement a failure
+        // shows stays short however many rows it reads.
+        QByteArray ids("[");
+        for (int row : wanted)
+            ids += QByteArray::number(testRows.at(row)) + ',';
+        ids[ids.size() - 1] = ']';
+        return read(QStringLiteral("select rowid,TestNumber,DataDesc,Diagnosis from TTestDataInfo "
+                                   "where rowid in (select value from json_each(?))"),
+                    {QString::fromLatin1(ids)}, wanted, failure);
+    }
+
+    bool readAll(QString &failure)
+    {
+        QVector<int> wanted;
+        for (int row = 0; row < rowRead.size(); ++row)
+            if (!rowRead.at(row))
+                wanted << row;
+        return wanted.isEmpty() || read(allTexts.text, allTexts.values, wanted, failure);
+    }
+
+    void onUnread(const std::function<void(const QString &)> &handler) { unread = handler; }
+    void readAgain() { holding = false; }
+
+private:
+    void takeRow(int row, const LaterTexts &old, int oldRow)
+    {
+        texts[2 * row] = old.texts.at(2 * oldRow);
+        texts[2 * row + 1] = old.texts.at(2 * oldRow + 1);
+        rowRead[row] = true;
+    }
+
+    // About two screens of rows: what a paint or a scroll step needs.
+    static constexpr int kBlock = 64;
+    // Rows read by their row numbers in one statement; more are read with
+    // the statistic's own conditions, which reads each of its tests once.
+    static constexpr int kIdsAtOnce = 4000;
+
+    // Reads the texts of the wanted rows; a row whose test the statement
+    // does not give (removed since) has none. Nothing is taken from a read
+    // that fails: its rows stay unread.
+    bool read(const QString &sql, const QVariantList &values, const QVector<int> &wanted,
+              QString &failure)
+    {
+        // The wanted rows by their test rows, to find a row read in them.
+        QVector<QPair<qint64, int>> byTest;
+        byTest.reserve(wanted.size());
+        for (int row : wanted)
+            byTest.append({testRows.at(row), row});
+        std::sort(byTest.begin(), byTest.end());
+        QVector<QString> got(2 * wanted.size());
+        QVector<bool> found(wanted.size(), false);
+        HeldDbError held;
+        const bool ok = readEngineRows(
+            mainConnectionName(), sql, values, 4, [&](const EngineField *f) {
+                const qint64 id = QByteArray(f[0].data, f[0].size).toLongLong();
+                auto at = std::lower_bound(byTest.cbegin(), byTest.cend(), qMakePair(id, -1));
+                if (at == byTest.cend() || at->first != id)
+                    return;
+                const QString number = fieldString(f[1]);
+                const QString description = descriptions.text(f[2]);
+                const QString diagnosis = diagnoses.text(f[3]);
+                for (; at != byTest.cend() && at->first == id; ++at) {
+                    const int i = int(at - byTest.cbegin());
+                    // A test stored again under a removed test's row shows
+                    // no texts rather than another's.
+                    if (number != testNumbers.at(at->second))
+                        continue;
+                    found[i] = true;
+                    got[2 * i] = description;
+                    got[2 * i + 1] = diagnosis;
+                }
+            });
+        if (!ok) {
+            failure = held.text;
+            return false;
+        }
+        for (int i = 0; i < byTest.size(); ++i) {
+            const int row = byTest.at(i).second;
+            rowRead[row] = true;
+            if (found.at(i)) {
+                texts[2 * row] = got.at(2 * i);
+                texts[2 * row + 1] = got.at(2 * i + 1);
+            }
+        }
+        return true;
     }
 
     const QVector<qint64> testRows;
     const QVector<QString> testNumbers;
-    QVector<QString> texts; // description and diagnosis of each row
-    QVector<bool> blockRead;
+    const SqlStatement allTexts; // the texts of every test of the statistic
+    QVector<QString> texts;      // description and diagnosis of each row
+    QVector<bool> rowRead;
+    bool holding = false;
+    QString stamp;
+    std::function<void(const QString &)> unread;
     SharedTexts descriptions;
     SharedTexts diagnoses;
 };
@@ -327,6 +483,9 @@ struct SubjectTexts {
 const char kTestsSelect[] =
     "select tData.TestDateTime,tData.TestNumber,tData.SubjectId,tData.TestDevSN,tData.TestDoctor,"
     "tData.rowid from TTestDataInfo as tData%1";
+// The descriptions and diagnoses of the tests of a statistic, by their rows.
+const char kTextsSelect[] =
+    "select tData.rowid,tData.TestNumber,tData.DataDesc,tData.Diagnosis from TTestDataInfo as tData%1";
 const char kSubjectsSelect[] =
     "select SubjectId,SubjectNum,LastName||Name,Sex,Birthday from TSubjectInfo%1";
 // The subjects of some ids, compared with the stored ids as the join of the
@@ -367,14 +526,16 @@ QVariant idValue(const EngineField &id)
 // a file holding anything else there is read by the single statement.
 class StatisticsRead {
 public:
-    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
-        : filter(filter), indexesMade(indexesMade), rows(rows)
+    StatisticsRead(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows,
+                   const QSharedPointer<const KeptTexts> &earlier)
+        : filter(filter), indexesMade(indexesMade), rows(rows), earlier(earlier)
     {
     }
 
     bool run()
     {
         rows.clear();
+        const QString before = fileStamp();
         // Without the statistics indexes (a file where they could not be
         // made) the single statement reads the statistic.
         if (indexesMade) {
@@ -386,7 +547,13 @@ public:
             }
             if (plain) {
                 fillSubjects();
-                rows.readTextsLater(testRows, testNumbers);
+                SqlStatement texts;
+                texts.text = QString::fromLatin1(kTextsSelect)
+                                 .arg(indexedBy(true, statisticsTestIndexName()));
+                appendTestConditions(filter, texts);
+                const QString after = fileStamp();
+                rows.readTextsLater(testRows, testNumbers, texts,
+                                    after == before ? after : QString(), earlier.data());
                 return true;
             }
             rows.clear();
@@ -560,6 +727,7 @@ private:
     const StatisticsFilter &filter;
     const bool indexesMade;
     StatisticsRows &rows;
+    const QSharedPointer<const KeptTexts> earlier;
     bool plain = true;
     ByteTable logins;
     QVector<QString> doctorNames; // by the number of the login
@@ -588,9 +756,10 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade)
     return s;
 }
 
-bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows)
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows,
+                        const QSharedPointer<const KeptTexts> &earlier)
 {
-    return StatisticsRead(filter, indexesMade, rows).run();
+    return StatisticsRead(filter, indexesMade, rows, earlier).run();
 }
 
 StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, const QDate &today)
@@ -640,9 +809,51 @@ QString StatisticsRows::text(int row, int code) const
     return texts.at(row * StatisticsColumnCount + code);
 }
 
-void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers)
+void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
+                                    const SqlStatement &allTexts, const QString &fileStamp,
+                                    const KeptTexts *earlier)
 {
-    later = QSharedPointer<LaterTexts>::create(testRows, testNumbers);
+    later = QSharedPointer<LaterTexts>::create(testRows, testNumbers, allTexts);
+    later->setStamp(fileStamp);
+    if (earlier)
+        later->take(*earlier);
+}
+
+QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
+{
+    if (!later || later->fileState().isEmpty())
+        return {};
+    auto kept = QSharedPointer<KeptTexts>::create();
+    kept->stamp = later->fileState();
+    kept->texts = later;
+    return kept;
+}
+
+bool StatisticsRows::textsRead(int row) const
+{
+    return !later || later->isRead(row);
+}
+
+bool StatisticsRows::readTexts(const QVector<int> &rows, QString &failure) const
+{
+    return !later || later->readRows(rows, failure);
+}
+
+bool StatisticsRows::readAllTexts(QString &failure) const
+{
+    return !later || later->readAll(failure);
+}
+
+void StatisticsRows::onTextsUnread(const std::function<void(const QString &)> &handler) const
+{
+    if (later)
+        later->onUnread(handler);
+}
+
+void StatisticsRows::readTextsAgain() const
+{
+    if (later)
+        later->readAgain();
 }
 
 void StatisticsRows::clear()

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // What the statistics page asks of the stored tests, without any widget: the
 // period presets, the query with every filter value bound, the cell texts of
 // the result columns and the column choice kept in system.ini.
@@ -69,6 +71,7 @@ struct StatisticsFilter {
 SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = false);
 
 class LaterTexts;
+struct KeptTexts;
 
 // The rows of a statistic, the ten texts of each in code order, held in one
 // block: hundreds of thousands of rows are read, kept and let go without a
@@ -90,8 +93,29 @@ public:
     QString *appendRow();
     // The descriptions and diagnoses of the rows are read from the test
     // rows of these row numbers (rowid) when first asked for, for the test
-    // numbers given; copies share what was read.
-    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers);
+    // numbers given; allTexts reads those of every row at once (rowid, test
+    // number, description, diagnosis). Copies share what was read. Those an
+    // earlier statistic read in the file as it is now (the same fileStamp)
+    // are taken from it.
+    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
+                        const SqlStatement &allTexts, const QString &fileStamp = QString(),
+                        const KeptTexts *earlier = nullptr);
+    // Whether the row's description and diagnosis are there: read, or
+    // given with the row.
+    bool textsRead(int row) const;
+    // Reads the descriptions and diagnoses of these rows (all rows) that
+    // were not read yet, at once. A read that fails shows no box: false,
+    // with the database's text, and the rows stay unread.
+    bool readTexts(const QVector<int> &rows, QString &failure) const;
+    bool readAllTexts(QString &failure) const;
+    // A row's text asked for a read that failed (a paint, a fit): the
+    // handler gets the database's text, for a box shown after the paint,
+    // and the texts are not read again until readTextsAgain.
+    void onTextsUnread(const std::function<void(const QString &)> &handler) const;
+    void readTextsAgain() const;
+    // The descriptions and diagnoses read so far, with the state of the
+    // file they were read in; null when they cannot be told current.
+    QSharedPointer<const KeptTexts> keptTexts() const;
     // Lets go of this copy of the texts (QVector::clear would copy them
     // first while another copy shares them).
     void clear();
@@ -108,8 +132,12 @@ private:
 // are read first, then the subjects they name, from the whole subject index
 // when the tests name many of the stored subjects, otherwise by their ids;
 // the descriptions and diagnoses when a row needs them. Without them, the
-// single statement. False, with the database box, when a read fails.
-bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows);
+// single statement. False, with the database box, when a read fails. The
+// descriptions and diagnoses an earlier statistic read are taken for the
+// same tests when the file has not changed since (the engine's counts of
+// changes are the same), rather than read again.
+bool readStatisticsRows(const StatisticsFilter &filter, bool indexesMade, StatisticsRows &rows,
+                        const QSharedPointer<const KeptTexts> &earlier = {});
 
 // The texts the columns of one query's rows show. What does not depend on the
 // row (the translated words, the program's today for a test without a date,

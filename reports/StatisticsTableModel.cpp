@@ -13,8 +13,10 @@ constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // The place of each text in the locale's order, equal texts sharing theirs.
 // Each distinct text is keyed once, so a column of few values (a doctor, a
-// device) sorts as fast as it is read.
-QVector<int> localeRanks(const QStringList &texts)
+// device) sorts as fast as it is read. The places found are kept in known:
+// texts that all have a place there (the same column of a new statistic of
+// the same tests, or of fewer) take it without keying a text again.
+QVector<int> localeRanks(const QStringList &texts, QHash<QString, int> &known)
 {
     const QCollator collator;
     // Empty texts come first, as the locale-aware comparison of Qt has them.
@@ -48,6 +50,13 @@ QVector<int> localeRanks(const QStringList &texts)
         }
         ids[i] = it.value();
     }
+    const bool allKnown = std::all_of(distinct.cbegin(), distinct.cend(),
+                                      [&known](const QString &text) { return known.contains(text); });
+    if (allKnown) {
+        for (int i = 0; i < texts.size(); ++i)
+            ranks[i] = known.value(distinct.at(ids.at(i)));
+        return ranks;
+    }
     QVector<QCollatorSortKey> keys;
     keys.reserve(distinct.size());
     for (const QString &text : distinct)
@@ -63,10 +72,12 @@ QVector<int> localeRanks(const QStringList &texts)
     std::sort(byOrder.begin(), byOrder.end(), less);
     QVector<int> rankOfId(distinct.size());
     rank = 0;
+    known.clear();
     for (int i = 0; i < byOrder.size(); ++i) {
         if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
             ++rank;
         rankOfId[byOrder.at(i)] = rank;
+        known.insert(distinct.at(byOrder.at(i)), rank);
     }
     for (int i = 0; i < texts.size(); ++i)
         ranks[i] = rankOfId.at(ids.at(i));
@@ -125,6 +136,8 @@ void StatisticsTableModel::setRows(const StatisticsRows &newRows, const Statisti
     }
     beginInsertRows(QModelIndex(), 0, newRows.size() - 1);
     rows = newRows;
+    unreadTold = false;
+    rows.onTextsUnread([this](const QString &failure) { tellUnread(failure); });
     shownOrder.resize(rows.size());
     std::iota(shownOrder.begin(), shownOrder.end(), 0);
     tickedRows.fill(false, rows.size());
@@ -219,6 +232,41 @@ QStringList StatisticsTableModel::resultRow(int row) const
     return rows.row(shownOrder.at(row));
 }
 
+QString StatisticsTableModel::testNumber(int row) const
+{
+    return rows.text(shownOrder.at(row), ColTestNumber);
+}
+
+void StatisticsTableModel::readShownTexts(int first, int last)
+{
+    QVector<int> wanted;
+    for (int row = qMax(0, first); row <= qMin(last, shownOrder.size() - 1); ++row)
+        wanted << shownOrder.at(row);
+    QString failure;
+    if (!rows.readTexts(wanted, failure))
+        tellUnread(failure);
+}
+
+bool StatisticsTableModel::readTickedTexts(QString &failure) const
+{
+    QVector<int> wanted;
+    for (int row = 0; row < tickedRows.size(); ++row)
+        if (tickedRows.at(row))
+            wanted << row;
+    return rows.readTexts(wanted, failure);
+}
+
+// Told once for the rows shown: a paint or a fit meets the failure again for
+// every block. The rows are read again once the failure's turn is over.
+void StatisticsTableModel::tellUnread(const QString &failure)
+{
+    if (!unreadTold) {
+        unreadTold = true;
+        emit textsUnread(failure);
+    }
+    QMetaObject::invokeMethod(this, [this] { rows.readTextsAgain(); }, Qt::QueuedConnection);
+}
+
 QStringList StatisticsTableModel::columnTexts(int column) const
 {
     QStringList texts;
@@ -239,9 +287,20 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
     const int code = codes.at(column - 1);
     if (code == sortedCode && order == sortedOrder)
         return;
+    // A sort by the descriptions or diagnoses needs every row's: read at
+    // once, and without them the rows stay in their order.
+    QString failure;
+    if ((code == ColDescription || code == ColDiagnosis) && !rows.readAllTexts(failure)) {
+        tellUnread(failure);
+        return;
+    }
     sortedCode = code;
     sortedOrder = order;
-    const QVector<int> ranks = localeRanks(columnTexts(column));
+    if (code != knownCode) {
+        knownRanks.clear();
+        knownCode = code;
+    }
+    const QVector<int> ranks = localeRanks(columnTexts(column), knownRanks);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> before = shownOrder;
     if (order == Qt::AscendingOrder)

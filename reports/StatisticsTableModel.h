@@ -45,13 +45,26 @@ public:
     void setAllTicked(bool on);
     // The query row that a row as shown stands for.
     QStringList resultRow(int row) const;
+    // The test number of a row as shown.
+    QString testNumber(int row) const;
+    // Reads at once the descriptions and diagnoses of the rows shown from
+    // first to last, or of the ticked rows, that were not read yet. A fit
+    // that cannot read them goes on without them (textsUnread tells why);
+    // a save must not: false with the database's text.
+    void readShownTexts(int first, int last);
+    bool readTickedTexts(QString &failure) const;
 
 signals:
     // The operator ticked or unticked one row.
     void tickToggled();
+    // The descriptions or diagnoses that a paint, a fit or a sort asked for
+    // could not be read: the database's text, once for the rows shown.
+    // Those rows keep no text and are read again when next needed.
+    void textsUnread(const QString &failure);
 
 private:
     QStringList columnTexts(int column) const;
+    void tellUnread(const QString &failure);
 
     QStringList labels;
     QList<int> codes;
@@ -63,6 +76,11 @@ private:
     // The column code and order the rows are shown in; -1 in query order.
     int sortedCode = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
+    bool unreadTold = false;
+    // The places in the locale's order of the texts of the column last
+    // sorted with keys, for the next statistic sorted as it was left.
+    int knownCode = -1;
+    QHash<QString, int> knownRanks;
 };
 
 // The statistics table's delegate. While the columns are fitted to their

@@ -359,3 +359,8 @@ void setDbErrorPresenter(const DbErrorPresenter &presenter)
 {
     errorPresenter() = presenter;
 }
+
+DbErrorPresenter dbErrorPresenter()
+{
+    return errorPresenter();
+}

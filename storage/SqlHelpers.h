@@ -80,3 +80,6 @@ void showDbError(const QString &text);
 // start-up, tests a recorder. An empty function removes the presenter.
 using DbErrorPresenter = std::function<void(const QString &title, const QString &text)>;
 void setDbErrorPresenter(const DbErrorPresenter &presenter);
+// The presenter installed, so that a caller that must not show a box at the
+// moment (inside a paint) can hold the failures back and show them after.
+DbErrorPresenter dbErrorPresenter();

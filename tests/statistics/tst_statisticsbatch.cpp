@@ -195,7 +195,6 @@ void TestStatisticsBatch::existingFilesAreReplacedOnlyWhenTheOperatorSays()
         askedPaths << dir.filePath(name);
     QCOMPARE(questioned, askedPaths);
     QCOMPARE(outputs.saved, saved);
-    QCOMPARE(outcome.keptFiles, saved.isEmpty() ? askedPaths : QStringList());
     QCOMPARE(outcome.handed, saved.size());
     for (const QString &name : there)
         QCOMPARE(fileBytes(dir.filePath(name)), replace ? name.left(2).toUtf8() : QByteArray("earlier"));

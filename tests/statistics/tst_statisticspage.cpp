@@ -32,7 +32,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QSqlDriver>
+
+#include "storage/ZSQLiteCipherDriver.h"
+
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -229,6 +237,8 @@ class TestStatisticsPage : public QObject {
     void makeStation(const QString &language = QStringLiteral("zh"));
     void setDispCol(const QString &value);
     QString storedSetting(const QString &key);
+    void addTestsOfTheDay(int count,
+                          const std::function<void(int, StatisticsStation::StoredTest &)> &shape = {});
 
 private slots:
     void init();
@@ -266,6 +276,11 @@ private slots:
     void columnHeadsAreWhole_data();
     void columnHeadsAreWhole();
     void aSortFitsTheColumnsToTheRowsItBringsUp();
+    void aLongTextIsFittedWhereverTheFitLooks_data();
+    void aLongTextIsFittedWhereverTheFitLooks();
+    void textsAreReadAtOnceForAFitASortAndASave();
+    void aFailedReadOfTheTextsIsToldOnceAfterThePaint_data();
+    void aFailedReadOfTheTextsIsToldOnceAfterThePaint();
     void anOlderFilesIndexesAreMadeUnderTheWaitingNotice();
     void screenshots_data();
     void screenshots();
@@ -1083,6 +1098,263 @@ void TestStatisticsPage::aSortFitsTheColumnsToTheRowsItBringsUp()
     QVERIFY(page.grab().save(QDir(testOutputDir()).filePath(QStringLiteral("statistics-sorted-long-name.png"))));
     QVERIFY2(header->sectionSize(2) >= needed,
              qPrintable(QStringLiteral("%1 < %2").arg(header->sectionSize(2)).arg(needed)));
+}
+
+// Tests on the day of the fixture from 12:00:00, a second apart, shown after
+// its four tests of that day: each with its own description and diagnosis,
+// except where the function gives others.
+void TestStatisticsPage::addTestsOfTheDay(int count,
+                                          const std::function<void(int, StatisticsStation::StoredTest &)> &shape)
+{
+    QVERIFY(StatisticsStation::exec(QStringLiteral("begin")));
+    for (int n = 0; n < count; ++n) {
+        StatisticsStation::StoredTest t{
+            QStringLiteral("B%1").arg(n, 5, 10, QLatin1Char('0')),
+            QStringLiteral("2021-06-16 %1:%2:%3")
+                .arg(12 + n / 3600, 2, 10, QLatin1Char('0'))
+                .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(n % 60, 2, 10, QLatin1Char('0')),
+            StatisticsStation::subjectId(1 + n % 3), "doc1", "ABQ12345", 'A', 0,
+            QStringLiteral("描述%1").arg(n), QStringLiteral("诊断%1").arg(n)};
+        if (shape)
+            shape(n, t);
+        QVERIFY(StatisticsStation::addTest(t));
+    }
+    QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
+}
+
+// A long description or diagnosis far down the rows a fit looks at widens
+// its column as a long name does its own.
+void TestStatisticsPage::aLongTextIsFittedWhereverTheFitLooks_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("row");
+    QTest::newRow("description at row 64") << int(ColDescription) << 64;
+    QTest::newRow("diagnosis at row 64") << int(ColDiagnosis) << 64;
+    QTest::newRow("diagnosis at row 204") << int(ColDiagnosis) << 204;
+    QTest::newRow("name at row 204") << int(ColName) << 204;
+}
+
+void TestStatisticsPage::aLongTextIsFittedWhereverTheFitLooks()
+{
+    QFETCH(int, code);
+    QFETCH(int, row);
+    setDispCol(QStringLiteral("-1_0_%1").arg(code));
+    const QString longText = QStringLiteral("双耳高频听力下降") + QString(30, QChar(0x804B));
+    if (code == ColName)
+        StatisticsStation::addSubject(9, QStringLiteral("S009"), QString(),
+                                      longText, true, QStringLiteral("19700101"));
+    // The fixture's four tests of the day come first.
+    addTestsOfTheDay(300, [&](int n, StatisticsStation::StoredTest &t) {
+        if (n != row - 4)
+            return;
+        if (code == ColDescription)
+            t.description = longText;
+        else if (code == ColDiagnosis)
+            t.diagnosis = longText;
+        else
+            t.subjectId = StatisticsStation::subjectId(9);
+    });
+    NReportStatisticsPage page;
+    QVERIFY(showQueried(page));
+    auto *table = child<QTableView>(&page, "tableData");
+    QCOMPARE(rowCount(table), 304);
+    QVERIFY(table->rowAt(table->viewport()->height() - 1) < 64);
+    QCOMPARE(cellText(table, row, 2), longText);
+    const int needed = table->fontMetrics().horizontalAdvance(longText);
+    const int width = table->horizontalHeader()->sectionSize(2);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+namespace {
+
+// Counts the statements run on the station's connection that read the
+// tests' descriptions.
+class TextReads {
+public:
+    TextReads()
+    {
+        QSqlDatabase db = QSqlDatabase::database(mainConnectionName());
+        engine = db.driver()->handle().value<sqlite3 *>();
+        if (engine)
+            sqlite3_trace_v2(engine, SQLITE_TRACE_STMT, &TextReads::traced, this);
+    }
+    ~TextReads()
+    {
+        if (engine)
+            sqlite3_trace_v2(engine, 0, nullptr, nullptr);
+    }
+    TextReads(const TextReads &) = delete;
+    TextReads &operator=(const TextReads &) = delete;
+
+    sqlite3 *engine = nullptr;
+    int count = 0;
+
+private:
+    static int traced(unsigned, void *context, void *statement, void *)
+    {
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql && std::strstr(sql, "DataDesc"))
+            ++static_cast<TextReads *>(context)->count;
+        return 0;
+    }
+};
+
+} // namespace
+
+// Filling, fitting, sorting by a free text and saving read the texts they
+// need at once, whatever the number of rows: one statement each at most. A
+// new statistic of an unchanged file takes the texts the last one read; a
+// change made by this connection or another one has them read again.
+void TestStatisticsPage::textsAreReadAtOnceForAFitASortAndASave()
+{
+    setDispCol(QStringLiteral("-1_0_1_8_9"));
+    addTestsOfTheDay(3000);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("统计.xls"));
+    const QString editor = QStringLiteral("editor");
+    QVERIFY(addCipherDatabase(editor, localDatabasePath(), QStringLiteral("wuptracHN")));
+    {
+        TextReads reads;
+        QVERIFY(reads.engine);
+        NReportStatisticsPage page;
+        QVERIFY(showQueried(page));
+        auto *table = child<QTableView>(&page, "tableData");
+        QCOMPARE(rowCount(table), 3004);
+        QCOMPARE(reads.count, 1);
+        table->sortByColumn(4, Qt::DescendingOrder);
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        QCOMPARE(reads.count, 2);
+
+        // Sorted again as it was left, the file unchanged.
+        reads.count = 0;
+        child<QPushButton>(&page, "btnStatistic")->click();
+        table->viewport()->repaint();
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 4);
+        QCOMPARE(reads.count, 0);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("诊断2999")));
+
+        // Changed by another connection, then by this one.
+        QVERIFY(execSql(editor, QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                        {QStringLiteral("另一处改过的诊断"), QStringLiteral("B02999")}));
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 1);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("另一处改过的诊断")));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                                        {QStringLiteral("这里改过的诊断"), QStringLiteral("B02998")}));
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 2);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("这里改过的诊断")));
+
+        // A save of every row of a new statistic, most of which no fit or
+        // paint has read.
+        table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        QVERIFY(execSql(editor, QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
+                        {QStringLiteral("又改过的诊断"), QStringLiteral("B02997")}));
+        reads.count = 0;
+        child<QPushButton>(&page, "btnStatistic")->click();
+        QCOMPARE(reads.count, 1);
+        clickHeaderBox(table);
+        answerFileDialog(file);
+        child<QPushButton>(&page, "btnSaveAs")->click();
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(reads.count, 2);
+        QCOMPARE(cellText(table, 3001, 4), QStringLiteral("又改过的诊断"));
+        QVERIFY(station->dbErrors.isEmpty());
+    }
+    QSqlDatabase::database(editor).close();
+    QSqlDatabase::removeDatabase(editor);
+}
+
+// How the test makes the texts unreadable under the open page, and undoes it.
+enum TextFailure { TableRenamed, FileLocked };
+
+void TestStatisticsPage::aFailedReadOfTheTextsIsToldOnceAfterThePaint_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::newRow("the test table renamed") << int(TableRenamed);
+    QTest::newRow("a write lock held past the busy time-out") << int(FileLocked);
+}
+
+void TestStatisticsPage::aFailedReadOfTheTextsIsToldOnceAfterThePaint()
+{
+    QFETCH(int, failure);
+    setDispCol(QStringLiteral("-1_0_1_8_9"));
+    addTestsOfTheDay(3000);
+    const QString holder = QStringLiteral("holder");
+    if (failure == FileLocked) {
+        QSqlDatabase db = QSqlDatabase::database(mainConnectionName());
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+        QVERIFY(db.open());
+        QVERIFY(addCipherDatabase(holder, localDatabasePath(), QStringLiteral("wuptracHN")));
+        QVERIFY(QSqlDatabase::database(holder).isOpen());
+    }
+    const auto fail = [&](bool on) {
+        if (failure == TableRenamed)
+            return StatisticsStation::exec(on ? QStringLiteral("alter table TTestDataInfo rename to TGone")
+                                              : QStringLiteral("alter table TGone rename to TTestDataInfo"));
+        return execSql(holder, on ? QStringLiteral("begin exclusive") : QStringLiteral("rollback"));
+    };
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("统计.xls"));
+    {
+        NReportStatisticsPage page;
+        QVERIFY(showQueried(page));
+        auto *table = child<QTableView>(&page, "tableData");
+        QCOMPARE(rowCount(table), 3004);
+        QVERIFY(station->dbErrors.isEmpty());
+        QList<bool> whilePainting;
+        setDbErrorPresenter([&](const QString &, const QString &text) {
+            station->dbErrors << text;
+            whilePainting << table->viewport()->testAttribute(Qt::WA_WState_InPaintEvent);
+        });
+        QVERIFY(fail(true));
+
+        // Rows far below what the fit read, painted at once.
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        QTRY_COMPARE(station->dbErrors.size(), 1);
+        QCOMPARE(whilePainting, QList<bool>{false});
+        for (int row : {2500, 2200, 1900}) {
+            table->scrollTo(table->model()->index(row, 1), QAbstractItemView::PositionAtTop);
+            table->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        const QStringList times = tableColumn(table, 1);
+        table->sortByColumn(4, Qt::DescendingOrder);
+        QCoreApplication::processEvents();
+        QCOMPARE(tableColumn(table, 1), times);
+        QCOMPARE(station->dbErrors.size(), 1);
+
+        // A save fails with the error rather than write empty texts.
+        clickHeaderBox(table);
+        QString told;
+        answerFileDialog(file, [&told](QDialog *dialog) {
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelWarning")))
+                told = label->text();
+            dialog->reject();
+        });
+        child<QPushButton>(&page, "btnSaveAs")->click();
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.startsWith(QStringLiteral("统计表未能写入：")), qPrintable(told));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // Read again once the file can be read.
+        QVERIFY(fail(false));
+        table->scrollToBottom();
+        QTRY_COMPARE(cellText(table, 3003, 4), QStringLiteral("诊断2999"));
+        QCOMPARE(cellText(table, 2500, 3), QStringLiteral("描述2496"));
+        told.clear();
+        answerFileDialog(file);
+        child<QPushButton>(&page, "btnSaveAs")->click();
+        QVERIFY(told.isEmpty());
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(station->dbErrors.size(), 1);
+    }
+    if (failure == FileLocked)
+        QSqlDatabase::removeDatabase(holder);
 }
 
 // A file made before the statistics indexes gets them when the page first

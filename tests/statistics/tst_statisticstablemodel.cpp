@@ -64,6 +64,8 @@ class TestStatisticsTableModel : public QObject {
 private slots:
     void sortsByTheLocaleKeepingTies_data();
     void sortsByTheLocaleKeepingTies();
+    void aNewStatisticIsSortedAsTheLastOneWas_data();
+    void aNewStatisticIsSortedAsTheLastOneWas();
     void rowsKeepTheirTextsAndCopies();
     void fittedColumnsAreAsWideAsWithoutKeptSizes();
 };
@@ -117,6 +119,38 @@ void TestStatisticsTableModel::sortsByTheLocaleKeepingTies()
     QCOMPARE(shownNumbers(model), queryOrder);
     model.sort(1, Qt::DescendingOrder);
     QCOMPARE(shownNumbers(model), expectedOrder(names, Qt::DescendingOrder));
+}
+
+// A new statistic sorted by the column the last one was: its texts keep the
+// places the last sort found where they all have one, and are keyed again
+// where one is new.
+void TestStatisticsTableModel::aNewStatisticIsSortedAsTheLastOneWas_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("next");
+    QTest::newRow("the same texts") << QStringList{"c", "a", "b", "a", ""}
+                                    << QStringList{"b", "", "c", "a"};
+    QTest::newRow("fewer") << QStringList{"张三", "李四", "王五", "b"} << QStringList{"王五", "张三"};
+    QTest::newRow("one new, last") << QStringList{"c", "a", "b"} << QStringList{"d", "a", "c", "b"};
+    QTest::newRow("one new, first") << QStringList{"c", "b"} << QStringList{"c", "a", "b"};
+    QTest::newRow("one new, between") << QStringList{"d", "a"} << QStringList{"d", "b", "a"};
+}
+
+void TestStatisticsTableModel::aNewStatisticIsSortedAsTheLastOneWas()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, next);
+    StatisticsTableModel model;
+    model.setColumns({QString(), QStringLiteral("姓名")}, {ColName});
+    model.setRows(StatisticsRows(rowsWithNames(first)), StatisticsCells());
+    model.sort(1, Qt::AscendingOrder);
+    QCOMPARE(shownNumbers(model), expectedOrder(first, Qt::AscendingOrder));
+    model.setRows(StatisticsRows(rowsWithNames(next)), StatisticsCells());
+    model.sort(1, Qt::AscendingOrder);
+    QCOMPARE(shownNumbers(model), expectedOrder(next, Qt::AscendingOrder));
+    model.setRows(StatisticsRows(rowsWithNames(first)), StatisticsCells());
+    model.sort(1, Qt::DescendingOrder);
+    QCOMPARE(shownNumbers(model), expectedOrder(first, Qt::DescendingOrder));
 }
 
 // A row keeps its ten texts, empty ones and the missing ones of a short list

@@ -14,7 +14,8 @@
 // ones and a re-sort under 1 s; under 300 MB added to the station's memory;
 // the query and table of 10,000 rows under 200 ms, also right after an
 // all-time statistic; a month under 100 ms; the .xls of 10,000 rows written
-// under 1 s.
+// under 1 s. The all-time and 10,000-row aims hold also with the table left
+// sorted by any column, which sorts every new statistic.
 
 #include "statistics/StatisticsStation.h"
 
@@ -484,6 +485,41 @@ void BM_SortAllTimeByColumn(benchmark::State &state)
     state.counters["rows"] = clicked.table->model()->rowCount();
 }
 
+// Clicks over all time with the table left sorted by one column (every
+// column in turn, 1 the test time to 10 the diagnosis): each new statistic
+// is sorted as the operator left the table, with the memory that adds.
+void BM_AllTimeKeptSort(benchmark::State &state)
+{
+    ClickedPage clicked(kAllStart, kAllEnd);
+    clicked.click();
+    clicked.table->sortByColumn(int(state.range(0)), Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    const AddedMemory memory;
+    for (auto _ : state)
+        clicked.click();
+    state.counters["rows"] = clicked.table->model()->rowCount();
+    memory.count(state);
+}
+
+// 10,000 rows right after an all-time statistic, the table left sorted by
+// one column: both are sorted again, and only the 10,000 rows are timed.
+void BM_10000RowsAfterAllTimeKeptSort(benchmark::State &state)
+{
+    ClickedPage clicked(kAllStart, kAllEnd);
+    clicked.click();
+    clicked.table->sortByColumn(int(state.range(0)), Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clicked.setPeriod(kAllStart, kAllEnd);
+        clicked.click();
+        clicked.setPeriod(kTenThousandStart, kTenThousandEnd);
+        state.ResumeTiming();
+        clicked.click();
+    }
+    state.counters["rows"] = clicked.table->model()->rowCount();
+}
+
 void BM_SpreadsheetOf10000Rows(benchmark::State &state)
 {
     const QStringList names = statisticsColumnNames();
@@ -519,6 +555,8 @@ BENCHMARK(BM_10000RowsAfterAllTime)->Unit(benchmark::kMillisecond)->Iterations(3
 // diagnosis (the first sort reads every test's diagnosis).
 BENCHMARK(BM_SortAllTimeByColumn)->Arg(4)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SpreadsheetOf10000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllTimeKeptSort)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_10000RowsAfterAllTimeKeptSort)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
