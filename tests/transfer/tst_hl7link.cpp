@@ -1125,10 +1125,6 @@ void TestHl7Link::requestsWhileRefusedAreNeverSent()
         link->upload(subject(), test, quintptr(n));
     }
     link->lookUp(QStringLiteral("S1"));
-    QVERIFY(waitCount(link->uploads, 3, 30000));
-    QVERIFY(waitCount(link->subjects, 1, 30000));
-    for (const QList<QVariant> &answer : qAsConst(link->uploads))
-        QCOMPARE(answer.at(0).toBool(), false);
 
     QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
     QVERIFY(waitCount(link->states, 3, 30000));
@@ -1141,9 +1137,14 @@ void TestHl7Link::requestsWhileRefusedAreNeverSent()
     QVERIFY(peer->waitMessage(first));
     QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
     QCOMPARE(Message::field(first.segment(QStringLiteral("OBR")), 21), QStringLiteral("MARK"));
-    QVERIFY(waitCount(link->uploads, 4, 30000));
-    QCOMPARE(link->uploads.at(3).at(0).toBool(), true);
     QCOMPARE(peer->pending(QStringLiteral("message")), 0);
+    QVERIFY(waitCount(link->uploads, 4, 30000));
+    for (int n = 0; n < 4; ++n) {
+        QCOMPARE(tokenOf(link->uploads.at(n).at(1)), taskToken(quintptr(n + 1)));
+        QCOMPARE(link->uploads.at(n).at(0).toBool(), n == 3);
+    }
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
 }
 
 namespace {
