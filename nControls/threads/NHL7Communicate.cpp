@@ -45,8 +45,8 @@ QString keepWholeFields(QString &text, bool pastLimit)
     const bool fieldCut = cutAt >= 0 && text.at(cutAt) == QLatin1Char('|');
     text.truncate(qMax(cutAt, 0));
     const QString lastSegment = text.mid(text.lastIndexOf(QLatin1Char('\r')) + 1);
-    const bool msa2 = lastSegment.startsWith(QLatin1String("MSA|"))
-                      && lastSegment.count(QLatin1Char('|')) == 1;
+    const bool msa2 =
+        lastSegment.startsWith(QLatin1String("MSA|")) && lastSegment.count(QLatin1Char('|')) == 1;
     return fieldCut && msa2 ? hl7Unescape(tail) : QString();
 }
 
@@ -211,7 +211,8 @@ void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString 
         lostTrack = true;
     }
     unansweredResults << resultControlId;
-    socket->write(mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)));
+    socket->write(
+        mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)));
 }
 
 // Answers on a new link are to messages sent on it.
@@ -248,8 +249,8 @@ void NHL7Communicate::parseReply(const QByteArray &frame, bool cut)
     QString text = hl7DecodeReply(frame);
     // Decoding stops at a NUL byte; only a whole head still ends with the
     // byte past the limit.
-    const QString cutControlId = cut ? keepWholeFields(text, text.size() == frame.size())
-                                     : QString();
+    const QString cutControlId =
+        cut ? keepWholeFields(text, text.size() == frame.size()) : QString();
     const QStringList segments = segmentsOf(text);
     const QString msh = findSegment(segments, QStringLiteral("MSH"));
     const QString type = segments.first() == msh ? messageType(msh) : QString();
@@ -321,17 +322,16 @@ void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
 {
     if (subject.subjectNum != queryNumberSent) {
         if (const qint64 n = ignoredLines.note(QStringLiteral("subject")))
-            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum
-                          << "while" << queryNumberSent << "was asked"
-                          << RepeatedLogLines::Count{n};
+            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum << "while"
+                          << queryNumberSent << "was asked" << RepeatedLogLines::Count{n};
         return;
     }
     queryOutstanding = false;
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
-void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type,
-                                       bool cut, const QString &cutControlId)
+void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type, bool cut,
+                                       const QString &cutControlId)
 {
     const QString msa = findSegment(segments, QStringLiteral("MSA"));
     const QString controlId = cutControlId.isEmpty() ? ackControlId(msa) : cutControlId;
@@ -374,14 +374,13 @@ void NHL7Communicate::releaseSocket()
 // only while every result sent before it on this link had its answer: after
 // a time-out it may be the late answer to the message given up.
 // idCut: controlId is only the beginning of an MSA-2 that the limit cut.
-bool NHL7Communicate::answersResultSent(const QString &controlId, bool idCut,
-                                        const QString &type)
+bool NHL7Communicate::answersResultSent(const QString &controlId, bool idCut, const QString &type)
 {
     if (!controlId.isEmpty() && !idCut)
         unansweredResults.removeOne(controlId);
     const bool named = controlId.isEmpty() ? false
-                       : idCut ? resultControlId.startsWith(controlId)
-                               : controlId == resultControlId;
+                       : idCut             ? resultControlId.startsWith(controlId)
+                                           : controlId == resultControlId;
     const bool unnamed =
         controlId.isEmpty() && type.section(QLatin1Char('^'), 1, 1) == ResultTrigger;
     if (!resultOutstanding || (!named && !unnamed)) {

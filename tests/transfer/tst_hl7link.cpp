@@ -1172,7 +1172,8 @@ struct QueueOnLink {
         QObject::connect(&queue, &UploadQueue::signal_lineChanged, &queue,
                          [this](int id, int line, int state, const QString &error) {
                              if (line == UploadQueue::HL7Line)
-                                 changes << QStringLiteral("%1:%2:%3").arg(id).arg(state).arg(error);
+                                 changes << QStringLiteral("%1:%2:%3").arg(id).arg(state).arg(
+                                     error);
                          });
     }
 
