@@ -1283,12 +1283,18 @@ void TestHl7Link::unnamedAnswerAfterATimeOut()
     peer->command(cmd(QStringLiteral("ack"), {{"echo", false}}));
     const int second = station.add(QStringLiteral("T2"));
     QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
     peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
     if (firstNamed)
         peer->command(cmd(QStringLiteral("release")));
-    QTRY_VERIFY_WITH_TIMEOUT(station.settled({second}), 30000);
+    const bool settled = QTest::qWaitFor([&] { return station.settled({second}); }, 30000);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(settled);
     QCOMPARE(int(station.state(second)), secondState);
     QCOMPARE(int(station.state(first)), int(UploadQueue::Failed));
+    const QStringList unnamed = hl7Lines().filter(QStringLiteral("naming no message"));
+    QCOMPARE(unnamed.size(), firstNamed ? 0 : 1);
     if (secondState == UploadQueue::Failed)
         QCOMPARE(station.queue.lineError(second, UploadQueue::HL7Line),
                  QStringLiteral("HL7HL7连接超时"));
