@@ -193,7 +193,7 @@ class Peer:
                 message = hl7.parse(text)
                 out(describe(message, text))
                 await self.answer(message)
-                if self.writer is not writer:
+                if self.writer is None:
                     break  # closed after its answer: what follows is never read
         except (asyncio.IncompleteReadError, ConnectionError):
             pass
