@@ -88,7 +88,6 @@ void MllpReceiver::append(const char *bytes, int count)
     if (frame.size() <= maxFrameSize)
         return;
     ++oversizedFrames;
-    frame.truncate(maxFrameSize);
     oversizedHeads << frame;
     frame.clear();
     state = State::Oversized;

@@ -30,8 +30,10 @@ public:
     QList<QByteArray> feed(const QByteArray &bytes);
     // What was thrown away since the last call, at most one warning a kind.
     QList<Warning> takeWarnings();
-    // The first maxFrameSize bytes of each frame that grew past the limit
-    // since the last call, oldest first: the peer answered, and too long.
+    // The head of each frame that grew past the limit since the last call,
+    // oldest first: the peer answered, and too long. A head is the first
+    // maxFrameSize bytes and the byte that went past the limit, which tells
+    // whether the head's last field ends where the limit falls.
     QList<QByteArray> takeOversizedHeads();
 
     // Forgets a partial frame, e.g. when the connection is lost.

@@ -22,6 +22,34 @@ QByteArray mllpFrame(const QByteArray &message)
     return '\x0B' + message + "\x1C\x0D";
 }
 
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('|') || c == QLatin1Char('\r');
+}
+
+// Cuts the head of a reply too long to take back to its whole fields.
+// pastLimit: its last character is the byte that went past the size limit,
+// which tells whether the field before it ended there. Returns the field
+// the limit cut when it is an MSA-2: its beginning still tells which
+// message the reply answers.
+QString keepWholeFields(QString &text, bool pastLimit)
+{
+    if (pastLimit && !text.isEmpty()) {
+        const QChar past = text.at(text.size() - 1);
+        text.chop(1);
+        if (isSeparator(past))
+            return QString();
+    }
+    const int cutAt = qMax(text.lastIndexOf(QLatin1Char('|')), text.lastIndexOf(QLatin1Char('\r')));
+    const QString tail = text.mid(cutAt + 1);
+    const bool fieldCut = cutAt >= 0 && text.at(cutAt) == QLatin1Char('|');
+    text.truncate(qMax(cutAt, 0));
+    const QString lastSegment = text.mid(text.lastIndexOf(QLatin1Char('\r')) + 1);
+    const bool msa2 =
+        lastSegment.startsWith(QLatin1String("MSA|")) && lastSegment.count(QLatin1Char('|')) == 1;
+    return fieldCut && msa2 ? hl7Unescape(tail) : QString();
+}
+
 } // namespace
 
 NHL7Communicate::NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
@@ -105,12 +133,8 @@ void NHL7Communicate::onConnected()
     connectTimer->stop();
     connected = true;
     rxBuffer.reset();
+    forgetSent();
     emit signal_HL7ConnectState(true);
-    // Requests that arrived while the link was down go out in their order.
-    const QList<WaitingMessage> waiting = waitingMessages;
-    waitingMessages.clear();
-    for (const WaitingMessage &message : waiting)
-        socket->write(message.frame);
 }
 
 void NHL7Communicate::onDisconnected()
@@ -123,6 +147,7 @@ void NHL7Communicate::onDisconnected()
     // longer come for it.
     resultOutstanding = false;
     queryOutstanding = false;
+    forgetSent();
     emit signal_HL7ConnectState(false);
     scheduleRetry();
 }
@@ -147,47 +172,54 @@ void NHL7Communicate::onConnectTimeout()
     scheduleRetry();
 }
 
+// A look-up that finds the link down fails now and names its number; it is
+// never kept for a link that may come back after the asker gave up.
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
+    if (!connected) {
+        SubjectInfo asked;
+        asked.subjectNum = subjectNumber;
+        emit signal_subjectInfoReturn(false, asked, tr("HL7连接失败"));
+        return;
+    }
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
     queryOutstanding = true;
-    send({mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)), true, subjectNumber});
+    socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
 void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
 {
-    for (int i = 0; i < waitingMessages.size(); ++i) {
-        if (waitingMessages.at(i).isQuery && waitingMessages.at(i).queryNumber == subjectNumber) {
-            waitingMessages.removeAt(i);
-            break;
-        }
-    }
     if (queryOutstanding && queryNumberSent == subjectNumber)
         queryOutstanding = false;
 }
 
+// A result that finds the link down fails now: kept and sent later, it
+// could reach the hospital after its line was failed and sent again.
 void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
                                      QString additionData, NItemUploadTask *item)
 {
+    if (!connected) {
+        emit signal_uploadFinish(false, item, tr("连接失败"));
+        return;
+    }
     currentTask = item;
     resultControlId = hl7NewId();
     resultOutstanding = true;
-    send({mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)), false,
-          QString()});
+    if (unansweredResults.size() >= maxUnansweredResults) {
+        unansweredResults.removeFirst();
+        lostTrack = true;
+    }
+    unansweredResults << resultControlId;
+    socket->write(
+        mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)));
 }
 
-void NHL7Communicate::send(const WaitingMessage &message)
+// Answers on a new link are to messages sent on it.
+void NHL7Communicate::forgetSent()
 {
-    if (connected) {
-        socket->write(message.frame);
-        return;
-    }
-    if (waitingMessages.size() >= maxWaitingMessages) {
-        qCWarning(lcHl7) << "link down: dropped the oldest waiting message";
-        waitingMessages.removeFirst();
-    }
-    waitingMessages << message;
+    unansweredResults.clear();
+    lostTrack = false;
 }
 
 void NHL7Communicate::onDataRead()
@@ -215,16 +247,17 @@ void NHL7Communicate::parseReply(const QByteArray &frame, bool cut)
         return;
     }
     QString text = hl7DecodeReply(frame);
-    if (cut)
-        text.truncate(
-            qMax(text.lastIndexOf(QLatin1Char('|')), text.lastIndexOf(QLatin1Char('\r'))));
+    // Decoding stops at a NUL byte; only a whole head still ends with the
+    // byte past the limit.
+    const QString cutControlId =
+        cut ? keepWholeFields(text, text.size() == frame.size()) : QString();
     const QStringList segments = segmentsOf(text);
     const QString msh = findSegment(segments, QStringLiteral("MSH"));
     const QString type = segments.first() == msh ? messageType(msh) : QString();
     if (type == QueryReplyType)
         dispatchQueryReply(segments, cut);
     else if (isAcknowledgement(type))
-        dispatchAckReply(segments, type, cut);
+        dispatchAckReply(segments, type, cut, cutControlId);
     else if (const qint64 n = ignoredLines.note(QStringLiteral("type")))
         qCInfo(lcHl7) << "ignored a reply of type" << type << RepeatedLogLines::Count{n};
 }
@@ -289,31 +322,22 @@ void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
 {
     if (subject.subjectNum != queryNumberSent) {
         if (const qint64 n = ignoredLines.note(QStringLiteral("subject")))
-            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum
-                          << "while" << queryNumberSent << "was asked"
-                          << RepeatedLogLines::Count{n};
+            qCInfo(lcHl7) << "ignored a query reply about subject" << subject.subjectNum << "while"
+                          << queryNumberSent << "was asked" << RepeatedLogLines::Count{n};
         return;
     }
     queryOutstanding = false;
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
-// Any acknowledgement whose MSA-2 names the result message sent answers it;
-// one that names no message answers it only when it is about a result.
-void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type,
-                                       bool cut)
+void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QString &type, bool cut,
+                                       const QString &cutControlId)
 {
     const QString msa = findSegment(segments, QStringLiteral("MSA"));
-    const QString controlId = ackControlId(msa);
-    const bool forResult = controlId.isEmpty()
-                               ? type.section(QLatin1Char('^'), 1, 1) == ResultTrigger
-                               : controlId == resultControlId;
-    if (!resultOutstanding || !forResult) {
-        if (const qint64 n = ignoredLines.note(QStringLiteral("ack")))
-            qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id"
-                          << controlId << RepeatedLogLines::Count{n};
+    const QString controlId = cutControlId.isEmpty() ? ackControlId(msa) : cutControlId;
+    if (!answersResultSent(controlId, !cutControlId.isEmpty(), type))
         return;
-    }
+    unansweredResults.removeOne(resultControlId);
     const QString code = ackCode(msa);
     QString error;
     if (cut)
@@ -342,4 +366,35 @@ void NHL7Communicate::releaseSocket()
     retryTimer = nullptr;
     connectTimer = nullptr;
     connected = false;
+}
+
+// An acknowledgement whose MSA-2 names the result message awaited answers
+// it; one naming another message answers none. One naming no message is
+// about a result only with its trigger event, and answers the one awaited
+// only while every result sent before it on this link had its answer: after
+// a time-out it may be the late answer to the message given up.
+// idCut: controlId is only the beginning of an MSA-2 that the limit cut.
+bool NHL7Communicate::answersResultSent(const QString &controlId, bool idCut, const QString &type)
+{
+    if (!controlId.isEmpty() && !idCut)
+        unansweredResults.removeOne(controlId);
+    const bool named = controlId.isEmpty() ? false
+                       : idCut             ? resultControlId.startsWith(controlId)
+                                           : controlId == resultControlId;
+    const bool unnamed =
+        controlId.isEmpty() && type.section(QLatin1Char('^'), 1, 1) == ResultTrigger;
+    if (!resultOutstanding || (!named && !unnamed)) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("ack")))
+            qCInfo(lcHl7) << "ignored an acknowledgement for no message outstanding, id"
+                          << controlId << RepeatedLogLines::Count{n};
+        return false;
+    }
+    if (unnamed && (lostTrack || unansweredResults != QStringList{resultControlId})) {
+        if (const qint64 n = ignoredLines.note(QStringLiteral("unnamed ack")))
+            qCInfo(lcHl7) << "ignored an acknowledgement naming no message: a result sent"
+                             " before on the link went unanswered"
+                          << RepeatedLogLines::Count{n};
+        return false;
+    }
+    return true;
 }

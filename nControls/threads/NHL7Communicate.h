@@ -21,6 +21,9 @@ class QTimer;
 // (ORU^R01 -> ACK^R01). It lives in a thread of its own and is reached only
 // through queued signals. Nothing in it blocks: connection attempts are
 // retried on a timer, so a stop request or the thread's end is served at once.
+// A request is sent when it arrives or never: one that finds the link down
+// is answered at once as failed, so nothing the page has failed can reach
+// the peer later.
 class NHL7Communicate : public QObject, public Hl7Messages {
     Q_OBJECT
 public:
@@ -28,8 +31,8 @@ public:
     static constexpr int retryPauseMs = 1000;
     // Longest wait for one connection attempt to be established.
     static constexpr int connectTimeoutMs = 10000;
-    // Requests kept while the link is down, sent once it is up.
-    static constexpr int maxWaitingMessages = 32;
+    // Result messages sent on one link whose answers are still followed.
+    static constexpr int maxUnansweredResults = 64;
 
     // Upload task rows travel through the worker only as tokens.
     NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
@@ -46,36 +49,31 @@ public slots:
     void onThreadStop();
     void onHL7ConnectToServer();
     void onGetSubjectInfo(QString subjectNumber);
-    // The asker has given up on the look-up of that number: it is not sent
-    // if it still waits for the link, and a late reply to it is ignored.
+    // The asker has given up on the look-up of that number: a late reply
+    // to it is ignored.
     void onCancelSubjectInfo(QString subjectNumber);
     void onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
                         QString additionData, NItemUploadTask *item);
     void onDataRead();
 
 private:
-    // Framed requests kept while the link is down; a look-up names its
-    // subject number so that it can be withdrawn.
-    struct WaitingMessage {
-        QByteArray frame;
-        bool isQuery;
-        QString queryNumber;
-    };
-
     void connectLoop();
     void scheduleRetry();
     void onConnected();
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
-    void send(const WaitingMessage &message);
     void releaseSocket();
 
     // cut: the head of a reply too long to take, which fails its request.
     void parseReply(const QByteArray &frame, bool cut);
     void dispatchQueryReply(const QStringList &segments, bool cut);
     void dispatchFoundSubject(const SubjectInfo &subject);
-    void dispatchAckReply(const QStringList &segments, const QString &type, bool cut);
+    // cutControlId: the beginning of an MSA-2 that the size limit cut.
+    void dispatchAckReply(const QStringList &segments, const QString &type, bool cut,
+                          const QString &cutControlId);
+    bool answersResultSent(const QString &controlId, bool idCut, const QString &type);
+    void forgetSent();
 
     QTcpSocket *socket = nullptr;
     QString serverIP;
@@ -88,11 +86,15 @@ private:
     QTimer *retryTimer = nullptr;
     QTimer *connectTimer = nullptr;
     bool connected = false;
-    QList<WaitingMessage> waitingMessages;
 
     // The one result message and the one look-up awaiting their replies.
     QString resultControlId;
     bool resultOutstanding = false;
+    // Control ids of the result messages sent on this link and not yet
+    // answered by name, oldest first; lostTrack: more went unanswered than
+    // the list holds.
+    QStringList unansweredResults;
+    bool lostTrack = false;
     QString queryTagSent;
     QString queryNumberSent;
     bool queryOutstanding = false;

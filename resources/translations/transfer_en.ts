@@ -39,5 +39,13 @@
         <source>数据中心回复过长</source>
         <translation>Data Center:reply too long</translation>
     </message>
+    <message>
+        <source>HL7连接失败</source>
+        <translation>HL7 Connection Failed</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection Failed</translation>
+    </message>
 </context>
 </TS>

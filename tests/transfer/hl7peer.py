@@ -23,6 +23,12 @@ the peer through JSON lines on its input:
       send kept answers in that order (all by default), or in one write
   {"cmd": "send", "data": "<base64>"}      write raw bytes
   {"cmd": "close"}                          close the client connection
+  {"cmd": "closeafter", "on": true}
+      close the connection after each answer to a result message, reading
+      nothing more on it, as some interface engines do
+  {"cmd": "refuse", "ms": 3000}
+      close the connection and stop listening: connections are refused for
+      that long; the event "listening" says the port takes them again
   {"cmd": "quit"}
 """
 
@@ -93,6 +99,19 @@ class Peer:
         self.chunks = {"how": "whole", "seed": 1}
         self.random = random.Random(1)
         self.held = []
+        self.close_after = False
+        self.server = None
+        self.port = 0
+
+    async def listen(self):
+        self.server = await start_hl7_server(
+            self.client, "127.0.0.1", self.port, limit=64 * 1024 * 1024)
+        self.port = self.server.sockets[0].getsockname()[1]
+
+    async def listen_again(self, seconds):
+        await asyncio.sleep(seconds)
+        await self.listen()
+        out({"event": "listening"})
 
     def ack_for(self, message):
         control_id = str(message.segment("MSH")[10]) if self.ack.get("echo", True) else ""
@@ -160,6 +179,9 @@ class Peer:
             out({"event": "held", "count": len(self.held)})
             return
         await self.write(self.frame(reply))
+        if self.close_after and kind.startswith("ORU") and self.writer is not None:
+            self.writer.close()
+            self.writer = None
 
     async def client(self, reader, writer):
         self.writer = writer
@@ -171,6 +193,8 @@ class Peer:
                 message = hl7.parse(text)
                 out(describe(message, text))
                 await self.answer(message)
+                if self.writer is None:
+                    break  # closed after its answer: what follows is never read
         except (asyncio.IncompleteReadError, ConnectionError):
             pass
         except Exception as error:  # a message python-hl7 cannot read
@@ -207,6 +231,14 @@ class Peer:
             if self.writer is not None:
                 self.writer.close()
                 self.writer = None
+        elif name == "closeafter":
+            self.close_after = cmd.get("on", True)
+        elif name == "refuse":
+            if self.writer is not None:
+                self.writer.close()
+                self.writer = None
+            self.server.close()
+            asyncio.ensure_future(self.listen_again(cmd.get("ms", 3000) / 1000.0))
         elif name == "quit":
             self.loop.stop()
             return
@@ -224,9 +256,8 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     peer = Peer(loop)
-    server = loop.run_until_complete(
-        start_hl7_server(peer.client, "127.0.0.1", 0, limit=64 * 1024 * 1024))
-    out({"event": "port", "port": server.sockets[0].getsockname()[1]})
+    loop.run_until_complete(peer.listen())
+    out({"event": "port", "port": peer.port})
     threading.Thread(target=read_commands, args=(loop, peer), daemon=True).start()
     loop.run_forever()
 

@@ -7,6 +7,7 @@
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
 #include "transfer/SubjectLookupQueue.h"
+#include "transfer/UploadQueue.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -183,7 +184,7 @@ private slots:
     void tooLongAnswerEndsItsRequest();
     void lookUpsThroughTheQueue_data();
     void lookUpsThroughTheQueue();
-    void abandonedLookUpIsNotSent();
+    void lookUpsBeforeTheLinkFailAtOnce();
     void abandonedLookUpIgnoresItsLateReply_data();
     void abandonedLookUpIgnoresItsLateReply();
     void englishTexts();
@@ -193,7 +194,13 @@ private slots:
     void lateAcknowledgementIsIgnored();
     void floodOfUnmatchedRepliesIsCounted();
     void foreignQueryReplyIsIgnored();
-    void requestsWaitForTheLink();
+    void requestsBeforeTheLinkFailAtOnce();
+    void requestsWhileRefusedAreNeverSent();
+    void peerClosingAfterEachAnswerGetsEachTestOnce();
+    void unnamedAnswerAfterATimeOut_data();
+    void unnamedAnswerAfterATimeOut();
+    void answerAtTheSizeLimit_data();
+    void answerAtTheSizeLimit();
     void peerRefusing();
     void peerUnreachable();
     void hostNameIsNotLookedUp();
@@ -887,27 +894,33 @@ void TestHl7Link::lookUpsThroughTheQueue()
     QVERIFY(!queue.isBusy());
 }
 
-// A look-up asked while the link is down and given up before it came back
-// is never sent; the one asked after it is.
-void TestHl7Link::abandonedLookUpIsNotSent()
+// Look-ups asked before the link is up fail at once, each naming its
+// number, and none is sent once the link comes up; the one asked then is.
+void TestHl7Link::lookUpsBeforeTheLinkFailAtOnce()
 {
     peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S2", "C^D")}}));
     link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
-    link->upload(subject(), pureToneTest(), 6);
     link->lookUp(QStringLiteral("S1"));
     link->giveUp(QStringLiteral("S1"));
-    link->lookUp(QStringLiteral("S2"));
+    link->lookUp(QStringLiteral("S3"));
+    QVERIFY(waitCount(link->subjects, 2, 30000));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(link->subjects.at(i).at(0).toBool(), false);
+        QCOMPARE(link->subjects.at(i).at(2).toString(), QStringLiteral("HL7连接失败"));
+    }
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
+    QCOMPARE(link->subjects.at(1).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S3"));
+    link->subjects.clear();
     emit link->driver.signal_connectToServer();
-
     QVERIFY(waitCount(link->states, 1, 30000));
-    Message result, query, more;
-    QVERIFY(peer->waitMessage(result));
+
+    link->lookUp(QStringLiteral("S2"));
+    Message query;
     QVERIFY(peer->waitMessage(query));
-    QCOMPARE(Message::field(result.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
     QCOMPARE(Message::value(query.segment(QStringLiteral("QPD")), 3), QStringLiteral("S2"));
-    QVERIFY(!peer->waitMessage(more, 500));
     QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+    QCOMPARE(peer->pending(QStringLiteral("message")), 0);
 }
 
 void TestHl7Link::abandonedLookUpIgnoresItsLateReply_data()
@@ -1071,22 +1084,283 @@ void TestHl7Link::foreignQueryReplyIsIgnored()
     QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
 }
 
-void TestHl7Link::requestsWaitForTheLink()
+// A request that finds the link down fails at once: kept for a link that
+// may come back, it could reach the peer after its line was failed.
+void TestHl7Link::requestsBeforeTheLinkFailAtOnce()
 {
     link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
     link->upload(subject(), pureToneTest(), 8);
     link->lookUp(QStringLiteral("S8"));
-    emit link->driver.signal_connectToServer();
-
-    QVERIFY(waitCount(link->states, 1, 30000));
-    Message first;
-    Message second;
-    QVERIFY(peer->waitMessage(first));
-    QVERIFY(peer->waitMessage(second));
-    QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
-    QCOMPARE(Message::field(second.segment(QStringLiteral("MSH")), 9),
-             QStringLiteral("QBP^Q21^QBP_Q21"));
     QVERIFY(waitCount(link->uploads, 1, 30000));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), false);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(8));
+    QCOMPARE(link->uploads.at(0).at(2).toString(), QStringLiteral("连接失败"));
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S8"));
+
+    emit link->driver.signal_connectToServer();
+    QVERIFY(waitCount(link->states, 1, 30000));
+    TestInfo marker = pureToneTest();
+    marker.testNumber = QStringLiteral("MARK");
+    link->upload(subject(), marker, 9);
+    Message first;
+    QVERIFY(peer->waitMessage(first));
+    QCOMPARE(Message::field(first.segment(QStringLiteral("OBR")), 21), QStringLiteral("MARK"));
+    QVERIFY(waitCount(link->uploads, 2, 30000));
+    QCOMPARE(link->uploads.at(1).at(0).toBool(), true);
+}
+
+// Without the page: while the receiver refuses connections, results and a
+// look-up are failed at once; once it takes connections again none of them
+// arrives, only what is sent then.
+void TestHl7Link::requestsWhileRefusedAreNeverSent()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("refuse"), {{"ms", 3000}}));
+    QVERIFY(waitCount(link->states, 2, 30000));
+    QCOMPARE(link->states.at(1).at(0).toBool(), false);
+    for (int n = 1; n <= 3; ++n) {
+        TestInfo test = pureToneTest();
+        test.testNumber = QStringLiteral("T%1").arg(n);
+        link->upload(subject(), test, quintptr(n));
+    }
+    link->lookUp(QStringLiteral("S1"));
+
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QVERIFY(waitCount(link->states, 3, 30000));
+    TestInfo marker = pureToneTest();
+    marker.testNumber = QStringLiteral("MARK");
+    link->upload(subject(), marker, 4);
+    // Messages on one connection arrive in order: anything kept from the
+    // refused time would come before the marker.
+    Message first;
+    QVERIFY(peer->waitMessage(first));
+    QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
+    QCOMPARE(Message::field(first.segment(QStringLiteral("OBR")), 21), QStringLiteral("MARK"));
+    QCOMPARE(peer->pending(QStringLiteral("message")), 0);
+    QVERIFY(waitCount(link->uploads, 4, 30000));
+    for (int n = 0; n < 4; ++n) {
+        QCOMPARE(tokenOf(link->uploads.at(n).at(1)), taskToken(quintptr(n + 1)));
+        QCOMPARE(link->uploads.at(n).at(0).toBool(), n == 3);
+    }
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
+}
+
+namespace {
+
+// The page's upload queue with the HL7 channel only, driving a real link
+// as the page does.
+struct QueueOnLink {
+    explicit QueueOnLink(Hl7Link *link) : queue(UploadServices())
+    {
+        cfg.HL7Upload = true;
+        cfg.OBR4 = QStringLiteral("Audiometer");
+        QObject::connect(&queue, &UploadQueue::signal_sendHL7, &queue,
+                         [link](const SubjectInfo &s, const TestInfo &t, const QString &obr4,
+                                const QString &obx5, const QString &path,
+                                NItemUploadTask *token) {
+                             emit link->driver.signal_uploadReportWithHL7(s, t, obr4, obx5, path,
+                                                                          token);
+                         });
+        QObject::connect(link->worker, &NHL7Communicate::signal_uploadFinish, &queue,
+                         [this](bool ok, NItemUploadTask *token, const QString &err) {
+                             queue.uploadFinished(UploadQueue::HL7Channel, token, ok, err);
+                         });
+        QObject::connect(link->worker, &NHL7Communicate::signal_HL7ConnectState, &queue,
+                         [this](bool ok) { queue.setConnected(UploadQueue::HL7Channel, ok); });
+        QObject::connect(&queue, &UploadQueue::signal_lineChanged, &queue,
+                         [this](int id, int line, int state, const QString &error) {
+                             if (line == UploadQueue::HL7Line)
+                                 changes << QStringLiteral("%1:%2:%3").arg(id).arg(state).arg(
+                                     error);
+                         });
+    }
+
+    int add(const QString &testNumber)
+    {
+        TestInfo test = pureToneTest();
+        test.testNumber = testNumber;
+        return queue.addTask(subject(), test, cfg);
+    }
+
+    UploadQueue::State state(int id) const { return queue.lineState(id, UploadQueue::HL7Line); }
+    bool settled(const QList<int> &ids) const
+    {
+        for (int id : ids)
+            if (state(id) == UploadQueue::Waiting || state(id) == UploadQueue::Uploading)
+                return false;
+        return true;
+    }
+
+    UploadQueue queue;
+    ReportUploadCfg cfg;
+    QStringList changes;
+};
+
+} // namespace
+
+// A receiver that closes the connection after each answer: results sent as
+// it closes fail, the operator retries them once the link is back, and the
+// receiver gets every test exactly once; none arrives after its line failed.
+void TestHl7Link::peerClosingAfterEachAnswerGetsEachTestOnce()
+{
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    peer->command(cmd(QStringLiteral("closeafter"), {{"on", true}}));
+    const QStringList numbers = {"T1X", "T2X", "T3X", "T4X"};
+    QList<int> ids;
+    for (const QString &number : numbers)
+        ids << station.add(number);
+
+    // Sends until every line is done, retrying failed ones once the link
+    // is back as the operator would; the number of retries.
+    const auto deliver = [&station](const QList<int> &tasks) {
+        int retries = 0;
+        for (;;) {
+            if (!QTest::qWaitFor([&] { return station.settled(tasks); }, 30000))
+                return -1;
+            bool allDone = true;
+            for (int id : tasks)
+                allDone = allDone && station.state(id) == UploadQueue::Done;
+            if (allDone)
+                return retries;
+            if (++retries > 20
+                || !QTest::qWaitFor(
+                    [&] { return station.queue.isConnected(UploadQueue::HL7Channel); }, 30000))
+                return -1;
+            station.queue.retryAllFailed();
+        }
+    };
+    const int retries = deliver(ids);
+    QVERIFY2(retries > 0, qPrintable(station.changes.join(QLatin1Char('\n'))));
+    // A marker after the last retry: on one connection messages arrive in
+    // order, so every copy sent before it has arrived by then.
+    QVERIFY(deliver({station.add(QStringLiteral("MARK"))}) >= 0);
+    QMap<QString, int> received;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            Message message;
+            while (peer->waitMessage(message, 0))
+                ++received[Message::field(message.segment(QStringLiteral("OBR")), 21)];
+            return received.contains(QStringLiteral("MARK"));
+        }(),
+        30000);
+    for (const QString &number : numbers)
+        QCOMPARE(received.value(number), 1);
+    QCOMPARE(received.value(QStringLiteral("MARK")), 1);
+}
+
+void TestHl7Link::unnamedAnswerAfterATimeOut_data()
+{
+    QTest::addColumn<bool>("firstNamed"); // the late answer to task 1 names it by MSA-2
+    QTest::addColumn<int>("secondState");
+    QTest::newRow("late answer naming no message answers no other")
+        << false << int(UploadQueue::Failed);
+    QTest::newRow("late answer naming task 1, then task 2's unnamed answer")
+        << true << int(UploadQueue::Done);
+}
+
+// The receiver answers without MSA-2 and late: task 1 times out, task 2 is
+// sent, and task 1's answer arrives while task 2 waits. It cannot be told
+// from task 2's answer, so it answers neither and task 2 waits for its own
+// answer or its time-out; once task 1's answer named it, an unnamed answer
+// is task 2's again.
+void TestHl7Link::unnamedAnswerAfterATimeOut()
+{
+    QFETCH(bool, firstNamed);
+    QFETCH(int, secondState);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.queue.setTimeoutMs(3000);
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    peer->command(cmd(QStringLiteral("ack"), {{"echo", firstNamed}}));
+    const int first = station.add(QStringLiteral("T1"));
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(first), UploadQueue::Failed, 30000);
+    peer->command(cmd(QStringLiteral("ack"), {{"echo", false}}));
+    const int second = station.add(QStringLiteral("T2"));
+    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
+    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
+    if (firstNamed)
+        peer->command(cmd(QStringLiteral("release")));
+    const bool settled = QTest::qWaitFor([&] { return station.settled({second}); }, 30000);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(settled);
+    QCOMPARE(int(station.state(second)), secondState);
+    QCOMPARE(int(station.state(first)), int(UploadQueue::Failed));
+    const QStringList unnamed = hl7Lines().filter(QStringLiteral("naming no message"));
+    QCOMPARE(unnamed.size(), firstNamed ? 0 : 1);
+    if (secondState == UploadQueue::Failed)
+        QCOMPARE(station.queue.lineError(second, UploadQueue::HL7Line),
+                 QStringLiteral("HL7HL7连接超时"));
+}
+
+void TestHl7Link::answerAtTheSizeLimit_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("msaEnd"); // the byte of the frame where its MSA segment ends
+    QTest::addColumn<int>("size");   // the frame's bytes after its start byte
+    QTest::addColumn<bool>("ok");
+
+    for (const char *type : {"ACK", "ACK^R01"}) {
+        const QByteArray t(type);
+        const auto row = [&t](const char *what) -> QTestData & {
+            return QTest::newRow(QByteArray(t + what).constData());
+        };
+        row(", MSA ending at byte 1,048,575, 1,048,576 bytes")
+            << QString(t) << 1048575 << 1048576 << true;
+        row(", MSA ending at byte 1,048,576, 1,048,577 bytes")
+            << QString(t) << 1048576 << 1048577 << false;
+        row(", MSA ending at byte 1,048,577, 1,048,578 bytes")
+            << QString(t) << 1048577 << 1048578 << false;
+        row(", MSA ending at byte 1,048,576, 3,000,000 bytes")
+            << QString(t) << 1048576 << 3000000 << false;
+        row(", MSA ending at byte 1,048,577, 3,000,000 bytes")
+            << QString(t) << 1048577 << 3000000 << false;
+    }
+}
+
+// An answer whose MSA ends right at the receiver's 1 MiB limit, or one byte
+// either side, is taken or refused as too long at once: a look-up answered
+// after it finds its result already answered.
+void TestHl7Link::answerAtTheSizeLimit()
+{
+    QFETCH(QString, type);
+    QFETCH(int, msaEnd);
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    link->upload(subject(), pureToneTest(), 9);
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    const QByteArray controlId =
+        Message::field(sent.segment(QStringLiteral("MSH")), 10).toLatin1();
+    const QByteArray msh =
+        "MSH|^~\\&|DataCenter||Tonvela||20240101120000||" + type.toLatin1() + "|A1|P|2.4\r";
+    const QByteArray msa = "MSA|AA|" + controlId;
+    QByteArray payload = msh + "NTE|1||";
+    payload += QByteArray(msaEnd - msa.size() - payload.size() - 1, 't') + '\r' + msa + '\r';
+    QCOMPARE(payload.indexOf(msa) + msa.size(), msaEnd);
+    if (payload.size() < size)
+        payload += "NTE|2||" + QByteArray(size - payload.size() - 8, 'u') + '\r';
+    QCOMPARE(payload.size(), size);
+    peer->command(sendCmd('\x0B' + payload + "\x1C\x0D"));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S7", "A^B")}}));
+    link->lookUp(QStringLiteral("S7"));
+
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->uploads.size(), 1);
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), ok);
+    QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(9));
+    QCOMPARE(link->uploads.at(0).at(2).toString(),
+             ok ? QString() : QStringLiteral("数据中心回复过长"));
 }
 
 void TestHl7Link::peerRefusing()
@@ -1098,9 +1372,10 @@ void TestHl7Link::peerRefusing()
     probe.close();
 
     link = new Hl7Link(closedPort);
-    link->upload(subject(), pureToneTest(), 1);
     QVERIFY(staysAt(link->states, link->states.size(), 2500));
-    QVERIFY(link->uploads.isEmpty());
+    link->upload(subject(), pureToneTest(), 1);
+    QVERIFY(waitCount(link->uploads, 1, 30000));
+    QCOMPARE(link->uploads.at(0).at(0).toBool(), false);
     QVERIFY(stopsFast(link->stop()));
 }
 

@@ -39,6 +39,7 @@ private slots:
     void storedTestsUploadThroughEveryChannel();
     void stoppedFtpServerFailsLinesAndRetryGoesOnce();
     void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
+    void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
     void hl7ServerOfVersion24IsUnderstood();
@@ -331,6 +332,59 @@ void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
     QCOMPARE(Hl7Peer::Message::value(again.segment(QStringLiteral("PID")), 3),
              sampleSubject().subjectNum);
     QVERIFY(!hl7->waitMessage(again, 300));
+}
+
+// An interface engine that closes the connection after each answer: the
+// results sent as it closes fail, the operator retries every failed line
+// once the link is back, and the receiver gets each test exactly once.
+void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
+{
+    configureChannels(true, false, false);
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    QStringList numbers;
+    for (int n = 1; n <= 3; ++n) {
+        TestInfo test = samplePureToneTest();
+        test.testNumber = QStringLiteral("T%1X").arg(n);
+        QVERIFY(test.insertToDb(sampleSubject().subjectId));
+        numbers << test.testNumber;
+    }
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    hl7->command({{"cmd", "closeafter"}, {"on", true}});
+    for (const QString &number : numbers) {
+        TestInfo test = samplePureToneTest();
+        test.testNumber = number;
+        page->addUploadTask(sampleSubject(), test);
+    }
+    const QList<int> ids = queue->processingTasks();
+    QCOMPARE(ids.size(), numbers.size());
+    const auto waiting = [&] {
+        for (int id : ids) {
+            const UploadQueue::State state = queue->lineState(id, UploadQueue::HL7Line);
+            if (state == UploadQueue::Waiting || state == UploadQueue::Uploading)
+                return true;
+        }
+        return false;
+    };
+    int retries = 0;
+    while (queue->finishedTasks().size() < ids.size()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting(), 15000);
+        if (queue->finishedTasks().size() == ids.size())
+            break;
+        QVERIFY(++retries <= 20);
+        QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+        queue->retryAllFailed();
+    }
+    QVERIFY(retries > 0);
+    QMap<QString, int> received;
+    Hl7Peer::Message message;
+    // Every message came before its answer, so all have come once each test
+    // has; what comes within a moment more would be a copy.
+    while (hl7->waitMessage(message, received.size() < numbers.size() ? 15000 : 300))
+        ++received[Hl7Peer::Message::field(message.segment(QStringLiteral("OBR")), 21)];
+    for (const QString &number : numbers)
+        QCOMPARE(received.value(number), 1);
 }
 
 void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()

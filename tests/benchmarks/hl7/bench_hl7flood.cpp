@@ -108,9 +108,14 @@ void BM_AnswerAfterFlood(benchmark::State &state)
     int answers = 0;
     QObject::connect(worker, &NHL7Communicate::signal_subjectInfoReturn, &server,
                      [&answers](bool ok) { answers += ok ? 1 : 0; });
+    // A look-up that finds the link down fails at once: ask only once the
+    // link says it is up.
+    bool linked = false;
+    QObject::connect(worker, &NHL7Communicate::signal_HL7ConnectState, &server,
+                     [&linked](bool up) { linked = up; });
     QMetaObject::invokeMethod(worker, &NHL7Communicate::onThreadStart);
     QMetaObject::invokeMethod(worker, &NHL7Communicate::onHL7ConnectToServer);
-    if (!waitFor([&server] { return server.hasPendingConnections(); }, 10000)) {
+    if (!waitFor([&] { return server.hasPendingConnections() && linked; }, 10000)) {
         state.SkipWithError("the link did not connect");
         return;
     }
