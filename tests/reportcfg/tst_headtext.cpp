@@ -218,44 +218,52 @@ private slots:
         QVERIFY(builtOf(report.head()->textEdit()->document()).cells == 40);
     }
 
-    // Lines pasted into the head editor: what the box shows is what is
-    // saved and what the report draws, and the notice comes once, only
-    // when something was cut.
+    // Lines pasted into the head editor, into an empty box or after lines
+    // it holds: what the box shows is what is saved and what the report
+    // draws, and the notice comes once, only when something was cut.
     void pastedLinesAreWhatReportsDraw_data()
     {
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("800 lines") << 800 << QStringLiteral("\n") << false;
-        QTest::newRow("999 lines") << 999 << QStringLiteral("\n") << false;
-        QTest::newRow("1,000 lines") << 1000 << QStringLiteral("\n") << false;
-        QTest::newRow("1,001 lines") << 1001 << QStringLiteral("\n") << true;
-        QTest::newRow("1,001 lines by U+2028") << 1001 << QStringLiteral("\u2028") << true;
-        QTest::newRow("2,000,000 lines") << 2000000 << QStringLiteral("\n") << true;
+        const auto lines = [](int count, const QString &separator) {
+            QStringList text;
+            for (int i = 0; i < count; ++i)
+                text << QString::number(i % 1000);
+            return text.join(separator);
+        };
+        const QString lf = QStringLiteral("\n");
+        QTest::newRow("800 lines") << QString() << lines(800, lf) << false;
+        QTest::newRow("999 lines") << QString() << lines(999, lf) << false;
+        QTest::newRow("1,000 lines") << QString() << lines(1000, lf) << false;
+        QTest::newRow("1,001 lines") << QString() << lines(1001, lf) << true;
+        QTest::newRow("1,001 lines by U+2028") << QString() << lines(1001, QStringLiteral("\u2028")) << true;
+        QTest::newRow("2,000,000 lines") << QString() << lines(2000000, lf) << true;
+        QTest::newRow("2,000,000 lines after 999") << lines(999, lf) << lines(2000000, lf) << true;
+        QTest::newRow("a line after 1,000 empty ones") << QString(999, QLatin1Char('\n')) << lf << true;
     }
     void pastedLinesAreWhatReportsDraw()
     {
-        QFETCH(int, lines);
-        QFETCH(QString, separator);
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
         QFETCH(bool, cut);
-        QStringList text;
-        for (int i = 0; i < lines; ++i)
-            text << QString::number(i % 1000);
         OpenEditor open;
-        open.box->clear();
+        open.box->setPlainText(before);
+        open.box->moveCursor(QTextCursor::End);
         auto *mime = new QMimeData;
-        mime->setText(text.join(separator));
+        mime->setText(pasted);
         QApplication::clipboard()->setMimeData(mime);
         open.box->setFocus();
+        const QString whole = before + pasted;
         QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
-        QTRY_VERIFY(open.box->toPlainText().startsWith(QStringLiteral("0")));
+        QTRY_VERIFY(open.box->toPlainText() != before || before.isEmpty());
         const QString shown = open.box->toPlainText();
         QCOMPARE(open.editor->headPart()->textEdit()->toPlainText(), shown);
         if (cut) {
             QTRY_COMPARE(open.notices.count(CutNotice), 1);
             QVERIFY(shown.size() <= 2000);
         } else {
-            QCOMPARE(shown, text.join(separator));
+            QCOMPARE(shown, whole);
         }
         const int shownLines = open.box->document()->blockCount()
                                + int(shown.count(QChar::LineSeparator));
