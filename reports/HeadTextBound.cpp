@@ -41,7 +41,7 @@ public:
                 tag();
             else if (c == QLatin1Char('&'))
                 countBreak(entity());
-            else if (c == QLatin1Char('{') && topIs(QLatin1String("style")))
+            else if ((c == QLatin1Char('{') || c == QLatin1Char(',')) && m_openStyles > 0)
                 ++m_styleRules;
             else if (c == QLatin1Char('\r') && m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\n'))
                 continue;
@@ -50,8 +50,8 @@ public:
         }
         while (!m_over && !m_stack.isEmpty())
             pop();
-        // A style sheet's rules are matched against every element.
-        return m_over || m_work + m_styleRules * m_tags > MaxParserWork;
+        // A style sheet's selectors are matched against every element.
+        return m_over || m_work > MaxParserWork || m_styleRules * m_tags > MaxStyleMatches;
     }
 
 private:
@@ -74,8 +74,6 @@ private:
         int colsInRow = 0;
         int columns = 0;
     };
-
-    bool topIs(QLatin1String name) const { return !m_stack.isEmpty() && m_stack.last().name == name; }
 
     void countBreak(uint c)
     {
@@ -186,6 +184,7 @@ private:
 
     void tag()
     {
+        m_tagStart = m_pos - 1;
         ++m_tags;
         // Every tag walks the elements it is nested in.
         m_work += m_stack.size() + 1;
@@ -253,6 +252,16 @@ private:
                || name == QLatin1String("hr") || name == QLatin1String("meta");
     }
 
+    static bool beginsALine(const QString &name)
+    {
+        static const QStringList names{
+            QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"),
+            QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
+            QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("pre"), QStringLiteral("hr"),
+            QStringLiteral("dt"), QStringLiteral("dd"),  QStringLiteral("blockquote")};
+        return names.contains(name);
+    }
+
     int nearest(Kind kind) const
     {
         for (int i = m_stack.size() - 1; i >= 0; --i) {
@@ -271,6 +280,7 @@ private:
     void pop()
     {
         const Element element = m_stack.takeLast();
+        m_openStyles -= element.name == QLatin1String("style");
         if (element.kind == Kind::Table)
             endTable(element.table);
     }
@@ -278,6 +288,7 @@ private:
     void push(const QString &name, Kind kind, int table = -1)
     {
         m_stack.append({name, kind, table});
+        m_openStyles += name == QLatin1String("style");
         int depth = 0;
         for (const Element &e : qAsConst(m_stack))
             depth += e.kind == Kind::Table;
@@ -391,6 +402,15 @@ private:
                 popTo(table + 1);
             return push(name, name == QLatin1String("caption") ? Kind::Other : Kind::RowGroup);
         }
+        if (name == QLatin1String("img") && ++m_pictures > MaxPictures)
+            return over();
+        // Every line these begin is a line of the text; Qt writes an empty
+        // paragraph with a line break in it, one line.
+        const bool emptyParagraph = name == QLatin1String("br") && m_tagStart == m_lineBegun;
+        if (beginsALine(name) && !emptyParagraph && ++m_lines > MaxTextLines)
+            return over();
+        if (beginsALine(name))
+            m_lineBegun = m_pos;
         if (isVoid(name))
             return;
         // A paragraph or list item opened right inside another closes it.
@@ -422,7 +442,12 @@ private:
     qint64 m_tags = 0;
     qint64 m_work = 0;
     qint64 m_styleRules = 0;
+    int m_openStyles = 0;
     int m_breaks = 0;
+    int m_lines = 0;
+    int m_tagStart = -1;
+    int m_lineBegun = -2; // where the text of the last line begun starts
+    int m_pictures = 0;
     qint64 m_cells = 0;
     QVector<Element> m_stack;
     QVector<TableScan> m_tables;
@@ -658,10 +683,15 @@ bool holdsTooMuch(const QTextDocument &document, QSizeF room)
     if (tables.depth > MaxTableDepth || tables.cells > MaxTableCells)
         return true;
     int lines = 0;
+    int pictures = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         lines += 1 + text.count(QChar::LineSeparator);
         if (lines > MaxTextLines || longestWord(text) > MaxWordChars)
+            return true;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pictures += it.fragment().charFormat().isImageFormat() ? it.fragment().length() : 0;
+        if (pictures > MaxPictures)
             return true;
     }
     return writtenSize(document, tables.cells) > MaxHtmlSize

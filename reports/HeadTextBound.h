@@ -20,6 +20,8 @@ namespace HeadTextBound {
 // the blocks and table cells it makes, and with the text it reads.
 constexpr int MaxHtmlSize = 2 * 1024 * 1024;
 constexpr qint64 MaxParserWork = 512 * 1024;
+// A style sheet's selectors, each matched against every element.
+constexpr qint64 MaxStyleMatches = 32 * 1024;
 // Blocks and lines the parser makes: every element may begin one.
 constexpr int MaxParserBreaks = 16 * 1024;
 
@@ -33,6 +35,9 @@ constexpr int MaxTableCells = 400;
 constexpr int MaxTextLines = 1000;
 constexpr int MaxTextChars = 128 * 1024;
 constexpr int MaxWordChars = 2000;
+// Qt's parser places every picture of a block again for each picture
+// after it.
+constexpr int MaxPictures = 256;
 // Lines the layout would make at worst: every character an em wide, in
 // the width its block leaves it.
 constexpr int MaxLayoutLines = 8000;

@@ -366,6 +366,41 @@ private slots:
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // What else makes Qt's parser work before a document is there to judge:
+    // the pictures of a block, each placed again for every one after it,
+    // and a style sheet's selectors, each matched against every element.
+    // Up to their bound the text is read; beyond, it is refused unread.
+    void parserWorkIsCountedBeforeItIsDone_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("read");
+        const QString picture = QStringLiteral("<img src=\"m.png\" width=100 height=1>ab ");
+        QTest::newRow("256 pictures in a paragraph") << QStringLiteral("<p>听力中心") + picture.repeated(256) << true;
+        QTest::newRow("257 pictures in a paragraph") << QStringLiteral("<p>听力中心") + picture.repeated(257) << false;
+        QTest::newRow("10,000 pictures in a paragraph")
+            << QStringLiteral("<p>听力中心") + picture.repeated(10000) << false;
+        // 64 rules and 2 + 2 x 255 tags: 32,768 matches.
+        const QString rules = QStringLiteral("<style>") + QStringLiteral("p { color: red } ").repeated(64)
+                              + QStringLiteral("</style>");
+        QTest::newRow("32,768 selector matches")
+            << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(254) << true;
+        QTest::newRow("32,896 selector matches")
+            << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(255) << false;
+        QTest::newRow("selectors listed with commas")
+            << QStringLiteral("<style>") + QStringLiteral("p, ").repeated(1000) + QStringLiteral("b { color: red }</style><p>听力中心</p>")
+                   + QStringLiteral("<p>x</p>").repeated(20)
+            << false;
+    }
+    void parserWorkIsCountedBeforeItIsDone()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, read);
+        QCOMPARE(HeadTextBound::tooLargeToRead(html), !read);
+        const QString bounded = NReportHead::boundedText(html);
+        QCOMPARE(bounded == html, read);
+        QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().contains(QStringLiteral("听力中心")));
+    }
+
     // Unbroken words and lines counted as the layout builds them: by every
     // line-break character and every spelling of one, in a rich text and a
     // plain one.
