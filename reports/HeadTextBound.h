@@ -35,9 +35,10 @@ constexpr int MaxTableCells = 400;
 constexpr int MaxTextLines = 1000;
 constexpr int MaxTextChars = 128 * 1024;
 constexpr int MaxWordChars = 2000;
-// Qt's parser places every picture of a block again for each picture
-// after it.
+// Qt's parser goes over a block's text before a picture again for every
+// picture it places: the characters before each, added up, at most this.
 constexpr int MaxPictures = 256;
+constexpr qint64 MaxPictureWork = 512 * 1024;
 // Lines the layout would make at worst: every character an em wide, in
 // the width its block leaves it.
 constexpr int MaxLayoutLines = 8000;

@@ -367,8 +367,9 @@ private slots:
     }
 
     // What else makes Qt's parser work before a document is there to judge:
-    // the pictures of a block, each placed again for every one after it,
-    // and a style sheet's selectors, each matched against every element.
+    // the pictures of a block, each going over the block's text before it
+    // again, and a style sheet's selectors, each matched against every
+    // element.
     // Up to their bound the text is read; beyond, it is refused unread.
     void parserWorkIsCountedBeforeItIsDone_data()
     {
@@ -379,6 +380,15 @@ private slots:
         QTest::newRow("257 pictures in a paragraph") << QStringLiteral("<p>听力中心") + picture.repeated(257) << false;
         QTest::newRow("10,000 pictures in a paragraph")
             << QStringLiteral("<p>听力中心") + picture.repeated(10000) << false;
+        // 128 pictures after 4,032 characters of their block: 128 x 4,032
+        // + 127 x 128 / 2 = 524,224 characters gone over again.
+        const QString text = QStringLiteral("听力中心") + QStringLiteral(" xxxxxxx").repeated(503) + QStringLiteral("xxxx");
+        const QString pictures = QStringLiteral("<img src=\"m.png\" width=10 height=1>").repeated(128);
+        QTest::newRow("524,224 characters before pictures") << QStringLiteral("<p>") + text + pictures << true;
+        QTest::newRow("524,352 characters before pictures")
+            << QStringLiteral("<p>") + text + QLatin1Char('x') + pictures << false;
+        QTest::newRow("the same pictures in a block of their own")
+            << QStringLiteral("<p>") + text + QLatin1Char('x') + QStringLiteral("</p><p>") + pictures << true;
         // 64 rules and 2 + 2 x 255 tags: 32,768 matches.
         const QString rules = QStringLiteral("<style>") + QStringLiteral("p { color: red } ").repeated(64)
                               + QStringLiteral("</style>");
