@@ -37,13 +37,21 @@ qint64 cellsIn(const QTextFrame *frame)
 
 } // namespace
 
+// Fonts are found through fontconfig, whose caches and Qt's offscreen
+// screen live until the process ends: not this target's leaks.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libqoffscreen.so\nleak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_headtext";
     static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    static QGuiApplication application(argc, argv);
     return 0;
 }
 
