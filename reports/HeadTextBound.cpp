@@ -40,13 +40,13 @@ public:
             if (c == QLatin1Char('<'))
                 tag();
             else if (c == QLatin1Char('&'))
-                countBreak(entity());
+                countBreak(entity()), ++m_lineChars;
             else if ((c == QLatin1Char('{') || c == QLatin1Char(',')) && m_openStyles > 0)
                 ++m_styleRules;
             else if (c == QLatin1Char('\r') && m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\n'))
                 continue;
             else
-                countBreak(c.unicode());
+                countBreak(c.unicode()), ++m_lineChars;
         }
         while (!m_over && !m_stack.isEmpty())
             pop();
@@ -402,8 +402,15 @@ private:
                 popTo(table + 1);
             return push(name, name == QLatin1String("caption") ? Kind::Other : Kind::RowGroup);
         }
-        if (name == QLatin1String("img") && ++m_pictures > MaxPictures)
-            return over();
+        if (name == QLatin1String("img")) {
+            m_pictureWork += m_lineChars++;
+            if (++m_pictures > MaxPictures || m_pictureWork > MaxPictureWork)
+                return over();
+        }
+        if ((beginsALine(name) && name != QLatin1String("br")) || name == QLatin1String("table")
+            || name == QLatin1String("tr") || name == QLatin1String("td") || name == QLatin1String("th")
+            || name == QLatin1String("ul") || name == QLatin1String("ol"))
+            m_lineChars = 0;
         // Every line these begin is a line of the text; Qt writes an empty
         // paragraph with a line break in it, one line.
         const bool emptyParagraph = name == QLatin1String("br") && m_tagStart == m_lineBegun;
@@ -448,6 +455,8 @@ private:
     int m_tagStart = -1;
     int m_lineBegun = -2; // where the text of the last line begun starts
     int m_pictures = 0;
+    qint64 m_lineChars = 0; // characters of the block so far
+    qint64 m_pictureWork = 0;
     qint64 m_cells = 0;
     QVector<Element> m_stack;
     QVector<TableScan> m_tables;
@@ -684,14 +693,21 @@ bool holdsTooMuch(const QTextDocument &document, QSizeF room)
         return true;
     int lines = 0;
     int pictures = 0;
+    qint64 pictureWork = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         lines += 1 + text.count(QChar::LineSeparator);
         if (lines > MaxTextLines || longestWord(text) > MaxWordChars)
             return true;
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            pictures += it.fragment().charFormat().isImageFormat() ? it.fragment().length() : 0;
-        if (pictures > MaxPictures)
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat())
+                continue;
+            const qint64 count = it.fragment().length();
+            const qint64 before = it.fragment().position() - block.position();
+            pictures += int(count);
+            pictureWork += count * before + count * (count - 1) / 2;
+        }
+        if (pictures > MaxPictures || pictureWork > MaxPictureWork)
             return true;
     }
     return writtenSize(document, tables.cells) > MaxHtmlSize
