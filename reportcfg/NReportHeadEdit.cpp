@@ -121,6 +121,8 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     // The tool row starts with the format of the text's end, where typing
     // would go on.
     ui->textEdit->moveCursor(QTextCursor::End);
+    // The miniature shows the head as loaded.
+    refreshPreview();
 }
 
 NReportHeadEdit::~NReportHeadEdit()
