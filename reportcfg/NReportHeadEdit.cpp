@@ -93,14 +93,18 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
         document->setRoom(NReportHead::textRoom());
         ui->textEdit->setDocument(document);
     }
-    ui->textEdit->setHtml(head->text());
+    {
+        // The head read and judged the text already: loading it into the
+        // box is no edit, and nothing of it is cut again.
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setHtml(head->text());
+    }
     // Pasted or dropped text beyond what a head may hold (nested tables, a
     // long table, megabytes of plain text) goes in as its plain text, cut,
     // before the box lays it out.
     ui->textEdit->setHtmlBound(&NReportHead::boundedText);
     ui->textEdit->setTextBound(&NReportHead::boundedPlainText);
-    connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this,
-            [this] { QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut); });
+    connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this, &NReportHeadEdit::noticeTextCut);
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
     ui->editWidthOffset->setValue(head->logoWidthOffset());
@@ -117,6 +121,8 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     // The tool row starts with the format of the text's end, where typing
     // would go on.
     ui->textEdit->moveCursor(QTextCursor::End);
+    // The miniature shows the head as loaded.
+    refreshPreview();
 }
 
 NReportHeadEdit::~NReportHeadEdit()
@@ -280,6 +286,19 @@ void NReportHeadEdit::showTextCut()
     NTimedDialog(tr("表头文字过长，只保留了前%1个字").arg(NReportHead::KeptTextChars), 2, nullptr);
 }
 
+// A paste cut by the box and cut again with the text before it is one cut
+// for the operator: one notice.
+void NReportHeadEdit::noticeTextCut()
+{
+    if (m_textCutNoticed)
+        return;
+    m_textCutNoticed = true;
+    QTimer::singleShot(0, this, [this] {
+        m_textCutNoticed = false;
+        showTextCut();
+    });
+}
+
 void NReportHeadEdit::showPicturesLeftOut()
 {
     NTimedDialog(tr("表头文字中的图片过大（超过4096×4096像素），已略去。"), 2, nullptr);
@@ -297,11 +316,15 @@ void NReportHeadEdit::on_textEdit_textChanged()
         QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
     const QString html = ui->textEdit->toHtml();
     if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
-        // Pasted text beyond what a head holds is cut as a stored one is.
-        const QSignalBlocker blocker(ui->textEdit);
-        ui->textEdit->setPlainText(ui->textEdit->toPlainText().left(NReportHead::KeptTextChars));
-        head->setText(ui->textEdit->toHtml());
-        QTimer::singleShot(0, this, &NReportHeadEdit::showTextCut);
+        // A text beyond what a head holds is cut as a stored one is, and the
+        // box shows what is saved and what reports draw.
+        const QString kept = NReportHead::boundedText(html);
+        {
+            const QSignalBlocker blocker(ui->textEdit);
+            ui->textEdit->setHtml(kept);
+        }
+        head->setText(kept);
+        noticeTextCut();
     } else {
         head->setText(html);
     }

@@ -73,6 +73,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
+    void noticeTextCut();
     void showPicturesLeftOut();
     void fitTextBox();
 
@@ -80,6 +81,7 @@ private:
     NReportHead *head = nullptr;
     QImage m_previewImage;
     bool keyHeld = false;
+    bool m_textCutNoticed = false;
     int headMode = 0;
     QButtonGroup headModeGroup;
     QButtonGroup logoFillModeGroup;

@@ -8,6 +8,7 @@
 #include "common/SettingsFile.h"
 #include "common/TextMarks.h"
 #include "common/WholeFile.h"
+#include "reports/HeadTextBound.h"
 #include "reports/NReport.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -186,150 +187,24 @@ void NReportHead::loadSettings()
     layoutHead();
 }
 
-namespace {
-
-// A text read for its structure only: nothing it names is fetched (Qt's
-// own document would load and decode a named file, and wait on a FIFO).
-class StructureOnlyDocument : public QTextDocument {
-protected:
-    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
-};
-
-struct Tables {
-    int depth = 0;
-    qint64 cells = 0;
-};
-
-Tables tablesIn(const QTextFrame *frame)
-{
-    Tables found;
-    for (const QTextFrame *child : frame->childFrames()) {
-        const Tables inner = tablesIn(child);
-        found.cells += inner.cells;
-        if (const auto *table = qobject_cast<const QTextTable *>(child)) {
-            found.cells += qint64(table->rows()) * table->columns();
-            found.depth = qMax(found.depth, inner.depth + 1);
-        } else {
-            found.depth = qMax(found.depth, inner.depth);
-        }
-    }
-    return found;
-}
-
-QString plainHead(QString plain)
-{
-    // Pictures and other objects of the cut text leave only their
-    // placeholder character behind; it is dropped with them.
-    plain.remove(QChar::ObjectReplacementCharacter);
-    return Qt::convertFromPlainText(TextMarks::bounded(plain.trimmed().left(NReportHead::KeptTextChars)));
-}
-
-// Elements whose end starts a new line of the text's words.
-bool endsALine(const QString &name)
-{
-    static const QStringList names{
-        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"),
-        QStringLiteral("tr"), QStringLiteral("td"),  QStringLiteral("th"), QStringLiteral("table"),
-        QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
-        QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("pre"), QStringLiteral("hr"),
-        QStringLiteral("dt"), QStringLiteral("dd"),  QStringLiteral("blockquote")};
-    return names.contains(name);
-}
-
-// The words of a text too large for Qt's parser to read, found without it:
-// every tag is taken out (a comment, and what a head, style or script
-// element holds, with it), a tag that ends a line leaves a line break, and
-// what is left, free of any element, is read by Qt for its character
-// references alone, which costs the same for every spelling.
-QString wordsOf(const QString &html)
-{
-    QString words;
-    words.reserve(html.size());
-    QString skipTo; // the end tag whose element's content is no words
-    int i = 0;
-    while (i < html.size()) {
-        const int open = html.indexOf(QLatin1Char('<'), i);
-        if (skipTo.isEmpty())
-            words += html.midRef(i, (open < 0 ? html.size() : open) - i);
-        if (open < 0)
-            break;
-        if (html.midRef(open, 4) == QLatin1String("<!--")) {
-            const int end = html.indexOf(QLatin1String("-->"), open + 4);
-            i = end < 0 ? html.size() : end + 3;
-            continue;
-        }
-        const int close = html.indexOf(QLatin1Char('>'), open);
-        const int end = close < 0 ? html.size() : close + 1;
-        int n = open + 1;
-        while (n < end && (html.at(n).isSpace() || html.at(n) == QLatin1Char('/')))
-            ++n;
-        int nameEnd = n;
-        while (nameEnd < end && html.at(nameEnd).isLetterOrNumber())
-            ++nameEnd;
-        const QString name = html.mid(n, nameEnd - n).toLower();
-        const bool isEnd = html.midRef(open + 1, n - open - 1).contains(QLatin1Char('/'));
-        if (!skipTo.isEmpty()) {
-            if (isEnd && name == skipTo)
-                skipTo.clear();
-        } else if (!isEnd
-                   && (name == QLatin1String("head") || name == QLatin1String("style")
-                       || name == QLatin1String("script") || name == QLatin1String("title"))) {
-            skipTo = name;
-        } else if (endsALine(name)) {
-            words += QLatin1String("<br>");
-        }
-        i = end;
-    }
-    QString plain = QTextDocumentFragment::fromHtml(words).toPlainText();
-    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return plain;
-}
-
-} // namespace
-
 bool NReportHead::holdsTooMuch(const QTextDocument &document)
 {
-    const Tables tables = tablesIn(document.rootFrame());
-    if (tables.depth > MaxTableDepth || tables.cells > MaxTableCells)
-        return true;
-    return document.blockCount() > MaxTextBlocks;
+    return HeadTextBound::holdsTooMuch(document, textRoom());
 }
 
 bool NReportHead::tooLargeToRead(const QString &html)
 {
-    return html.size() > MaxTextHtmlSize || html.count(QLatin1Char('<')) > MaxTextTags;
+    return HeadTextBound::tooLargeToRead(html);
 }
 
 QString NReportHead::boundedText(const QString &html)
 {
-    // Qt's parser builds whatever structure a tag spells, however it is
-    // written (a blank or a line feed after "<" still opens a table): the
-    // document it built is looked at before anything lays it out.
-    if (tooLargeToRead(html))
-        return plainHead(wordsOf(html.left(MaxTextHtmlSize)));
-    StructureOnlyDocument document;
-    document.setHtml(html);
-    if (holdsTooMuch(document))
-        return plainHead(document.toPlainText());
-    return TextMarks::bound(document) ? document.toHtml() : html;
+    return HeadTextBound::bounded(html, textRoom());
 }
 
 QString NReportHead::boundedPlainText(const QString &text)
 {
-    // Lines as Qt's box breaks them into blocks: at a line feed, a carriage
-    // return (one with the line feed after it) or a paragraph separator.
-    int lines = 1;
-    bool over = text.size() > MaxTextHtmlSize;
-    for (int i = 0; i < text.size() && !over; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            continue;
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
-            over = ++lines > MaxTextBlocks;
-    }
-    if (!over)
-        return TextMarks::bounded(text);
-    return TextMarks::bounded(text.left(KeptTextChars * 2).trimmed().left(KeptTextChars));
+    return HeadTextBound::boundedPlain(text);
 }
 
 void NReportHead::reloadSettings()
@@ -443,7 +318,7 @@ int NReportHead::headHeight() const
 
 QString NReportHead::text() const
 {
-    return m_editText->toHtml();
+    return m_text.isNull() ? m_editText->toHtml() : m_text;
 }
 
 void NReportHead::setHeadMode(int mode)
@@ -468,6 +343,10 @@ int NReportHead::setText(const QString &html)
 {
     m_editText->setHtml(html);
     const int leftOut = textDocument()->leaveOutLargePictures();
+    // Kept as given, so a text is saved as it was read: Qt's HTML of the
+    // same document is larger and spelt otherwise. A text whose pictures
+    // were left out is saved without them.
+    m_text = leftOut == 0 ? html : QString();
     m_editText->document()->adjustSize();
     layoutHead();
     return leftOut;

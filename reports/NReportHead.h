@@ -9,6 +9,8 @@
 
 #include <climits>
 
+#include "reports/HeadTextBound.h"
+
 class PictureCheckedDocument;
 class QTextDocument;
 class QTextEdit;
@@ -20,27 +22,15 @@ class NReportHead : public QFrame {
     Q_OBJECT
 
 public:
-    // A head holds a name and a title; text far beyond that (a pasted page,
-    // a damaged file) is cut back to its first characters of plain text, so
-    // laying out a report stays quick.
-    static constexpr int MaxTextHtmlSize = 128 * 1024;
-    static constexpr int KeptTextChars = 2000;
-    // What Qt's parser is given: each element it opens walks all those it
-    // is nested in, so its time grows with the square of the tags in the
-    // text when they nest (a page of unclosed "<b>" costs seconds). A text
-    // with more tags is read for its words only, without Qt's parser. Every
-    // "<" counts, as Qt's parser takes each one for a tag, however spelt.
-    static constexpr int MaxTextTags = 2000;
+    // What a head text may make Qt build (HeadTextBound): a text beyond is
+    // kept as its first characters of plain text, so laying out a report
+    // stays quick, and a text within is written back within.
+    static constexpr int MaxTextHtmlSize = HeadTextBound::MaxHtmlSize;
+    static constexpr int KeptTextChars = HeadTextBound::KeptTextChars;
+    static constexpr int MaxTableDepth = HeadTextBound::MaxTableDepth;
+    static constexpr int MaxTableCells = HeadTextBound::MaxTableCells;
+    static constexpr int MaxTextBlocks = HeadTextBound::MaxTextLines;
     static bool tooLargeToRead(const QString &html);
-    // What a head text may hold before it is laid out: Qt's layout of
-    // nested tables grows exponentially with their depth, and a pasted table
-    // of a thousand rows costs seconds where a head shows a few dozen lines;
-    // so do thousands of paragraphs or lines. (List items and changes of
-    // format each begin at a tag: the bound on tags holds them.) A text
-    // beyond is kept as its plain text, cut as above.
-    static constexpr int MaxTableDepth = 3;
-    static constexpr int MaxTableCells = 400;
-    static constexpr int MaxTextBlocks = 1000;
     static bool holdsTooMuch(const QTextDocument &document);
     // The room a head text is shown in: the page's width inside the head's
     // margins and the page's height. A picture of the text wider than that
@@ -155,6 +145,7 @@ private:
     QString m_logoSource;
     QString m_pictureSource;
     static QImage fittedFromFile(const QString &source, QSize box, int fillMode);
+    QString m_text; // the text as given; null: the document's HTML
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;

@@ -358,9 +358,10 @@ private slots:
 
     // What a head text may hold, at its edges: nested tables three deep and
     // 400 cells are laid out as written, however the tag is spelt; one more
-    // level or cell, a pasted table of 1,700 rows, more than 2,000 tags (Qt's
-    // parser takes every "<" for one) or 1,000 paragraphs or lines, or a text
-    // over the size a head holds go in as their plain text, cut.
+    // level or cell, a pasted table of 1,700 rows, tags nested so deep that
+    // Qt's parser walks too many (it takes every "<" for one), more than
+    // 1,000 paragraphs or lines, or a text over the size a head holds go in
+    // as their plain text, cut.
     void headTextHoldsWhatIsLaidOutQuickly_data()
     {
         QTest::addColumn<QString>("html");
@@ -383,11 +384,16 @@ private slots:
         // "<p>听力中心</p>" and "<b>x</b>" are two tags each.
         const QString name = QStringLiteral("<p>听力中心</p>");
         QTest::newRow("2,000 tags") << name + QStringLiteral("<b>x</b>").repeated(999) << true;
-        QTest::newRow("2,001 tags") << name + QStringLiteral("<b>x</b>").repeated(999) + QStringLiteral("<b>")
-                                    << false;
         QTest::newRow("2,000 tags spelt < b") << name + QStringLiteral("< b>x< /b>").repeated(999) << true;
-        QTest::newRow("2,001 tags spelt < b")
-            << name + QStringLiteral("< b>x< /b>").repeated(999) + QStringLiteral("<\tb>") << false;
+        // Qt's parser walks the elements a tag is nested in: 1 + n(n+3)/2
+        // of them for n <b> nested in a paragraph, at most 524,288.
+        QTest::newRow("1,022 nested <b>")
+            << QStringLiteral("<p>听力中心") + QStringLiteral("<b>x").repeated(1022) << true;
+        QTest::newRow("1,023 nested <b>")
+            << QStringLiteral("<p>听力中心") + QStringLiteral("<b>x").repeated(1023) << false;
+        QTest::newRow("1,023 nested <b> spelt < b")
+            << QStringLiteral("<p>听力中心") + QStringLiteral("< b>x").repeated(1022) + QStringLiteral("<\tb>")
+            << false;
         QTest::newRow("40,000 unclosed <b>") << name + QStringLiteral("<b>听").repeated(40000) << false;
         QTest::newRow("12,000 nested lists") << name + QStringLiteral("<ul><li>听").repeated(12000) << false;
         QTest::newRow("16,000 marks between tags")
@@ -494,8 +500,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("kept");
         const QString name = QStringLiteral("听力中心");
-        QTest::newRow("128 KiB") << name + QString(128 * 1024 - 4, QLatin1Char('x')) << true;
-        QTest::newRow("128 KiB and one character") << name + QString(128 * 1024 - 3, QLatin1Char('x')) << false;
+        // Words of eight: 4 + 16,383 x 8 + 4 characters make 128 KiB.
+        const QString words = name + QStringLiteral(" xxxxxxx").repeated(16383) + QStringLiteral("xxxx");
+        QTest::newRow("128 KiB") << words << true;
+        QTest::newRow("128 KiB and one character") << words + QLatin1Char('x') << false;
         QTest::newRow("50 MB") << name + QString(50 * 1000 * 1000, QLatin1Char('x')) << false;
         QTest::newRow("1,000 lines") << name + QStringLiteral("\nx").repeated(999) << true;
         QTest::newRow("1,001 lines") << name + QStringLiteral("\nx").repeated(1000) << false;
@@ -640,10 +648,8 @@ private slots:
         int notices = 0;
         QTimer closer;
         closeNoticesAsTheyShow(&closer, &notices);
-        // 600 changes between bold and plain: some 1,200 tags as the box
-        // writes them.
-        const QString html = QStringLiteral("<p>听力中心") + QStringLiteral("<b>x</b>y").repeated(600)
-                             + QStringLiteral("</p>");
+        // 601 paragraphs, changing between bold and plain: 1,202 together.
+        const QString html = QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p><b>x</b>y</p>").repeated(600);
         auto paste = [box, &html] {
             auto *mime = new QMimeData;
             mime->setHtml(html);
@@ -651,14 +657,14 @@ private slots:
             box->paste();
         };
         paste();
-        const int tags = box->toHtml().count(QLatin1Char('<'));
-        QVERIFY2(tags > 1000 && tags <= 2000, qPrintable(QString::number(tags)));
+        QCOMPARE(box->document()->blockCount(), 601);
         QTest::qWait(100);
         QCOMPARE(notices, 0);
         paste();
-        QVERIFY(box->toHtml().count(QLatin1Char('<')) < 100);
+        QVERIFY(box->document()->blockCount() <= 1000);
+        QVERIFY(box->toPlainText().size() <= 2000);
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("听力中心")));
-        QTRY_VERIFY(notices > 0);
+        QTRY_COMPARE(notices, 1);
         QVERIFY(editor->headPart()->save());
         NReportHead stored('A', 0);
         QCOMPARE(stored.textEdit()->toPlainText(), box->toPlainText());

@@ -15,8 +15,11 @@
 // the report is composed; head texts whose structure Qt's parser builds
 // however the tags are spelt (tables nested as "< table", 40,000 unclosed
 // "<b>", 12,000 "<ul><li>", accents with empty tags between them, 180 KB of
-// "<span>", 2,000 nested "<b>"), a diagnosis of "a" and 1,000,000 tag
-// characters, and 50 MB of plain text pasted into the head editor. Each case composes, grabs and writes one report as
+// "<span>", 2,000 nested "<b>", one cell spanning 20,480 columns a row,
+// unbroken words, 130,000 line feeds, 60,000 line separators, 10,000
+// pictures in a block, 1,000 style rules, 400 bold cells), a diagnosis of
+// "a" and 1,000,000 tag characters, 50 MB of plain text pasted into the
+// head editor, and the head editor opened on such texts or pasted them. Each case composes, grabs and writes one report as
 // PDF; time per report and the peak resident size while the case runs, and
 // the same for the first report of the case (first_ms, first_peak_MB), which
 // decodes its pictures.
@@ -375,6 +378,41 @@ void runPasteCase(benchmark::State &state, const TestInfo &sample)
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 
+// A table of rows, each one cell spanning 20,480 columns.
+QString spannedRows(int rows)
+{
+    return QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(rows);
+}
+
+QString boldCells(int rows, int columns)
+{
+    const QString row = QStringLiteral("<tr>") + QStringLiteral("<td><b>听</b></td>").repeated(columns)
+                        + QStringLiteral("</tr>");
+    return QStringLiteral("<p>听力中心</p><table>") + row.repeated(rows) + QStringLiteral("</table>");
+}
+
+// The head editor opened on a stored head text, or a text pasted into it
+// with Ctrl+V's road; each iteration one editor.
+void runEditorCase(benchmark::State &state, const TestInfo &sample, const QString &html, bool paste)
+{
+    ReportStation station;
+    Case c{sample, sampleSubject()};
+    headText(c, paste ? QStringLiteral("<p>听力中心</p>") : html);
+    AppGlobals::deviceCategory = c.test.testDevCategroy;
+    resetPeakResident();
+    for (auto _ : state) {
+        NReportHeadEdit editor(c.test.subType == 1 ? 1 : 0);
+        if (paste) {
+            auto *mime = new QMimeData;
+            mime->setHtml(html);
+            QApplication::clipboard()->setMimeData(mime);
+            editor.findChild<QTextEdit *>(QStringLiteral("textEdit"))->paste();
+        }
+        benchmark::DoNotOptimize(editor.headPart());
+    }
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+
 // Head texts whose structure Qt's parser builds however the tags are
 // spelt, and a diagnosis of one letter with a million tag characters.
 QString spacedNestedTables(int depth)
@@ -391,12 +429,35 @@ const struct {
     {"HeadText16SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(16)); }},
     {"HeadText32SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(32)); }},
     {"HeadText40000UnclosedBold", [](Case &c) { headText(c, QStringLiteral("<b>听").repeated(40000)); }},
-    // The most tags Qt's parser is given, all nested: its costliest text.
     {"HeadText2000UnclosedBold", [](Case &c) { headText(c, QStringLiteral("<b>听").repeated(2000)); }},
+    // The deepest nesting Qt's parser is still given: its costliest text.
+    {"HeadText1022NestedBold",
+     [](Case &c) { headText(c, QStringLiteral("<p>听力中心") + QStringLiteral("<b>听").repeated(1022)); }},
     {"HeadText12000NestedLists", [](Case &c) { headText(c, QStringLiteral("<ul><li>听").repeated(12000)); }},
     {"HeadText16000MarksBetweenTags",
      [](Case &c) { headText(c, QStringLiteral("a") + QStringLiteral("\u0301<b></b>").repeated(16000)); }},
     {"HeadText180KBSpans", [](Case &c) { headText(c, QStringLiteral("<span>听").repeated(30000)); }},
+    // What Qt's parser and layout build, whatever the spelling: spans,
+    // unbroken words, line breaks, pictures of a block, style sheets, and
+    // the largest rich head kept as written.
+    {"HeadTextColspan50Rows", [](Case &c) { headText(c, spannedRows(50)); }},
+    {"HeadTextColspan200Rows", [](Case &c) { headText(c, spannedRows(200)); }},
+    {"HeadTextWord40000", [](Case &c) { headText(c, QString(40000, QLatin1Char('x'))); }},
+    {"HeadTextWord131000", [](Case &c) { headText(c, QString(131000, QLatin1Char('x'))); }},
+    {"HeadTextPre130000LineFeeds",
+     [](Case &c) { headText(c, QStringLiteral("<pre>听力中心") + QString(130000, QLatin1Char('\n'))); }},
+    {"HeadText60000LineSeparators",
+     [](Case &c) { headText(c, QStringLiteral("<pre>听力中心") + QString(60000, QChar::LineSeparator)); }},
+    {"HeadText10000PicturesInABlock",
+     [](Case &c) {
+         headText(c, QStringLiteral("<p>") + QStringLiteral("<img src=\"m.png\" width=100 height=1>abcdefg").repeated(10000));
+     }},
+    {"HeadText1000StyleRules",
+     [](Case &c) {
+         headText(c, QStringLiteral("<style>") + QStringLiteral("p span b { font-size: 20pt } ").repeated(1000)
+                         + QStringLiteral("</style>") + QStringLiteral("<p>听力中心<b>x</b></p>").repeated(100));
+     }},
+    {"HeadText400BoldCells", [](Case &c) { headText(c, boldCells(100, 4)); }},
     {"DiagnosisTagCharacters",
      [](Case &c) {
          const uint tag = 0xE0041;
@@ -448,6 +509,25 @@ void registerHeadTextCases(int iterations)
         const std::string name = std::string("BM_Report/") + kind.kind + "/HeadEditorPaste50MBPlainText";
         benchmark::RegisterBenchmark(name.c_str(),
                                      [test](benchmark::State &state) { runPlainPasteCase(state, test); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+    }
+    const TestInfo pureTone = samplePureToneTest();
+    const struct {
+        const char *name;
+        QString html;
+        bool paste;
+    } editorCases[] = {{"HeadEditorOpenColspan50Rows", spannedRows(50), false},
+                       {"HeadEditorPasteColspan50Rows", spannedRows(50), true},
+                       {"HeadEditorOpenWord131000", QString(131000, QLatin1Char('x')), false},
+                       {"HeadEditorOpen400BoldCells", boldCells(100, 4), false}};
+    for (const auto &editorCase : editorCases) {
+        const QString html = editorCase.html;
+        const bool paste = editorCase.paste;
+        benchmark::RegisterBenchmark((std::string("BM_Editor/") + editorCase.name).c_str(),
+                                     [pureTone, html, paste](benchmark::State &state) {
+                                         runEditorCase(state, pureTone, html, paste);
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(iterations);
     }

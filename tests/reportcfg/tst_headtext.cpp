@@ -1,0 +1,571 @@
+// A report head's text judged by what Qt builds of it: a head within its
+// bound is never rewritten, by the head editor or by a save; what the
+// editor shows after a paste or a cut is what is saved and what reports
+// draw; table spans, long words and every line-break character are counted
+// as Qt's parser and layout build them; and generated texts of every such
+// kind cost no more than their bound allows.
+
+#include "HeadTextGenerator.h"
+#include "ReportCfgTestSupport.h"
+#include "reports/ReportStation.h"
+
+#include "nControls/NDialog.h"
+#include "nControls/NTimedDialog.h"
+#include "reportcfg/NReportHeadEdit.h"
+#include "reports/HeadTextBound.h"
+#include "reports/NReport.h"
+#include "reports/NReportHead.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What a head's text made Qt build, as reports lay it out.
+struct Built {
+    QString plain;
+    int blocks = 0;
+    int lines = 0; // laid-out lines
+    int tables = 0;
+    qint64 cells = 0;
+    int boldRuns = 0;
+};
+
+Built builtOf(QTextDocument *document)
+{
+    Built built;
+    built.plain = document->toPlainText();
+    built.blocks = document->blockCount();
+    document->size(); // lays it out
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.layout())
+            built.lines += block.layout()->lineCount();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            built.boldRuns += it.fragment().charFormat().fontWeight() > QFont::Normal;
+    }
+    QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeFirst();
+        frames += frame->childFrames();
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            ++built.tables;
+            built.cells += qint64(table->rows()) * table->columns();
+        }
+    }
+    return built;
+}
+
+// A table of rows of cells, each cell's text bold.
+QString boldTable(int rows, int columns)
+{
+    QString html = QStringLiteral("<p>听力中心</p><table>");
+    for (int r = 0; r < rows; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < columns; ++c)
+            html += QStringLiteral("<td><b>%1</b></td>").arg(r);
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+// Closes every timed notice the moment it shows, keeping its text.
+void closeNoticesAsTheyShow(QTimer *closer, QStringList *notices)
+{
+    QObject::connect(closer, &QTimer::timeout, [notices] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                for (QLabel *label : notice->findChildren<QLabel *>())
+                    *notices << label->text();
+                notice->reject();
+            }
+    });
+    closer->start(20);
+}
+
+const QString CutNotice = QStringLiteral("表头文字过长，只保留了前2000个字");
+
+} // namespace
+
+class TestHeadText : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReportStation> station;
+
+    static void storeHead(const QString &html)
+    {
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
+    }
+    static QString storedHead()
+    {
+        return iniValue(iniGroup(categoryIniPath('A'), QStringLiteral("Report_Head")),
+                        QStringLiteral("Text"));
+    }
+
+    // The editor in its dialog, shown, with notices closed and counted.
+    struct OpenEditor {
+        NDialog dialog{nullptr};
+        NReportHeadEdit *editor = nullptr;
+        QTextEdit *box = nullptr;
+        QTimer closer;
+        QStringList notices;
+        OpenEditor()
+        {
+            editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            dialog.show();
+            box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            closeNoticesAsTheyShow(&closer, &notices);
+        }
+    };
+
+private slots:
+    void init() { station = std::make_unique<ReportStation>(); }
+    void cleanup() { station.reset(); }
+
+    // A rich head within its bound, opened in the head editor and saved
+    // with nothing touched, is stored as it was and every report draws it
+    // as before: its tables and bold kept, every line, and no notice says
+    // that text was cut.
+    void openAndSaveKeepsTheHead_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tags");
+        QTest::newRow("400 bold cells") << boldTable(100, 4) << 1804;
+        QTest::newRow("499 bold paragraphs")
+            << QStringLiteral("<p><b>听力中心</b></p>")
+                   + QStringLiteral("<p><b>x</b></p>").repeated(498)
+            << 1996;
+        QTest::newRow("1,000 paragraphs")
+            << QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(999) << 2000;
+    }
+    void openAndSaveKeepsTheHead()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, tags);
+        QCOMPARE(int(html.count(QLatin1Char('<'))), tags);
+        storeHead(html);
+        QImage before;
+        Built reported;
+        {
+            NReport report('A', true, 0);
+            reported = builtOf(report.head()->textEdit()->document());
+            before = report.head()->grab().toImage();
+        }
+        {
+            OpenEditor open;
+            QCOMPARE(open.box->toPlainText(), reported.plain);
+            click(open.editor, "btnSave");
+            QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+            QTest::qWait(100);
+            QVERIFY2(!open.notices.contains(CutNotice), qPrintable(open.notices.join('|')));
+        }
+        QCOMPARE(storedHead(), html);
+        NReport report('A', true, 0);
+        const Built after = builtOf(report.head()->textEdit()->document());
+        QCOMPARE(after.plain, reported.plain);
+        QCOMPARE(after.blocks, reported.blocks);
+        QCOMPARE(after.cells, reported.cells);
+        QCOMPARE(after.boldRuns, reported.boldRuns);
+        QCOMPARE(report.head()->grab().toImage(), before);
+    }
+
+    // The same heads, saved by the head as Qt writes them back (an edit
+    // in the editor saves Qt's HTML of its box), read back the same.
+    void headWrittenBackReadsTheSame_data() { openAndSaveKeepsTheHead_data(); }
+    void headWrittenBackReadsTheSame()
+    {
+        QFETCH(QString, html);
+        NReportHead head('A', 0);
+        head.setHeadMode(2);
+        QTextDocument qtDocument;
+        qtDocument.setHtml(html);
+        const QString written = qtDocument.toHtml();
+        QVERIFY(written.count(QLatin1Char('<')) > 2000 || html.size() < written.size());
+        head.setText(written);
+        QVERIFY(head.save());
+        NReportHead reread('A', 0);
+        QCOMPARE(reread.text(), written);
+        QCOMPARE(builtOf(reread.textEdit()->document()).plain, qtDocument.toPlainText());
+    }
+
+    // A head of the editor's own form: a few lines, rendered as a report's
+    // head, for a person to look at after an open and save.
+    void headAfterOpenAndSaveLooksAsBefore()
+    {
+        storeHead(boldTable(10, 4));
+        {
+            OpenEditor open;
+            click(open.editor, "btnSave");
+        }
+        NReport report('A', true, 0);
+        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("head_after_save.png"));
+        QVERIFY(report.head()->grab().save(path));
+        QVERIFY(builtOf(report.head()->textEdit()->document()).cells == 40);
+    }
+
+    // Lines pasted into the head editor, into an empty box or after lines
+    // it holds: what the box shows is what is saved and what the report
+    // draws, and the notice comes once, only when something was cut.
+    void pastedLinesAreWhatReportsDraw_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("cut");
+        const auto lines = [](int count, const QString &separator) {
+            QStringList text;
+            for (int i = 0; i < count; ++i)
+                text << QString::number(i % 1000);
+            return text.join(separator);
+        };
+        const QString lf = QStringLiteral("\n");
+        QTest::newRow("800 lines") << QString() << lines(800, lf) << false;
+        QTest::newRow("999 lines") << QString() << lines(999, lf) << false;
+        QTest::newRow("1,000 lines") << QString() << lines(1000, lf) << false;
+        QTest::newRow("1,001 lines") << QString() << lines(1001, lf) << true;
+        QTest::newRow("1,001 lines by U+2028") << QString() << lines(1001, QStringLiteral("\u2028")) << true;
+        QTest::newRow("2,000,000 lines") << QString() << lines(2000000, lf) << true;
+        QTest::newRow("2,000,000 lines after 999") << lines(999, lf) << lines(2000000, lf) << true;
+        QTest::newRow("a line after 1,000 empty ones") << QString(999, QLatin1Char('\n')) << lf << true;
+    }
+    void pastedLinesAreWhatReportsDraw()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(bool, cut);
+        OpenEditor open;
+        open.box->setPlainText(before);
+        open.box->moveCursor(QTextCursor::End);
+        auto *mime = new QMimeData;
+        mime->setText(pasted);
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        const QString whole = before + pasted;
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(open.box->toPlainText() != before || before.isEmpty());
+        const QString shown = open.box->toPlainText();
+        QCOMPARE(open.editor->headPart()->textEdit()->toPlainText(), shown);
+        if (cut) {
+            QTRY_COMPARE(open.notices.count(CutNotice), 1);
+            QVERIFY(shown.size() <= 2000);
+        } else {
+            QCOMPARE(shown, whole);
+        }
+        const int shownLines = open.box->document()->blockCount()
+                               + int(shown.count(QChar::LineSeparator));
+        QVERIFY(shownLines <= 1000);
+        QTest::qWait(100);
+        QCOMPARE(open.notices.count(CutNotice), cut ? 1 : 0);
+        click(open.editor, "btnSave");
+        QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+        NReport report('A', true, 0);
+        QCOMPARE(report.head()->textEdit()->toPlainText(), shown);
+    }
+
+    // Table cells counted as Qt's table builds them, spans and all, before
+    // Qt's parser is given the text: up to 400 the table is kept, beyond
+    // the text is refused before the parser builds a cell, however the
+    // span is spelt.
+    void tableCellsAreCountedWithTheirSpans_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("cells"); // what Qt builds; 0: refused unread
+        QTest::newRow("one cell spanning 400") << QStringLiteral("<table><tr><td colspan=400>x") << 400;
+        QTest::newRow("one cell spanning 401") << QStringLiteral("<table><tr><td colspan=401>x") << 0;
+        QTest::newRow("50 rows spanning 20,480")
+            << QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(50) << 0;
+        QTest::newRow("200 rows spanning 20,480")
+            << QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(200) << 0;
+        QTest::newRow("span of 2^31-1") << QStringLiteral("<table><tr><td colspan=2147483647>x") << 0;
+        QTest::newRow("20 rows under a span of 20")
+            << QStringLiteral("<table><tr><td colspan=20>x") + QStringLiteral("<tr><td>y").repeated(19) << 400;
+        QTest::newRow("21 rows under a span of 20")
+            << QStringLiteral("<table><tr><td colspan=20>x") + QStringLiteral("<tr><td>y").repeated(20) << 0;
+        QTest::newRow("a row span pushing the next row's cells")
+            << QStringLiteral("<table><tr><td rowspan=2>x<td colspan=199>b<tr><td colspan=200>c") << 0;
+        QTest::newRow("the same rows without the row span")
+            << QStringLiteral("<table><tr><td>x<td colspan=199>b<tr><td colspan=200>c") << 400;
+        for (const char *spelling : {"colspan='401'", "colspan=\"401\"", "colspan = 401", "COLSPAN=401",
+                                     "colspan=\"&#52;&#48;&#49;\"", "colspan=&#x34;01", "colspan=\" 401\"",
+                                     "colspan=+401"})
+            QTest::addRow("spelt %s", spelling)
+                << QStringLiteral("<table><tr><td %1>x").arg(QLatin1String(spelling)) << 0;
+        QTest::newRow("cells without a table")
+            << QStringLiteral("<td colspan=401>x") << 0;
+        QTest::newRow("rows without a table")
+            << QStringLiteral("<tr><td colspan=200>x<tr><td>y<tr><td>z") << 0;
+        QTest::newRow("rows of a body")
+            << QStringLiteral("<table><tbody><tr><td colspan=200>x</tbody><tbody><tr><td>y") << 400;
+        QTest::newRow("spelt <&#116;d>") << QStringLiteral("<table><tr><&#116;d colspan=401>x") << 0;
+        QTest::newRow("spelt < td>") << QStringLiteral("<table><tr>< td colspan=401>x") << 0;
+        QTest::newRow("spelt <\"td\">") << QStringLiteral("<table><tr><\"td\" colspan=401>x") << 0;
+        QTest::newRow("two tables of 200") << QStringLiteral("<table><tr><td colspan=200>x</table>").repeated(2)
+                                           << 400;
+        QTest::newRow("three tables of 200")
+            << QStringLiteral("<table><tr><td colspan=200>x</table>").repeated(3) << 0;
+    }
+    void tableCellsAreCountedWithTheirSpans()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, cells);
+        QCOMPARE(HeadTextBound::tooLargeToRead(html), cells == 0);
+        if (cells > 0) {
+            QTextDocument document;
+            document.setHtml(html);
+            QCOMPARE(builtOf(&document).cells, qint64(cells));
+            QCOMPARE(NReportHead::boundedText(html), html);
+            return;
+        }
+        const QString bounded = NReportHead::boundedText(html);
+        QVERIFY(!bounded.contains(QStringLiteral("<table")));
+        QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().contains(QLatin1Char('x')));
+    }
+
+    // The colspan text by every road: stored, opened in the editor, and
+    // pasted; no table is built anywhere.
+    void spannedTableIsRefusedOnEveryRoad()
+    {
+        const QString html = QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(50);
+        storeHead(html);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            NReport report('A', true, 0);
+            QVERIFY(report.head()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+        }
+        OpenEditor open;
+        QVERIFY(open.box->document()->rootFrame()->childFrames().isEmpty());
+        open.box->clear();
+        bool sawTable = false;
+        connect(open.box->document(), &QTextDocument::contentsChange, this, [&open, &sawTable] {
+            sawTable = sawTable || !open.box->document()->rootFrame()->childFrames().isEmpty();
+        });
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(open.box->toPlainText().contains(QLatin1Char('x')));
+        QVERIFY(!sawTable);
+        // Each road is a few milliseconds; built, the cells take seconds
+        // each. Far beyond what a slow machine needs.
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // What else makes Qt's parser work before a document is there to judge:
+    // the pictures of a block, each going over the block's text before it
+    // again, and a style sheet's selectors, each matched against every
+    // element.
+    // Up to their bound the text is read; beyond, it is refused unread.
+    void parserWorkIsCountedBeforeItIsDone_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("read");
+        const QString picture = QStringLiteral("<img src=\"m.png\" width=100 height=1>ab ");
+        QTest::newRow("256 pictures in a paragraph") << QStringLiteral("<p>听力中心") + picture.repeated(256) << true;
+        QTest::newRow("257 pictures in a paragraph") << QStringLiteral("<p>听力中心") + picture.repeated(257) << false;
+        QTest::newRow("10,000 pictures in a paragraph")
+            << QStringLiteral("<p>听力中心") + picture.repeated(10000) << false;
+        // 128 pictures after 4,032 characters of their block: 128 x 4,032
+        // + 127 x 128 / 2 = 524,224 characters gone over again.
+        const QString text = QStringLiteral("听力中心") + QStringLiteral(" xxxxxxx").repeated(503) + QStringLiteral("xxxx");
+        const QString pictures = QStringLiteral("<img src=\"m.png\" width=10 height=1>").repeated(128);
+        QTest::newRow("524,224 characters before pictures") << QStringLiteral("<p>") + text + pictures << true;
+        QTest::newRow("524,352 characters before pictures")
+            << QStringLiteral("<p>") + text + QLatin1Char('x') + pictures << false;
+        QTest::newRow("the same pictures in a block of their own")
+            << QStringLiteral("<p>") + text + QLatin1Char('x') + QStringLiteral("</p><p>") + pictures << true;
+        // 64 rules and 2 + 2 x 255 tags: 32,768 matches.
+        const QString rules = QStringLiteral("<style>") + QStringLiteral("p { color: red } ").repeated(64)
+                              + QStringLiteral("</style>");
+        QTest::newRow("32,768 selector matches")
+            << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(254) << true;
+        QTest::newRow("32,896 selector matches")
+            << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(255) << false;
+        QTest::newRow("selectors listed with commas")
+            << QStringLiteral("<style>") + QStringLiteral("p, ").repeated(1000) + QStringLiteral("b { color: red }</style><p>听力中心</p>")
+                   + QStringLiteral("<p>x</p>").repeated(20)
+            << false;
+    }
+    void parserWorkIsCountedBeforeItIsDone()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, read);
+        QCOMPARE(HeadTextBound::tooLargeToRead(html), !read);
+        const QString bounded = NReportHead::boundedText(html);
+        QCOMPARE(bounded == html, read);
+        QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().contains(QStringLiteral("听力中心")));
+    }
+
+    // Unbroken words and lines counted as the layout builds them: by every
+    // line-break character and every spelling of one, in a rich text and a
+    // plain one.
+    void wordsAndLinesAreCountedAsLaidOut_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("kept");
+        const QString name = QStringLiteral("<p>听力中心</p>");
+        QTest::newRow("a word of 2,000") << name + QString(2000, QLatin1Char('x')) << true;
+        QTest::newRow("a word of 2,001") << name + QString(2001, QLatin1Char('x')) << false;
+        QTest::newRow("a word of 131,000") << name + QString(131000, QLatin1Char('x')) << false;
+        QTest::newRow("a word of 2,001 across tags")
+            << name + QString(1000, QLatin1Char('x')) + QStringLiteral("<b>")
+                   + QString(1001, QLatin1Char('y')) + QStringLiteral("</b>")
+            << false;
+        QTest::newRow("a word of 2,001 joined by no-break spaces")
+            << name + QString(QStringLiteral("xxxxxxxxx&nbsp;")).repeated(200) + QStringLiteral("x") << false;
+        QTest::newRow("words of 2,000") << name + QString(QString(2000, QLatin1Char('x')) + QLatin1Char(' ')).repeated(30) << true;
+        const struct {
+            const char *name;
+            QString open, line, close;
+        } breaks[] = {
+            {"<br>", QStringLiteral("<p>"), QStringLiteral("x<br>"), QStringLiteral("</p>")},
+            {"<pre> line feeds", QStringLiteral("<pre>"), QStringLiteral("x\n"), QStringLiteral("</pre>")},
+            // In <pre> Qt drops a carriage return alone; kept as written, it ends a line.
+            {"carriage returns kept as written", QStringLiteral("<p style='white-space:pre-wrap'>"),
+             QStringLiteral("x\r"), QStringLiteral("</p>")},
+            {"<pre> CR LF", QStringLiteral("<pre>"), QStringLiteral("x\r\n"), QStringLiteral("</pre>")},
+            {"U+2028 in <pre>", QStringLiteral("<pre>"), QStringLiteral("x\u2028"), QStringLiteral("</pre>")},
+            {"U+2029 in <pre>", QStringLiteral("<pre>"), QStringLiteral("x\u2029"), QStringLiteral("</pre>")},
+            {"&#x2028; kept as written", QStringLiteral("<p style='white-space:pre-wrap'>"),
+             QStringLiteral("x&#x2028;"), QStringLiteral("</p>")},
+            {"&#10; kept as written", QStringLiteral("<p style='white-space:pre-wrap'>"),
+             QStringLiteral("x&#10;"), QStringLiteral("</p>")},
+            {"paragraphs", QStringLiteral("<p>"), QStringLiteral("</p><p>x"), QStringLiteral("</p>")},
+            {"list items", QStringLiteral("<ul>"), QStringLiteral("<li>x"), QStringLiteral("</ul>")},
+        };
+        for (const auto &b : breaks) {
+            QTest::addRow("1,000 lines by %s", b.name) << b.open + QStringLiteral("听力中心") + b.line.repeated(999) + QStringLiteral("x") + b.close << true;
+            QTest::addRow("1,001 lines by %s", b.name) << b.open + QStringLiteral("听力中心") + b.line.repeated(1000) + QStringLiteral("x") + b.close << false;
+        }
+        QTest::newRow("130,000 line feeds in <pre>")
+            << QStringLiteral("<pre>听力中心") + QStringLiteral("\n").repeated(130000) << false;
+        QTest::newRow("60,000 U+2028 in <pre>")
+            << QStringLiteral("<pre>听力中心") + QStringLiteral("\u2028").repeated(60000) << false;
+    }
+    void wordsAndLinesAreCountedAsLaidOut()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, kept);
+        const QString bounded = NReportHead::boundedText(html);
+        QCOMPARE(bounded == html, kept);
+        QTextDocument document;
+        document.setHtml(bounded);
+        const Built built = builtOf(&document);
+        QVERIFY(built.plain.contains(QStringLiteral("听力中心")));
+        if (kept)
+            return;
+        QVERIFY(built.plain.size() <= 2000);
+        int lines = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            lines += 1 + int(block.text().count(QChar::LineSeparator));
+        QVERIFY(lines <= 1000);
+        QVERIFY(HeadTextBound::longestWord(built.plain) <= 2000);
+        // What is kept is within the bound: read again, it stays.
+        QCOMPARE(NReportHead::boundedText(bounded), bounded);
+    }
+
+    // A plain text pasted: its lines by every line-break character, its
+    // words, its size.
+    void plainTextIsBoundedAsLaidOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        const QString name = QStringLiteral("听力中心");
+        for (const char *separator : {"\n", "\r", "\r\n", "\u2028", "\u2029"}) {
+            const QString s = QString::fromUtf8(separator);
+            const QString shown = QString(s).replace('\n', "LF").replace('\r', "CR").replace(QChar(0x2028), "U+2028").replace(QChar(0x2029), "U+2029");
+            QTest::addRow("1,000 lines by %s", qPrintable(shown)) << name + QString(s + QLatin1Char('x')).repeated(999) << true;
+            QTest::addRow("1,001 lines by %s", qPrintable(shown)) << name + QString(s + QLatin1Char('x')).repeated(1000) << false;
+        }
+        QTest::newRow("60,000 U+2028") << name + QStringLiteral("\u2028x").repeated(60000) << false;
+        QTest::newRow("a word of 2,000") << name + QLatin1Char(' ') + QString(2000, QLatin1Char('x')) << true;
+        QTest::newRow("a word of 2,001") << name + QLatin1Char(' ') + QString(2001, QLatin1Char('x')) << false;
+        // 4 + 16,383 x 8 + 4 characters: 128 KiB.
+        const QString words = name + QStringLiteral(" xxxxxxx").repeated(16383) + QStringLiteral("xxxx");
+        QTest::newRow("128 KiB of words") << words << true;
+        QTest::newRow("128 KiB and one character of words") << words + QLatin1Char('x') << false;
+    }
+    void plainTextIsBoundedAsLaidOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        const QString bounded = NReportHead::boundedPlainText(text);
+        QCOMPARE(bounded == text, kept);
+        if (kept)
+            return;
+        QVERIFY(bounded.size() <= 2000);
+        QVERIFY(text.startsWith(bounded));
+        QVERIFY(HeadTextBound::linesOf(bounded) <= 1000);
+        QCOMPARE(NReportHead::boundedPlainText(bounded), bounded);
+    }
+
+    // Generated head texts of every kind that makes Qt build more, up to
+    // beyond the size a head text may have: whatever the text, what Qt
+    // builds of it in the bound check and one report head is within the
+    // bound (lines, cells, characters, laid-out lines), the text the head
+    // saves reads back the same, also as Qt writes it back after an edit,
+    // and the editor's load of it shows what the head holds. Judged by what
+    // Qt built; the time ceiling is far beyond what a slow machine needs
+    // (the aim, half a second a report, is the benchmark's).
+    void generatedTextsBuildNoMoreThanTheirBound()
+    {
+        const int runs = qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS");
+        for (int seed = 1; seed <= (runs > 0 ? runs : 24); ++seed) {
+            QRandomGenerator random{quint32(seed)};
+            QByteArray bytes(64 + int(random.bounded(448)), Qt::Uninitialized);
+            for (char &b : bytes)
+                b = char(random.bounded(256));
+            HeadTextGenerator generator(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                        size_t(bytes.size()));
+            const QString html = generator.html();
+            const QByteArray which = QByteArray("seed ") + QByteArray::number(seed) + ", "
+                                     + QByteArray::number(html.size()) + " characters";
+            storeHead(html);
+            QElapsedTimer timer;
+            timer.start();
+            NReportHead head('A', 0);
+            const qint64 reportMs = timer.elapsed();
+            QTextDocument *shown = head.textEdit()->document();
+            const Built built = builtOf(shown);
+            int lines = 0;
+            for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+                lines += 1 + int(block.text().count(QChar::LineSeparator));
+            QVERIFY2(lines <= 1000, which.constData());
+            QVERIFY2(built.cells <= 400, which.constData());
+            QVERIFY2(built.plain.size() <= 128 * 1024, which.constData());
+            QVERIFY2(built.lines <= HeadTextBound::MaxLayoutLines, which.constData());
+            QVERIFY2(HeadTextBound::longestWord(built.plain) <= 2000, which.constData());
+            // Saved as it was read, and as Qt writes it after an edit.
+            const QString saved = head.text();
+            QVERIFY2(NReportHead::boundedText(saved) == saved, which.constData());
+            const QString written = shown->toHtml();
+            QVERIFY2(NReportHead::boundedText(written) == written, which.constData());
+            QVERIFY2(reportMs < 20000, QByteArray(which + ": " + QByteArray::number(reportMs) + " ms").constData());
+            if (seed % 4 == 0) {
+                timer.restart();
+                OpenEditor open;
+                QCOMPARE(open.box->toPlainText(), built.plain);
+                QVERIFY2(timer.elapsed() < 20000, which.constData());
+                QVERIFY2(!open.notices.contains(CutNotice), which.constData());
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestHeadText)
+#include "tst_headtext.moc"
