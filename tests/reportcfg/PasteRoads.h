@@ -80,18 +80,25 @@ inline bool bring(QTextEdit *box, const QString &road, const QString &text)
     return drop.isAccepted();
 }
 
-// Ends the test program when a paste has not ended in its time: the paste
-// runs inside one call that no check of the test could interrupt.
+// Ends the test program at once: a check inside a paste, which runs in one
+// call that the test could not otherwise interrupt.
+[[noreturn]] inline void failNow(const char *test, const char *what, int figure)
+{
+    std::fprintf(stderr, "FAIL!  : %s ", test);
+    std::fprintf(stderr, what, figure);
+    std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Ends the test program when a paste has not ended in its time.
 class Watchdog {
 public:
     Watchdog(const char *test, int seconds)
         : m_watch([this, test, seconds] {
               std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; })) {
-                  std::fprintf(stderr, "FAIL!  : %s the paste had not ended after %d s\n", test, seconds);
-                  std::fflush(stderr);
-                  std::_Exit(1);
-              }
+              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
+                  failNow(test, "the paste had not ended after %d s", seconds);
           })
     {
     }

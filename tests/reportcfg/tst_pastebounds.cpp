@@ -176,10 +176,16 @@ private slots:
         QTimer closer;
         closeNoticesAsTheyShow(&closer, &notices);
         QSignalSpy cut(open.box, &BoundedTextEdit::insertedTextCut);
-        // What Qt was given to lay out, told before the box's own handlers.
+        // What Qt was given to lay out, told before the box's own handlers:
+        // far more than the box holds would take minutes to lay out.
         int mostAdded = 0;
         connect(open.box->document(), &QTextDocument::contentsChange, this,
-                [&mostAdded](int, int, int added) { mostAdded = qMax(mostAdded, added); });
+                [&mostAdded, kept](int, int, int added) {
+                    mostAdded = qMax(mostAdded, added);
+                    if (added > 2 * kept + 1000)
+                        PasteRoads::failNow("TestPasteBounds::pastesAreHeldToTheBox()",
+                                            "the paste put %d characters into the box", added);
+                });
         PasteRoads::Watchdog watchdog("TestPasteBounds::pastesAreHeldToTheBox()", 60);
         QVERIFY(PasteRoads::bring(open.box, road, text));
         QTRY_VERIFY(!open.box->toPlainText().isEmpty());
