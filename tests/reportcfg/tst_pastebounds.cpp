@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -32,13 +33,19 @@
 namespace {
 
 // Closes every timed notice the moment it shows, counting them, as an
-// operator who dismisses them would.
-void closeNoticesAsTheyShow(QTimer *closer, int *notices)
+// operator who dismisses them would; keeps their texts and, when a picture
+// is named, saves the notice as shown for a person to look at.
+void closeNoticesAsTheyShow(QTimer *closer, int *notices, QStringList *texts = nullptr,
+                            const QString &picture = QString())
 {
-    QObject::connect(closer, &QTimer::timeout, [notices] {
+    QObject::connect(closer, &QTimer::timeout, [notices, texts, picture] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
                 ++*notices;
+                if (texts)
+                    *texts << notice->findChild<QLabel *>(QStringLiteral("label"))->text();
+                if (!picture.isEmpty())
+                    notice->grab().save(picture);
                 notice->reject();
             }
     });
@@ -283,14 +290,28 @@ private slots:
     }
 
     // A fixed text stored beyond the bound (a settings file from elsewhere)
-    // opens in the editor as the bound holds it, and the operator is told.
+    // opens in the editor as the bound holds it, and the operator is told
+    // what the box holds.
+    void storedFixedTextOpensWithinTheBound_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("zh") << "zh" << QStringLiteral("此处最多可输入4096个字、1行，超出的部分未保留。");
+        QTest::newRow("en") << "en"
+                            << "This box holds at most 4096 characters in 1 line(s); the rest was not kept.";
+    }
     void storedFixedTextOpensWithinTheBound()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        station->setLanguage(language);
         ReportStation::setValue('A', QStringLiteral("Report_Info/TextContent_Text"),
                                 QString(QStringLiteral("仅供参考") + QString(10 * 1000 * 1000, QLatin1Char('x'))));
         int notices = 0;
+        QStringList texts;
         QTimer closer;
-        closeNoticesAsTheyShow(&closer, &notices);
+        closeNoticesAsTheyShow(&closer, &notices, &texts,
+                               QDir(testOutputDir()).filePath(QStringLiteral("fixed_text_cut_%1.png").arg(language)));
         NDialog dialog(nullptr);
         PasteRoads::Watchdog watchdog("TestPasteBounds::storedFixedTextOpensWithinTheBound()", 60);
         auto *editor = new NAudiometerReportInfoEdit(&dialog);
@@ -301,6 +322,7 @@ private slots:
         QCOMPARE(shown.size(), 4096);
         QVERIFY(shown.startsWith(QStringLiteral("仅供参考xxx")));
         QTRY_COMPARE(notices, 1);
+        QCOMPARE(texts, QStringList{notice});
     }
 
     // A template's content taken into the diagnosis is held as a paste is.
