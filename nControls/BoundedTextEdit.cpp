@@ -106,7 +106,8 @@ QString BoundedTextEdit::roomFor(const QString &text) const
 void BoundedTextEdit::tellCut()
 {
     emit insertedTextCut();
-    if (m_characters < 0 || m_noticeDue)
+    // A box that only shows a stored text leaves the text stored whole.
+    if (m_characters < 0 || m_noticeDue || isReadOnly())
         return;
     // After the road in has ended: the notice runs an event loop of its own.
     m_noticeDue = true;

@@ -33,7 +33,7 @@ public:
     int characterLimit() const { return m_characters; }
     int lineLimit() const { return m_lines; }
     // Shows the text as far as the limit holds it; whether it was cut (and
-    // the operator told).
+    // the operator told, unless the box only shows it).
     bool setLimitedPlainText(const QString &text);
 
     // The start of text that fits characters and lines: lines end wherever

@@ -14,6 +14,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NAudiometerReportInfoEdit.h"
+#include "reportcfg/NDiagnosticTmplCfg.h"
 #include "reportcfg/NEditDiagnosticTmpl.h"
 #include "reportcfg/NOAEReportInfoEdit.h"
 #include "reportcfg/NONIDReportInfoEdit.h"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -343,6 +345,46 @@ private slots:
         QTRY_COMPARE(notices, 1);
         AppGlobals::tmplContents.clear();
         AppGlobals::pureToneTmplTitles.clear();
+    }
+
+    // A template stored beyond the bound shows on the template page as far
+    // as the bound holds it, without a word: only the editor changes it.
+    void storedTemplateShowsWithinTheBound()
+    {
+        AppGlobals::onidEnabled = false;
+        AppGlobals::pureToneTmplTitles = QStringList{QStringLiteral("很长")};
+        AppGlobals::tmplContents.insert(intPairKey(0, 0), twoMillionLines);
+        AppGlobals::tmplRemarks.insert(intPairKey(0, 0), tenMegabytesInOneLine);
+        int notices = 0;
+        QTimer closer;
+        closeNoticesAsTheyShow(&closer, &notices);
+        NDiagnosticTmplCfg page;
+        auto *tree = page.findChild<QTreeWidget *>(QStringLiteral("treeTemplate"));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        const QString content = page.findChild<QTextEdit *>(QStringLiteral("editContant"))->toPlainText();
+        const QString remark = page.findChild<QTextEdit *>(QStringLiteral("editRemark"))->toPlainText();
+        QCOMPARE(linesOf(content), 200);
+        QVERIFY(twoMillionLines.startsWith(content));
+        QCOMPARE(remark.size(), 10000);
+        QVERIFY(tenMegabytesInOneLine.startsWith(remark));
+        // A notice would have shown here, as it does after a paste.
+        QCoreApplication::processEvents();
+        QCOMPARE(notices, 0);
+        QCOMPARE(AppGlobals::tmplContents.value(intPairKey(0, 0)), twoMillionLines);
+        AppGlobals::tmplContents.clear();
+        AppGlobals::tmplRemarks.clear();
+        AppGlobals::pureToneTmplTitles.clear();
+    }
+
+    // The box's own insertion hides none of QTextEdit's: the program's code
+    // inserts text as into any text box.
+    void codeInsertsAsIntoAnyTextBox()
+    {
+        BoundedTextEdit box;
+        box.setPlainLimit(10, 1);
+        box.insertPlainText(QStringLiteral("双耳"));
+        box.insertPlainText(QStringLiteral("听力"));
+        QCOMPARE(box.toPlainText(), QStringLiteral("双耳听力"));
     }
 };
 
