@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -273,6 +274,13 @@ private slots:
         QTest::keyClicks(open.box, QStringLiteral("bc"));
         QCOMPARE(open.box->toPlainText(), almostFull + QLatin1Char('b'));
         QTRY_VERIFY(notices >= 1);
+        // An input method's text: as much of it as fits.
+        open.box->setPlainText(almostFull);
+        open.box->moveCursor(QTextCursor::End);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("听力"));
+        QApplication::sendEvent(open.box, &composed);
+        QCOMPARE(open.box->toPlainText(), almostFull + QStringLiteral("听"));
         // As many lines as the box holds, and a Return after them.
         const QString allLines = QStringLiteral("听\n").repeated(lines - 1) + QStringLiteral("听");
         open.box->setPlainText(allLines);
