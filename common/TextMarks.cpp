@@ -5,6 +5,9 @@
 #include <QTextDocument>
 #include <QVector>
 
+#include <algorithm>
+#include <iterator>
+
 namespace TextMarks {
 
 namespace {
@@ -87,15 +90,10 @@ bool isPictographic(uint c)
         {0x1F888, 0x1F88F}, {0x1F8AE, 0x1F8FF}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945},
         {0x1F947, 0x1FAFF}, {0x1FC00, 0x1FFFD},
     };
-    if (c < 0xA9)
-        return false;
-    for (const auto &range : ranges) {
-        if (c < range.first)
-            return false;
-        if (c <= range.last)
-            return true;
-    }
-    return false;
+    // The first range that does not end before c.
+    const auto range = std::lower_bound(std::begin(ranges), std::end(ranges), c,
+                                        [](const auto &r, uint v) { return r.last < v; });
+    return range != std::end(ranges) && c >= range->first;
 }
 
 // Whether a character belongs to the cluster of the one before it, as
