@@ -16,6 +16,7 @@
 #include "nControls/NPreviewDialog.h"
 #include "nControls/WholeTextLabel.h"
 #include "reports/NReport.h"
+#include "reports/NReportInfoBase.h"
 #include "reports/ReportOutputs.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
@@ -48,8 +49,10 @@ NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
     // The diagnosis is stored as text: a paste brings its words, never a
-    // picture it names (which the box would otherwise load and decode).
-    ui->editResult->setAcceptRichText(false);
+    // picture it names (which the box would otherwise load and decode), and
+    // no more than the box lays out at once.
+    ui->editResult->setPlainLimit(NReportInfoBase::DiagnosisChars,
+                                  NReportInfoBase::DiagnosisLines);
     loadDataCheckToONID();
 
     speechTest = new NSpeechTest(ui->frameTestPage);
@@ -340,7 +343,7 @@ void NAudiometerTest::fillDiagnosticTmpl()
 
 void NAudiometerTest::on_comboTmpl_currentIndexChanged(int index)
 {
-    ui->editResult->setPlainText(
+    ui->editResult->setLimitedPlainText(
         AppGlobals::tmplContents.value(intPairKey(testInfo.subType, index - 1)));
 }
 

@@ -9,8 +9,9 @@ class QTextDocument;
 // shapes as a whole however little of it a line shows. Beyond what any
 // script writes they are dropped. Every character that extends a cluster
 // counts (marks, the joiners, tag characters, emoji skin tones, the
-// characters after a prepended one, the jamo of one Hangul syllable, an
-// emoji joined by the joiner), by code point, whatever plane it is in.
+// characters after a prepended one, the jamo of one Hangul syllable, a
+// pictographic character joined to an emoji by the joiner), by code point,
+// whatever plane it is in.
 namespace TextMarks {
 
 // Unicode's stream-safe limit on marks in a row, for every character that

@@ -1,6 +1,41 @@
 #include "nControls/BoundedTextEdit.h"
 
+#include "common/TextMarks.h"
+#include "nControls/NTimedDialog.h"
+
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
+
+namespace {
+
+// Where Qt's box begins a new line: a new paragraph at a line feed, a
+// carriage return, a paragraph separator or a frame mark, a new line within
+// one at a line separator.
+bool breaksLine(QChar c)
+{
+    switch (c.unicode()) {
+    case '\n':
+    case '\r':
+    case QChar::LineSeparator:
+    case QChar::ParagraphSeparator:
+    case 0xFDD0:
+    case 0xFDD1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int lineBreaks(const QString &text)
+{
+    int breaks = 0;
+    for (const QChar c : text)
+        breaks += breaksLine(c) ? 1 : 0;
+    return breaks;
+}
+
+} // namespace
 
 BoundedTextEdit::BoundedTextEdit(QWidget *parent) : QTextEdit(parent) {}
 
@@ -14,19 +49,92 @@ void BoundedTextEdit::setTextBound(TextBound bound)
     m_textBound = std::move(bound);
 }
 
-void BoundedTextEdit::insertPlainText(const QMimeData *source)
+void BoundedTextEdit::setPlainLimit(int characters, int lines)
 {
-    if (!m_textBound || !source->hasText()) {
+    m_characters = qMax(0, characters);
+    m_lines = qMax(1, lines);
+    setAcceptRichText(false);
+}
+
+QString BoundedTextEdit::limitedPlainText(const QString &text, int characters, int lines)
+{
+    int end = qMin(text.size(), qMax(0, characters));
+    int breaks = 0;
+    for (int i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (!breaksLine(c))
+            continue;
+        if (++breaks >= lines) {
+            end = i;
+            break;
+        }
+        // A carriage return and the line feed after it are one break.
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate()
+        && text.at(end).isLowSurrogate())
+        --end;
+    return TextMarks::bounded(end == text.size() ? text : text.left(end));
+}
+
+bool BoundedTextEdit::setLimitedPlainText(const QString &text)
+{
+    if (m_characters < 0) {
+        setPlainText(text);
+        return false;
+    }
+    const QString kept = limitedPlainText(text, m_characters, m_lines);
+    setPlainText(kept);
+    if (kept == text)
+        return false;
+    tellCut();
+    return true;
+}
+
+QString BoundedTextEdit::roomFor(const QString &text) const
+{
+    // The selection gives its room to what replaces it.
+    const QString selected = textCursor().selectedText();
+    const int characters = document()->characterCount() - 1 - selected.size();
+    const int lines = 1 + lineBreaks(toPlainText()) - lineBreaks(selected);
+    if (characters >= m_characters)
+        return QString();
+    return limitedPlainText(text, m_characters - characters, m_lines - lines + 1);
+}
+
+void BoundedTextEdit::tellCut()
+{
+    emit insertedTextCut();
+    // A box that only shows a stored text leaves the text stored whole.
+    if (m_characters < 0 || m_noticeDue || isReadOnly())
+        return;
+    // After the road in has ended: the notice runs an event loop of its own.
+    m_noticeDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_noticeDue = false;
+        NTimedDialog(tr("此处最多可输入%1个字、%2行，超出的部分未保留。").arg(m_characters).arg(m_lines),
+                     2, nullptr);
+    });
+}
+
+void BoundedTextEdit::insertBoundedPlainText(const QMimeData *source)
+{
+    if ((!m_textBound && m_characters < 0) || !source->hasText()) {
         QTextEdit::insertFromMimeData(source);
         return;
     }
     const QString text = source->text();
-    const QString kept = m_textBound(text);
-    QMimeData bounded;
-    bounded.setText(kept);
-    QTextEdit::insertFromMimeData(&bounded);
+    QString kept = m_textBound ? m_textBound(text) : text;
+    if (m_characters >= 0)
+        kept = roomFor(kept);
+    if (!kept.isEmpty() || text.isEmpty()) {
+        QMimeData bounded;
+        bounded.setText(kept);
+        QTextEdit::insertFromMimeData(&bounded);
+    }
     if (kept != text)
-        emit insertedTextCut();
+        tellCut();
 }
 
 void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
@@ -36,7 +144,7 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
         return;
     }
     if (!acceptRichText()) {
-        insertPlainText(source);
+        insertBoundedPlainText(source);
         return;
     }
     // The rich forms Qt would take, in its order; Qt reads the old Qt rich
@@ -49,7 +157,7 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
     else if (source->hasHtml())
         html = source->html();
     else {
-        insertPlainText(source);
+        insertBoundedPlainText(source);
         return;
     }
     QMimeData bounded;
@@ -64,4 +172,42 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(&bounded);
     if (cut)
         emit insertedTextCut();
+}
+
+void BoundedTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_characters >= 0 && !isReadOnly()) {
+        QString typed;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            typed = QStringLiteral("\n");
+        else if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+                 && !event->text().isEmpty()
+                 && (event->text().at(0).isPrint() || event->text().at(0) == QLatin1Char('\t')))
+            typed = event->text();
+        // A full box takes no more: the key is refused, never half typed.
+        if (!typed.isEmpty() && roomFor(typed) != typed) {
+            event->accept();
+            tellCut();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void BoundedTextEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString committed = event->commitString();
+    if (m_characters < 0 || isReadOnly() || committed.isEmpty()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString kept = roomFor(committed);
+    if (kept == committed) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent bounded(event->preeditString(), event->attributes());
+    bounded.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&bounded);
+    tellCut();
 }

@@ -9,6 +9,7 @@
 #include "nControls/NMessageBox.h"
 #include "reportcfg/DiagnosticTemplates.h"
 #include "reportcfg/NEditDiagnosticTmpl.h"
+#include "reports/NReportInfoBase.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 
@@ -28,6 +29,10 @@ NDiagnosticTmplCfg::NDiagnosticTmplCfg(QWidget *parent)
     : QFrame(parent), ui(new Ui::NDiagnosticTmplCfg)
 {
     ui->setupUi(this);
+    // A template stored before its editor held it to a diagnosis's bound
+    // shows as far as the bound holds it.
+    for (BoundedTextEdit *box : {ui->editContant, ui->editRemark})
+        box->setPlainLimit(NReportInfoBase::DiagnosisChars, NReportInfoBase::DiagnosisLines);
     addChildren(ui->treeTemplate->topLevelItem(0), AppGlobals::pureToneTmplTitles);
     updateOnidBranch();
     ui->treeTemplate->expandAll();
@@ -86,8 +91,8 @@ void NDiagnosticTmplCfg::on_treeTemplate_itemSelectionChanged()
     int branch = 0, index = -1;
     const bool onBranch = currentPosition(branch, index);
     const QString key = intPairKey(branch, index);
-    ui->editContant->setPlainText(AppGlobals::tmplContents.value(key));
-    ui->editRemark->setPlainText(AppGlobals::tmplRemarks.value(key));
+    ui->editContant->setLimitedPlainText(AppGlobals::tmplContents.value(key));
+    ui->editRemark->setLimitedPlainText(AppGlobals::tmplRemarks.value(key));
     ui->btnEdit->setEnabled(!onBranch);
     ui->btnDel->setEnabled(!onBranch);
 }
@@ -160,11 +165,11 @@ bool NDiagnosticTmplCfg::editTemplate(const QString &title, const QString &conte
         refreshTestPages();
     }
     if (contentChanged) {
-        ui->editContant->setPlainText(content);
+        ui->editContant->setLimitedPlainText(content);
         AppGlobals::tmplContents.insert(key, content);
     }
     if (remarkChanged) {
-        ui->editRemark->setPlainText(remark);
+        ui->editRemark->setLimitedPlainText(remark);
         AppGlobals::tmplRemarks.insert(key, remark);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "ui_NEditDiagnosticTmpl.h"
 
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/NReportInfoBase.h"
 
 using ReportCfgSupport::endParentDialog;
 
@@ -18,9 +19,10 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
     ui->setupUi(this);
     ui->labelErr->clear();
     ui->btnSave->setDefault(true);
-    // Templates are plain text: a paste brings its words, never its pictures.
-    ui->editContant->setAcceptRichText(false);
-    ui->editRemark->setAcceptRichText(false);
+    // Templates are plain text (a paste brings its words, never its
+    // pictures), and a content becomes a diagnosis: both hold what one does.
+    for (BoundedTextEdit *box : {ui->editContant, ui->editRemark})
+        box->setPlainLimit(NReportInfoBase::DiagnosisChars, NReportInfoBase::DiagnosisLines);
 }
 
 NEditDiagnosticTmpl::~NEditDiagnosticTmpl()
@@ -37,8 +39,8 @@ void NEditDiagnosticTmpl::setTemplate(bool isAdd, const QString &title, const QS
         return;
     }
     ui->editTitle->setText(title);
-    ui->editContant->setPlainText(content);
-    ui->editRemark->setPlainText(remark);
+    ui->editContant->setLimitedPlainText(content);
+    ui->editRemark->setLimitedPlainText(remark);
 }
 
 QString NEditDiagnosticTmpl::title() const

@@ -1,5 +1,6 @@
 #include "reportcfg/NReportInfoEditBase.h"
 
+#include "nControls/BoundedTextEdit.h"
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReport.h"
 #include "reports/NReportInfoBase.h"
@@ -29,8 +30,10 @@ void NReportInfoEditBase::initEditor(NReportInfoBase *info)
 {
     m_info = info;
     child<QPushButton>("btnSave")->setDefault(true);
-    // The fixed text is plain: a paste brings its words, never its pictures.
-    child<QTextEdit>("textEditContent")->setAcceptRichText(false);
+    // The fixed text is plain (a paste brings its words, never its
+    // pictures) and one line of the block.
+    child<BoundedTextEdit>("textEditContent")
+        ->setPlainLimit(NReportInfoBase::FixedTextChars, NReportInfoBase::FixedTextLines);
     m_alignGroup.addButton(child<QPushButton>("btnLeft"), 0);
     m_alignGroup.addButton(child<QPushButton>("btnCenter"), 1);
     m_alignGroup.addButton(child<QPushButton>("btnRight"), 2);
@@ -75,7 +78,7 @@ void NReportInfoEditBase::loadControls()
     if (QAbstractButton *button = m_alignGroup.button(align))
         button->setChecked(true);
     child<QPushButton>("btnTextContent")->setChecked(show);
-    child<QTextEdit>("textEditContent")->setPlainText(text);
+    child<BoundedTextEdit>("textEditContent")->setLimitedPlainText(text);
     for (const char *name : {"textEditContent", "btnLeft", "btnCenter", "btnRight"})
         setEnabledOn(name, show);
 }

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>BoundedTextEdit</name>
+    <message>
+        <source>此处最多可输入%1个字、%2行，超出的部分未保留。</source>
+        <translation>This box holds at most %1 characters in %2 line(s); the rest was not kept.</translation>
+    </message>
+</context>
+<context>
     <name>ExportFileChoice</name>
     <message>
         <source>%1 已存在，是否替换？</source>

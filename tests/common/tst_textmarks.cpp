@@ -1,6 +1,8 @@
 #include "common/TextMarks.h"
 
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QVector>
 #include <QtTest>
 
 namespace {
@@ -76,6 +78,35 @@ private slots:
                                          << marks(man, 1) + joined.repeated(15) + b;
         QTest::newRow("16 joined emoji") << marks(man, 1) + joined.repeated(16) + b
                                          << marks(man, 1) + joined.repeated(15) + b;
+        // Qt joins every pictographic character after a joiner that follows
+        // one, symbols or not ("‼" is punctuation), and no other character.
+        const uint bang = 0x203C, copyright = 0x00A9, brokenBar = 0x00A6;
+        const QString joinedBang = marks(joiner, 1) + marks(bang, 1);
+        QTest::newRow("15 joined double exclamation marks")
+            << marks(bang, 1) + joinedBang.repeated(15) + b << marks(bang, 1) + joinedBang.repeated(15) + b;
+        QTest::newRow("16 joined double exclamation marks")
+            << marks(bang, 1) + joinedBang.repeated(16) + b << marks(bang, 1) + joinedBang.repeated(15) + b;
+        QTest::newRow("500,000 joined double exclamation marks")
+            << marks(bang, 1) + joinedBang.repeated(500000) << marks(bang, 1) + joinedBang.repeated(15);
+        // After a letter and its joiner a pictograph begins a cluster of its
+        // own: 16 pairs join 31 characters, of which the first stands apart.
+        const QString joinedCopyright = marks(joiner, 1) + marks(copyright, 1);
+        QTest::newRow("a letter, then 16 joined copyright signs")
+            << a + joinedCopyright.repeated(16) << a + joinedCopyright.repeated(16);
+        QTest::newRow("a letter, then 17 joined copyright signs")
+            << a + joinedCopyright.repeated(17) << a + joinedCopyright.repeated(16);
+        // Marks between the emoji and the joiner keep the emoji's cluster.
+        QTest::newRow("joined after an emoji and its skin tone")
+            << marks(man, 1) + marks(tone, 1) + joinedBang.repeated(15) + b
+            << marks(man, 1) + marks(tone, 1) + joinedBang.repeated(14) + marks(joiner, 1) + b;
+        // A symbol that is no pictograph begins its own cluster.
+        const QString joinedBar = marks(joiner, 1) + marks(brokenBar, 1);
+        QTest::newRow("40 joined broken bars")
+            << marks(man, 1) + joinedBar.repeated(40) << marks(man, 1) + joinedBar.repeated(40);
+        // Two joiners in a row end the emoji's cluster.
+        const QString twoJoiners = marks(joiner, 2) + marks(bang, 1);
+        QTest::newRow("pictographs after two joiners")
+            << marks(bang, 1) + twoJoiners.repeated(40) << marks(bang, 1) + twoJoiners.repeated(40);
         // The jamo of one Hangul syllable join; syllables do not.
         QTest::newRow("31 leading jamo") << a + marks(choseong, 32) + b << a + marks(choseong, 31) + b;
         const QString syllable = QStringLiteral("\u1100\u1161\u11A8");
@@ -104,6 +135,37 @@ private slots:
         document.setPlainText(text);
         QCOMPARE(TextMarks::bound(document), bounded != text);
         QCOMPARE(document.toPlainText(), bounded);
+    }
+
+    // Every character that Qt's clusters join to an emoji after a joiner
+    // counts against the limit, whatever its category: asked of Qt for
+    // every code point.
+    void charactersQtJoinsAfterAJoinerCount()
+    {
+        const QString man = marks(0x1F468, 1), joiner = marks(0x200D, 1);
+        QString probes;
+        QVector<int> at(0x110000, -1);
+        for (uint c = 0; c < 0x110000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            probes += man + joiner;
+            at[c] = probes.size();
+            probes += marks(c, 1) + QLatin1Char('\n');
+        }
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, probes);
+        int joined = 0;
+        for (uint c = 0; c < 0x110000; ++c) {
+            if (at[c] < 0)
+                continue;
+            clusters.setPosition(at[c]);
+            if (clusters.isAtBoundary())
+                continue;
+            ++joined;
+            const QString run = man + QString(joiner + marks(c, 1)).repeated(16);
+            QVERIFY2(TextMarks::exceeds(run), qPrintable(QString::number(c, 16)));
+        }
+        // Marks of every script and the pictographs.
+        QVERIFY2(joined > 3000, qPrintable(QString::number(joined)));
     }
 
     // Each paragraph and table cell of a document is bounded on its own.
