@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QVector>
 
 #include <cerrno>
 #include <cstring>
@@ -65,13 +66,43 @@ private:
     bool locked = false;
 };
 
+// The key files a renewal replaced, each kept open until the guard is done:
+// a file's inode is not freed while it is open, so no later renewal can be
+// given one of the keys already tried.
+class KeptKeyFiles {
+public:
+    KeptKeyFiles() = default;
+    KeptKeyFiles(const KeptKeyFiles &) = delete;
+    KeptKeyFiles &operator=(const KeptKeyFiles &) = delete;
+    ~KeptKeyFiles()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    bool keep(const QByteArray &name)
+    {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return errno == ENOENT;
+        fds.append(fd);
+        return true;
+    }
+
+private:
+    QVector<int> fds;
+};
+
 // Gives the key file a new inode, so that it stands for a new segment key
-// (System V keys come from the file's inode). The new file is made before
-// the old one goes, so the old inode cannot come back at once.
-bool renewKeyFile(const QString &path, int *error)
+// (System V keys come from the file's inode). The old file is kept open
+// meanwhile, so that its inode cannot come back.
+bool renewKeyFile(const QString &path, KeptKeyFiles &kept, int *error)
 {
     const QByteArray name = QFile::encodeName(path);
     const QByteArray fresh = name + ".new";
+    if (!kept.keep(name)) {
+        *error = errno;
+        return false;
+    }
     ::unlink(fresh.constData());
     const int fd = ::open(fresh.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 || ::close(fd) != 0 || ::rename(fresh.constData(), name.constData()) != 0) {
@@ -92,10 +123,11 @@ struct Segment {
     int error = 0; // errno, for Unknown
 };
 
-// Whose the segment is, by the owner the system records (IPC_STAT): root
-// may attach to and remove anybody's segment, so that it can is no sign
-// that the segment is its own. A segment this user may not even look at
-// is another user's.
+// Whose the segment is, by what the system records (IPC_STAT): this user's
+// only when this user both made it and owns it, as its maker can give a
+// segment to anybody (IPC_SET). Root may attach to and remove anybody's
+// segment, so that it can is no sign that the segment is its own. A segment
+// this user may not even look at is another user's.
 Segment segmentUnder(const QString &keyPath)
 {
     Segment found;
@@ -115,7 +147,9 @@ Segment segmentUnder(const QString &keyPath)
         found.error = error;
         return found;
     }
-    found.owner = status.shm_perm.uid == ::geteuid() ? Owner::ThisUser : Owner::AnotherUser;
+    const uid_t user = ::geteuid();
+    found.owner = status.shm_perm.cuid == user && status.shm_perm.uid == user ? Owner::ThisUser
+                                                                               : Owner::AnotherUser;
     found.attached = status.shm_nattch;
     return found;
 }
@@ -181,6 +215,7 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
     // key of its own.
     const int foreignKeysTried = 4;
     int foreignKeys = 0;
+    KeptKeyFiles kept;
     for (int attempt = 0; attempt < 2 * foreignKeysTried; ++attempt) {
         std::unique_ptr<QSharedMemory> segment = fresh();
         if (segment->create(1)) {
@@ -196,7 +231,7 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
         case Owner::AnotherUser:
             if (++foreignKeys > foreignKeysTried)
                 return fail(shownKeyPath, systemError(EACCES));
-            if (int error = 0; !renewKeyFile(keyPath, &error))
+            if (int error = 0; !renewKeyFile(keyPath, kept, &error))
                 return fail(shownKeyPath, systemError(error));
             break;
         case Owner::ThisUser:

@@ -9,11 +9,11 @@
 // segment, created while a lock serialises copies started at the same
 // moment, and held until the process ends. The lock ("JAMKey") and the
 // segment's key file ("SystemObject") live in this user's private guard
-// folder, so no other local user can take them first. A segment is judged
-// by the owner the system records for it, root's own copies included: one of
-// another user's that carries the same key (System V keys come from the key
-// file's inode) is no copy of ours and is left alone, and the key file is
-// made anew, for a key of its own. A link or anything but a regular file in
+// folder, so no other local user can take them first. A segment is this
+// user's only when the system records this user as both its maker and its
+// owner, root's own copies included: any other that carries the same key
+// (System V keys come from the key file's inode) is no copy of ours and is
+// left alone, and the key file is made anew, for a key not tried before. A link or anything but a regular file in
 // the place of the lock or the key file is refused with its reason.
 class RunningCopyGuard {
 public:

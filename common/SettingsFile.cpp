@@ -91,12 +91,9 @@ bool SettingsFile::read(IniText &into, QString *problem)
     case RegularFile::Found::Regular:
         break;
     }
-    if (!parsed) {
-        *problem = tr("设置文件格式错误：%1").arg(shown(path));
-        state = FormatError;
-        return true;
-    }
-    state = NoError;
+    // Lines no reader takes are kept as they stand and every other key is
+    // read: nothing here stops a write.
+    state = parsed ? NoError : FormatError;
     return true;
 }
 
@@ -121,7 +118,9 @@ SettingsFile::Health SettingsFile::health(const QString &path, QString *reason)
     const RegularFile::Look look = RegularFile::read(path, &bytes);
     switch (look.found) {
     case RegularFile::Found::Regular:
-        return text.parse(bytes) && !text.isEmpty() ? Sound : Damaged;
+        if (!text.parse(bytes))
+            return Damaged;
+        return text.isEmpty() ? Missing : Sound;
     case RegularFile::Found::Missing:
         return Missing;
     case RegularFile::Found::Link:
@@ -271,9 +270,9 @@ bool SettingsFile::flush(QString *problem)
             problemText = why;
         }
     }
-    if (state != NoError && problem)
+    if (state == AccessError && problem)
         *problem = problemText;
-    return state == NoError;
+    return state != AccessError;
 }
 
 SettingsReadScope::SettingsReadScope()

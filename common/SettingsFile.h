@@ -24,9 +24,10 @@ class SettingsFile {
 public:
     enum Access { Shared, Private };
     enum Status { NoError, AccessError, FormatError };
-    // What start-up finds in a settings file's place. Damaged: read, but
-    // with lines no reader takes or no key at all. Unreadable: there, but
-    // this user cannot read it (its reason in *reason).
+    // What start-up finds in a settings file's place. Missing: no file, or
+    // one that holds no key and no damaged line (empty, a byte-order mark,
+    // comments). Damaged: read, but with lines no reader takes. Unreadable:
+    // there, but this user cannot read it (its reason in *reason).
     enum Health { Sound, Missing, Damaged, Link, NotAFile, Unreadable };
     static Health health(const QString &path, QString *reason = nullptr);
     // The words for a file that is there but cannot be read: the defaults
@@ -68,8 +69,9 @@ public:
     void remove(const QString &key);
 
     // Writes pending changes now; false (with a translated reason naming the
-    // file) when the file could not be read or written whole. A failed
-    // write is not tried again: the file keeps what it held.
+    // file) when the file could not be read or written whole. A file with
+    // damaged lines was read: with nothing to write, that is no failure. A
+    // failed write is not tried again: the file keeps what it held.
     bool flush(QString *problem = nullptr);
     void sync() { flush(); }
 

@@ -41,9 +41,29 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+QString failure(const QString &path, const QString &reason)
+{
+    return tr("文件未能写入：%1（%2）").arg(shown(path), reason);
+}
+
 QString failure(const QString &path, int error)
 {
-    return tr("文件未能写入：%1（%2）").arg(shown(path), QString::fromLocal8Bit(std::strerror(error)));
+    return failure(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Names what stands in the target's place, so that a refusal never calls a
+// FIFO or a device a folder.
+QString notAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (S_ISFIFO(mode))
+        return tr("它是命名管道（FIFO）");
+    if (S_ISSOCK(mode))
+        return tr("它是套接字");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return tr("它是设备文件");
+    return tr("它不是普通文件");
 }
 
 bool report(QString *problem, const QString &text)
@@ -249,7 +269,7 @@ bool WholeFile::write(const QString &path, const QByteArray &bytes, QString *pro
         if (S_ISLNK(st.st_mode))
             return report(problem, linkRefusal(path));
         if (!S_ISREG(st.st_mode))
-            return report(problem, failure(path, EISDIR));
+            return report(problem, failure(path, notAFileReason(st.st_mode)));
         if (access != OwnerOnly)
             mode = st.st_mode & 07777;
     }

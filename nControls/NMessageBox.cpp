@@ -54,6 +54,7 @@ NMessageBox::NMessageBox(QWidget *dialog, int type, const QString &text)
 
 NMessageBox::~NMessageBox()
 {
+    disconnect(focusFollow);
     delete ui;
 }
 
@@ -119,7 +120,7 @@ void NMessageBox::showPage(int type, const QString &text)
     pageDefault = shown.defaultButton;
     pageDefault->setDefault(true);
     showDefaultLook(shown.page, pageDefault);
-    connect(qApp, &QApplication::focusChanged, this,
+    focusFollow = connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { followReturnButton(now); });
     if (shown.textLabel) {
         setMessageText(shown.textLabel, text);

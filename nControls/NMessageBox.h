@@ -84,4 +84,7 @@ private:
     QSize aroundText;
     bool saveChosen = false;
     QStringList deviceSerials;
+    // Ends in the destructor: deleting the buttons moves the keys, and the
+    // box must not hear of it once it is being taken apart.
+    QMetaObject::Connection focusFollow;
 };

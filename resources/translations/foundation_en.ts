@@ -16,6 +16,18 @@
         <translation>The file was not written: %1 (%2)</translation>
     </message>
     <message>
+        <source>它是命名管道（FIFO）</source>
+        <translation>it is a named pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>它是套接字</source>
+        <translation>it is a socket</translation>
+    </message>
+    <message>
+        <source>它是设备文件</source>
+        <translation>it is a device file</translation>
+    </message>
+    <message>
         <source>它是符号链接</source>
         <translation>it is a symbolic link</translation>
     </message>
@@ -90,10 +102,6 @@
     <message>
         <source>设置文件无法写入：%1</source>
         <translation>The settings file cannot be written: %1</translation>
-    </message>
-    <message>
-        <source>设置文件格式错误：%1</source>
-        <translation>The settings file is not in a readable format: %1</translation>
     </message>
     <message>
         <source>无法创建配置文件夹：%1</source>

@@ -908,7 +908,7 @@
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
         <source>校正曲线：</source>
-        <translation>Corrected Curve:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
@@ -928,7 +928,7 @@
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>
         <source>校正表格：</source>
-        <translation>Corrected Table:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../forms/NReportPureToneChartCfg.ui" line="2"/>

@@ -283,7 +283,7 @@
     </message>
     <message>
         <source>高频延伸：</source>
-        <translation>High Frequency Extension:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>气导PTA计算标准：</source>
@@ -315,7 +315,7 @@
     </message>
     <message>
         <source>气导辅助分析：</source>
-        <translation>Air Conduction Analysis:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>双耳高频平均听阈</source>
@@ -343,19 +343,19 @@
     </message>
     <message>
         <source>职业性噪声聋：</source>
-        <translation>ONID:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>计算过程数值：</source>
-        <translation>Calculation Values:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>分级建议：</source>
-        <translation>Grading Suggestion:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>言语词表个数：</source>
-        <translation>Speech Word Lists:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>保存</source>
@@ -394,19 +394,19 @@
     </message>
     <message>
         <source>目录不存在</source>
-        <translation>The folder does not exist</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>配置文件不存在</source>
-        <translation>No configuration file</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>配置文件</source>
-        <translation>Configuration file</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>数据库文件</source>
-        <translation>Database file</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>选择“Audrova”目录</source>

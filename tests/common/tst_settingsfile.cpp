@@ -353,6 +353,21 @@ private slots:
         QCOMPARE(fileBytes(file), QByteArray("\n[broken\n[A]\nx=1\n\n[B]\nz=3\n[also broken\ny=2\n"));
     }
 
+    // A file with a damaged line was read: with nothing to write, a flush
+    // fails nothing and names no problem, and the file stays as it is.
+    void nothingToWriteToADamagedFileIsNoFailure()
+    {
+        const QString file = path(QStringLiteral("damaged.ini"));
+        const QByteArray bytes = "[A]\nx=1\nnot a key\n";
+        plantFile(file, bytes);
+        SettingsFile settings(file);
+        QCOMPARE(settings.status(), SettingsFile::FormatError);
+        QString problem;
+        QVERIFY(settings.flush(&problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(fileBytes(file), bytes);
+    }
+
     // A save changes the lines of the keys it sets and no other byte; Qt's
     // reader reads every other key as before.
     void aSaveChangesOnlyTheKeysItSets_data()
@@ -646,7 +661,13 @@ private slots:
         QTest::newRow("empty") << QByteArray() << int(SettingsFile::Missing);
         QTest::newRow("garbage") << QByteArray("\x01\xff[\x00\x02=\x7f\n\xfe\xfd", 10)
                                  << int(SettingsFile::Damaged);
-        QTest::newRow("comments only") << QByteArray("; nothing\n") << int(SettingsFile::Damaged);
+        // Read whole, and no key in it: as good as no file.
+        QTest::newRow("comments only") << QByteArray("; nothing\n") << int(SettingsFile::Missing);
+        QTest::newRow("byte-order mark only") << QByteArray("\xef\xbb\xbf") << int(SettingsFile::Missing);
+        QTest::newRow("byte-order mark and a comment")
+            << QByteArray("\xef\xbb\xbf; nothing\r\n") << int(SettingsFile::Missing);
+        QTest::newRow("a damaged line beside a key") << QByteArray("[A]\nb=1\nnot a key\n")
+                                                     << int(SettingsFile::Damaged);
     }
     void health()
     {

@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +182,8 @@ private slots:
     void newFileCutByTheSizeLimitLeavesNothing();
     void refusesLinks_data();
     void refusesLinks();
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
     void missingFolderFails();
     void failedFlushKeepsOldFileAndSaysWhy();
     void longNamesAreWritten_data();
@@ -311,6 +315,52 @@ void TestWholeFile::refusesLinks()
         QVERIFY(!QFile::exists(victim));
     else
         QCOMPARE(fileBytes(victim), QByteArray("precious"));
+}
+
+// The refusal names what the target is; a FIFO is neither opened (nothing
+// would ever read it) nor called a folder.
+void TestWholeFile::refusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("FIFO") << "fifo" << "它是命名管道（FIFO）";
+    QTest::newRow("socket") << "socket" << "它是套接字";
+}
+
+void TestWholeFile::refusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.pdf");
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        // Bound by its short name from inside the folder: a long temporary
+        // folder would not fit in a socket address.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "export.pdf");
+        const int bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        QDir::setCurrent(previous);
+        ::close(fd);
+        QCOMPARE(bound, 0);
+    }
+    QString problem;
+    QVERIFY(!WholeFile::write(path, "%PDF", &problem));
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(path)) && problem.contains(reason),
+             qPrintable(problem));
+    if (kind != "folder")
+        QVERIFY2(!problem.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                 qPrintable(problem));
+    QCOMPARE(copiesBeside(path), QStringList());
 }
 
 void TestWholeFile::missingFolderFails()

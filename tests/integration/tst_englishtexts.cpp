@@ -65,6 +65,53 @@ private slots:
             QCOMPARE(english.contains(mark), source.contains(mark));
     }
 
+    // Texts that have no English keep their Chinese in English mode, beside
+    // neighbours of the same page that have one.
+    void textWithoutEnglishStaysChinese_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("english");
+        const struct {
+            const char *context;
+            const char *source;
+            const char *english; // null: stays as written
+        } rows[] = {
+            {"NAudrovaImport", "注册日期", "REG Date"},
+            {"NAudrovaImport", "目录不存在", nullptr},
+            {"NAudrovaImport", "配置文件不存在", nullptr},
+            {"NAudrovaImport", "配置文件", nullptr},
+            {"NAudrovaImport", "数据库文件", nullptr},
+            {"NAudiometerTestCfg", "测试频率：", "Test frequency:"},
+            {"NAudiometerTestCfg", "高频延伸：", nullptr},
+            {"NAudiometerTestCfg", "气导辅助分析：", nullptr},
+            {"NAudiometerTestCfg", "职业性噪声聋：", nullptr},
+            {"NAudiometerTestCfg", "计算过程数值：", nullptr},
+            {"NAudiometerTestCfg", "分级建议：", nullptr},
+            {"NAudiometerTestCfg", "言语词表个数：", nullptr},
+            {"NAudiometerDispCfg", "校正曲线：", nullptr},
+            {"NAudiometerDispCfg", "校正表格：", nullptr},
+            {"NReportPureToneChartCfg", "数据表格：", "Data Form:"},
+            {"NReportPureToneChartCfg", "校正曲线：", nullptr},
+            {"NReportPureToneChartCfg", "校正表格：", nullptr},
+        };
+        for (const auto &r : rows) {
+            const QString source = QString::fromUtf8(r.source);
+            QTest::newRow(qPrintable(QString::fromLatin1(r.context) + QLatin1Char(' ') + source))
+                << QString::fromLatin1(r.context) << source
+                << (r.english ? QString::fromLatin1(r.english) : source);
+        }
+    }
+    void textWithoutEnglishStaysChinese()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, english);
+        QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(),
+                                             source.toUtf8().constData()),
+                 english);
+    }
+
     // The OAE record's title joins the device name and this text directly
     // ("OAE screener" + " Test Record"); Chinese needs no space between them.
     void oaeRecordTitleKeepsWordsApart()

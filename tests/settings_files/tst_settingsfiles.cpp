@@ -790,6 +790,59 @@ private slots:
         QCOMPARE(SettingsFile(iniPath("audiometer.ini")).allKeys().size(), 133);
     }
 
+    // The damaged line stays, and so do the words for it at every later
+    // start, whether that start writes defaults or has none left to write.
+    void aDamagedLineIsNamedTheSameAtEveryStart_data()
+    {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("later start") << false;
+        QTest::newRow("later start with a schema upgrade") << true;
+    }
+    void aDamagedLineIsNamedTheSameAtEveryStart()
+    {
+        QFETCH(bool, upgrade);
+        writeRaw("system.ini", "[Display]\nLanguage=0\nnot a key\n");
+        QStringList first;
+        QVERIFY(initSettings(&first));
+        const QByteArray written = readRaw("system.ini");
+        const int keys = SettingsFile(iniPath("system.ini")).allKeys().size();
+        startAs("zh", upgrade);
+        for (int start = 0; start < 2; ++start) {
+            QStringList problems;
+            QVERIFY(initSettings(&problems));
+            QCOMPARE(problems.size(), 1);
+            const QString &said = problems.first();
+            QVERIFY2(said.contains(QDir::toNativeSeparators(iniPath("system.ini"))) &&
+                         said.contains(QStringLiteral("中有无法读取的行，已原样保留；其余 %1 项设置均已保留")
+                                           .arg(keys)) &&
+                         !said.contains("格式错误"),
+                     qPrintable(said));
+            QCOMPARE(readRaw("system.ini"), written);
+        }
+    }
+
+    // A file holding no key and nothing unreadable (a byte-order mark, a
+    // comment) was read: it gets the defaults as a new file does, keeps its
+    // mark at its start, and is not called unreadable.
+    void aFileWithoutKeysIsReadAndFilled_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf");
+        QTest::newRow("comment") << QByteArray("; kept by hand\n");
+        QTest::newRow("byte-order mark and comment") << QByteArray("\xef\xbb\xbf; kept\r\n");
+    }
+    void aFileWithoutKeysIsReadAndFilled()
+    {
+        QFETCH(QByteArray, content);
+        startAs("zh", false);
+        writeRaw("oae.ini", content);
+        QStringList problems;
+        QVERIFY(initSettings(&problems));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        QVERIFY(readRaw("oae.ini").startsWith(content));
+        QCOMPARE(SettingsFile(iniPath("oae.ini")).allKeys().size(), 58);
+    }
+
     void unreadableValuesAndMissingGroups()
     {
         writeRaw("audiometer.ini",
