@@ -83,12 +83,14 @@ void endSource(j_decompress_ptr) {}
 boolean fillSource(j_decompress_ptr info)
 {
     Session &session = sessionOf(reinterpret_cast<j_common_ptr>(info));
-    if (session.readBytes >= maxReadBytes) {
+    // Known once the frame header is read.
+    const qint64 bound = info->progressive_mode ? maxProgressiveReadBytes : maxReadBytes;
+    if (session.readBytes >= bound) {
         session.failure = PictureFile::Read::TooCostly;
         std::longjmp(session.jump, 1);
     }
     qint64 got = session.device->read(session.buffer.data(),
-                                      qMin<qint64>(session.buffer.size(), maxReadBytes - session.readBytes));
+                                      qMin<qint64>(session.buffer.size(), bound - session.readBytes));
     if (got > 0)
         session.readBytes += got;
     if (got <= 0) {

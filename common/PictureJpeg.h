@@ -29,8 +29,12 @@ constexpr qint64 maxScanBlocks = 32 * (PictureFile::maxPixels / 64);
 // The bytes the decoder may read of a file (its scans' data above all, and
 // whatever it skips): a scan's blocks are bounded, the bytes that code them
 // are not (a 74 MB file of 34 scans costs seconds). Sixteen MiB hold a
-// detailed photo at the pixel limit at high quality several times over.
+// detailed photo at the pixel limit at the highest quality; a progressive
+// file's bytes cost the decoder several times a baseline one's (each scan
+// refines coefficients decoded before), and twelve MiB of them hold such a
+// photo with its usual scans.
 constexpr qint64 maxReadBytes = 16LL << 20;
+constexpr qint64 maxProgressiveReadBytes = 12LL << 20;
 // What the decoder may allocate, above all the coefficients it keeps of a
 // progressive or multi-scan file: two bytes a sample of four components at
 // full resolution at the pixel limit, and room for its tables.

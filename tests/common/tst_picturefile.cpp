@@ -351,24 +351,34 @@ private slots:
         }
     }
 
-    // A JPEG's decoder reads at most 16 MiB of the file, whatever its scans
-    // and segments hold: a file of 16,777,216 bytes is read, one byte more
-    // is refused as too costly.
+    // A JPEG's decoder reads at most 16 MiB of a baseline file and 12 MiB
+    // of a progressive one, whatever its scans and segments hold: a file of
+    // that size is read, one byte more is refused as too costly.
     void jpegBytesReadAreBounded_data()
     {
+        QTest::addColumn<bool>("progressive");
         QTest::addColumn<int>("fileBytes");
         QTest::addColumn<int>("result");
-        QTest::newRow("16,777,216 bytes") << (16 << 20) << int(PictureFile::Read::Ok);
-        QTest::newRow("16,777,217 bytes") << (16 << 20) + 1 << int(PictureFile::Read::TooCostly);
+        QTest::newRow("baseline, 16,777,216 bytes") << false << 16777216 << int(PictureFile::Read::Ok);
+        QTest::newRow("baseline, 16,777,217 bytes") << false << 16777217 << int(PictureFile::Read::TooCostly);
+        QTest::newRow("progressive, 12,582,912 bytes") << true << 12582912 << int(PictureFile::Read::Ok);
+        QTest::newRow("progressive, 12,582,913 bytes")
+            << true << 12582913 << int(PictureFile::Read::TooCostly);
     }
     void jpegBytesReadAreBounded()
     {
+        QFETCH(bool, progressive);
         QFETCH(int, fileBytes);
         QFETCH(int, result);
         QImage photo(64, 64, QImage::Format_RGB32);
         photo.fill(qRgb(40, 120, 200));
-        QByteArray jpeg = HostilePictures::progressiveJpeg(photo);
-        // Comments after the start marker, each at most 65,537 bytes with
+        QByteArray jpeg = progressive ? HostilePictures::progressiveJpeg(photo) : QByteArray();
+        if (!progressive) {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(photo.save(&buffer, "JPEG"));
+        }
+        // Comments after the frame header, each at most 65,537 bytes with
         // its marker, fill the file to its size.
         QByteArray comments;
         for (int left = fileBytes - jpeg.size(); left > 0;) {
@@ -377,7 +387,9 @@ private slots:
                         + QByteArray(segment - 4, 'c');
             left -= segment;
         }
-        jpeg.insert(2, comments);
+        int frame = jpeg.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        QVERIFY(frame > 0);
+        jpeg.insert(frame + 2 + (uchar(jpeg.at(frame + 2)) << 8 | uchar(jpeg.at(frame + 3))), comments);
         QCOMPARE(jpeg.size(), fileBytes);
         const QString path = file(QStringLiteral("long.jpg"));
         QVERIFY(HostilePictures::writeBytes(path, jpeg));
