@@ -58,19 +58,25 @@ std::function<void()> &beforeDecode()
     return hook;
 }
 
-// A kept decode of the same version at least as large as the size asked,
-// scaled to it: one file drawn in several boxes (the logo and the head
-// picture, a text's picture) is decoded once. Null when there is none.
-QImage fromLarger(const QString &version, const PictureFile::Decode &decode)
+// What an earlier decode of the same version gives a decode at another
+// size: a refusal (what a decode costs does not depend on the size it is
+// drawn at), or a kept decode at least as large as the size asked, scaled
+// to it: one file drawn in several boxes (the logo and the head picture, a
+// text's picture) is decoded once. Null, with result Ok, when there is none.
+QImage fromEarlier(const QString &version, const PictureFile::Decode &decode,
+                   PictureFile::Read *result)
 {
-    if (!decode.scaledTo.isValid())
-        return QImage();
+    *result = PictureFile::Read::Ok;
     const QString prefix = version + QLatin1Char('\n');
     for (const QString &key : kept().keys()) {
         if (!key.startsWith(prefix) || key.endsWith(QLatin1String("\nheader")))
             continue;
         const Kept *larger = kept().object(key);
-        if (larger->result != PictureFile::Read::Ok || larger->picture.isNull()
+        if (larger->result != PictureFile::Read::Ok) {
+            *result = larger->result;
+            return QImage();
+        }
+        if (!decode.scaledTo.isValid() || larger->picture.isNull()
             || larger->autoTransform != decode.autoTransform
             || larger->picture.width() < decode.scaledTo.width()
             || larger->picture.height() < decode.scaledTo.height())
@@ -117,11 +123,13 @@ Kept lookUp(PictureFile::OpenFile &open, const QString &suffix, const QString &f
             return *found;
         }
         if (decode) {
-            const QImage scaled = fromLarger(version, *decode);
-            if (!scaled.isNull()) {
+            PictureFile::Read refused = PictureFile::Read::Ok;
+            const QImage scaled = fromEarlier(version, *decode, &refused);
+            if (!scaled.isNull() || refused != PictureFile::Read::Ok) {
                 auto *fresh = new Kept;
-                fresh->result = PictureFile::Read::Ok;
+                fresh->result = refused;
                 fresh->picture = scaled;
+                logOnce(*fresh, file, what);
                 fresh->autoTransform = decode->autoTransform;
                 const Kept result = *fresh;
                 kept().insert(key, fresh, int(qMax<qint64>(1, scaled.sizeInBytes() >> 10)));

@@ -157,6 +157,26 @@ private slots:
         PictureCache::setBeforeDecodeForTests({});
     }
 
+    // A picture refused when decoded (what it costs does not depend on the
+    // size it is drawn at) is refused at every other size without another
+    // decode.
+    void refusedOnceForEverySize()
+    {
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 120, 200));
+        const QString path = file(QStringLiteral("scans.jpg"));
+        QVERIFY(HostilePictures::writeBytes(path, HostilePictures::progressiveJpeg(photo, 257)));
+        int decodes = 0;
+        PictureCache::setBeforeDecodeForTests([&decodes] { ++decodes; });
+        QImage picture;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("too costly to decode$")));
+        QCOMPARE(PictureCache::read(path, picture, {QSize(60, 60)}, "report head"), PictureFile::Read::TooCostly);
+        QCOMPARE(PictureCache::read(path, picture, {QSize(30, 20)}, "report head"), PictureFile::Read::TooCostly);
+        QCOMPARE(PictureCache::read(path, picture, {}, "report head"), PictureFile::Read::TooCostly);
+        QCOMPARE(decodes, 1);
+        QVERIFY(picture.isNull());
+    }
+
     // What is kept is bounded: 96 MiB, the pictures used longest ago first
     // out. Seven pictures of 16 MiB do not all stay.
     void keptPicturesAreBounded()
