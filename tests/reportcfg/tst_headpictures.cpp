@@ -307,6 +307,9 @@ private slots:
             QTest::addRow("1x1 PNG with ten zTXt of 7.9 MB, %s", button)
                 << "texts.png" << HostilePictures::png(1, 1, 8, 2, bomb.repeated(10)) << button
                 << costly << "too costly to decode";
+            QTest::addRow("1x1 PNG inflating to 1 GiB, %s", button)
+                << "bomb.png" << HostilePictures::pngOfData(1, 1, 8, 0, HostilePictures::zerosStream(1024))
+                << button << costly << "too costly to decode";
             QTest::addRow("progressive JPEG of 1,000 scans, %s", button)
                 << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << button << costly
                 << "too costly to decode";
