@@ -1,6 +1,7 @@
 #include "common/PictureCheckedDocument.h"
 
 #include "common/PictureCache.h"
+#include "common/RegularFile.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -50,12 +51,15 @@ QSize resourceSize(const QVariant &resource)
 }
 
 // A picture the text cannot show is taken out of it: one in a format the
-// station does not read, over the limit or too costly to decode. A file that
-// is missing or no regular file keeps its place (it may come back).
-bool isRefused(PictureFile::Read header)
+// station does not read, over the limit, too costly to decode, or something
+// other than a regular file in its place (a folder, a FIFO). A missing file
+// keeps its place (it may come back).
+bool isRefused(PictureFile::Read read, const QString &source)
 {
-    return header == PictureFile::Read::NotAnImage || header == PictureFile::Read::TooCostly
-           || header == PictureFile::Read::TooLarge;
+    if (read != PictureFile::Read::NotAFile)
+        return read != PictureFile::Read::Ok;
+    return !source.isEmpty() && !source.startsWith(QLatin1Char(':'))
+           && RegularFile::look(source, RegularFile::Links::Follow).found != RegularFile::Found::Missing;
 }
 
 // The size one place needs its picture decoded at, as Qt lays the place out:
@@ -174,7 +178,10 @@ void PictureCheckedDocument::planPictures()
                 Planned planned;
                 planned.source = PictureFile::namedSource(url);
                 QSize own;
-                planned.refused = isRefused(PictureCache::headerNamed(url, &own, "head text"));
+                const PictureFile::Read header = PictureCache::headerNamed(url, &own, "head text");
+                planned.refused = isRefused(header, planned.source);
+                if (planned.refused)
+                    planned.reason = header;
                 if (own.isValid())
                     own = shownSize(own, m_room);
                 m_planned.insert(url, planned);
@@ -203,6 +210,8 @@ void PictureCheckedDocument::planPictures()
             const qint64 pixels = qint64(planned.size.width()) * planned.size.height();
             if (heldPixels + pixels > maxHeldPixels) {
                 planned.refused = true;
+                planned.reason = PictureFile::Read::TooLarge;
+                planned.together = true;
                 continue;
             }
             heldPixels += pixels;
@@ -218,14 +227,24 @@ void PictureCheckedDocument::planPictures()
     }
 
     QHash<QString, QImage> decoded;
+    QHash<QString, PictureFile::Read> results;
     for (const QUrl &url : qAsConst(toDecode)) {
-        const Planned &planned = m_planned[url];
+        Planned &planned = m_planned[url];
         if (!decoded.contains(planned.source)) {
             QImage picture;
-            PictureCache::readNamed(url, picture, {decodeAt.value(planned.source)}, "head text");
+            results.insert(planned.source, PictureCache::readNamed(url, picture,
+                                                                   {decodeAt.value(planned.source)},
+                                                                   "head text"));
             decoded.insert(planned.source, picture);
         }
         const QImage picture = decoded.value(planned.source);
+        // Refused only when decoded (the scans of a JPEG, what a PNG's data
+        // inflates to, a file swapped for a FIFO since its header was read).
+        const PictureFile::Read result = results.value(planned.source);
+        if (isRefused(result, planned.source)) {
+            planned.refused = true;
+            planned.reason = result;
+        }
         if (picture.isNull())
             addResource(QTextDocument::ImageResource, url, nothingToDraw());
         else if (picture.size() == planned.size)
@@ -265,19 +284,42 @@ QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
 
 int PictureCheckedDocument::leaveOutLargePictures()
 {
+    QVector<LeftOut> leftOut;
+    return takeOutRefused(&leftOut);
+}
+
+QVector<PictureCheckedDocument::LeftOut> PictureCheckedDocument::leaveOutRefusedPictures()
+{
+    QVector<LeftOut> leftOut;
+    takeOutRefused(&leftOut);
+    return leftOut;
+}
+
+int PictureCheckedDocument::takeOutRefused(QVector<LeftOut> *leftOut)
+{
     if (!m_isPlanned)
         planPictures();
     struct Span {
         int position, length;
     };
     QVector<Span> refused;
+    QSet<QUrl> told;
     for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat()
-                && m_planned.value(pictureUrl(*this, format.toImageFormat().name())).refused)
-                refused.append({fragment.position(), fragment.length()});
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QUrl url = pictureUrl(*this, name);
+            const Planned planned = m_planned.value(url);
+            if (!planned.refused)
+                continue;
+            refused.append({fragment.position(), fragment.length()});
+            if (!told.contains(url)) {
+                told.insert(url);
+                leftOut->append({name, planned.reason, planned.together});
+            }
         }
     }
     // From the end, so the positions still ahead stay valid.

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTextDocument>
 #include <QUrl>
+#include <QVector>
 
 // A rich-text document whose pictures pass the picture limit before any of
 // them is decoded. Qt's own document would decode whatever file a text names
@@ -22,9 +23,20 @@ public:
     // as one picture at the limit.
     static constexpr qint64 maxHeldPixels = PictureFile::maxPixels;
 
+    // A picture taken out of the text: the name the text gives it and why
+    // (together: beyond what the text's pictures may hold together).
+    struct LeftOut {
+        QString name;
+        PictureFile::Read reason = PictureFile::Read::Ok;
+        bool together = false;
+    };
+
     // Takes out of the text the pictures that are refused: over the limit,
-    // in another format, or beyond what the text may hold together. Returns
-    // how many were taken out.
+    // in another format, too costly, no regular file, refused when decoded,
+    // or beyond what the text may hold together. Each name once. A missing
+    // file keeps its place (it may come back).
+    QVector<LeftOut> leaveOutRefusedPictures();
+    // As leaveOutRefusedPictures; how many places were taken out.
     int leaveOutLargePictures();
 
     // The room the text is shown in (a page's): a picture or background
@@ -40,9 +52,12 @@ private:
         QString source;
         QSize size;
         bool refused = false;
+        PictureFile::Read reason = PictureFile::Read::Ok;
+        bool together = false;
     };
 
     void planPictures();
+    int takeOutRefused(QVector<LeftOut> *leftOut);
     QVariant wholePicture(const QUrl &name);
 
     QHash<QUrl, Planned> m_planned; // the pictures the text shows, by name

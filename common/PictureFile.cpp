@@ -128,7 +128,8 @@ Read readFrom(QIODevice *device, QSize *size, QImage *picture, const Decode &dec
     if (format == "jpeg")
         return readJpeg(*device, size, picture, decode);
     // Before Qt's reader sees it: its header read already inflates texts.
-    const Read structure = PictureStructure::check(*device, format);
+    const Read structure = PictureStructure::check(
+        *device, format, picture ? PictureStructure::Scope::Decode : PictureStructure::Scope::Header);
     if (structure != Read::Ok)
         return structure;
     QImageReader reader(device, format);
@@ -265,13 +266,10 @@ QString namedSource(const QUrl &name)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-QString identity(const QString &file)
+namespace {
+
+QString identityOf(const QString &file, const struct stat &status)
 {
-    if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
-        return file;
-    struct stat status {};
-    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
-        return QString();
     return QStringLiteral("%1\n%2 %3.%4 %5.%6 %7 %8")
         .arg(file)
         .arg(qint64(status.st_size))
@@ -281,6 +279,80 @@ QString identity(const QString &file)
         .arg(qint64(status.st_ctim.tv_nsec))
         .arg(quint64(status.st_ino))
         .arg(quint64(status.st_dev));
+}
+
+} // namespace
+
+QString identity(const QString &file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
+        return file;
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return QString();
+    return identityOf(file, status);
+}
+
+OpenFile::OpenFile(const QString &file)
+{
+    open(file, file);
+}
+
+OpenFile::OpenFile(const QUrl &name)
+{
+    if (isData(name)) {
+        if (!dataUrlBytes(name, m_bytes)) {
+            m_unopened = Read::NotAnImage;
+            return;
+        }
+        auto buffer = std::make_unique<QBuffer>(&m_bytes);
+        buffer->open(QIODevice::ReadOnly);
+        m_device = std::move(buffer);
+        m_identity = namedSource(name);
+        return;
+    }
+    const QString path = namedPath(name);
+    if (path.isEmpty())
+        m_unopened = Read::NotAnImage; // not fetched
+    else
+        open(path, namedSource(name));
+}
+
+// Every name of one file has one identity: shown is the name it goes by.
+void OpenFile::open(const QString &file, const QString &shown)
+{
+    m_device = openRegular(file);
+    if (!m_device)
+        return;
+    if (file.startsWith(QLatin1Char(':'))) {
+        m_identity = file;
+        return;
+    }
+    struct stat status {};
+    if (::fstat(int(static_cast<QFile *>(m_device.get())->handle()), &status) != 0) {
+        m_device.reset();
+        return;
+    }
+    m_identity = identityOf(shown, status);
+}
+
+OpenFile::~OpenFile() = default;
+
+Read OpenFile::header(QSize *size)
+{
+    if (!m_device)
+        return m_unopened;
+    m_device->seek(0);
+    return readFrom(m_device.get(), size, nullptr, Decode());
+}
+
+Read OpenFile::read(QImage &picture, const Decode &decode)
+{
+    picture = QImage();
+    if (!m_device)
+        return m_unopened;
+    m_device->seek(0);
+    return readFrom(m_device.get(), nullptr, &picture, decode);
 }
 
 QString refusal(Read result)

@@ -4,6 +4,9 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class QIODevice;
 class QUrl;
 
 // Pictures that come from outside the program (head pictures, signatures,
@@ -68,6 +71,35 @@ QString namedSource(const QUrl &name);
 // of one identity is that file's picture until one of them changes. Empty
 // when the file cannot be looked at.
 QString identity(const QString &file);
+
+// One file opened once (as header and read open it: a regular file without
+// waiting, a resource, the bytes of a data: URL): its identity is taken from
+// the open file and its header and pixels are read from that same open file,
+// so a name that comes to mean another file in between never puts one
+// file's pixels under the other's identity.
+class OpenFile {
+public:
+    explicit OpenFile(const QString &file);
+    // A picture a rich text names (see readNamed).
+    explicit OpenFile(const QUrl &name);
+    ~OpenFile();
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    // As identity(); for a data: URL its source (namedSource). Empty when
+    // nothing could be opened.
+    QString identity() const { return m_identity; }
+    Read header(QSize *size = nullptr);
+    Read read(QImage &picture, const Decode &decode = {});
+
+private:
+    void open(const QString &file, const QString &shown);
+
+    std::unique_ptr<QIODevice> m_device;
+    QByteArray m_bytes; // a data: URL's
+    QString m_identity;
+    Read m_unopened = Read::NotAFile; // what reading gives when nothing was opened
+};
 
 // The picture as PNG bytes, ready for the file writer; empty when it
 // could not be encoded.

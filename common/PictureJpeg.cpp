@@ -27,6 +27,7 @@ struct Decoder::Session {
     QByteArray buffer;
     PictureFile::Read failure = PictureFile::Read::NotAnImage;
     int countedScan = 0;
+    qint64 readBytes = 0;
     qint64 scanBlocks = 0;
     QByteArray exif;
     QImage decoded;
@@ -50,6 +51,8 @@ Session &sessionOf(j_common_ptr info)
     const int code = info->err->msg_code;
     if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
         session.failure = PictureFile::Read::TooCostly;
+    else if (code == JERR_IMAGE_TOO_BIG)
+        session.failure = PictureFile::Read::TooLarge;
     std::longjmp(session.jump, 1);
 }
 
@@ -80,7 +83,16 @@ void endSource(j_decompress_ptr) {}
 boolean fillSource(j_decompress_ptr info)
 {
     Session &session = sessionOf(reinterpret_cast<j_common_ptr>(info));
-    qint64 got = session.device->read(session.buffer.data(), session.buffer.size());
+    // Known once the frame header is read.
+    const qint64 bound = info->progressive_mode ? maxProgressiveReadBytes : maxReadBytes;
+    if (session.readBytes >= bound) {
+        session.failure = PictureFile::Read::TooCostly;
+        std::longjmp(session.jump, 1);
+    }
+    qint64 got = session.device->read(session.buffer.data(),
+                                      qMin<qint64>(session.buffer.size(), bound - session.readBytes));
+    if (got > 0)
+        session.readBytes += got;
     if (got <= 0) {
         // Cut short: an end marker lets the decoder finish what it has.
         WARNMS(info, JWRN_JPEG_EOF);

@@ -26,6 +26,15 @@ constexpr int maxScans = 256;
 // every component of a picture at the pixel limit (a usual progressive colour
 // file without subsampling makes fourteen).
 constexpr qint64 maxScanBlocks = 32 * (PictureFile::maxPixels / 64);
+// The bytes the decoder may read of a file (its scans' data above all, and
+// whatever it skips): a scan's blocks are bounded, the bytes that code them
+// are not (a 74 MB file of 34 scans costs seconds). Sixteen MiB hold a
+// detailed photo at the pixel limit at the highest quality; a progressive
+// file's bytes cost the decoder several times a baseline one's (each scan
+// refines coefficients decoded before), and twelve MiB of them hold such a
+// photo with its usual scans.
+constexpr qint64 maxReadBytes = 16LL << 20;
+constexpr qint64 maxProgressiveReadBytes = 12LL << 20;
 // What the decoder may allocate, above all the coefficients it keeps of a
 // progressive or multi-scan file: two bytes a sample of four components at
 // full resolution at the pixel limit, and room for its tables.
@@ -41,7 +50,8 @@ public:
     Decoder &operator=(const Decoder &) = delete;
 
     // The frame's size and the turn its Exif data asks for; nothing of a
-    // scan is decoded. Ok, NotAnImage or TooCostly.
+    // scan is decoded. Ok, NotAnImage, TooCostly, or TooLarge for a frame
+    // over the decoder's own limit of 65,500 pixels a side.
     PictureFile::Read readHeader();
     QSize size() const { return m_size; }
     QImageIOHandler::Transformations transformation() const { return m_transformation; }

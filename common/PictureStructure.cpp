@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QSet>
+#include <QVector>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -26,6 +27,7 @@ public:
             bytes += m_device.read(count - bytes.size());
         return bytes;
     }
+    qint64 position() const { return m_device.pos() - (m_buffer.size() - m_at); }
     bool skip(qint64 count)
     {
         const qint64 buffered = m_buffer.size() - m_at;
@@ -112,7 +114,57 @@ Read headerCost(const QByteArray &header)
     return Read::Ok;
 }
 
-Read checkPng(QIODevice &device)
+// Where one IDAT chunk's data lies in the file.
+struct ImageData {
+    qint64 at;
+    qint64 length;
+};
+
+// Inflates the image data as the decoder would, counting what it gives and
+// keeping none of it: more than the rows take is refused before the decoder
+// inflates it all (after the rows, libpng inflates whatever the stream
+// still holds). A damaged stream is the decoder's to refuse.
+Read inflatesWithinRows(QIODevice &device, const QVector<ImageData> &chunks, qint64 rowBytes)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return Read::TooCostly;
+    QByteArray in(1 << 16, Qt::Uninitialized);
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    Read result = Read::Ok;
+    int status = Z_OK;
+    for (const ImageData &chunk : chunks) {
+        if (status != Z_OK || !device.seek(chunk.at))
+            break;
+        for (qint64 left = chunk.length; left > 0 && status == Z_OK;) {
+            const qint64 got = device.read(in.data(), qMin<qint64>(left, in.size()));
+            if (got <= 0) {
+                status = Z_STREAM_ERROR;
+                break;
+            }
+            left -= got;
+            z.next_in = reinterpret_cast<Bytef *>(in.data());
+            z.avail_in = uInt(got);
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(out.data());
+                z.avail_out = uInt(out.size());
+                status = inflate(&z, Z_NO_FLUSH);
+                total += qint64(out.size()) - z.avail_out;
+                if (total > rowBytes) {
+                    result = Read::TooCostly;
+                    status = Z_STREAM_END;
+                }
+            } while (status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+            if (status == Z_BUF_ERROR)
+                status = Z_OK; // wants the next piece
+        }
+    }
+    inflateEnd(&z);
+    return result;
+}
+
+Read checkPng(QIODevice &device, Scope scope)
 {
     static const QSet<QByteArray> kept = {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf"};
     Bytes bytes(device);
@@ -121,16 +173,19 @@ Read checkPng(QIODevice &device)
     int chunks = 0;
     int keptChunks = 0;
     qint64 keptBytes = 0;
+    qint64 rowBytes = -1; // known once the header is read
+    qint64 imageBytes = 0;
+    QVector<ImageData> imageData;
     for (;;) {
         const QByteArray head = bytes.read(8);
         if (head.size() < 8)
-            return Read::Ok; // cut short: the decoder refuses it
+            break; // cut short: the decoder refuses it
         if (++chunks > maxChunks)
             return Read::TooCostly;
+        if (head.mid(4) == "IEND")
+            break;
         const quint32 length = qFromBigEndian<quint32>(head.constData());
         const QByteArray type = head.mid(4);
-        if (type == "IEND")
-            return Read::Ok;
         if (chunks == 1 && type == "IHDR" && length == 13) {
             const QByteArray header = bytes.read(13);
             if (header.size() < 13)
@@ -138,9 +193,23 @@ Read checkPng(QIODevice &device)
             const Read cost = headerCost(header);
             if (cost != Read::Ok)
                 return cost;
+            rowBytes = pngRowBytes(qFromBigEndian<quint32>(header.constData()),
+                                   qFromBigEndian<quint32>(header.constData() + 4), header.at(8),
+                                   header.at(9), header.at(12) != 0);
+            if (rowBytes < 0)
+                return Read::NotAnImage;
             if (!bytes.skip(4))
                 return Read::Ok;
             continue;
+        }
+        if (type == "IDAT") {
+            // Image data before a header the check could read is no PNG.
+            if (rowBytes < 0)
+                return Read::NotAnImage;
+            imageBytes += length;
+            if (imageBytes > maxImageData(rowBytes))
+                return Read::TooCostly;
+            imageData.append({bytes.position(), qint64(length)});
         }
         if (kept.contains(type)) {
             if (++keptChunks > maxReadChunks || length > maxReadChunkBytes - keptBytes)
@@ -150,24 +219,72 @@ Read checkPng(QIODevice &device)
             if (keptBytes > maxReadChunkBytes)
                 return Read::TooCostly;
             if (data.size() < qint64(length) || !bytes.skip(4))
-                return Read::Ok;
+                break;
             continue;
         }
         if (!bytes.skip(qint64(length) + 4))
-            return Read::Ok;
+            break;
     }
+    if (scope == Scope::Decode && rowBytes >= 0)
+        return inflatesWithinRows(device, imageData, rowBytes);
+    return Read::Ok;
 }
 
 } // namespace
 
-Read check(QIODevice &device, const QByteArray &format)
+qint64 pngRowBytes(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced)
+{
+    int channels = 0;
+    switch (colourType) {
+    case 0:
+        channels = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+        break;
+    case 3:
+        channels = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+        break;
+    case 2:
+    case 4:
+    case 6:
+        channels = bitDepth == 8 || bitDepth == 16 ? (colourType == 2 ? 3 : colourType == 4 ? 2 : 4) : 0;
+        break;
+    default:
+        break;
+    }
+    if (channels == 0)
+        return -1;
+    const quint64 bitsPerPixel = quint64(channels) * quint64(bitDepth);
+    const auto passBytes = [bitsPerPixel](quint64 columns, quint64 rows) -> qint64 {
+        if (columns == 0 || rows == 0)
+            return 0;
+        return qint64(rows * (1 + (columns * bitsPerPixel + 7) / 8));
+    };
+    if (!interlaced)
+        return passBytes(width, height);
+    // Adam7: each pass's first column and row, and its steps.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 total = 0;
+    for (const auto &pass : passes) {
+        const quint64 columns = width > quint32(pass[0]) ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const quint64 rows = height > quint32(pass[1]) ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        total += passBytes(columns, rows);
+    }
+    return total;
+}
+
+qint64 maxImageData(qint64 rowBytes)
+{
+    return rowBytes + (rowBytes + 7) / 8 + 5 * (rowBytes / 65535 + 1) + 6;
+}
+
+Read check(QIODevice &device, const QByteArray &format, Scope scope)
 {
     if (device.isSequential())
         return Read::TooCostly;
     if (format != "png")
         return Read::Ok;
     const qint64 start = device.pos();
-    const Read result = checkPng(device);
+    const Read result = checkPng(device, scope);
     device.seek(start);
     return result;
 }

@@ -11,11 +11,13 @@
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 #include <QtMath>
 
 namespace {
@@ -299,21 +301,51 @@ void NReportHeadEdit::noticeTextCut()
     });
 }
 
-void NReportHeadEdit::showPicturesLeftOut()
+QString NReportHeadEdit::picturesLeftOutNotice(const QVector<PictureCheckedDocument::LeftOut> &leftOut)
 {
-    NTimedDialog(tr("表头文字中的图片过大（超过4096×4096像素），已略去。"), 2, nullptr);
+    // A paste can name hundreds: the first few are named, the rest counted.
+    constexpr int Named = 5;
+    QStringList lines;
+    for (int i = 0; i < leftOut.size() && i < Named; ++i) {
+        const PictureCheckedDocument::LeftOut &picture = leftOut.at(i);
+        QString why;
+        if (picture.together)
+            why = tr("表头文字中的图片合计过大（合计超过4096×4096像素），已略去。");
+        else if (picture.reason == PictureFile::Read::TooLarge)
+            why = tr("表头文字中的图片过大（超过4096×4096像素），已略去。");
+        else if (picture.reason == PictureFile::Read::TooCostly)
+            why = tr("表头文字中的图片解码代价过高（扫描、文字块或色深过多），已略去。");
+        else if (picture.reason == PictureFile::Read::NotAFile)
+            why = tr("表头文字中的图片不是普通文件（文件夹、设备或管道），已略去。");
+        else
+            why = tr("表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。");
+        // A data: URL is named by its start, not by its bytes.
+        const QUrl url(picture.name);
+        QString name = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : picture.name;
+        if (name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) && name.size() > 40)
+            name = name.left(40) + QStringLiteral("…");
+        lines << why << name.left(260);
+    }
+    if (leftOut.size() > Named)
+        lines << tr("另有%1张图片已略去。").arg(leftOut.size() - Named);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void NReportHeadEdit::showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut)
+{
+    NTimedDialog(picturesLeftOutNotice(leftOut), 2, nullptr);
 }
 
 void NReportHeadEdit::on_textEdit_textChanged()
 {
-    int leftOut = 0;
+    QVector<PictureCheckedDocument::LeftOut> leftOut;
     {
         const QSignalBlocker blocker(ui->textEdit);
         leftOut = static_cast<PictureCheckedDocument *>(ui->textEdit->document())
-                      ->leaveOutLargePictures();
+                      ->leaveOutRefusedPictures();
     }
-    if (leftOut > 0)
-        QTimer::singleShot(0, this, &NReportHeadEdit::showPicturesLeftOut);
+    if (!leftOut.isEmpty())
+        QTimer::singleShot(0, this, [this, leftOut] { showPicturesLeftOut(leftOut); });
     const QString html = ui->textEdit->toHtml();
     if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // A text beyond what a head holds is cut as a stored one is, and the

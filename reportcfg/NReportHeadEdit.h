@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
 
 #include <QButtonGroup>
@@ -39,6 +40,9 @@ public:
     // costly to decode, larger than a report can show, no regular file).
     static QImage readImageFile(const QString &path, PictureFile::Read *result = nullptr);
     QImage previewImage() const { return m_previewImage; }
+    // What the operator is told of the pictures taken out of the text: each
+    // one's reason and name.
+    static QString picturesLeftOutNotice(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,7 +78,7 @@ private:
     QImage chooseImage(QString &path);
     void showTextCut();
     void noticeTextCut();
-    void showPicturesLeftOut();
+    void showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
     void fitTextBox();
 
     Ui::NReportHeadEdit *ui;

@@ -5,6 +5,7 @@
 #include "common/PictureCheckedDocument.h"
 #include "common/PictureCache.h"
 #include "common/PictureFile.h"
+#include "common/RegularFile.h"
 #include "common/SettingsFile.h"
 #include "common/TextMarks.h"
 #include "common/WholeFile.h"
@@ -66,6 +67,18 @@ QList<FittedPicture> &fittedPictures()
     return kept;
 }
 
+// Where a fitted picture of the file's version is kept; -1: none.
+int fittedAt(const QString &identity, QSize box, int fillMode)
+{
+    const QList<FittedPicture> &kept = fittedPictures();
+    for (int i = 0; !identity.isEmpty() && i < kept.size(); ++i) {
+        const FittedPicture &fitted = kept.at(i);
+        if (fitted.identity == identity && fitted.box == box && fitted.fillMode == fillMode)
+            return i;
+    }
+    return -1;
+}
+
 // Where a head picture is read from: the named file when it holds a picture
 // a report can use; for the default name, when the installation put no
 // picture beside the settings, the one built into the program, so a fresh
@@ -75,9 +88,12 @@ QList<FittedPicture> &fittedPictures()
 QString pictureSource(const QString &path, const char *defaultName, const char *resource,
                       const char *what)
 {
-    // A fresh station has no default file beside its settings: not worth a word.
+    // A fresh station has no default file beside its settings: not worth a
+    // word; anything else in its place (a folder, a FIFO) is named.
     const bool isDefault = path == defaultPicturePath(defaultName);
-    if (PictureCache::header(path, nullptr, isDefault || path.isEmpty() ? nullptr : what)
+    const bool absentDefault =
+        isDefault && RegularFile::look(path, RegularFile::Links::Follow).found == RegularFile::Found::Missing;
+    if (PictureCache::header(path, nullptr, absentDefault || path.isEmpty() ? nullptr : what)
         == PictureFile::Read::Ok)
         return path;
     return isDefault ? QString::fromLatin1(resource) : QString();
@@ -385,28 +401,49 @@ QImage NReportHead::wholeImage(const QImage &chosen, const QString &source)
 // decodes nothing.
 QImage NReportHead::fittedFromFile(const QString &source, QSize box, int fillMode)
 {
-    const QString identity = PictureFile::identity(source);
     QList<FittedPicture> &kept = fittedPictures();
-    for (int i = 0; i < kept.size(); ++i) {
-        const FittedPicture &fitted = kept.at(i);
-        if (fitted.identity == identity && fitted.box == box && fitted.fillMode == fillMode) {
-            kept.move(i, 0);
-            return kept.first().image;
-        }
+    const int at = fittedAt(PictureFile::identity(source), box, fillMode);
+    if (at >= 0) {
+        kept.move(at, 0);
+        return kept.first().image;
     }
-    FittedPicture fitted{identity, box, fillMode, QImage()};
+    // Kept under the version that was read, whatever the name meant before.
+    FittedPicture fitted{QString(), box, fillMode, QImage()};
     QSize own;
     QImage decoded;
     if (PictureCache::header(source, &own, "report head") == PictureFile::Read::Ok
-        && PictureCache::read(source, decoded, {drawnSize(own, box, fillMode)}, "report head")
+        && PictureCache::read(source, decoded, {drawnSize(own, box, fillMode)}, "report head",
+                              &fitted.identity)
                == PictureFile::Read::Ok)
         fitted.image = fitImage(decoded, box, fillMode);
-    if (identity.isEmpty())
+    if (fitted.identity.isEmpty())
         return fitted.image;
     kept.prepend(fitted);
     while (kept.size() > KeptFittedPictures)
         kept.removeLast();
     return fitted.image;
+}
+
+// One file drawn in both boxes is decoded once, at a size that covers what
+// each box draws; each box's picture is then scaled from that decode.
+void NReportHead::decodeSharedPicture()
+{
+    if (!m_logoImage.isNull() || !m_pictureImage.isNull() || m_logoSource.isEmpty()
+        || m_logoSource != m_pictureSource)
+        return;
+    const QSize logoBox(m_editLogo->width() - 7, m_editLogo->height() - 7);
+    const QSize pictureBox(m_editPicture->width() - 7, m_editPicture->height() - 7);
+    const QString identity = PictureFile::identity(m_logoSource);
+    if (fittedAt(identity, logoBox, m_logoFillMode) >= 0
+        && fittedAt(identity, pictureBox, m_pictureFillMode) >= 0)
+        return;
+    QSize own;
+    if (PictureCache::header(m_logoSource, &own, "report head") != PictureFile::Read::Ok)
+        return;
+    const QSize both = drawnSize(own, logoBox, m_logoFillMode)
+                           .expandedTo(drawnSize(own, pictureBox, m_pictureFillMode));
+    QImage decoded;
+    PictureCache::read(m_logoSource, decoded, {both}, "report head");
 }
 
 void NReportHead::setLogoFillMode(int mode)
@@ -634,6 +671,7 @@ void NReportHead::layoutHead()
     // cursor would have it scrolled.
     m_editText->moveCursor(QTextCursor::Start);
     m_editText->verticalScrollBar()->setValue(0);
+    decodeSharedPicture();
     renderImage(m_editLogo);
     renderImage(m_editPicture);
     resize(PageWidth, g.height);

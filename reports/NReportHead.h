@@ -119,6 +119,7 @@ private:
     bool writeSettings(QString *problem);
     void layoutHead();
     void renderImage(QTextEdit *edit);
+    void decodeSharedPicture();
     QImage placeholderImage(QTextEdit *edit) const;
     static QImage wholeImage(const QImage &chosen, const QString &source);
     bool storeImage(QString &fileName, const QImage &image, QStringList &written,

@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <fcntl.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,61 @@ inline QByteArray png(quint32 width, quint32 height, int bitDepth, int colourTyp
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + HugePicture::chunk("IHDR", header) + before
            + HugePicture::chunk("IDAT", qCompress(rows, 9).mid(4)) + after
            + HugePicture::chunk("IEND", QByteArray());
+}
+
+// A PNG whose image data is the zlib stream given, in one IDAT chunk.
+inline QByteArray pngOfData(quint32 width, quint32 height, int bitDepth, int colourType,
+                            const QByteArray &stream, bool interlaced = false)
+{
+    QByteArray header = HugePicture::bigEndian(width) + HugePicture::bigEndian(height);
+    header.append(char(bitDepth)).append(char(colourType)).append(2, '\0').append(char(interlaced));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + HugePicture::chunk("IHDR", header)
+           + HugePicture::chunk("IDAT", stream) + HugePicture::chunk("IEND", QByteArray());
+}
+
+// A zlib stream holding bytes as stored blocks, then emptyBlocks empty
+// stored blocks: 16 + 5 x emptyBlocks bytes more than what it holds (up to
+// 65,535 bytes).
+inline QByteArray storedStream(const QByteArray &bytes, int emptyBlocks = 0)
+{
+    const auto block = [](bool last, const QByteArray &data) -> QByteArray {
+        QByteArray b(1, char(last ? 1 : 0));
+        const quint16 length = quint16(data.size());
+        b.append(char(length & 0xFF)).append(char(length >> 8));
+        b.append(char(~length & 0xFF)).append(char((~length >> 8) & 0xFF));
+        return b + data;
+    };
+    QByteArray stream("\x78\x01", 2);
+    stream += block(false, bytes);
+    for (int i = 0; i < emptyBlocks; ++i)
+        stream += block(false, QByteArray());
+    stream += block(true, QByteArray());
+    return stream + HugePicture::bigEndian(quint32(adler32(1, reinterpret_cast<const Bytef *>(bytes.constData()),
+                                                            uInt(bytes.size()))));
+}
+
+// A zlib stream that inflates to mebibytes MiB of zeros, made without
+// deflating them all: one MiB deflated and flushed whole is the same bytes
+// each time, and the checksum of zeros is combined.
+inline QByteArray zerosStream(int mebibytes)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray piece(1 << 16, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    z.avail_in = uInt(zeros.size());
+    z.next_out = reinterpret_cast<Bytef *>(piece.data());
+    z.avail_out = uInt(piece.size());
+    deflate(&z, Z_FULL_FLUSH);
+    piece.resize(piece.size() - int(z.avail_out));
+    deflateEnd(&z);
+    const uLong once = adler32(1, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong sum = 1;
+    for (int i = 0; i < mebibytes; ++i)
+        sum = adler32_combine(sum, once, zeros.size());
+    return QByteArray("\x78\xDA", 2) + piece.repeated(mebibytes) + QByteArray("\x03\x00", 2)
+           + HugePicture::bigEndian(quint32(sum));
 }
 
 // A text chunk: tEXt as it stands, zTXt and iTXt with the text compressed.

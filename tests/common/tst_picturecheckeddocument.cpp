@@ -126,8 +126,8 @@ private slots:
     }
 
     // A text's pictures are checked before Qt lays them out; those refused
-    // (no picture the station reads, over the limit) are taken out of the
-    // text, a file that is missing or no regular file drawn as nothing.
+    // (no picture the station reads, over the limit, no regular file) are
+    // taken out of the text, a file that is missing drawn as nothing.
     void textPicturesAreCheckedBeforeTheLayout_data()
     {
         QTest::addColumn<QString>("name");
@@ -136,7 +136,8 @@ private slots:
         QTest::newRow("over the limit") << "over.png" << 1;
         QTest::newRow("SVG naming a picture over the limit") << "names-over.svg" << 1;
         QTest::newRow("GIF") << "gif.png" << 1;
-        QTest::newRow("FIFO") << "fifo.png" << 0;
+        QTest::newRow("FIFO") << "fifo.png" << 1;
+        QTest::newRow("missing") << "missing.png" << 0;
         QTest::newRow("text") << "text.png" << 1;
     }
     void textPicturesAreCheckedBeforeTheLayout()

@@ -1,4 +1,5 @@
 #include "common/PictureFile.h"
+#include "common/PictureStructure.h"
 
 #include "common/HostilePictures.h"
 #include "common/HugePicture.h"
@@ -247,6 +248,184 @@ private slots:
         QCOMPARE(int(PictureFile::read(path, picture, {QSize(64, 64)})), result);
         QCOMPARE(picture.isNull(), result != int(PictureFile::Read::Ok));
         QCOMPARE(int(PictureFile::readBytes(bytes, picture, {QSize(64, 64)})), result);
+    }
+
+    // The bytes a PNG's rows take inflated, and the most its image data may
+    // hold for them (a bit in eight and five bytes a block more, and zlib's
+    // six), as numbers.
+    void pngRowsAndTheirImageData_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<qint64>("data");
+        QTest::newRow("1x1 grey") << 1u << 1u << 8 << 0 << false << qint64(2) << qint64(14);
+        QTest::newRow("99x100 grey") << 99u << 100u << 8 << 0 << false << qint64(10000) << qint64(11261);
+        QTest::newRow("9x2 one bit") << 9u << 2u << 1 << 0 << false << qint64(6) << qint64(18);
+        QTest::newRow("5x1 palette of two bits") << 5u << 1u << 2 << 3 << false << qint64(3) << qint64(15);
+        QTest::newRow("4096x4096 RGBA")
+            << 4096u << 4096u << 8 << 6 << false << qint64(67112960) << qint64(75507211);
+        QTest::newRow("4096x4096 RGBA, 16 bits")
+            << 4096u << 4096u << 16 << 6 << false << qint64(134221824) << qint64(151009803);
+        QTest::newRow("3x3 RGB interlaced") << 3u << 3u << 8 << 2 << true << qint64(33) << qint64(49);
+        QTest::newRow("1x1 grey interlaced") << 1u << 1u << 8 << 0 << true << qint64(2) << qint64(14);
+        QTest::newRow("4096x4096 one-bit palette interlaced")
+            << 4096u << 4096u << 1 << 3 << true << qint64(2104832) << qint64(2368107);
+        QTest::newRow("RGB of 4 bits") << 1u << 1u << 4 << 2 << false << qint64(-1) << qint64(-1);
+        QTest::newRow("colour type 5") << 1u << 1u << 8 << 5 << false << qint64(-1) << qint64(-1);
+    }
+    void pngRowsAndTheirImageData()
+    {
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        QFETCH(int, bitDepth);
+        QFETCH(int, colourType);
+        QFETCH(bool, interlaced);
+        QFETCH(qint64, rows);
+        QFETCH(qint64, data);
+        QCOMPARE(PictureStructure::pngRowBytes(width, height, bitDepth, colourType, interlaced), rows);
+        if (rows >= 0)
+            QCOMPARE(PictureStructure::maxImageData(rows), data);
+    }
+
+    // A PNG whose image data is more than its rows can need is refused as
+    // too costly before anything inflates it; data within that size that
+    // inflates past the rows is refused before the decoder inflates it all.
+    // A 1x1 picture whose data inflates to 1 GiB is refused at once.
+    void pngImageDataIsBoundedByItsRows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("header"); // the header read tells the size of the data already
+        QTest::addColumn<int>("result");
+        const int ok = int(PictureFile::Read::Ok);
+        const int costly = int(PictureFile::Read::TooCostly);
+        // 99x100 grey: rows of 10,000 bytes, at most 11,261 bytes of data;
+        // the stream holding them as stored blocks is 10,016 bytes and five
+        // more for each empty block.
+        const QByteArray rows = QByteArray(QByteArray(1, '\0') + QByteArray(99, '\x01')).repeated(100);
+        QTest::newRow("99x100, 11,261 bytes of data")
+            << HostilePictures::pngOfData(99, 100, 8, 0, HostilePictures::storedStream(rows, 249)) << ok
+            << ok;
+        QTest::newRow("99x100, 11,262 bytes of data")
+            << HostilePictures::pngOfData(99, 100, 8, 0,
+                                          HostilePictures::storedStream(rows, 249) + QByteArray(1, '\0'))
+            << costly << costly;
+        // No stream at all: only a check that never inflates it can call it costly.
+        QTest::newRow("1x1, 15 bytes of data that inflate to nothing")
+            << HostilePictures::pngOfData(1, 1, 8, 0, QByteArray(15, '\xFF')) << costly << costly;
+        QTest::newRow("1x1, 14 bytes of data that inflate to nothing")
+            << HostilePictures::pngOfData(1, 1, 8, 0, QByteArray(14, '\xFF')) << ok
+            << int(PictureFile::Read::NotAnImage);
+        QTest::newRow("99x100, inflating to 10,000 bytes")
+            << HostilePictures::pngOfData(99, 100, 8, 0, HostilePictures::storedStream(rows)) << ok << ok;
+        QTest::newRow("99x100, inflating to 10,001 bytes")
+            << HostilePictures::pngOfData(99, 100, 8, 0, HostilePictures::storedStream(QByteArray(rows + '\x01')))
+            << ok << costly;
+        QTest::newRow("1x1, inflating to 1 GiB of zeros")
+            << HostilePictures::pngOfData(1, 1, 8, 0, HostilePictures::zerosStream(1024)) << costly
+            << costly;
+        QTest::newRow("4096x4096 RGBA, inflating to 1 GiB of zeros")
+            << HostilePictures::pngOfData(4096, 4096, 8, 6, HostilePictures::zerosStream(1024)) << ok
+            << costly;
+        QTest::newRow("4096x4096 RGBA interlaced, inflating to 1 GiB of zeros")
+            << HostilePictures::pngOfData(4096, 4096, 8, 6, HostilePictures::zerosStream(1024), true)
+            << ok << costly;
+    }
+    void pngImageDataIsBoundedByItsRows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, header);
+        QFETCH(int, result);
+        const QString path = file(QStringLiteral("rows.png"));
+        QVERIFY(HostilePictures::writeBytes(path, bytes));
+        QCOMPARE(int(PictureFile::header(path)), header);
+        QImage picture;
+        QCOMPARE(int(PictureFile::read(path, picture)), result);
+        QCOMPARE(picture.isNull(), result != int(PictureFile::Read::Ok));
+        if (result == int(PictureFile::Read::Ok)) {
+            QCOMPARE(picture.size(), QSize(99, 100));
+            QCOMPARE(qGray(picture.pixel(50, 50)), 1);
+        }
+    }
+
+    // A JPEG's decoder reads at most 16 MiB of a baseline file and 12 MiB
+    // of a progressive one, whatever its scans and segments hold: a file of
+    // that size is read, one byte more is refused as too costly.
+    void jpegBytesReadAreBounded_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<int>("fileBytes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("baseline, 16,777,216 bytes") << false << 16777216 << int(PictureFile::Read::Ok);
+        QTest::newRow("baseline, 16,777,217 bytes") << false << 16777217 << int(PictureFile::Read::TooCostly);
+        QTest::newRow("progressive, 12,582,912 bytes") << true << 12582912 << int(PictureFile::Read::Ok);
+        QTest::newRow("progressive, 12,582,913 bytes")
+            << true << 12582913 << int(PictureFile::Read::TooCostly);
+    }
+    void jpegBytesReadAreBounded()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(int, fileBytes);
+        QFETCH(int, result);
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 120, 200));
+        QByteArray jpeg = progressive ? HostilePictures::progressiveJpeg(photo) : QByteArray();
+        if (!progressive) {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(photo.save(&buffer, "JPEG"));
+        }
+        // Comments after the frame header, each at most 65,537 bytes with
+        // its marker, fill the file to its size.
+        QByteArray comments;
+        for (int left = fileBytes - jpeg.size(); left > 0;) {
+            const int segment = left - 65537 >= 4 || left <= 65537 ? qMin(left, 65537) : left - 4;
+            comments += QByteArray("\xFF\xFE", 2) + char((segment - 2) >> 8) + char((segment - 2) & 0xFF)
+                        + QByteArray(segment - 4, 'c');
+            left -= segment;
+        }
+        int frame = jpeg.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        QVERIFY(frame > 0);
+        jpeg.insert(frame + 2 + (uchar(jpeg.at(frame + 2)) << 8 | uchar(jpeg.at(frame + 3))), comments);
+        QCOMPARE(jpeg.size(), fileBytes);
+        const QString path = file(QStringLiteral("long.jpg"));
+        QVERIFY(HostilePictures::writeBytes(path, jpeg));
+        QImage picture;
+        QCOMPARE(int(PictureFile::read(path, picture, {QSize(32, 32)})), result);
+        QCOMPARE(picture.isNull(), result != int(PictureFile::Read::Ok));
+    }
+
+    // A frame over the decoder's own limit of 65,500 pixels a side is too
+    // large, as one over the pixel limit is, whatever its pixel count.
+    void jpegOverTheDecodersLimitIsTooLarge_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("result");
+        QTest::newRow("65535x65535") << 65535 << 65535 << int(PictureFile::Read::TooLarge);
+        QTest::newRow("65501x100") << 65501 << 100 << int(PictureFile::Read::TooLarge);
+        QTest::newRow("100x65501") << 100 << 65501 << int(PictureFile::Read::TooLarge);
+        QTest::newRow("65500x100") << 65500 << 100 << int(PictureFile::Read::Ok);
+        QTest::newRow("8000x8000") << 8000 << 8000 << int(PictureFile::Read::TooLarge);
+    }
+    void jpegOverTheDecodersLimitIsTooLarge()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, result);
+        const QString path = file(QStringLiteral("wide.jpg"));
+        QVERIFY(HostilePictures::writeBytes(
+            path, withDeclaredSize(edge.value("JPEG"), "JPEG", quint32(width), quint32(height))));
+        QSize size;
+        QCOMPARE(int(PictureFile::header(path, &size)), result);
+        if (result == int(PictureFile::Read::Ok))
+            QCOMPARE(size, QSize(width, height));
+        else
+            QCOMPARE(PictureFile::refusal(PictureFile::Read(result)),
+                     QStringLiteral("所选图片过大（超过4096×4096像素），请选择较小的图片。"));
     }
 
     // A picture of 16 bits a channel is kept at 8, at the size it is drawn.

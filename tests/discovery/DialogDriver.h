@@ -36,26 +36,40 @@ template <class T> T *findIn(QDialog *dialog, const char *objectName)
 }
 
 // Presses the key where the operator's keys go once the dialog is in front:
-// its focused control, or the dialog itself when none has the focus.
-inline void pressKeyIn(QDialog *dialog, Qt::Key key)
+// its focused control, or the dialog itself when none has the focus. False,
+// with the failure recorded, when the dialog never came to the front.
+inline bool pressKeyIn(QDialog *dialog, Qt::Key key)
 {
     dialog->activateWindow();
-    QTest::qWaitForWindowActive(dialog, 5000);
+    if (!QTest::qVerify(QTest::qWaitForWindowActive(dialog, 5000), "qWaitForWindowActive(dialog)",
+                        "the dialog never came to the front for its key", __FILE__, __LINE__))
+        return false;
     QWidget *focused = QApplication::focusWidget();
     QTest::keyClick(focused && focused->window() == dialog ? focused : dialog, key);
+    return true;
 }
 
 // Answers an export's question before it replaces files as the operator
 // would: a click on 替换, or Return, which keeps the files. The question's
-// text is kept for the test to read.
-inline void answerReplaceQuestion(QDialog *asked, bool replace, QString *question)
+// text is kept for the test to read. The answer alone closes the question:
+// should it leave the question open, the failure is recorded (the export
+// then goes on as if the question had been dismissed, so the test ends).
+inline bool answerReplaceQuestion(QDialog *asked, bool replace, QString *question)
 {
     *question = asked->findChild<QLabel *>(QStringLiteral("labelQuestion"))->text();
+    bool pressed = true;
     if (replace)
         QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("btnQuestion_confirm")),
                           Qt::LeftButton);
     else
-        pressKeyIn(asked, Qt::Key_Return);
-    if (asked->isVisible())
+        pressed = pressKeyIn(asked, Qt::Key_Return);
+    const bool answered =
+        pressed && QTest::qWaitFor([asked] { return !asked->isVisible(); }, 5000);
+    if (!answered) {
+        QTest::qVerify(false, "answered", replace ? "替换 left the replace question open"
+                                                  : "Return left the replace question open",
+                       __FILE__, __LINE__);
         asked->done(-2);
+    }
+    return answered;
 }

@@ -7,7 +7,10 @@
 #include "ReportCfgTestSupport.h"
 #include "reports/ReportStation.h"
 
+#include "common/AppGlobals.h"
 #include "common/HostilePictures.h"
+#include "common/PictureCache.h"
+#include "common/PictureCheckedDocument.h"
 #include "common/XServerRun.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
@@ -18,6 +21,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -50,6 +54,40 @@ void closeNoticesAsTheyShow(QTimer *closer, int *notices)
             }
     });
     closer->start(20);
+}
+
+
+// Counts every timed notice the moment it is shown, and closes it; a test
+// that must see none waits until any notice the editor posted would have
+// been shown (see afterPostedEvents).
+class NoticeCounter : public QObject {
+public:
+    NoticeCounter() { qApp->installEventFilter(this); }
+    ~NoticeCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *notice = qobject_cast<NTimedDialog *>(watched);
+        if (notice && event->type() == QEvent::Show) {
+            ++shown;
+            for (QLabel *label : notice->findChildren<QLabel *>())
+                texts << (label->toolTip().isEmpty() ? label->text() : label->toolTip());
+            QTimer::singleShot(0, notice, &QDialog::reject);
+        }
+        return false;
+    }
+};
+
+// Runs the events posted so far (the editor posts its notices): true once
+// an event posted now has run after them.
+bool afterPostedEvents()
+{
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&ran] { ran = true; });
+    return QTest::qWaitFor([&ran] { return ran; }, 10000);
 }
 
 
@@ -269,6 +307,9 @@ private slots:
             QTest::addRow("1x1 PNG with ten zTXt of 7.9 MB, %s", button)
                 << "texts.png" << HostilePictures::png(1, 1, 8, 2, bomb.repeated(10)) << button
                 << costly << "too costly to decode";
+            QTest::addRow("1x1 PNG inflating to 1 GiB, %s", button)
+                << "bomb.png" << HostilePictures::pngOfData(1, 1, 8, 0, HostilePictures::zerosStream(1024))
+                << button << costly << "too costly to decode";
             QTest::addRow("progressive JPEG of 1,000 scans, %s", button)
                 << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 1000) << button << costly
                 << "too costly to decode";
@@ -645,9 +686,7 @@ private slots:
         dialog.show();
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         box->clear();
-        int notices = 0;
-        QTimer closer;
-        closeNoticesAsTheyShow(&closer, &notices);
+        NoticeCounter noticesSeen;
         // 601 paragraphs, changing between bold and plain: 1,202 together.
         const QString html = QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p><b>x</b>y</p>").repeated(600);
         auto paste = [box, &html] {
@@ -658,16 +697,227 @@ private slots:
         };
         paste();
         QCOMPARE(box->document()->blockCount(), 601);
-        QTest::qWait(100);
-        QCOMPARE(notices, 0);
+        QVERIFY(afterPostedEvents());
+        QCOMPARE(noticesSeen.shown, 0);
         paste();
         QVERIFY(box->document()->blockCount() <= 1000);
         QVERIFY(box->toPlainText().size() <= 2000);
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("听力中心")));
-        QTRY_COMPARE(notices, 1);
+        QTRY_COMPARE(noticesSeen.shown, 1);
         QVERIFY(editor->headPart()->save());
         NReportHead stored('A', 0);
         QCOMPARE(stored.textEdit()->toPlainText(), box->toPlainText());
+    }
+
+    // Each picture a pasted text names that is taken out is told with its
+    // own reason and its file's name, also one refused only when it is
+    // decoded; none stays in the text.
+    void pastedPicturesAreToldWithTheirReasonAndName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QString notAPicture = QStringLiteral("不是本系统可以读取的图片（BMP、JPEG、PNG）");
+        const QString costly = QStringLiteral("解码代价过高");
+        const QString notAFile = QStringLiteral("不是普通文件");
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 120, 200));
+        QTest::newRow("GIF") << "pixel.gif" << HostilePictures::gifPixel() << notAPicture;
+        QTest::newRow("TIFF") << "pixel.tif" << HostilePictures::tiffPixel() << notAPicture;
+        QTest::newRow("WebP") << "pixel.webp" << HostilePictures::webpPixel() << notAPicture;
+        QTest::newRow("SVG") << "names-over.svg" << QByteArray() << notAPicture;
+        QTest::newRow("text") << "text.png" << QByteArray("no picture\n") << notAPicture;
+        QTest::newRow("zTXt of 7.9 MB")
+            << "texts.png"
+            << HostilePictures::png(1, 1, 8, 2, HostilePictures::textChunk("zTXt", QByteArray(7900000, 'a')))
+            << costly;
+        QTest::newRow("PNG of 4097x4096") << "over.png" << QByteArray()
+                                          << QStringLiteral("过大（超过4096×4096像素）");
+        QTest::newRow("1x1 PNG inflating to 1 GiB")
+            << "bomb.png" << HostilePictures::pngOfData(1, 1, 8, 0, HostilePictures::zerosStream(1024))
+            << costly;
+        // Refused only when decoded.
+        QTest::newRow("JPEG of 257 scans")
+            << "scans.jpg" << HostilePictures::progressiveJpeg(photo, 257) << costly;
+        QTest::newRow("PNG inflating past its rows")
+            << "past-rows.png"
+            << HostilePictures::pngOfData(99, 100, 8, 0, HostilePictures::storedStream(QByteArray(10001, '\x01')))
+            << costly;
+        QTest::newRow("FIFO") << "fifo.png" << QByteArray() << notAFile;
+        QTest::newRow("folder") << "folder.png" << QByteArray() << notAFile;
+    }
+    void pastedPicturesAreToldWithTheirReasonAndName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = file(name);
+        if (name == QLatin1String("folder.png"))
+            QVERIFY(QDir().mkpath(path));
+        else if (!bytes.isEmpty())
+            QVERIFY(HostilePictures::writeBytes(path, bytes));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^head text picture ")));
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        box->clear();
+        NoticeCounter notices;
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p>听力中心<img src=\"%1\"></p>")
+                          .arg(QUrl::fromLocalFile(path).toString()));
+        QApplication::clipboard()->setMimeData(mime);
+        HostilePictures::FifoWatch watch(fifo);
+        box->paste();
+        QTRY_COMPARE(notices.shown, 1);
+        QVERIFY2(watch.finish(), "the editor waited on the FIFO");
+        const QString told = notices.texts.join(QString());
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+        QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(!box->toHtml().contains(QStringLiteral("<img")));
+        QVERIFY(!editor->headPart()->text().contains(QStringLiteral("<img")));
+        QVERIFY(afterPostedEvents());
+        QCOMPARE(notices.shown, 1);
+    }
+
+    // Several pictures taken out at once are each named, the first five with
+    // their reasons, the rest counted; a missing file keeps its place.
+    void picturesLeftOutAreNamedInOneNotice()
+    {
+        using LeftOut = PictureCheckedDocument::LeftOut;
+        QVector<LeftOut> leftOut;
+        for (int i = 0; i < 7; ++i)
+            leftOut.append({QStringLiteral("file:///pictures/%1.gif").arg(i), PictureFile::Read::NotAnImage, false});
+        leftOut[1] = {QStringLiteral("file:///pictures/large.png"), PictureFile::Read::TooLarge, true};
+        const QString notice = NReportHeadEdit::picturesLeftOutNotice(leftOut);
+        QCOMPARE(notice.split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。"),
+                              QStringLiteral("/pictures/0.gif"),
+                              QStringLiteral("表头文字中的图片合计过大（合计超过4096×4096像素），已略去。"),
+                              QStringLiteral("/pictures/large.png"),
+                              QStringLiteral("表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。"),
+                              QStringLiteral("/pictures/2.gif"),
+                              QStringLiteral("表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。"),
+                              QStringLiteral("/pictures/3.gif"),
+                              QStringLiteral("表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。"),
+                              QStringLiteral("/pictures/4.gif"), QStringLiteral("另有2张图片已略去。")}));
+
+        const QString missing = file(QStringLiteral("missing.png"));
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        NoticeCounter notices;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^head text picture ")));
+        box->setHtml(QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(QUrl::fromLocalFile(missing).toString()));
+        QVERIFY(afterPostedEvents());
+        QCOMPARE(notices.shown, 0);
+        QVERIFY(box->toHtml().contains(QStringLiteral("<img")));
+    }
+
+    // Something other than a picture in the place of the shipped default
+    // logo or head picture is named in the log as any chosen file is, and
+    // the built-in picture drawn; a fresh station without them logs nothing.
+    void defaultPicturesInTheirPlaceAreLogged_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("missing") << "missing";
+    }
+    void defaultPicturesInTheirPlaceAreLogged()
+    {
+        QFETCH(QString, kind);
+        const QString logo = QDir(AppGlobals::configDir).filePath(QStringLiteral("logo.png"));
+        const QString picture = QDir(AppGlobals::configDir).filePath(QStringLiteral("picture.png"));
+        for (const QString &path : {logo, picture}) {
+            if (kind == QLatin1String("fifo"))
+                QVERIFY(HostilePictures::makeFifo(path));
+            else if (kind == QLatin1String("folder"))
+                QVERIFY(QDir().mkpath(path));
+        }
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), QString());
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"), QString());
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        {
+            HostilePictures::FifoWatch watch(fifo);
+            NReportHead head('A', 0);
+            // The built-in pictures, not the grey placeholders.
+            for (QTextEdit *box : {head.logoEdit(), head.pictureEdit()}) {
+                const QColor shown = insideOf(head, box);
+                QVERIFY2(shown.lightness() <= 96 || shown.lightness() >= 160, qPrintable(shown.name()));
+            }
+            QVERIFY(watch.finish());
+        }
+        qInstallMessageHandler(previous);
+        const QStringList expected =
+            kind == QLatin1String("missing")
+                ? QStringList()
+                : QStringList({QStringLiteral("report logo picture %1 not used: not a regular file").arg(logo),
+                               QStringLiteral("report head picture %1 not used: not a regular file").arg(picture)});
+        QCOMPARE(logged, expected);
+    }
+
+    // After a chooser has filled its field with an accepted picture, the
+    // operator's keys go to that field, not to the dialog's default button.
+    void chooserGivesTheKeysToTheFieldItFilled_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("logo") << "btnLogoBrowse" << "editLogoPath";
+        QTest::newRow("picture") << "btnPictureBrowse" << "editPicturePath";
+    }
+    void chooserGivesTheKeysToTheFieldItFilled()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        const QString path = file(QStringLiteral("accepted.png"));
+        QVERIFY(HostilePictures::writeSolid(path, 120, 80, qRgb(0, 128, 0)));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *filled = editor->findChild<QLineEdit *>(field);
+        QVERIFY(filled);
+        QTimer dialogWatcher;
+        chooseFileInDialog(dialogWatcher, path);
+        QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_COMPARE(filled->text(), path);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(filled));
+        // Back in front, the keys go there.
+        dialog.activateWindow();
+        QTRY_VERIFY(filled->hasFocus());
+    }
+
+    // One file as the logo and the head picture is decoded once, at a size
+    // that covers both boxes, and each box draws it.
+    void oneFileInBothBoxesIsDecodedOnce()
+    {
+        const QString path = file(QStringLiteral("both.png"));
+        QVERIFY(HostilePictures::writeSolid(path, 900, 300, qRgb(0, 128, 0)));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), path);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"), path);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FillMode"), 0);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FillMode"), 0);
+        int decodes = 0;
+        PictureCache::setBeforeDecodeForTests([&decodes] { ++decodes; });
+        NReportHead head('A', 0);
+        PictureCache::setBeforeDecodeForTests({});
+        QCOMPARE(decodes, 1);
+        for (QTextEdit *box : {head.logoEdit(), head.pictureEdit()}) {
+            const QColor shown = insideOf(head, box);
+            QVERIFY2(qAbs(shown.green() - 128) < 8 && shown.red() < 8, qPrintable(shown.name()));
+        }
     }
 
     // A table a head holds comes in by every road as written.

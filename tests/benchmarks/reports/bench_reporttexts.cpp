@@ -218,8 +218,18 @@ struct Pictures {
     // interlaced, a PNG of 65,000 small chunks, a 12-megapixel progressive
     // 4:4:4 photo.
     QString scans256, interlaced, chunks, photo444;
+    // A 1 x 1 PNG whose data inflates to 1 GiB of zeros; a multi-scan JPEG
+    // of 4096 x 4096 of tens of megabytes (its last scan repeated to 34
+    // scans); a baseline 4096 x 4096 photo.
+    QString bomb, manyBytes, baseline;
     Pictures()
     {
+        bomb = dir.filePath(QStringLiteral("bomb.png"));
+        writeFile(bomb, HostilePictures::pngOfData(1, 1, 8, 0, HostilePictures::zerosStream(1024)));
+        manyBytes = dir.filePath(QStringLiteral("many-bytes.jpg"));
+        writeFile(manyBytes, HostilePictures::progressiveJpeg(photoLike(4096, 4096), 34));
+        baseline = dir.filePath(QStringLiteral("baseline.jpg"));
+        photoLike(4096, 4096).save(baseline, "JPEG", 90);
         scans256 = dir.filePath(QStringLiteral("scans256.jpg"));
         writeFile(scans256, HostilePictures::progressiveJpeg(photoLike(1024, 1024), 256));
         interlaced = dir.filePath(QStringLiteral("interlaced.png"));
@@ -632,6 +642,14 @@ void registerCases()
          }},
         {"LogoAndHeadPicture12MegapixelFullColour",
          [](Case &c) { headPictures(c, pictures().photo444); }},
+        {"HeadTextPicturePngInflatingToGiB",
+         [](Case &c) {
+             headText(c, QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(pictures().bomb));
+         }},
+        {"LogoAndHeadPicturePngInflatingToGiB", [](Case &c) { headPictures(c, pictures().bomb); }},
+        {"DoctorSignaturePngInflatingToGiB", [](Case &c) { doctorSignature(c, pictures().bomb); }},
+        {"LogoAndHeadPictureJpegOfManyBytes", [](Case &c) { headPictures(c, pictures().manyBytes); }},
+        {"LogoAndHeadPictureBaseline4096", [](Case &c) { headPictures(c, pictures().baseline); }},
         {"DoctorSignature12MegapixelFullColour",
          [](Case &c) { doctorSignature(c, pictures().photo444); }},
         {"HeadText10NestedTables", [](Case &c) { headText(c, nestedTables(10)); }},
