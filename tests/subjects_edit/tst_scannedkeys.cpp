@@ -60,11 +60,6 @@ private:
     quint32 lastAt = 0;
 };
 
-QString keySymbol(QChar c)
-{
-    return QString(c);
-}
-
 // A scanner typing code and Return: a key every paceMs, each released
 // releaseToPressMs before the next is pressed. Capitals come with Shift.
 void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs)
@@ -73,13 +68,13 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
     for (const QChar c : code) {
         const bool shifted = c.isUpper();
         if (shifted) {
-            keys.press(QStringLiteral("Shift_L"), after);
+            QVERIFY(keys.press(QStringLiteral("Shift_L"), after));
             after = 0;
         }
-        QVERIFY(keys.press(keySymbol(c), after));
-        QVERIFY(keys.release(keySymbol(c), paceMs - releaseToPressMs));
+        QVERIFY(keys.press(QString(c), after));
+        QVERIFY(keys.release(QString(c), paceMs - releaseToPressMs));
         if (shifted)
-            keys.release(QStringLiteral("Shift_L"), 0);
+            QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
         after = releaseToPressMs;
     }
     QVERIFY(keys.press(QStringLiteral("Return"), after));
@@ -92,11 +87,11 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs)
     for (const QChar c : text) {
         const bool shifted = c.isUpper();
         if (shifted)
-            keys.press(QStringLiteral("Shift_L"), gapMs);
-        QVERIFY(keys.press(keySymbol(c), shifted ? 30 : gapMs));
-        QVERIFY(keys.release(keySymbol(c), 80));
+            QVERIFY(keys.press(QStringLiteral("Shift_L"), gapMs));
+        QVERIFY(keys.press(QString(c), shifted ? 30 : gapMs));
+        QVERIFY(keys.release(QString(c), 80));
         if (shifted)
-            keys.release(QStringLiteral("Shift_L"), 20);
+            QVERIFY(keys.release(QStringLiteral("Shift_L"), 20));
     }
 }
 
@@ -105,9 +100,10 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs)
 // Real key events sent through the X server into the subject pages' fields,
 // with the gaps of a scanner and a person, and Qt's own auto-repeat flag: Qt
 // flags a press when the release of the same key reached it together with
-// the press at the same time stamp, which a scanner's doubled character does
-// whenever the station is busy. The test blocks the GUI thread while the
-// server plays the keys, so Qt finds them all queued.
+// the press at the same time stamp, as a held key's repeats do and a
+// scanner's doubled character can when the station is busy. The test blocks
+// the GUI thread while the server plays the keys, so Qt finds them all
+// queued; a release 1 ms or more before the next press is not flagged.
 class TestScannedKeys : public QObject {
     Q_OBJECT
 
