@@ -330,6 +330,10 @@ public:
     // while it was read.
     void setStamp(const QString &fileStamp) { stamp = fileStamp; }
     QString fileState() const { return stamp; }
+    // Whether the texts are worth keeping for the next statistic: those of
+    // every row (a sort or a save read them), or of more rows than are read
+    // by their row numbers in one statement.
+    bool manyRead() const { return rowsRead >= rowRead.size() || rowsRead > kIdsAtOnce; }
 
     // Takes the texts an earlier statistic read while the file has not
     // changed since: they are what a read would give.
@@ -400,6 +404,7 @@ private:
         texts[2 * row] = old.texts.at(2 * oldRow);
         texts[2 * row + 1] = old.texts.at(2 * oldRow + 1);
         rowRead[row] = true;
+        ++rowsRead;
     }
 
     // About two screens of rows: what a paint or a scroll step needs.
@@ -450,6 +455,7 @@ private:
         for (int i = 0; i < byTest.size(); ++i) {
             const int row = byTest.at(i).second;
             rowRead[row] = true;
+            ++rowsRead;
             if (found.at(i)) {
                 texts[2 * row] = got.at(2 * i);
                 texts[2 * row + 1] = got.at(2 * i + 1);
@@ -464,6 +470,7 @@ private:
     QVector<QString> texts;      // description and diagnosis of each row
     QVector<bool> rowRead;
     bool holding = false;
+    int rowsRead = 0;
     QString stamp;
     std::function<void(const QString &)> unread;
     SharedTexts descriptions;
@@ -821,7 +828,7 @@ void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVect
 
 QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
 {
-    if (!later || later->fileState().isEmpty())
+    if (!later || later->fileState().isEmpty() || !later->manyRead())
         return {};
     auto kept = QSharedPointer<KeptTexts>::create();
     kept->stamp = later->fileState();
