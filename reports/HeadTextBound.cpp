@@ -2,7 +2,6 @@
 
 #include "common/TextMarks.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -11,8 +10,6 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QVector>
-
-#include <cmath>
 
 namespace HeadTextBound {
 
@@ -37,16 +34,17 @@ public:
             return true;
         while (m_pos < m_text.size() && !m_over) {
             const QChar c = m_text.at(m_pos++);
-            if (c == QLatin1Char('<'))
+            if (c == QLatin1Char('<')) {
                 tag();
-            else if (c == QLatin1Char('&'))
-                countBreak(entity()), ++m_lineChars;
-            else if ((c == QLatin1Char('{') || c == QLatin1Char(',')) && m_openStyles > 0)
+            } else if ((c == QLatin1Char('{') || c == QLatin1Char(',')) && m_openStyles > 0) {
                 ++m_styleRules;
-            else if (c == QLatin1Char('\r') && m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\n'))
-                continue;
-            else
-                countBreak(c.unicode()), ++m_lineChars;
+            } else if (c == QLatin1Char('\r') && m_pos < m_text.size()
+                       && m_text.at(m_pos) == QLatin1Char('\n')) {
+                continue; // one line break
+            } else {
+                countBreak(c == QLatin1Char('&') ? entity() : c.unicode());
+                ++m_lineChars;
+            }
         }
         while (!m_over && !m_stack.isEmpty())
             pop();

@@ -7,6 +7,7 @@
 
 #include "HeadTextGenerator.h"
 #include "ReportCfgTestSupport.h"
+#include "TestPaths.h"
 #include "reports/ReportStation.h"
 
 #include "nControls/NDialog.h"
@@ -522,19 +523,36 @@ private slots:
     // and the editor's load of it shows what the head holds. Judged by what
     // Qt built; the time ceiling is far beyond what a slow machine needs
     // (the aim, half a second a report, is the benchmark's).
-    void generatedTextsBuildNoMoreThanTheirBound()
+    // The fuzz target's seeds, what it found among them, come first: the
+    // first byte odd, the rest is the generator's; else the text itself.
+    void generatedTextsBuildNoMoreThanTheirBound_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        const QDir seeds(testSourceFile(QStringLiteral("tests/device/fuzz/seeds/headtext")));
+        const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QFile seed(seeds.filePath(name));
+            QVERIFY(seed.open(QIODevice::ReadOnly));
+            QTest::addRow("fuzz seed %s", qPrintable(name)) << seed.readAll();
+        }
         const int runs = qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS");
-        for (int seed = 1; seed <= (runs > 0 ? runs : 24); ++seed) {
+        for (int seed = 1; seed <= (runs > 0 ? runs : 32); ++seed) {
             QRandomGenerator random{quint32(seed)};
             QByteArray bytes(64 + int(random.bounded(448)), Qt::Uninitialized);
             for (char &b : bytes)
                 b = char(random.bounded(256));
-            HeadTextGenerator generator(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                        size_t(bytes.size()));
-            const QString html = generator.html();
-            const QByteArray which = QByteArray("seed ") + QByteArray::number(seed) + ", "
-                                     + QByteArray::number(html.size()) + " characters";
+            QTest::addRow("seed %d", seed) << (QByteArray(1, '\x01') + bytes);
+        }
+    }
+    void generatedTextsBuildNoMoreThanTheirBound()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        const QString html = data[0] & 1 ? HeadTextGenerator(data + 1, size_t(bytes.size() - 1)).html()
+                                         : QString::fromUtf8(bytes.mid(1));
+        {
+            const QByteArray which = QByteArray::number(html.size()) + " characters";
             storeHead(html);
             QElapsedTimer timer;
             timer.start();
@@ -556,7 +574,7 @@ private slots:
             const QString written = shown->toHtml();
             QVERIFY2(NReportHead::boundedText(written) == written, which.constData());
             QVERIFY2(reportMs < 20000, QByteArray(which + ": " + QByteArray::number(reportMs) + " ms").constData());
-            if (seed % 4 == 0) {
+            if (html.size() % 4 == 0) {
                 timer.restart();
                 OpenEditor open;
                 QCOMPARE(open.box->toPlainText(), built.plain);
