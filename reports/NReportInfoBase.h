@@ -24,12 +24,12 @@ public:
     explicit NReportInfoBase(QWidget *parent = nullptr);
     ~NReportInfoBase() override;
 
-    // What the boxes that edit the block's texts hold. The fixed text is
-    // one line, as long as a report line ever draws; a diagnosis (and the
-    // template it may come from) far more than a page draws of it, laid
-    // out in the box at once.
+    // What the boxes that edit the block's texts hold, laid out in the box
+    // at once. The fixed text is as long as a report line ever draws; a
+    // diagnosis (and the template it may come from) far more than a page
+    // draws of it. Both keep the lines an operator writes.
     static constexpr int FixedTextChars = 4096;
-    static constexpr int FixedTextLines = 1;
+    static constexpr int FixedTextLines = 200;
     static constexpr int DiagnosisChars = 10000;
     static constexpr int DiagnosisLines = 200;
 

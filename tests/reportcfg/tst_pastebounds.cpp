@@ -113,8 +113,8 @@ const struct {
     int characters;
     int lines;
 } Boxes[] = {
-    {"pure-tone fixed text", 4096, 1},  {"noise-deafness fixed text", 4096, 1},
-    {"OAE fixed text", 4096, 1},        {"diagnosis", 10000, 200},
+    {"pure-tone fixed text", 4096, 200}, {"noise-deafness fixed text", 4096, 200},
+    {"OAE fixed text", 4096, 200},       {"diagnosis", 10000, 200},
     {"template content", 10000, 200},   {"template remark", 10000, 200},
 };
 
@@ -149,20 +149,18 @@ private slots:
         QTest::addColumn<int>("kept");
         QTest::addColumn<int>("keptLines");
         for (const auto &box : Boxes) {
-            const bool fixed = box.lines == 1;
+            const bool fixed = box.characters == 4096;
             for (const char *road : PasteRoads::All) {
                 QTest::addRow("%s, %s, 10 MB in one line", box.name, road)
                     << box.name << road << tenMegabytesInOneLine << box.characters << 1;
-                // "听力" and its line feed: a fixed text keeps its first
-                // line, a diagnosis 200 lines.
+                // "听力" and its line feed: 200 lines.
                 QTest::addRow("%s, %s, 2,000,000 lines", box.name, road)
-                    << box.name << road << twoMillionLines << (fixed ? 2 : 3 * 199 + 2)
-                    << (fixed ? 1 : 200);
-                // Lines of 999 characters: one of them, or 10,000 characters
-                // that end in a line feed.
+                    << box.name << road << twoMillionLines << 3 * 199 + 2 << 200;
+                // Lines of 999 characters and a line feed: 4,096 characters
+                // end in the fifth line, 10,000 just after the tenth.
                 QTest::addRow("%s, %s, 50 MB", box.name, road)
-                    << box.name << road << fiftyMegabytes << (fixed ? 999 : 10000)
-                    << (fixed ? 1 : 11);
+                    << box.name << road << fiftyMegabytes << (fixed ? 4096 : 10000)
+                    << (fixed ? 5 : 11);
                 const QString within = fixed ? QStringLiteral("本测试结果仅供参考。")
                                              : QStringLiteral("双耳听力正常。\n建议一年后复查。");
                 QTest::addRow("%s, %s, a text within the bound", box.name, road)
@@ -306,9 +304,9 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("zh") << "zh" << QStringLiteral("此处最多可输入4096个字、1行，超出的部分未保留。");
+        QTest::newRow("zh") << "zh" << QStringLiteral("此处最多可输入4096个字、200行，超出的部分未保留。");
         QTest::newRow("en") << "en"
-                            << "This box holds at most 4096 characters in 1 line(s); the rest was not kept.";
+                            << "This box holds at most 4096 characters in 200 line(s); the rest was not kept.";
     }
     void storedFixedTextOpensWithinTheBound()
     {
