@@ -13,8 +13,9 @@
 // user's only when the system records this user as both its maker and its
 // owner, root's own copies included: any other that carries the same key
 // (System V keys come from the key file's inode) is no copy of ours and is
-// left alone, and the key file is made anew, for a key not tried before. A link or anything but a regular file in
-// the place of the lock or the key file is refused with its reason.
+// left alone, and the key file is made anew, for a key not tried before.
+// A link or anything but a regular file in the place of the lock or the key
+// file is refused with its reason.
 class RunningCopyGuard {
 public:
     enum class Result {
