@@ -420,20 +420,40 @@ private:
     static KeyFiles makeKeyFiles(uid_t user, int nextCount)
     {
         const QByteArray out = inChild(user, [nextCount]() -> QByteArray {
+            // Other programs' stations (other tests run beside this one) may
+            // have left a segment under a key these files give: a file whose
+            // key is taken is set aside, still holding its inode, and another
+            // made, so that every key planted under is free.
+            const auto taken = [](const QString &path) {
+                const key_t key = ::ftok(QFile::encodeName(path).constData(), 'Q');
+                return key == key_t(-1) || ::shmget(key, 0, 0) >= 0 || errno != ENOENT;
+            };
             const QString keyPath = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
-            QFile keyFile(keyPath);
-            if (keyPath.isEmpty() || !keyFile.open(QIODevice::WriteOnly))
-                return QByteArray(QByteArray("no key file: ") + keyPath.toLocal8Bit());
-            keyFile.close();
+            int aside = 0;
+            for (;;) {
+                QFile keyFile(keyPath);
+                if (keyPath.isEmpty() || !keyFile.open(QIODevice::WriteOnly))
+                    return QByteArray(QByteArray("no key file: ") + keyPath.toLocal8Bit());
+                keyFile.close();
+                if (!taken(keyPath))
+                    break;
+                if (aside == 100 || !QFile::rename(keyPath, keyPath + QStringLiteral(".aside%1").arg(aside++)))
+                    return QByteArray("no free key for the key file");
+            }
             QByteArray keys = QByteArray::number(::ftok(QFile::encodeName(keyPath).constData(), 'Q'));
             QStringList probes;
-            for (int i = 0; i < nextCount; ++i) {
-                probes.append(keyPath + QStringLiteral(".probe%1").arg(i));
-                QFile probe(probes.last());
+            for (int i = 0, free = 0; free < nextCount; ++i) {
+                if (i == 100 + nextCount)
+                    return QByteArray("no free keys for the probes");
+                const QString probePath = keyPath + QStringLiteral(".probe%1").arg(i);
+                QFile probe(probePath);
                 if (!probe.open(QIODevice::WriteOnly))
                     return QByteArray("no probe file");
-                keys += ' ' + QByteArray::number(
-                                  ::ftok(QFile::encodeName(probes.last()).constData(), 'Q'));
+                if (taken(probePath))
+                    continue;
+                probes.append(probePath);
+                ++free;
+                keys += ' ' + QByteArray::number(::ftok(QFile::encodeName(probePath).constData(), 'Q'));
             }
             for (const QString &probe : probes)
                 QFile::remove(probe);
