@@ -4,6 +4,7 @@
 // and saved whole; its text holds no more than a head can lay out quickly,
 // stored or pasted into the head editor.
 
+#include "PasteRoads.h"
 #include "ReportCfgTestSupport.h"
 #include "reports/ReportStation.h"
 
@@ -32,13 +33,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -111,45 +106,6 @@ QString table(int rows, int columns)
     }
     return html + QStringLiteral("</table>");
 }
-
-// Ends the test program when a paste has not ended within its bound: the
-// paste runs inside one call that no check of the test could interrupt.
-class PasteBound {
-public:
-    explicit PasteBound(int seconds)
-        : m_watch([this, seconds] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
-                  fail("the paste had not ended after %d s", seconds);
-          })
-    {
-    }
-    ~PasteBound() { stop(); }
-    void stop()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped = true;
-        }
-        m_ended.notify_all();
-        if (m_watch.joinable())
-            m_watch.join();
-    }
-    [[noreturn]] static void fail(const char *what, int figure)
-    {
-        std::fprintf(stderr, "FAIL!  : TestHeadPictures::pastedNestedTablesGoInAsPlainText() ");
-        std::fprintf(stderr, what, figure);
-        std::fprintf(stderr, "\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_stopped = false;
-    std::thread m_watch;
-};
 
 // Answers the next file dialog as a person would: types the file's path
 // into its name field and presses Return.
@@ -618,7 +574,8 @@ private slots:
                     // A text far over what a head holds was let in: laying it
                     // out would take minutes.
                     if (added > 1000 * 1000)
-                        PasteBound::fail("the paste put %d characters into the box", added);
+                        PasteRoads::failNow("TestHeadPictures::pastedNestedTablesGoInAsPlainText()",
+                                            "the paste put %d characters into the box", added);
                 });
         auto pasted = [&html, &text] {
             auto *mime = new QMimeData;
@@ -629,7 +586,7 @@ private slots:
         };
         // A paste takes well under a second; without its bound it takes
         // minutes, and nothing else would end it.
-        PasteBound watchdog(60);
+        PasteRoads::Watchdog watchdog("TestHeadPictures::pastedNestedTablesGoInAsPlainText()", 60);
         if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")
             || road == QLatin1String("context menu")) {
             clipboard->setMimeData(pasted());
