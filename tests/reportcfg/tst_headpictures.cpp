@@ -731,7 +731,9 @@ private slots:
         QVERIFY2(watch.finish(), "the editor waited on the FIFO");
         const QString told = notices.texts.join(QString());
         QVERIFY2(told.contains(reason), qPrintable(told));
-        QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+        // The notice breaks a long path over its lines (a long TMPDIR).
+        QVERIFY2(QString(told).remove(QLatin1Char('\n')).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(told));
         QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
         QVERIFY(!box->toHtml().contains(QStringLiteral("<img")));
         QVERIFY(!editor->headPart()->text().contains(QStringLiteral("<img")));
