@@ -849,6 +849,26 @@
         <source>表头文字中的图片过大（超过4096×4096像素），已略去。</source>
         <translation>A picture in the head text is too large (over 4096×4096 pixels) and was left out.</translation>
     </message>
+    <message>
+        <source>表头文字中的图片合计过大（合计超过4096×4096像素），已略去。</source>
+        <translation>The pictures in the head text are too large together (over 4096×4096 pixels in all) and were left out.</translation>
+    </message>
+    <message>
+        <source>表头文字中的图片解码代价过高（扫描、文字块或色深过多），已略去。</source>
+        <translation>A picture in the head text costs too much to decode (too many scans, text chunks or too deep colours) and was left out.</translation>
+    </message>
+    <message>
+        <source>表头文字中的图片不是普通文件（文件夹、设备或管道），已略去。</source>
+        <translation>A picture in the head text is not a regular file (a folder, a device or a pipe) and was left out.</translation>
+    </message>
+    <message>
+        <source>表头文字中的图片不是本系统可以读取的图片（BMP、JPEG、PNG），已略去。</source>
+        <translation>A picture in the head text is not a picture the station reads (BMP, JPEG, PNG) and was left out.</translation>
+    </message>
+    <message>
+        <source>另有%1张图片已略去。</source>
+        <translation>%1 more pictures were left out.</translation>
+    </message>
 </context>
 <context>
     <name>NReportONIDChartCfg</name>
