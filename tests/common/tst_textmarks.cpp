@@ -143,26 +143,31 @@ private slots:
     void charactersQtJoinsAfterAJoinerCount()
     {
         const QString man = marks(0x1F468, 1), joiner = marks(0x200D, 1);
-        QString probes;
-        QVector<int> at(0x110000, -1);
-        for (uint c = 0; c < 0x110000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            probes += man + joiner;
-            at[c] = probes.size();
-            probes += marks(c, 1) + QLatin1Char('\n');
-        }
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, probes);
         int joined = 0;
-        for (uint c = 0; c < 0x110000; ++c) {
-            if (at[c] < 0)
-                continue;
-            clusters.setPosition(at[c]);
-            if (clusters.isAtBoundary())
-                continue;
-            ++joined;
-            const QString run = man + QString(joiner + marks(c, 1)).repeated(16);
-            QVERIFY2(TextMarks::exceeds(run), qPrintable(QString::number(c, 16)));
+        // Asked a block of code points at a time: one text of them all is
+        // tens of megabytes, slow to grow under the address checker.
+        constexpr uint Block = 4096;
+        for (uint first = 0; first < 0x110000; first += Block) {
+            QString probes;
+            QVector<int> at(Block, -1);
+            for (uint c = first; c < first + Block; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    continue;
+                probes += man + joiner;
+                at[c - first] = probes.size();
+                probes += marks(c, 1) + QLatin1Char('\n');
+            }
+            QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, probes);
+            for (uint c = first; c < first + Block; ++c) {
+                if (at[c - first] < 0)
+                    continue;
+                clusters.setPosition(at[c - first]);
+                if (clusters.isAtBoundary())
+                    continue;
+                ++joined;
+                const QString run = man + QString(joiner + marks(c, 1)).repeated(16);
+                QVERIFY2(TextMarks::exceeds(run), qPrintable(QString::number(c, 16)));
+            }
         }
         // Marks of every script and the pictographs.
         QVERIFY2(joined > 3000, qPrintable(QString::number(joined)));
