@@ -342,11 +342,12 @@ public:
         if (stamp.isEmpty() || earlier.stamp != stamp || !earlier.texts)
             return;
         const LaterTexts &old = *earlier.texts;
-        // The same tests again (the same statistic asked for again): row by row.
+        // The same tests again (the same statistic asked for again): what
+        // was read is shared as it is, not copied row by row.
         if (old.testRows == testRows && old.testNumbers == testNumbers) {
-            for (int row = 0; row < rowRead.size(); ++row)
-                if (old.rowRead.at(row))
-                    takeRow(row, old, row);
+            texts = old.texts;
+            rowRead = old.rowRead;
+            rowsRead = old.rowsRead;
             return;
         }
         QMultiHash<qint64, int> rowOf;
@@ -776,6 +777,10 @@ StatisticsCells::StatisticsCells(const QHash<QString, QString> &deviceAliases, c
       female(pageText(QT_TRANSLATE_NOOP("NReportStatisticsPage", "女"))),
       ageUnits(AgeUnits::translated())
 {
+    // From three years on an age is its years alone: one text for all the
+    // rows of an age, not one made for each row.
+    for (int years = 0; years <= kYearTexts; ++years)
+        yearTexts << ageSpanText(AgeSpan{true, years, 0, 0}, ageUnits);
 }
 
 QString StatisticsCells::text(int code, const StatisticsRows &rows, int row) const
@@ -791,8 +796,10 @@ QString StatisticsCells::text(int code, const QString &value, const QString &tes
     case ColAge: {
         // As calcAgeText(birthday, testDateKey(test time)), with today taken once.
         const QDate tested = testDate(testTime);
-        return ageSpanText(ageSpan(dateFromKey(value), tested.isValid() ? tested : today),
-                           ageUnits);
+        const AgeSpan age = ageSpan(dateFromKey(value), tested.isValid() ? tested : today);
+        if (age.valid && age.years >= 3 && age.years <= kYearTexts)
+            return yearTexts.at(age.years);
+        return ageSpanText(age, ageUnits);
     }
     case ColDevice:
         return aliases.value(value, value);

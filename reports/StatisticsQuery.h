@@ -160,6 +160,8 @@ private:
     QString male;
     QString female;
     AgeUnits ageUnits;
+    static constexpr int kYearTexts = 150;
+    QVector<QString> yearTexts; // the text of each age in whole years
 };
 
 // The displayed columns of a DispCol setting ("-1_0_1_3"): codes 0 to 9 in

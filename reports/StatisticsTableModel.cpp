@@ -11,19 +11,119 @@ namespace {
 
 constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 
+// The distinct texts of a column, numbered in the order first met and found
+// by their content through a table open to linear probing: a statistic's
+// column holds hundreds of thousands of texts, and a hash node allocated and
+// freed for each costs more than the sort.
+class DistinctTexts {
+public:
+    explicit DistinctTexts(int expected = 0)
+    {
+        int size = 64;
+        while (size < 2 * expected)
+            size *= 2;
+        probes.fill(-1, size);
+    }
+
+    // The number of the text, added when it is new.
+    int add(const QString &text)
+    {
+        const uint hash = qHash(text);
+        const int slot = find(text, hash);
+        if (probes.at(slot) >= 0)
+            return probes.at(slot);
+        const int number = texts.size();
+        texts.append(text);
+        hashes.append(hash);
+        probes[slot] = number;
+        if (2 * texts.size() > probes.size())
+            grow();
+        return number;
+    }
+    // The number of the text, or -1.
+    int number(const QString &text) const { return probes.at(find(text, qHash(text))); }
+    int count() const { return texts.size(); }
+    const QString &text(int number) const { return texts.at(number); }
+
+private:
+    int find(const QString &text, uint hash) const
+    {
+        const int mask = probes.size() - 1;
+        for (int slot = int(hash & uint(mask));; slot = (slot + 1) & mask) {
+            const int number = probes.at(slot);
+            if (number < 0 || (hashes.at(number) == hash && texts.at(number) == text))
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        QVector<int> larger(probes.size() * 2, -1);
+        const int mask = larger.size() - 1;
+        for (int number = 0; number < texts.size(); ++number) {
+            int slot = int(hashes.at(number) & uint(mask));
+            while (larger.at(slot) >= 0)
+                slot = (slot + 1) & mask;
+            larger[slot] = number;
+        }
+        probes = larger;
+    }
+
+    QVector<QString> texts;
+    QVector<uint> hashes;
+    QVector<int> probes; // the number held in each slot, -1 for none
+};
+
+} // namespace
+
+// The places in the locale's order that the last sort with keys found for
+// the distinct texts of its column.
+struct StatisticsTableModel::KnownRanks {
+    DistinctTexts texts;
+    QVector<int> ranks; // by the number of the text
+};
+
+namespace {
+
+// The place of each distinct text in the locale's order, from its key.
+QVector<int> keyedRanks(const DistinctTexts &distinct, const QCollator &collator)
+{
+    QVector<QCollatorSortKey> keys;
+    keys.reserve(distinct.count());
+    for (int id = 0; id < distinct.count(); ++id)
+        keys << collator.sortKey(distinct.text(id));
+    // Empty texts come first, as the locale-aware comparison of Qt has them.
+    const auto less = [&](int a, int b) {
+        if (distinct.text(a).isEmpty() || distinct.text(b).isEmpty())
+            return distinct.text(a).isEmpty() && !distinct.text(b).isEmpty();
+        return keys.at(a).compare(keys.at(b)) < 0;
+    };
+    QVector<int> byOrder(distinct.count());
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::sort(byOrder.begin(), byOrder.end(), less);
+    QVector<int> rankOfId(distinct.count());
+    int rank = 0;
+    for (int i = 0; i < byOrder.size(); ++i) {
+        if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
+            ++rank;
+        rankOfId[byOrder.at(i)] = rank;
+    }
+    return rankOfId;
+}
+
 // The place of each text in the locale's order, equal texts sharing theirs.
 // Each distinct text is keyed once, so a column of few values (a doctor, a
 // device) sorts as fast as it is read. The places found are kept in known:
 // texts that all have a place there (the same column of a new statistic of
 // the same tests, or of fewer) take it without keying a text again.
-QVector<int> localeRanks(const QStringList &texts, QHash<QString, int> &known)
+QVector<int> localeRanks(const QStringList &texts, StatisticsTableModel::KnownRanks &known)
 {
     const QCollator collator;
     // Empty texts come first, as the locale-aware comparison of Qt has them.
     const auto compare = [&collator](const QString &a, const QString &b) {
         if (a.isEmpty() || b.isEmpty())
             return int(b.isEmpty()) - int(a.isEmpty());
-        return collator.compare(a, b);
+        return a == b ? 0 : collator.compare(a, b);
     };
     // Rows often come in the order of a column already (the test times, as
     // the time index gives them): one look at each neighbour ranks them.
@@ -39,46 +139,31 @@ QVector<int> localeRanks(const QStringList &texts, QHash<QString, int> &known)
     if (ordered)
         return ranks;
 
-    QHash<QString, int> idOf;
-    QStringList distinct;
-    QVector<int> ids(texts.size());
-    for (int i = 0; i < texts.size(); ++i) {
-        auto it = idOf.constFind(texts.at(i));
-        if (it == idOf.constEnd()) {
-            it = idOf.insert(texts.at(i), distinct.size());
-            distinct << texts.at(i);
-        }
-        ids[i] = it.value();
-    }
-    const bool allKnown = std::all_of(distinct.cbegin(), distinct.cend(),
-                                      [&known](const QString &text) { return known.contains(text); });
-    if (allKnown) {
-        for (int i = 0; i < texts.size(); ++i)
-            ranks[i] = known.value(distinct.at(ids.at(i)));
-        return ranks;
-    }
-    QVector<QCollatorSortKey> keys;
-    keys.reserve(distinct.size());
-    for (const QString &text : distinct)
-        keys << collator.sortKey(text);
-    // Empty texts come first, as the locale-aware comparison of Qt has them.
-    const auto less = [&](int a, int b) {
-        if (distinct.at(a).isEmpty() || distinct.at(b).isEmpty())
-            return distinct.at(a).isEmpty() && !distinct.at(b).isEmpty();
-        return keys.at(a).compare(keys.at(b)) < 0;
+    // A text that repeats over rows is most often one shared string: the
+    // row before's place or number is taken without looking the text up.
+    const auto sameAsBefore = [&texts](int i) {
+        return i > 0 && texts.at(i).constData() == texts.at(i - 1).constData();
     };
-    QVector<int> byOrder(distinct.size());
-    std::iota(byOrder.begin(), byOrder.end(), 0);
-    std::sort(byOrder.begin(), byOrder.end(), less);
-    QVector<int> rankOfId(distinct.size());
-    rank = 0;
-    known.clear();
-    for (int i = 0; i < byOrder.size(); ++i) {
-        if (i > 0 && less(byOrder.at(i - 1), byOrder.at(i)))
-            ++rank;
-        rankOfId[byOrder.at(i)] = rank;
-        known.insert(distinct.at(byOrder.at(i)), rank);
+    bool allKnown = known.texts.count() > 0;
+    for (int i = 0; i < texts.size() && allKnown; ++i) {
+        if (sameAsBefore(i)) {
+            ranks[i] = ranks.at(i - 1);
+            continue;
+        }
+        const int at = known.texts.number(texts.at(i));
+        allKnown = at >= 0;
+        if (allKnown)
+            ranks[i] = known.ranks.at(at);
     }
+    if (allKnown)
+        return ranks;
+    DistinctTexts distinct;
+    QVector<int> ids(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        ids[i] = sameAsBefore(i) ? ids.at(i - 1) : distinct.add(texts.at(i));
+    const QVector<int> rankOfId = keyedRanks(distinct, collator);
+    known.texts = distinct;
+    known.ranks = rankOfId;
     for (int i = 0; i < texts.size(); ++i)
         ranks[i] = rankOfId.at(ids.at(i));
     return ranks;
@@ -90,6 +175,8 @@ StatisticsTableModel::StatisticsTableModel(QObject *parent) : QAbstractTableMode
 {
     labels << QString();
 }
+
+StatisticsTableModel::~StatisticsTableModel() = default;
 
 void StatisticsTableModel::setColumns(const QStringList &newLabels, const QList<int> &newCodes)
 {
@@ -297,18 +384,24 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
     sortedCode = code;
     sortedOrder = order;
     if (code != knownCode) {
-        knownRanks.clear();
+        knownRanks.reset(new KnownRanks);
         knownCode = code;
     }
-    const QVector<int> ranks = localeRanks(columnTexts(column), knownRanks);
+    const QVector<int> ranks = localeRanks(columnTexts(column), *knownRanks);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> before = shownOrder;
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(shownOrder.begin(), shownOrder.end(),
-                         [&](int a, int b) { return ranks.at(a) < ranks.at(b); });
-    else
-        std::stable_sort(shownOrder.begin(), shownOrder.end(),
-                         [&](int a, int b) { return ranks.at(b) < ranks.at(a); });
+    // The places are no more than the distinct texts a sort keyed: the rows
+    // are counted into them, those of a place keeping the order they had.
+    const int places = ranks.isEmpty() ? 0 : *std::max_element(ranks.cbegin(), ranks.cend()) + 1;
+    const auto placeOf = [&](int row) {
+        return order == Qt::AscendingOrder ? ranks.at(row) : places - 1 - ranks.at(row);
+    };
+    QVector<int> firstAt(places + 1, 0);
+    for (int row : before)
+        ++firstAt[placeOf(row) + 1];
+    std::partial_sum(firstAt.begin(), firstAt.end(), firstAt.begin());
+    for (int row : before)
+        shownOrder[firstAt[placeOf(row)]++] = row;
     QVector<int> shownAt(shownOrder.size());
     for (int row = 0; row < shownOrder.size(); ++row)
         shownAt[shownOrder.at(row)] = row;

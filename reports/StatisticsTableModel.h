@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QVector>
 
+#include <memory>
+
 // The rows of the statistics table: a tick box in column 0, then the shown
 // columns of each query row. The texts are made when a cell is looked at,
 // from the query's rows, so a statistic over hundreds of thousands of tests
@@ -19,6 +21,7 @@ class StatisticsTableModel : public QAbstractTableModel {
 
 public:
     explicit StatisticsTableModel(QObject *parent = nullptr);
+    ~StatisticsTableModel() override;
 
     // The heads (the tick-box column's empty one first) and the code of the
     // column each later head shows.
@@ -62,6 +65,9 @@ signals:
     // Those rows keep no text and are read again when next needed.
     void textsUnread(const QString &failure);
 
+public:
+    struct KnownRanks;
+
 private:
     QStringList columnTexts(int column) const;
     void tellUnread(const QString &failure);
@@ -80,7 +86,7 @@ private:
     // The places in the locale's order of the texts of the column last
     // sorted with keys, for the next statistic sorted as it was left.
     int knownCode = -1;
-    QHash<QString, int> knownRanks;
+    std::unique_ptr<KnownRanks> knownRanks;
 };
 
 // The statistics table's delegate. While the columns are fitted to their
