@@ -282,6 +282,105 @@ QString fileStamp()
 
 } // namespace
 
+// The rows a statistic read from the statistics indexes, packed: a row holds
+// numbers, not texts. Its test time and test number are its bytes in one
+// block; its subject, device and doctor are places among their texts, each
+// made once. Hundreds of thousands of rows are read, kept and let go
+// without a text of their own each; a cell's text is made when it is asked.
+struct PackedRows {
+    struct Subject {
+        QString number;
+        QString name;
+        QString sex;
+        QString birthday;
+        int next = -1; // the next subject stored under the same id
+    };
+
+    int size() const { return subjects.size(); }
+
+    // Adds a row with the test time and number given as the engine holds
+    // them; its subject, device and doctor are set apart.
+    void append(const EngineField &time, const EngineField &number, qint64 testRow)
+    {
+        bytes.append(time.data, time.size);
+        ends.append(bytes.size());
+        bytes.append(number.data, number.size);
+        ends.append(bytes.size());
+        testRows.append(testRow);
+        subjects.append(-1);
+        devices.append(-1);
+        doctors.append(-1);
+    }
+    // Adds a copy of a row of other with its own subject.
+    void appendCopy(const PackedRows &other, int row, int subject)
+    {
+        bytes.append(other.bytesAt(2 * row), other.sizeAt(2 * row));
+        ends.append(bytes.size());
+        bytes.append(other.bytesAt(2 * row + 1), other.sizeAt(2 * row + 1));
+        ends.append(bytes.size());
+        testRows.append(other.testRows.at(row));
+        subjects.append(subject);
+        devices.append(other.devices.at(row));
+        doctors.append(other.doctors.at(row));
+    }
+
+    QString text(int row, int code) const
+    {
+        const Subject *subject = subjects.at(row) >= 0 ? &subjectTexts.at(subjects.at(row)) : nullptr;
+        switch (code) {
+        case ColTestTime:
+            return QString::fromUtf8(bytesAt(2 * row), sizeAt(2 * row));
+        case ColTestNumber:
+            return QString::fromUtf8(bytesAt(2 * row + 1), sizeAt(2 * row + 1));
+        case ColSubjectNum:
+            return subject ? subject->number : QString();
+        case ColName:
+            return subject ? subject->name : QString();
+        case ColSex:
+            return subject ? subject->sex : QString();
+        case ColAge:
+            return subject ? subject->birthday : QString();
+        case ColDevice:
+            return devices.at(row) >= 0 ? deviceTexts.at(devices.at(row)) : QString();
+        case ColDoctor:
+            return doctors.at(row) >= 0 ? doctorNames.at(doctors.at(row)) : QString();
+        default:
+            return QString();
+        }
+    }
+
+    // Whether the row's test number is these bytes.
+    bool numberIs(int row, const char *data, int size) const
+    {
+        return sizeAt(2 * row + 1) == size &&
+               (size == 0 || std::memcmp(bytesAt(2 * row + 1), data, size_t(size)) == 0);
+    }
+    bool sameNumber(int row, const PackedRows &other, int otherRow) const
+    {
+        return numberIs(row, other.bytesAt(2 * otherRow + 1), other.sizeAt(2 * otherRow + 1));
+    }
+    // Whether other holds the same tests in the same order.
+    bool sameTests(const PackedRows &other) const
+    {
+        return testRows == other.testRows && ends == other.ends && bytes == other.bytes;
+    }
+
+    QVector<qint64> testRows; // the row of each row's test in its table
+    QVector<int> subjects;    // by row: its place in subjectTexts, -1 for none
+    QVector<int> devices;     // by row: its place in deviceTexts, -1 for none
+    QVector<int> doctors;     // by row: its place in doctorNames, -1 for none
+    QVector<Subject> subjectTexts;
+    QVector<QString> deviceTexts;
+    QVector<QString> doctorNames;
+
+private:
+    const char *bytesAt(int end) const { return bytes.constData() + (end > 0 ? ends.at(end - 1) : 0); }
+    int sizeAt(int end) const { return ends.at(end) - (end > 0 ? ends.at(end - 1) : 0); }
+
+    QByteArray bytes; // each row's test time and number, one after the other
+    QVector<int> ends; // the end in bytes of each, two a row
+};
+
 class LaterTexts;
 
 // The descriptions and diagnoses a statistic read, with the state of the
@@ -298,10 +397,9 @@ struct KeptTexts {
 // out, so it stays a few dozen bytes a test whatever the texts.
 class LaterTexts {
 public:
-    LaterTexts(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
-               const SqlStatement &allTexts)
-        : testRows(testRows), testNumbers(testNumbers), allTexts(allTexts),
-          texts(2 * testRows.size()), rowRead(testRows.size(), false)
+    LaterTexts(const QSharedPointer<const PackedRows> &rows, const SqlStatement &allTexts)
+        : rows(rows), testRows(rows->testRows), allTexts(allTexts), texts(2 * testRows.size()),
+          rowRead(testRows.size(), false)
     {
     }
 
@@ -344,7 +442,7 @@ public:
         const LaterTexts &old = *earlier.texts;
         // The same tests again (the same statistic asked for again): what
         // was read is shared as it is, not copied row by row.
-        if (old.testRows == testRows && old.testNumbers == testNumbers) {
+        if (old.rows->sameTests(*rows)) {
             texts = old.texts;
             rowRead = old.rowRead;
             rowsRead = old.rowsRead;
@@ -359,7 +457,7 @@ public:
                 continue;
             for (auto it = rowOf.constFind(old.testRows.at(o));
                  it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
-                if (testNumbers.at(it.value()) == old.testNumbers.at(o))
+                if (rows->sameNumber(it.value(), *old.rows, o))
                     takeRow(it.value(), old, o);
         }
     }
@@ -435,14 +533,13 @@ private:
                 auto at = std::lower_bound(byTest.cbegin(), byTest.cend(), qMakePair(id, -1));
                 if (at == byTest.cend() || at->first != id)
                     return;
-                const QString number = fieldString(f[1]);
                 const QString description = descriptions.text(f[2]);
                 const QString diagnosis = diagnoses.text(f[3]);
                 for (; at != byTest.cend() && at->first == id; ++at) {
                     const int i = int(at - byTest.cbegin());
                     // A test stored again under a removed test's row shows
                     // no texts rather than another's.
-                    if (number != testNumbers.at(at->second))
+                    if (!rows->numberIs(at->second, f[1].data, f[1].size))
                         continue;
                     found[i] = true;
                     got[2 * i] = description;
@@ -465,8 +562,8 @@ private:
         return true;
     }
 
+    const QSharedPointer<const PackedRows> rows; // the tests and their numbers
     const QVector<qint64> testRows;
-    const QVector<QString> testNumbers;
     const SqlStatement allTexts; // the texts of every test of the statistic
     QVector<QString> texts;      // description and diagnosis of each row
     QVector<bool> rowRead;
@@ -479,14 +576,6 @@ private:
 };
 
 namespace {
-
-struct SubjectTexts {
-    QString number;
-    QString name;
-    QString sex;
-    QString birthday;
-    int next = -1; // the next subject stored under the same id
-};
 
 const char kTestsSelect[] =
     "select tData.TestDateTime,tData.TestNumber,tData.SubjectId,tData.TestDevSN,tData.TestDoctor,"
@@ -560,8 +649,8 @@ public:
                                  .arg(indexedBy(true, statisticsTestIndexName()));
                 appendTestConditions(filter, texts);
                 const QString after = fileStamp();
-                rows.readTextsLater(testRows, testNumbers, texts,
-                                    after == before ? after : QString(), earlier.data());
+                rows = StatisticsRows(packed);
+                rows.readTextsLater(texts, after == before ? after : QString(), earlier.data());
                 return true;
             }
             rows.clear();
@@ -587,7 +676,7 @@ private:
                     return;
                 }
                 logins.add(f[0]);
-                doctorNames.append(fieldString(f[1]));
+                packed->doctorNames.append(fieldString(f[1]));
             });
     }
 
@@ -600,15 +689,16 @@ private:
             if (f[4].kind != EngineField::Text && f[4].kind != EngineField::Null)
                 plain = false;
             subjectOfRow.append(subjectIds.add(f[2]));
-            const int doctor = f[4].data ? logins.number(f[4]) : -1;
-            QString *row = rows.appendRow();
-            row[ColTestTime] = fieldString(f[0]);
-            row[ColTestNumber] = fieldString(f[1]);
-            row[ColDevice] = devices.text(f[3]);
-            if (doctor >= 0)
-                row[ColDoctor] = doctorNames.at(doctor);
-            testRows.append(QByteArray(f[5].data, f[5].size).toLongLong());
-            testNumbers.append(row[ColTestNumber]);
+            packed->append(f[0], f[1], QByteArray(f[5].data, f[5].size).toLongLong());
+            const int row = packed->size() - 1;
+            if (f[3].data) {
+                const int known = deviceKeys.count();
+                packed->devices[row] = deviceKeys.add(f[3]);
+                if (deviceKeys.count() > known)
+                    packed->deviceTexts.append(fieldString(f[3]));
+            }
+            if (f[4].data)
+                packed->doctors[row] = logins.number(f[4]);
         });
     }
 
@@ -618,6 +708,7 @@ private:
         const int wanted = subjectIds.number(f[0]);
         if (wanted < 0)
             return;
+        QVector<PackedRows::Subject> &subjects = packed->subjectTexts;
         const int stored = subjects.size();
         subjects.append({fieldString(f[1]), fieldString(f[2]), sexes.text(f[3]), fieldString(f[4])});
         if (lastSubject.at(wanted) < 0)
@@ -684,52 +775,30 @@ private:
         return true;
     }
 
-    // Each row gets its subject's texts; a subject stored twice under one id
-    // gives the test a row for each, as the join of the tables does.
+    // Each row gets its subject; a subject stored twice under one id gives
+    // the test a row for each, as the join of the tables does.
     void fillSubjects()
     {
-        const auto place = [](QString *row, const SubjectTexts &subject) {
-            row[ColSubjectNum] = subject.number;
-            row[ColName] = subject.name;
-            row[ColSex] = subject.sex;
-            row[ColAge] = subject.birthday;
-        };
+        const QVector<PackedRows::Subject> &subjects = packed->subjectTexts;
         const bool twice = std::any_of(subjects.cbegin(), subjects.cend(),
-                                       [](const SubjectTexts &s) { return s.next >= 0; });
+                                       [](const PackedRows::Subject &s) { return s.next >= 0; });
         if (!twice) {
-            for (int r = 0; r < rows.size(); ++r) {
-                const int stored = firstSubject.value(subjectOfRow.at(r), -1);
-                if (stored < 0)
-                    continue;
-                const SubjectTexts &subject = subjects.at(stored);
-                rows.setText(r, ColSubjectNum, subject.number);
-                rows.setText(r, ColName, subject.name);
-                rows.setText(r, ColSex, subject.sex);
-                rows.setText(r, ColAge, subject.birthday);
-            }
+            for (int r = 0; r < packed->size(); ++r)
+                packed->subjects[r] = firstSubject.value(subjectOfRow.at(r), -1);
             return;
         }
-        StatisticsRows joined;
-        QVector<qint64> joinedTestRows;
-        QVector<QString> joinedNumbers;
-        const auto copy = [&](int r) {
-            QString *row = joined.appendRow();
-            for (int code = 0; code < StatisticsColumnCount; ++code)
-                row[code] = rows.text(r, code);
-            joinedTestRows.append(testRows.at(r));
-            joinedNumbers.append(testNumbers.at(r));
-            return row;
-        };
-        for (int r = 0; r < rows.size(); ++r) {
+        auto joined = QSharedPointer<PackedRows>::create();
+        joined->subjectTexts = subjects;
+        joined->deviceTexts = packed->deviceTexts;
+        joined->doctorNames = packed->doctorNames;
+        for (int r = 0; r < packed->size(); ++r) {
             int stored = firstSubject.value(subjectOfRow.at(r), -1);
             if (stored < 0)
-                copy(r);
+                joined->appendCopy(*packed, r, -1);
             for (; stored >= 0; stored = subjects.at(stored).next)
-                place(copy(r), subjects.at(stored));
+                joined->appendCopy(*packed, r, stored);
         }
-        rows = joined;
-        testRows = joinedTestRows;
-        testNumbers = joinedNumbers;
+        packed = joined;
     }
 
     const StatisticsFilter &filter;
@@ -737,16 +806,13 @@ private:
     StatisticsRows &rows;
     const QSharedPointer<const KeptTexts> earlier;
     bool plain = true;
-    ByteTable logins;
-    QVector<QString> doctorNames; // by the number of the login
+    QSharedPointer<PackedRows> packed = QSharedPointer<PackedRows>::create();
+    ByteTable logins; // numbered as packed's doctor names
     ByteTable subjectIds;
-    QVector<int> subjectOfRow;
-    QVector<qint64> testRows;     // the row of each test in its table
-    QVector<QString> testNumbers; // by row, to check the texts read later
-    QVector<SubjectTexts> subjects; // as read
-    QVector<int> firstSubject;      // by the number of the id; -1 for none
+    QVector<int> subjectOfRow;  // by row: the number of its subject id
+    QVector<int> firstSubject;  // by the number of the id: the first subject read, -1 for none
     QVector<int> lastSubject;
-    SharedTexts devices;
+    ByteTable deviceKeys;       // numbered as packed's device texts
     SharedTexts sexes;
 };
 
@@ -816,18 +882,30 @@ StatisticsRows::StatisticsRows(const QList<QStringList> &lists)
             texts.append(list.value(code));
 }
 
+StatisticsRows::StatisticsRows(const QSharedPointer<const PackedRows> &packed) : packed(packed)
+{
+}
+
+int StatisticsRows::size() const
+{
+    return packed ? packed->size() : texts.size() / StatisticsColumnCount;
+}
+
 QString StatisticsRows::text(int row, int code) const
 {
     if (later && (code == ColDescription || code == ColDiagnosis))
         return later->text(row, code);
+    if (packed)
+        return packed->text(row, code);
     return texts.at(row * StatisticsColumnCount + code);
 }
 
-void StatisticsRows::readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
-                                    const SqlStatement &allTexts, const QString &fileStamp,
+void StatisticsRows::readTextsLater(const SqlStatement &allTexts, const QString &fileStamp,
                                     const KeptTexts *earlier)
 {
-    later = QSharedPointer<LaterTexts>::create(testRows, testNumbers, allTexts);
+    if (!packed)
+        return;
+    later = QSharedPointer<LaterTexts>::create(packed, allTexts);
     later->setStamp(fileStamp);
     if (earlier)
         later->take(*earlier);
@@ -873,6 +951,7 @@ void StatisticsRows::readTextsAgain() const
 void StatisticsRows::clear()
 {
     texts = QVector<QString>();
+    packed.reset();
     later.reset();
 }
 

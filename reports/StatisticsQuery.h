@@ -72,33 +72,35 @@ SqlStatement statisticsQuery(const StatisticsFilter &filter, bool indexesMade = 
 
 class LaterTexts;
 struct KeptTexts;
+struct PackedRows;
 
-// The rows of a statistic, the ten texts of each in code order, held in one
-// block: hundreds of thousands of rows are read, kept and let go without a
-// list of their own each. The tests' descriptions and diagnoses, free texts
-// of any length, may be read from the file when a row first needs them.
+// The rows of a statistic, the ten texts of each in code order. Hundreds of
+// thousands of rows are read, kept and let go without a list of their own
+// each: rows read from the statistics indexes are held packed (a row holds
+// numbers, and its texts are made when asked for), rows given as texts in
+// one block. The tests' descriptions and diagnoses, free texts of any
+// length, may be read from the file when a row first needs them.
 class StatisticsRows {
 public:
     StatisticsRows() = default;
     // Each list's first ten texts; a shorter list's missing ones are empty.
     explicit StatisticsRows(const QList<QStringList> &lists);
+    explicit StatisticsRows(const QSharedPointer<const PackedRows> &packed);
 
-    int size() const { return texts.size() / StatisticsColumnCount; }
-    bool isEmpty() const { return texts.isEmpty(); }
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
     QString text(int row, int code) const;
-    void setText(int row, int code, const QString &text) { texts[row * StatisticsColumnCount + code] = text; }
     // The ten texts of a row.
     QStringList row(int row) const;
-    // A new last row of ten null texts, to be filled in before the next one.
+    // Rows given as texts: a new last row of ten null texts, to be filled
+    // in before the next one.
     QString *appendRow();
-    // The descriptions and diagnoses of the rows are read from the test
-    // rows of these row numbers (rowid) when first asked for, for the test
-    // numbers given; allTexts reads those of every row at once (rowid, test
-    // number, description, diagnosis). Copies share what was read. Those an
-    // earlier statistic read in the file as it is now (the same fileStamp)
-    // are taken from it.
-    void readTextsLater(const QVector<qint64> &testRows, const QVector<QString> &testNumbers,
-                        const SqlStatement &allTexts, const QString &fileStamp = QString(),
+    // The descriptions and diagnoses of packed rows are read from their
+    // test rows when first asked for; allTexts reads those of every row at
+    // once (rowid, test number, description, diagnosis). Copies share what
+    // was read. Those an earlier statistic read in the file as it is now
+    // (the same fileStamp) are taken from it.
+    void readTextsLater(const SqlStatement &allTexts, const QString &fileStamp = QString(),
                         const KeptTexts *earlier = nullptr);
     // Whether the row's description and diagnosis are there: read, or
     // given with the row.
@@ -122,7 +124,8 @@ public:
     void clear();
 
 private:
-    QVector<QString> texts;
+    QVector<QString> texts; // rows given as texts, ten a row
+    QSharedPointer<const PackedRows> packed;
     QSharedPointer<LaterTexts> later;
 };
 
