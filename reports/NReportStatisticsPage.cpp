@@ -381,7 +381,6 @@ void NReportStatisticsPage::fillTable()
     filling = true;
     table->setSortingEnabled(true);
     filling = false;
-    cellDelegate->forgetSizes();
     if (resultRows.isEmpty()) {
         stretchColumns();
         return;

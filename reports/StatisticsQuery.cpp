@@ -434,33 +434,26 @@ public:
     bool manyRead() const { return rowsRead >= rowRead.size() || rowsRead > kIdsAtOnce; }
 
     // Takes the texts an earlier statistic read while the file has not
-    // changed since: they are what a read would give.
+    // changed since: they are what a read would give. Those it took from a
+    // wider statistic before it are taken too, and that one is kept for the
+    // next statistic when it holds more than this one: a statistic of a few
+    // rows between two of all time leaves the second nothing to read again.
     void take(const KeptTexts &earlier)
     {
         if (stamp.isEmpty() || earlier.stamp != stamp || !earlier.texts)
             return;
-        const LaterTexts &old = *earlier.texts;
-        // The same tests again (the same statistic asked for again): what
-        // was read is shared as it is, not copied row by row.
-        if (old.rows->sameTests(*rows)) {
-            texts = old.texts;
-            rowRead = old.rowRead;
-            rowsRead = old.rowsRead;
-            return;
-        }
-        QMultiHash<qint64, int> rowOf;
-        rowOf.reserve(testRows.size());
-        for (int row = 0; row < testRows.size(); ++row)
-            rowOf.insert(testRows.at(row), row);
-        for (int o = 0; o < old.rowRead.size(); ++o) {
-            if (!old.rowRead.at(o))
-                continue;
-            for (auto it = rowOf.constFind(old.testRows.at(o));
-                 it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
-                if (rows->sameNumber(it.value(), *old.rows, o))
-                    takeRow(it.value(), old, o);
-        }
+        const QSharedPointer<const LaterTexts> taken[] = {earlier.texts, earlier.texts->wider};
+        for (const auto &old : taken)
+            if (old)
+                takeFrom(*old);
+        // One kept that keeps no other, so what is kept stays two deep.
+        for (const auto &old : taken)
+            if (old && !old->wider && old->rowsRead > rowsRead &&
+                (!wider || old->rowsRead > wider->rowsRead))
+                wider = old;
     }
+
+    bool keptWithWider() const { return bool(wider); }
 
     // The rows not read yet are read, in one statement however many they
     // are; many of the statistic's rows are read with all of them.
@@ -498,6 +491,30 @@ public:
     void readAgain() { holding = false; }
 
 private:
+    void takeFrom(const LaterTexts &old)
+    {
+        // The same tests again (the same statistic asked for again): what
+        // was read is shared as it is, not copied row by row.
+        if (rowsRead == 0 && old.rows->sameTests(*rows)) {
+            texts = old.texts;
+            rowRead = old.rowRead;
+            rowsRead = old.rowsRead;
+            return;
+        }
+        QMultiHash<qint64, int> rowOf;
+        rowOf.reserve(testRows.size());
+        for (int row = 0; row < testRows.size(); ++row)
+            rowOf.insert(testRows.at(row), row);
+        for (int o = 0; o < old.rowRead.size(); ++o) {
+            if (!old.rowRead.at(o))
+                continue;
+            for (auto it = rowOf.constFind(old.testRows.at(o));
+                 it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
+                if (!rowRead.at(it.value()) && rows->sameNumber(it.value(), *old.rows, o))
+                    takeRow(it.value(), old, o);
+        }
+    }
+
     void takeRow(int row, const LaterTexts &old, int oldRow)
     {
         texts[2 * row] = old.texts.at(2 * oldRow);
@@ -571,6 +588,7 @@ private:
     int rowsRead = 0;
     QString stamp;
     std::function<void(const QString &)> unread;
+    QSharedPointer<const LaterTexts> wider; // see take
     SharedTexts descriptions;
     SharedTexts diagnoses;
 };
@@ -913,7 +931,7 @@ void StatisticsRows::readTextsLater(const SqlStatement &allTexts, const QString 
 
 QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
 {
-    if (!later || later->fileState().isEmpty() || !later->manyRead())
+    if (!later || later->fileState().isEmpty() || (!later->manyRead() && !later->keptWithWider()))
         return {};
     auto kept = QSharedPointer<KeptTexts>::create();
     kept->stamp = later->fileState();

@@ -115,9 +115,10 @@ public:
     // and the texts are not read again until readTextsAgain.
     void onTextsUnread(const std::function<void(const QString &)> &handler) const;
     void readTextsAgain() const;
-    // The descriptions and diagnoses read so far, with the state of the
-    // file they were read in; null when they cannot be told current, or when
-    // a fit reads them again as cheaply.
+    // The descriptions and diagnoses read so far (and those of a wider
+    // statistic they were taken from), with the state of the file they were
+    // read in; null when they cannot be told current, or when a fit reads
+    // them again as cheaply.
     QSharedPointer<const KeptTexts> keptTexts() const;
     // Lets go of this copy of the texts (QVector::clear would copy them
     // first while another copy shares them).

@@ -419,11 +419,17 @@ QSize StatisticsCellDelegate::sizeHint(const QStyleOptionViewItem &option,
 {
     if (!fitting || index.column() == 0)
         return QStyledItemDelegate::sizeHint(option, index);
+    if (option.font != sizesFont) {
+        sizes.clear();
+        sizesFont = option.font;
+    }
     const QString text = index.data(Qt::DisplayRole).toString();
     const auto known = sizes.constFind(text);
     if (known != sizes.cend())
         return known.value();
     const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (sizes.size() >= kKeptSizes)
+        sizes.clear();
     sizes.insert(text, size);
     return size;
 }

@@ -3,6 +3,7 @@
 #include "reports/StatisticsQuery.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -99,13 +100,15 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // Sizes are measured once and kept while fitting is on, and kept from
-    // one fitting to the next (a fit after a sort meets mostly texts it has
-    // measured) until forgotten when other rows are shown.
+    // Sizes are measured once and kept while fitting is on, and from one
+    // fitting to the next: a fit after a sort, or of a statistic asked for
+    // again, meets mostly texts it has measured. They hold for the font they
+    // were measured in; at kKeptSizes texts they are forgotten and kept anew.
     void setFitting(bool on) { fitting = on; }
-    void forgetSizes() { sizes.clear(); }
+    static constexpr int kKeptSizes = 16384;
 
 private:
     bool fitting = false;
+    mutable QFont sizesFont;
     mutable QHash<QString, QSize> sizes;
 };

@@ -1235,6 +1235,36 @@ void TestStatisticsPage::textsAreReadAtOnceForAFitASortAndASave()
         QCOMPARE(reads.count, 0);
         QVERIFY(tableColumn(table, 4).contains(QStringLiteral("诊断2999")));
 
+        // A statistic of some of the rows between two of them all: neither
+        // reads a text again once the first has read them all to sort them
+        // (the fixture has one test of the day before).
+        QVERIFY(StatisticsStation::exec(QStringLiteral("begin")));
+        for (int n = 0; n < 200; ++n)
+            QVERIFY(StatisticsStation::addTest(
+                {QStringLiteral("C%1").arg(n), QStringLiteral("2021-06-15 10:00:%1").arg(n % 60, 2, 10, QLatin1Char('0')),
+                 StatisticsStation::subjectId(1), "doc1", "ABQ12345", 'A', 0, QStringLiteral("描述"),
+                 QStringLiteral("前一天的诊断%1").arg(n)}));
+        QVERIFY(StatisticsStation::exec(QStringLiteral("commit")));
+        auto *start = child<QDateTimeEdit>(&page, "dateTimeStart");
+        const QDateTime oneDay = start->dateTime();
+        const auto clickFrom = [&](const QDateTime &from) {
+            start->setDateTime(from);
+            child<QPushButton>(&page, "btnStatistic")->click();
+            table->scrollToBottom();
+            table->viewport()->repaint();
+            return rowCount(table);
+        };
+        reads.count = 0;
+        QCOMPARE(clickFrom(oneDay.addDays(-1)), 3205);
+        QCOMPARE(reads.count, 1);
+        QCOMPARE(clickFrom(oneDay), 3004);
+        QCOMPARE(clickFrom(oneDay.addDays(-1)), 3205);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 4);
+        QCOMPARE(reads.count, 1);
+        QVERIFY(tableColumn(table, 4).contains(QStringLiteral("前一天的诊断199")));
+        QCOMPARE(clickFrom(oneDay), 3004);
+        reads.count = 0;
+
         // Changed by another connection, then by this one.
         QVERIFY(execSql(editor, QStringLiteral("update TTestDataInfo set Diagnosis=? where TestNumber=?"),
                         {QStringLiteral("另一处改过的诊断"), QStringLiteral("B02999")}));

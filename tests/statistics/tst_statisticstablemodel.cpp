@@ -190,7 +190,9 @@ void TestStatisticsTableModel::fittedColumnsAreAsWideAsWithoutKeptSizes()
                   : i % 3 == 1 ? QStringLiteral("Li %1").arg(i)
                                : QString());
     names[41] = QStringLiteral("欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜");
-    const auto widths = [&](bool kept) {
+    // Fitted in each font in turn with one delegate, so the sizes one font
+    // gave are kept when the next is fitted.
+    const auto widths = [&](bool kept, const QList<int> &pointSizes) {
         StatisticsTableModel model;
         model.setColumns({QString(), QStringLiteral("测试编号"), QStringLiteral("姓名")},
                          {ColTestNumber, ColName});
@@ -200,17 +202,29 @@ void TestStatisticsTableModel::fittedColumnsAreAsWideAsWithoutKeptSizes()
         StatisticsCellDelegate delegate;
         table.setItemDelegate(&delegate);
         table.resize(400, 300);
-        delegate.setFitting(kept);
         QList<int> sizes;
-        for (int c = 1; c < 3; ++c) {
-            table.resizeColumnToContents(c);
-            sizes << table.horizontalHeader()->sectionSize(c);
+        for (int pointSize : pointSizes) {
+            QFont font = QApplication::font();
+            font.setPointSize(pointSize);
+            table.setFont(font);
+            delegate.setFitting(kept);
+            for (int c = 1; c < 3; ++c) {
+                table.resizeColumnToContents(c);
+                sizes << table.horizontalHeader()->sectionSize(c);
+            }
+            delegate.setFitting(false);
         }
-        delegate.setFitting(false);
         return sizes;
     };
-    const QList<int> plain = widths(false);
-    QCOMPARE(widths(true), plain);
+    const int points = QApplication::font().pointSize();
+    QVERIFY(points > 0);
+    const QList<int> plain = widths(false, {points});
+    QCOMPARE(widths(true, {points}), plain);
+    // A larger font's sizes are measured again, not taken from the smaller:
+    // the names' column (the heads follow the font as Qt has them follow).
+    const QList<int> larger = widths(false, {points, 2 * points});
+    QVERIFY(larger.at(3) > plain.at(1));
+    QCOMPARE(widths(true, {points, 2 * points}), larger);
     // The long name is measured: its column is wider than the name "王小明".
     QVERIFY2(plain.at(1) > QFontMetrics(QApplication::font()).horizontalAdvance(names.at(41)),
              qPrintable(QString::number(plain.at(1))));
