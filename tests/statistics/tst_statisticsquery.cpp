@@ -274,6 +274,11 @@ void TestStatisticsQuery::ageIsTakenAtTheTestDate_data()
     // A test without a readable date: the age on the day the rows are shown.
     QTest::newRow("no test date") << "19800616" << "" << "42岁";
     QTest::newRow("leap-day birthday, 14 months") << "20200229" << "2021-04-30 09:00:00" << "1岁2月";
+    // Whole years from three to 150 are texts made once; the ages around.
+    QTest::newRow("a day short of three") << "20180617" << "2021-06-16 09:00:00" << "2岁11月";
+    QTest::newRow("three") << "20180616" << "2021-06-16 09:00:00" << "3岁";
+    QTest::newRow("150") << "18710616" << "2021-06-16 09:00:00" << "150岁";
+    QTest::newRow("151") << "18700616" << "2021-06-16 09:00:00" << "151岁";
 }
 
 // Through the table the page shows, as the operator sees the age.

@@ -80,6 +80,12 @@ void TestStatisticsTableModel::sortsByTheLocaleKeepingTies_data()
     QTest::newRow("mixed, ties and empties")
         << QStringList{"张三", "", "李四", "张三", "b", "", "B", "李四", "a"};
     QTest::newRow("in order but for the last") << QStringList{"a", "b", "c", "d", "a"};
+    // More texts than the table of distinct texts starts with; equal texts
+    // made apart and copies of one text.
+    QStringList many;
+    for (int i = 0; i < 500; ++i)
+        many << (i % 5 == 0 && i > 0 ? many.at(i - 5) : QStringLiteral("名%1").arg((i * 37) % 211));
+    QTest::newRow("many texts, repeated") << many;
 }
 
 // Each order from the query's order and from the other one; the same sort
