@@ -349,6 +349,33 @@ struct PackedRows {
         }
     }
 
+    // The column's values and each row's place among them, where its rows
+    // share stored values.
+    bool valuePlaces(int code, QStringList &values, QVector<int> &placeOfRow) const
+    {
+        switch (code) {
+        case ColSubjectNum:
+        case ColName:
+        case ColSex:
+            for (const Subject &subject : subjectTexts)
+                values << (code == ColSubjectNum ? subject.number
+                           : code == ColName     ? subject.name
+                                                 : subject.sex);
+            placeOfRow = subjects;
+            return true;
+        case ColDevice:
+            values = QStringList(deviceTexts.toList());
+            placeOfRow = devices;
+            return true;
+        case ColDoctor:
+            values = QStringList(doctorNames.toList());
+            placeOfRow = doctors;
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Whether the row's test number is these bytes.
     bool numberIs(int row, const char *data, int size) const
     {
@@ -971,6 +998,11 @@ void StatisticsRows::clear()
     texts = QVector<QString>();
     packed.reset();
     later.reset();
+}
+
+bool StatisticsRows::valuePlaces(int code, QStringList &values, QVector<int> &placeOfRow) const
+{
+    return packed && packed->valuePlaces(code, values, placeOfRow);
 }
 
 QStringList StatisticsRows::row(int row) const

@@ -92,6 +92,11 @@ public:
     QString text(int row, int code) const;
     // The ten texts of a row.
     QStringList row(int row) const;
+    // Where a column's texts are those of a few stored values shared by its
+    // rows (a subject's number, name or sex, a device, a doctor, in rows read
+    // packed): the values, and each row's place among them, -1 for none.
+    // False where the rows hold texts of their own.
+    bool valuePlaces(int code, QStringList &values, QVector<int> &placeOfRow) const;
     // Rows given as texts: a new last row of ten null texts, to be filled
     // in before the next one.
     QString *appendRow();
@@ -155,6 +160,8 @@ public:
     // The text of a column for a row of a statistic. The age is the
     // subject's at the test's date.
     QString text(int code, const StatisticsRows &rows, int row) const;
+    // The text of a column for a stored value, for any column but the age.
+    QString valueText(int code, const QString &value) const { return text(code, value, QString()); }
 
 private:
     QString text(int code, const QString &value, const QString &testTime) const;

@@ -354,14 +354,35 @@ void StatisticsTableModel::tellUnread(const QString &failure)
     QMetaObject::invokeMethod(this, [this] { rows.readTextsAgain(); }, Qt::QueuedConnection);
 }
 
-QStringList StatisticsTableModel::columnTexts(int column) const
+// The place of each row's text of a column in the locale's order. Where the
+// rows share a few stored values (a subject's name for all their tests),
+// the values are ranked and each row takes its value's place, so a row's
+// text is not made, nor its value's looked up, once for every row.
+QVector<int> StatisticsTableModel::columnRanks(int column)
 {
+    const int code = codes.at(column - 1);
+    QStringList values;
+    QVector<int> placeOfRow;
+    if (rows.valuePlaces(code, values, placeOfRow)) {
+        QStringList texts;
+        texts.reserve(values.size() + 1);
+        for (const QString &value : values)
+            texts << cells.valueText(code, value);
+        // A row without a value shows what no value shows (a sex of none
+        // shows as a woman's, as the row's cell does).
+        const int none = texts.size();
+        texts << cells.valueText(code, QString());
+        const QVector<int> valueRanks = localeRanks(texts, *knownRanks);
+        QVector<int> ranks(placeOfRow.size());
+        for (int row = 0; row < placeOfRow.size(); ++row)
+            ranks[row] = valueRanks.at(placeOfRow.at(row) < 0 ? none : placeOfRow.at(row));
+        return ranks;
+    }
     QStringList texts;
     texts.reserve(rows.size());
-    const int code = codes.at(column - 1);
     for (int row = 0; row < rows.size(); ++row)
         texts << cells.text(code, rows, row);
-    return texts;
+    return localeRanks(texts, *knownRanks);
 }
 
 void StatisticsTableModel::sort(int column, Qt::SortOrder order)
@@ -387,7 +408,7 @@ void StatisticsTableModel::sort(int column, Qt::SortOrder order)
         knownRanks.reset(new KnownRanks);
         knownCode = code;
     }
-    const QVector<int> ranks = localeRanks(columnTexts(column), *knownRanks);
+    const QVector<int> ranks = columnRanks(column);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> before = shownOrder;
     // The places are no more than the distinct texts a sort keyed: the rows

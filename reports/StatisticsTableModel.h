@@ -70,7 +70,7 @@ public:
     struct KnownRanks;
 
 private:
-    QStringList columnTexts(int column) const;
+    QVector<int> columnRanks(int column);
     void tellUnread(const QString &failure);
 
     QStringList labels;

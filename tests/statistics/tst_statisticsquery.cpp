@@ -5,6 +5,7 @@
 #include "storage/DatabaseSchema.h"
 #include "storage/StatisticsIndexes.h"
 
+#include <QCollator>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,8 @@ private slots:
     void filterValuesAreBoundNeverPartOfTheStatement();
     void rowOfATestWithoutStoredSubjectShowsEmptyFields();
     void cellTextsFollowTheColumn();
+    void rowsReadFromTheIndexesSortByTheTextsShown_data();
+    void rowsReadFromTheIndexesSortByTheTextsShown();
     void ageIsTakenAtTheTestDate_data();
     void ageIsTakenAtTheTestDate();
     void displayColumnsKeepOnlyKnownCodes_data();
@@ -261,6 +264,64 @@ void TestStatisticsQuery::cellTextsFollowTheColumn()
                                "一号听力计", "李医生", "纯音测试", "正常"};
     for (int code = 0; code < StatisticsColumnCount; ++code)
         QCOMPARE(cells.text(code, rows, t1), expected.at(code));
+}
+
+void TestStatisticsQuery::rowsReadFromTheIndexesSortByTheTextsShown_data()
+{
+    QTest::addColumn<int>("code");
+    for (int code : {ColTestTime, ColTestNumber, ColSubjectNum, ColName, ColSex, ColAge, ColDevice,
+                     ColDoctor, ColDescription, ColDiagnosis})
+        QTest::newRow(qPrintable(statisticsColumnNames().at(code))) << code;
+}
+
+// Each column sorts its rows by the texts they show, the test without a
+// stored subject among them, and every row moves whole.
+void TestStatisticsQuery::rowsReadFromTheIndexesSortByTheTextsShown()
+{
+    QFETCH(int, code);
+    // By pinyin, as a practice's station sorts: 男 (nan) before 女 (nü), so
+    // the test without a subject, shown as 女, is not first by chance.
+    struct ChineseLocale {
+        const QLocale before;
+        ChineseLocale() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+        ~ChineseLocale() { QLocale::setDefault(before); }
+    } chinese;
+    StatisticsRows rows;
+    QVERIFY(readStatisticsRows(june14to16(), true, rows));
+    QVERIFY(rowOfTest(rows, QStringLiteral("T6")) >= 0);
+    const StatisticsCells cells({{"ABQ12345", "一号听力计"}}, QDate(2021, 6, 16));
+    QStringList pairs;
+    QStringList texts;
+    for (int row = 0; row < rows.size(); ++row) {
+        texts << cells.text(code, rows, row);
+        pairs << rows.text(row, ColTestNumber) + QLatin1Char('|') + texts.last();
+    }
+    const QCollator collator;
+    std::stable_sort(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() && !b.isEmpty();
+        return collator.compare(a, b) < 0;
+    });
+    StatisticsTableModel model;
+    model.setColumns({QString(), QStringLiteral("number"), QStringLiteral("sorted")}, {ColTestNumber, code});
+    model.setRows(rows, cells);
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        model.sort(2, order);
+        QStringList shown;
+        QStringList shownPairs;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            shown << model.text(row, 2);
+            shownPairs << model.text(row, 1) + QLatin1Char('|') + model.text(row, 2);
+        }
+        QStringList expected = texts;
+        if (order == Qt::DescendingOrder)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+        shownPairs.sort();
+        QStringList queried = pairs;
+        queried.sort();
+        QCOMPARE(shownPairs, queried);
+    }
 }
 
 void TestStatisticsQuery::ageIsTakenAtTheTestDate_data()
