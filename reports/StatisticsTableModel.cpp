@@ -17,14 +17,6 @@ constexpr int kCenteredText = Qt::AlignHCenter | Qt::AlignVCenter;
 // freed for each costs more than the sort.
 class DistinctTexts {
 public:
-    explicit DistinctTexts(int expected = 0)
-    {
-        int size = 64;
-        while (size < 2 * expected)
-            size *= 2;
-        probes.fill(-1, size);
-    }
-
     // The number of the text, added when it is new.
     int add(const QString &text)
     {
@@ -71,7 +63,7 @@ private:
 
     QVector<QString> texts;
     QVector<uint> hashes;
-    QVector<int> probes; // the number held in each slot, -1 for none
+    QVector<int> probes = QVector<int>(64, -1); // the number in each slot, -1 for none
 };
 
 } // namespace
