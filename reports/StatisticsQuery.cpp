@@ -425,8 +425,7 @@ struct KeptTexts {
 class LaterTexts {
 public:
     LaterTexts(const QSharedPointer<const PackedRows> &rows, const SqlStatement &allTexts)
-        : rows(rows), testRows(rows->testRows), allTexts(allTexts), texts(2 * testRows.size()),
-          rowRead(testRows.size(), false)
+        : rows(rows), allTexts(allTexts), texts(2 * rows->size()), rowRead(rows->size(), false)
     {
     }
 
@@ -435,7 +434,7 @@ public:
         if (!rowRead.at(row) && !holding) {
             const int first = row - row % kBlock;
             QVector<int> block;
-            for (int r = first; r < qMin(int(testRows.size()), first + kBlock); ++r)
+            for (int r = first; r < qMin(rows->size(), first + kBlock); ++r)
                 block << r;
             QString failure;
             if (!readRows(block, failure)) {
@@ -448,8 +447,6 @@ public:
         }
         return texts.at(2 * row + (code == ColDiagnosis ? 1 : 0));
     }
-
-    bool isRead(int row) const { return rowRead.at(row); }
 
     // The file as it was when the statistic was read; empty when it changed
     // while it was read.
@@ -484,10 +481,10 @@ public:
 
     // The rows not read yet are read, in one statement however many they
     // are; many of the statistic's rows are read with all of them.
-    bool readRows(const QVector<int> &rows, QString &failure)
+    bool readRows(const QVector<int> &asked, QString &failure)
     {
         QVector<int> wanted;
-        for (int row : rows)
+        for (int row : asked)
             if (!rowRead.at(row))
                 wanted << row;
         if (wanted.isEmpty())
@@ -498,7 +495,7 @@ public:
         // shows stays short however many rows it reads.
         QByteArray ids("[");
         for (int row : wanted)
-            ids += QByteArray::number(testRows.at(row)) + ',';
+            ids += QByteArray::number(rows->testRows.at(row)) + ',';
         ids[ids.size() - 1] = ']';
         return read(QStringLiteral("select rowid,TestNumber,DataDesc,Diagnosis from TTestDataInfo "
                                    "where rowid in (select value from json_each(?))"),
@@ -529,14 +526,14 @@ private:
             return;
         }
         QMultiHash<qint64, int> rowOf;
-        rowOf.reserve(testRows.size());
-        for (int row = 0; row < testRows.size(); ++row)
-            rowOf.insert(testRows.at(row), row);
+        rowOf.reserve(rows->size());
+        for (int row = 0; row < rows->size(); ++row)
+            rowOf.insert(rows->testRows.at(row), row);
         for (int o = 0; o < old.rowRead.size(); ++o) {
             if (!old.rowRead.at(o))
                 continue;
-            for (auto it = rowOf.constFind(old.testRows.at(o));
-                 it != rowOf.cend() && it.key() == old.testRows.at(o); ++it)
+            for (auto it = rowOf.constFind(old.rows->testRows.at(o));
+                 it != rowOf.cend() && it.key() == old.rows->testRows.at(o); ++it)
                 if (!rowRead.at(it.value()) && rows->sameNumber(it.value(), *old.rows, o))
                     takeRow(it.value(), old, o);
         }
@@ -566,7 +563,7 @@ private:
         QVector<QPair<qint64, int>> byTest;
         byTest.reserve(wanted.size());
         for (int row : wanted)
-            byTest.append({testRows.at(row), row});
+            byTest.append({rows->testRows.at(row), row});
         std::sort(byTest.begin(), byTest.end());
         QVector<QString> got(2 * wanted.size());
         QVector<bool> found(wanted.size(), false);
@@ -607,7 +604,6 @@ private:
     }
 
     const QSharedPointer<const PackedRows> rows; // the tests and their numbers
-    const QVector<qint64> testRows;
     const SqlStatement allTexts; // the texts of every test of the statistic
     QVector<QString> texts;      // description and diagnosis of each row
     QVector<bool> rowRead;
@@ -964,11 +960,6 @@ QSharedPointer<const KeptTexts> StatisticsRows::keptTexts() const
     kept->stamp = later->fileState();
     kept->texts = later;
     return kept;
-}
-
-bool StatisticsRows::textsRead(int row) const
-{
-    return !later || later->isRead(row);
 }
 
 bool StatisticsRows::readTexts(const QVector<int> &rows, QString &failure) const

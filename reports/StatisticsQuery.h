@@ -107,9 +107,6 @@ public:
     // (the same fileStamp) are taken from it.
     void readTextsLater(const SqlStatement &allTexts, const QString &fileStamp = QString(),
                         const KeptTexts *earlier = nullptr);
-    // Whether the row's description and diagnosis are there: read, or
-    // given with the row.
-    bool textsRead(int row) const;
     // Reads the descriptions and diagnoses of these rows (all rows) that
     // were not read yet, at once. A read that fails shows no box: false,
     // with the database's text, and the rows stay unread.
