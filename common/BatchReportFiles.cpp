@@ -52,7 +52,7 @@ bool exportTargetExists(const QString &path)
     return target.exists() || target.isSymLink();
 }
 
-bool writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
+void writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
                        const QStringList &testNumbers,
                        const std::function<bool(const QStringList &existing)> &replaceExisting,
                        const BatchReportWriter &write, QStringList &unwritten)
@@ -63,11 +63,10 @@ bool writeBatchReports(const QString &folder, const QString &suffix, const QStri
         paths << files.take(names.at(i), testNumbers.value(i));
     const QStringList existing = files.existing();
     if (!existing.isEmpty() && !(replaceExisting && replaceExisting(existing)))
-        return false;
+        return;
     for (int i = 0; i < paths.size(); ++i) {
         QString problem;
         if (!write(i, paths.at(i), &problem))
             unwritten << problem;
     }
-    return true;
 }

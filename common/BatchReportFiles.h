@@ -44,9 +44,9 @@ using BatchReportWriter = std::function<bool(int report, const QString &path, QS
 // name names[i] (empty: by testNumbers[i]) as BatchReportFiles takes it.
 // Every file is named before the first is written, so the operator is asked
 // about all those there already at once (replaceExisting), and a "no" leaves
-// none half done: false, nothing written. Otherwise true, with the reason of
-// each file not written in unwritten.
-bool writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
+// none half done: nothing is written. Otherwise the reason of each file not
+// written is added to unwritten.
+void writeBatchReports(const QString &folder, const QString &suffix, const QStringList &names,
                        const QStringList &testNumbers,
                        const std::function<bool(const QStringList &existing)> &replaceExisting,
                        const BatchReportWriter &write, QStringList &unwritten);

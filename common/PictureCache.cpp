@@ -116,8 +116,10 @@ Kept lookUp(PictureFile::OpenFile &open, const QString &suffix, const QString &f
         return fresh;
     }
     const QString key = version + QLatin1Char('\n') + suffix;
+    std::function<void()> hook;
     {
         QMutexLocker locker(&keptLock());
+        hook = beforeDecode();
         if (Kept *found = kept().object(key)) {
             logOnce(*found, file, what);
             return *found;
@@ -137,8 +139,8 @@ Kept lookUp(PictureFile::OpenFile &open, const QString &suffix, const QString &f
             }
         }
     }
-    if (decode && beforeDecode())
-        beforeDecode()();
+    if (decode && hook)
+        hook();
     auto *fresh = new Kept;
     work(*fresh);
     if (decode)

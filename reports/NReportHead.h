@@ -27,9 +27,6 @@ public:
     // stays quick, and a text within is written back within.
     static constexpr int MaxTextHtmlSize = HeadTextBound::MaxHtmlSize;
     static constexpr int KeptTextChars = HeadTextBound::KeptTextChars;
-    static constexpr int MaxTableDepth = HeadTextBound::MaxTableDepth;
-    static constexpr int MaxTableCells = HeadTextBound::MaxTableCells;
-    static constexpr int MaxTextBlocks = HeadTextBound::MaxTextLines;
     static bool tooLargeToRead(const QString &html);
     static bool holdsTooMuch(const QTextDocument &document);
     // The room a head text is shown in: the page's width inside the head's
