@@ -1,41 +1,12 @@
 #include "nControls/BoundedTextEdit.h"
 
+#include "common/LineBreaks.h"
 #include "common/TextMarks.h"
 #include "nControls/NTimedDialog.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
-
-namespace {
-
-// Where Qt's box begins a new line: a new paragraph at a line feed, a
-// carriage return, a paragraph separator or a frame mark, a new line within
-// one at a line separator.
-bool breaksLine(QChar c)
-{
-    switch (c.unicode()) {
-    case '\n':
-    case '\r':
-    case QChar::LineSeparator:
-    case QChar::ParagraphSeparator:
-    case 0xFDD0:
-    case 0xFDD1:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int lineBreaks(const QString &text)
-{
-    int breaks = 0;
-    for (const QChar c : text)
-        breaks += breaksLine(c) ? 1 : 0;
-    return breaks;
-}
-
-} // namespace
 
 BoundedTextEdit::BoundedTextEdit(QWidget *parent) : QTextEdit(parent) {}
 
@@ -58,20 +29,7 @@ void BoundedTextEdit::setPlainLimit(int characters, int lines)
 
 QString BoundedTextEdit::limitedPlainText(const QString &text, int characters, int lines)
 {
-    int end = qMin(text.size(), qMax(0, characters));
-    int breaks = 0;
-    for (int i = 0; i < end; ++i) {
-        const QChar c = text.at(i);
-        if (!breaksLine(c))
-            continue;
-        if (++breaks >= lines) {
-            end = i;
-            break;
-        }
-        // A carriage return and the line feed after it are one break.
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-    }
+    int end = LineBreaks::endOfLines(QStringView(text).left(qMax(0, characters)), lines);
     if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate()
         && text.at(end).isLowSurrogate())
         --end;
@@ -97,7 +55,7 @@ QString BoundedTextEdit::roomFor(const QString &text) const
     // The selection gives its room to what replaces it.
     const QString selected = textCursor().selectedText();
     const int characters = document()->characterCount() - 1 - selected.size();
-    const int lines = 1 + lineBreaks(toPlainText()) - lineBreaks(selected);
+    const int lines = LineBreaks::linesOf(toPlainText()) - LineBreaks::breaksIn(selected);
     if (characters >= m_characters)
         return QString();
     return limitedPlainText(text, m_characters - characters, m_lines - lines + 1);

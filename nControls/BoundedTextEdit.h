@@ -37,8 +37,8 @@ public:
     bool setLimitedPlainText(const QString &text);
 
     // The start of text that fits characters and lines: lines end wherever
-    // Qt's box starts a new one (line feed, carriage return, the line and
-    // paragraph separators), and stacked marks are bounded as everywhere.
+    // Qt's box starts a new one (LineBreaks), a character outside the BMP is
+    // kept whole or left out, and stacked marks are bounded as everywhere.
     static QString limitedPlainText(const QString &text, int characters, int lines);
 
 signals:

@@ -1,6 +1,8 @@
 #include "reports/HeadTextBound.h"
 
+#include "common/LineBreaks.h"
 #include "common/TextMarks.h"
+#include "reports/WrittenHtml.h"
 
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -14,11 +16,6 @@
 namespace HeadTextBound {
 
 namespace {
-
-bool isLineBreak(uint c)
-{
-    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
-}
 
 // Reads HTML as Qt's parser reads it (QTextHtmlParser: every "<" opens a
 // tag, names and values are words that may be quoted and hold character
@@ -75,7 +72,7 @@ private:
 
     void countBreak(uint c)
     {
-        if (isLineBreak(c) && ++m_breaks > MaxParserBreaks)
+        if (LineBreaks::breaksLine(c) && ++m_breaks > MaxParserBreaks)
             m_over = true;
     }
 
@@ -488,45 +485,6 @@ Tables tablesIn(const QTextFrame *frame)
     return found;
 }
 
-// The characters of a format's texts (font names, links, tool tips,
-// picture names) that Qt writes back with the format.
-qint64 textsOf(const QTextFormat &format)
-{
-    qint64 size = 0;
-    const QMap<int, QVariant> properties = format.properties();
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        if (it.value().userType() == QMetaType::QString)
-            size += it.value().toString().size();
-        else if (it.value().userType() == QMetaType::QStringList)
-            for (const QString &s : it.value().toStringList())
-                size += s.size() + 4;
-    }
-    return size;
-}
-
-// What Qt's HTML of the document may come to at most: a fixed part for
-// every block, fragment and cell with the texts of its format, and every
-// character written as a character reference. A text that would be written
-// back larger than the parser reads is beyond the bound already.
-constexpr qint64 WrittenPerElement = 512;
-constexpr qint64 WrittenPerCharacter = 8;
-constexpr qint64 EscapedText = 6; // a quote written as "&quot;"
-
-qint64 writtenSize(const QTextDocument &document, qint64 cells)
-{
-    qint64 size = 4096 + cells * WrittenPerElement
-                  + qint64(document.characterCount()) * WrittenPerCharacter;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        size += WrittenPerElement + EscapedText * textsOf(block.blockFormat())
-                + EscapedText * textsOf(block.charFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            size += WrittenPerElement + EscapedText * textsOf(it.fragment().charFormat());
-        if (size > MaxHtmlSize)
-            return size;
-    }
-    return size;
-}
-
 // The width a block's lines get at least: the room, shared by the columns
 // of every table it is in, less its margins and indents.
 qreal blockWidth(const QTextDocument &document, const QTextBlock &block, qreal room)
@@ -618,19 +576,6 @@ bool endsALine(const QString &name)
 
 } // namespace
 
-int linesOf(QStringView text)
-{
-    int lines = 1;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            continue;
-        if (isLineBreak(c.unicode()))
-            ++lines;
-    }
-    return lines;
-}
-
 // Qt's boundary finder gives no break after a line feed: the lines are
 // split first. Blanks at a line's end take no room on it.
 int longestWord(QStringView text)
@@ -638,7 +583,7 @@ int longestWord(QStringView text)
     int longest = 0;
     int from = 0;
     for (int end = 0; end <= text.size(); ++end) {
-        if (end < text.size() && !isLineBreak(text.at(end).unicode()))
+        if (end < text.size() && !LineBreaks::breaksLine(text.at(end).unicode()))
             continue;
         const QString line = text.mid(from, end - from).toString();
         from = end + 1;
@@ -664,16 +609,7 @@ QString kept(const QString &whole)
     if (!plain.isEmpty() && plain.at(plain.size() - 1).isHighSurrogate())
         plain.chop(1);
     // The lines beyond the bound go.
-    int lines = 1;
-    for (int i = 0; i < plain.size(); ++i) {
-        const QChar c = plain.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < plain.size() && plain.at(i + 1) == QLatin1Char('\n'))
-            continue;
-        if (isLineBreak(c.unicode()) && ++lines > MaxTextLines) {
-            plain.truncate(i);
-            break;
-        }
-    }
+    plain.truncate(LineBreaks::endOfLines(plain, MaxTextLines));
     return TextMarks::bounded(plain);
 }
 
@@ -708,7 +644,9 @@ bool holdsTooMuch(const QTextDocument &document, QSizeF room)
         if (pictures > MaxPictures || pictureWork > MaxPictureWork)
             return true;
     }
-    return writtenSize(document, tables.cells) > MaxHtmlSize
+    // A text Qt would write back larger than its parser reads is beyond the
+    // bound already: an edit would save what no report reads.
+    return WrittenHtml::sizeOf(document, MaxHtmlSize) > MaxHtmlSize
            || layoutLines(document, room.width()) > MaxLayoutLines;
 }
 
@@ -731,7 +669,7 @@ QString bounded(const QString &html, QSizeF room)
 
 QString boundedPlain(const QString &text)
 {
-    const bool within = text.size() <= MaxTextChars && linesOf(text) <= MaxTextLines
+    const bool within = text.size() <= MaxTextChars && LineBreaks::linesOf(text) <= MaxTextLines
                         && longestWord(text) <= MaxWordChars;
     return within ? TextMarks::bounded(text) : kept(text);
 }

@@ -62,9 +62,6 @@ QString boundedPlain(const QString &text);
 // The first characters of a plain text that a head keeps: at most
 // KeptTextChars, MaxTextLines lines, no word longer than MaxWordChars.
 QString kept(const QString &plain);
-// The lines Qt's box makes of a plain text: a line feed, a carriage return
-// (one with the line feed after it), a line or paragraph separator.
-int linesOf(QStringView text);
 // The longest run of a text that a line may not break inside.
 int longestWord(QStringView text);
 // The words of a text, found without Qt's parser: every tag taken out, one

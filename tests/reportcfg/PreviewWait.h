@@ -30,3 +30,16 @@ inline bool previewSettles(const QWidget *page)
 {
     return QTest::qWaitFor([page] { return previewSettled(page); }, PreviewWaitMs);
 }
+
+// Makes the rebuild of page's miniatures a mark that every notice of a
+// change has shown: the pages post what they tell of a change before they
+// ask for the miniature, and Qt fires a coarse timer up to a twentieth
+// early; made precise, the rebuild comes after every notice a change
+// posted, also one posted as late as the preview delay. For the page's
+// changes from now on.
+inline void rebuildPreviewAfterNotices(QWidget *page)
+{
+    for (QTimer *timer : page->findChildren<QTimer *>())
+        if (timer->isSingleShot() && timer->interval() == ReportCfgSupport::PreviewDelayMs)
+            timer->setTimerType(Qt::PreciseTimer);
+}

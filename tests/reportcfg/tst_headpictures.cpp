@@ -5,6 +5,7 @@
 // stored or pasted into the head editor.
 
 #include "PasteRoads.h"
+#include "PreviewWait.h"
 #include "ReportCfgTestSupport.h"
 #include "reports/ReportStation.h"
 
@@ -53,8 +54,8 @@ void closeNoticesAsTheyShow(QTimer *closer, int *notices)
 
 
 // Counts every timed notice the moment it is shown, and closes it; a test
-// that must see none waits until any notice the editor posted would have
-// been shown (see afterPostedEvents).
+// that must see none waits until the editor's miniature has been rebuilt
+// after the change (see rebuildPreviewAfterNotices).
 class NoticeCounter : public QObject {
 public:
     NoticeCounter() { qApp->installEventFilter(this); }
@@ -75,16 +76,6 @@ protected:
         return false;
     }
 };
-
-// Runs the events posted so far (the editor posts its notices): true once
-// an event posted now has run after them.
-bool afterPostedEvents()
-{
-    bool ran = false;
-    QTimer::singleShot(0, qApp, [&ran] { ran = true; });
-    return QTest::qWaitFor([&ran] { return ran; }, 10000);
-}
-
 
 QString nestedTables(int depth)
 {
@@ -565,6 +556,7 @@ private slots:
         int notices = 0;
         QTimer closer;
         closeNoticesAsTheyShow(&closer, &notices);
+        rebuildPreviewAfterNotices(editor);
         // Told of each change before the box's own handlers are: a table
         // seen here was laid out.
         bool sawTable = false;
@@ -626,6 +618,8 @@ private slots:
         QVERIFY(editor->headPart()->textEdit()->document()->rootFrame()->childFrames().isEmpty());
         if (!cut) {
             QCOMPARE(box->toPlainText(), text);
+            QVERIFY(previewSettles(editor));
+            QCOMPARE(notices, 0);
             return;
         }
         QVERIFY(box->toPlainText().size() <= 2000);
@@ -643,6 +637,7 @@ private slots:
         dialog.show();
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         box->clear();
+        rebuildPreviewAfterNotices(editor);
         NoticeCounter noticesSeen;
         // 601 paragraphs, changing between bold and plain: 1,202 together.
         const QString html = QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p><b>x</b>y</p>").repeated(600);
@@ -654,7 +649,7 @@ private slots:
         };
         paste();
         QCOMPARE(box->document()->blockCount(), 601);
-        QVERIFY(afterPostedEvents());
+        QVERIFY(previewSettles(editor));
         QCOMPARE(noticesSeen.shown, 0);
         paste();
         QVERIFY(box->document()->blockCount() <= 1000);
@@ -720,6 +715,7 @@ private slots:
         dialog.show();
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         box->clear();
+        rebuildPreviewAfterNotices(editor);
         NoticeCounter notices;
         auto *mime = new QMimeData;
         mime->setHtml(QStringLiteral("<p>听力中心<img src=\"%1\"></p>")
@@ -737,7 +733,7 @@ private slots:
         QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
         QVERIFY(!box->toHtml().contains(QStringLiteral("<img")));
         QVERIFY(!editor->headPart()->text().contains(QStringLiteral("<img")));
-        QVERIFY(afterPostedEvents());
+        QVERIFY(previewSettles(editor));
         QCOMPARE(notices.shown, 1);
     }
 
@@ -768,10 +764,11 @@ private slots:
         auto *editor = new NReportHeadEdit(0, &dialog);
         dialog.setContent(editor, QStringLiteral("x"));
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        rebuildPreviewAfterNotices(editor);
         NoticeCounter notices;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^head text picture ")));
         box->setHtml(QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(QUrl::fromLocalFile(missing).toString()));
-        QVERIFY(afterPostedEvents());
+        QVERIFY(previewSettles(editor));
         QCOMPARE(notices.shown, 0);
         QVERIFY(box->toHtml().contains(QStringLiteral("<img")));
     }

@@ -6,16 +6,19 @@
 // kind cost no more than their bound allows.
 
 #include "HeadTextGenerator.h"
+#include "PreviewWait.h"
 #include "ReportCfgTestSupport.h"
 #include "TestPaths.h"
 #include "reports/ReportStation.h"
 
+#include "common/LineBreaks.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reports/HeadTextBound.h"
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
+#include "reports/WrittenHtml.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +26,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -31,6 +35,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -98,6 +103,21 @@ void closeNoticesAsTheyShow(QTimer *closer, QStringList *notices)
 
 const QString CutNotice = QStringLiteral("表头文字过长，只保留了前2000个字");
 
+// Lines of a clinic's form: each a bold label and its value.
+QString boldLabelledLines(int lines)
+{
+    QString html;
+    for (int i = 0; i < lines; ++i)
+        html += QStringLiteral("<p><b>项目%1：</b>正常</p>").arg(i);
+    return html;
+}
+
+// A document read for its structure: nothing it names is fetched.
+class UnfetchedDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
 } // namespace
 
 class TestHeadText : public QObject {
@@ -131,7 +151,11 @@ private:
             dialog.show();
             box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
             closeNoticesAsTheyShow(&closer, &notices);
+            rebuildPreviewAfterNotices(editor);
         }
+        // True once every notice of the changes so far has shown: the
+        // miniature is rebuilt after them.
+        bool noticesShown() const { return previewSettles(editor); }
     };
 
 private slots:
@@ -170,9 +194,10 @@ private slots:
         {
             OpenEditor open;
             QCOMPARE(open.box->toPlainText(), reported.plain);
+            QVERIFY(open.noticesShown());
+            QVERIFY2(!open.notices.contains(CutNotice), qPrintable(open.notices.join('|')));
             click(open.editor, "btnSave");
             QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
-            QTest::qWait(100);
             QVERIFY2(!open.notices.contains(CutNotice), qPrintable(open.notices.join('|')));
         }
         QCOMPARE(storedHead(), html);
@@ -202,6 +227,129 @@ private slots:
         NReportHead reread('A', 0);
         QCOMPARE(reread.text(), written);
         QCOMPARE(builtOf(reread.textEdit()->document()).plain, qtDocument.toPlainText());
+    }
+
+    // What Qt writes of a head is counted, not written, part by part as
+    // Qt's writer goes: never less than Qt writes, and a head of a clinic's
+    // forms no more than a small part over it.
+    void writtenSizeFollowsWhatQtWrites_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<double>("most"); // times what Qt writes
+        QTest::newRow("1,000 bold-labelled lines") << boldLabelledLines(1000) << 1.15;
+        QTest::newRow("1,000 bold-labelled lines as Qt wrote them")
+            << [] {
+                   QTextDocument document;
+                   document.setHtml(boldLabelledLines(1000));
+                   return document.toHtml();
+               }()
+            << 1.25;
+        QTest::newRow("1,000 bold-labelled lines in one paragraph")
+            << QStringLiteral("<p>") + boldLabelledLines(1000).remove(QStringLiteral("<p>")).replace(QStringLiteral("</p>"), QStringLiteral("<br>"))
+            << 1.25;
+        QTest::newRow("1,000 paragraphs") << QStringLiteral("<p>x</p>").repeated(1000) << 1.1;
+        QTest::newRow("400 bold cells") << boldTable(100, 4) << 1.4;
+        QTest::newRow("bold and plain by turns") << QStringLiteral("<p>") + QStringLiteral("<b>x</b>y").repeated(5000) << 1.3;
+        QTest::newRow("quotes and brackets") << QStringLiteral("<p>\"&lt;&gt;&amp;\"</p>").repeated(500) << 1.1;
+        QTest::newRow("right to left") << QStringLiteral("<p>שלום עולם</p><p dir=rtl>مرحبا</p>").repeated(200) << 1.1;
+        QTest::newRow("large margins") << QStringLiteral("<p style='margin-top:123456789px; margin-left:-0.000123px'>x</p>").repeated(300) << 1.1;
+        QTest::newRow("every character style")
+            << QStringLiteral("<p><span style=\"font-family:'Noto Sans CJK SC'; font-size:20pt; font-weight:700; "
+                              "font-style:italic; text-decoration:underline overline line-through; color:rgba(1,2,3,0.5); "
+                              "background-color:#ff0000; vertical-align:super; font-variant:small-caps; letter-spacing:3px; "
+                              "word-spacing:4px\">x</span>y</p>").repeated(300)
+            << 1.5;
+        QTest::newRow("fonts named with quotes")
+            << QStringLiteral("<span style=\"font-family:'A''B'\">x</span><span style=\"font-family:'C D',serif\">y</span>").repeated(300)
+            << 1.5;
+        QTest::newRow("lists") << QStringLiteral("<ol><li>a</li><li><b>b</b></li></ol><ul type=square><li>c</li></ul>").repeated(100) << 1.5;
+        QTest::newRow("bold list items") << QStringLiteral("<ul><li style='font-weight:700'>a<span style='font-weight:400'>b</span></li></ul>").repeated(100) << 1.6;
+        QTest::newRow("headings, pre, rules, line heights")
+            << QStringLiteral("<h1>a</h1><pre>b\nc</pre><hr><p align=center style='line-height:150%; margin-top:12px; text-indent:20px'>d</p>").repeated(100)
+            << 1.8;
+        QTest::newRow("links") << QStringLiteral("<p><a name=\"n1\" href=\"http://example.com/a?b=1&amp;c=2\">x</a></p>").repeated(200) << 1.4;
+        QTest::newRow("pictures")
+            << QStringLiteral("<p><img src=\"no-such-picture.png\" width=10 height=12 alt=\"alt text\" title=\"a title\">x</p>").repeated(200)
+            << 1.7;
+        QTest::newRow("styled cells")
+            << QStringLiteral("<table border=1 cellspacing=2 cellpadding=3 width=100% bgcolor=#ff0000><tr>"
+                              "<td style=\"padding-left:1px; padding-right:2px; padding-top:3px; padding-bottom:4px; "
+                              "border-top:1px; vertical-align:middle\" bgcolor=#00ff00 colspan=2 width=50%>x</td></tr>"
+                              "<tr><td>a</td><td>b</td></tr></table>").repeated(30)
+            << 2.2;
+    }
+    void writtenSizeFollowsWhatQtWrites()
+    {
+        QFETCH(QString, html);
+        QFETCH(double, most);
+        UnfetchedDocument document;
+        document.setHtml(html);
+        const qint64 written = document.toHtml().size();
+        const qint64 counted = WrittenHtml::sizeOf(document, std::numeric_limits<qint64>::max());
+        const QByteArray figures = QByteArray::number(counted) + " counted, " + QByteArray::number(written) + " written";
+        QVERIFY2(counted >= written, figures.constData());
+        QVERIFY2(counted <= most * written, figures.constData());
+        // The count stops once it is past what it was asked about.
+        QVERIFY(WrittenHtml::sizeOf(document, 1000) < counted);
+    }
+
+    // The generated head texts that Qt's parser is given: the count is never
+    // below what Qt writes of them.
+    void writtenSizeIsNeverBelowWhatQtWrites_data() { generatedTextsBuildNoMoreThanTheirBound_data(); }
+    void writtenSizeIsNeverBelowWhatQtWrites()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        const QString html = data[0] & 1 ? HeadTextGenerator(data + 1, size_t(bytes.size() - 1)).html()
+                                         : QString::fromUtf8(bytes.mid(1));
+        if (HeadTextBound::tooLargeToRead(html))
+            return;
+        UnfetchedDocument document;
+        document.setHtml(html);
+        const qint64 written = document.toHtml().size();
+        const qint64 counted = WrittenHtml::sizeOf(document, std::numeric_limits<qint64>::max());
+        QVERIFY2(counted >= written, QByteArray(QByteArray::number(counted) + " counted, "
+                                                + QByteArray::number(written) + " written").constData());
+    }
+
+    // A large rich head (1,000 bold-labelled lines) opened in the editor, a
+    // character typed and deleted (the box's text is then Qt's HTML of it)
+    // and saved: saved and drawn by every report whole and rich, as the
+    // editor and its miniature showed it, and no notice says it was cut.
+    void typedAndDeletedHeadIsSavedWhole()
+    {
+        storeHead(boldLabelledLines(1000));
+        Built reported;
+        {
+            NReport report('A', true, 0);
+            reported = builtOf(report.head()->textEdit()->document());
+        }
+        QCOMPARE(reported.blocks, 1000);
+        QCOMPARE(reported.boldRuns, 1000);
+        QString edited;
+        {
+            OpenEditor open;
+            QCOMPARE(open.box->toPlainText(), reported.plain);
+            open.box->setFocus();
+            open.box->moveCursor(QTextCursor::End);
+            QTest::keyClick(open.box, Qt::Key_X);
+            QTest::keyClick(open.box, Qt::Key_Backspace);
+            QVERIFY(open.noticesShown());
+            QVERIFY2(!open.notices.contains(CutNotice), qPrintable(open.notices.join('|')));
+            QCOMPARE(open.box->toPlainText(), reported.plain);
+            QCOMPARE(open.editor->headPart()->textEdit()->toPlainText(), reported.plain);
+            edited = open.box->toHtml();
+            click(open.editor, "btnSave");
+            QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+        }
+        // Saved as Qt wrote the box's text, some 170 KB.
+        QVERIFY(edited.size() > 100 * 1000);
+        QCOMPARE(NReportHead('A', 0).text(), edited);
+        NReport report('A', true, 0);
+        const Built drawn = builtOf(report.head()->textEdit()->document());
+        QCOMPARE(drawn.plain, reported.plain);
+        QCOMPARE(drawn.blocks, 1000);
+        QCOMPARE(drawn.boldRuns, 1000);
     }
 
     // A head of the editor's own form: a few lines, rendered as a report's
@@ -239,6 +387,13 @@ private slots:
         QTest::newRow("1,000 lines") << QString() << lines(1000, lf) << false;
         QTest::newRow("1,001 lines") << QString() << lines(1001, lf) << true;
         QTest::newRow("1,001 lines by U+2028") << QString() << lines(1001, QStringLiteral("\u2028")) << true;
+        for (const char16_t c : {u'\r', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
+            QTest::addRow("1,000 lines by U+%04X", unsigned(c)) << QString() << lines(1000, QChar(ushort(c))) << false;
+            QTest::addRow("1,001 lines by U+%04X", unsigned(c)) << QString() << lines(1001, QChar(ushort(c))) << true;
+        }
+        QTest::newRow("1,000 lines by CR LF") << QString() << lines(1000, QStringLiteral("\r\n")) << false;
+        QTest::newRow("1,001 lines by CR LF") << QString() << lines(1001, QStringLiteral("\r\n")) << true;
+        QTest::newRow("40,000 lines by U+FDD0") << QString() << lines(40000, QStringLiteral("\uFDD0")) << true;
         QTest::newRow("2,000,000 lines") << QString() << lines(2000000, lf) << true;
         QTest::newRow("2,000,000 lines after 999") << lines(999, lf) << lines(2000000, lf) << true;
         QTest::newRow("a line after 1,000 empty ones") << QString(999, QLatin1Char('\n')) << lf << true;
@@ -256,6 +411,10 @@ private slots:
         QApplication::clipboard()->setMimeData(mime);
         open.box->setFocus();
         const QString whole = before + pasted;
+        // What the paste made the box lay out: no more than the head keeps.
+        int mostAdded = 0;
+        connect(open.box->document(), &QTextDocument::contentsChange, this,
+                [&mostAdded](int, int, int added) { mostAdded = qMax(mostAdded, added); });
         QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(open.box->toPlainText() != before || before.isEmpty());
         const QString shown = open.box->toPlainText();
@@ -263,13 +422,16 @@ private slots:
         if (cut) {
             QTRY_COMPARE(open.notices.count(CutNotice), 1);
             QVERIFY(shown.size() <= 2000);
+            QVERIFY2(mostAdded <= 2001, qPrintable(QString::number(mostAdded)));
         } else {
-            QCOMPARE(shown, whole);
+            QCOMPARE(shown, QString(whole).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                .replace(QRegularExpression(QStringLiteral("[\r\u2029\uFDD0\uFDD1]")),
+                                         QStringLiteral("\n")));
         }
         const int shownLines = open.box->document()->blockCount()
                                + int(shown.count(QChar::LineSeparator));
         QVERIFY(shownLines <= 1000);
-        QTest::qWait(100);
+        QVERIFY(open.noticesShown());
         QCOMPARE(open.notices.count(CutNotice), cut ? 1 : 0);
         click(open.editor, "btnSave");
         QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
@@ -334,6 +496,40 @@ private slots:
         const QString bounded = NReportHead::boundedText(html);
         QVERIFY(!bounded.contains(QStringLiteral("<table")));
         QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().contains(QLatin1Char('x')));
+    }
+
+    // Every character that begins a line in Qt's document is counted
+    // before Qt's parser is given the text, spelt or as a reference: up to
+    // the parser's bound the text is read, beyond it is refused unread (2 MB
+    // of "x" and U+FDD0 would make a million paragraphs).
+    void lineBreaksAreCountedBeforeTheParserReads_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("read");
+        // <pre> and 16,383 breaks: 16,384 a text may begin.
+        for (const char *line : {"x\n", "x\r", "x\r\n", "x\u2028", "x\u2029", "x\uFDD0", "x\uFDD1", "x&#xFDD0;",
+                                 "x&#64977;"}) {
+            const QString text = QString::fromUtf8(line);
+            QTest::addRow("16,383 of %s", qPrintable(QString(text).replace('\n', "LF").replace('\r', "CR")))
+                << QStringLiteral("<pre>") + text.repeated(16383) << true;
+            QTest::addRow("16,384 of %s", qPrintable(QString(text).replace('\n', "LF").replace('\r', "CR")))
+                << QStringLiteral("<pre>") + text.repeated(16384) << false;
+        }
+        QTest::newRow("2 MB of x and U+FDD0") << QStringLiteral("听力中心") + QStringLiteral("x\uFDD0").repeated(1000000) << false;
+    }
+    void lineBreaksAreCountedBeforeTheParserReads()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, read);
+        QCOMPARE(HeadTextBound::tooLargeToRead(html), !read);
+        if (read)
+            return;
+        // Stored so, every report draws its start as plain text.
+        storeHead(html);
+        NReportHead head('A', 0);
+        QTextDocument *shown = head.textEdit()->document();
+        QVERIFY(shown->blockCount() <= 1000);
+        QVERIFY(shown->characterCount() <= 2001);
     }
 
     // The colspan text by every road: stored, opened in the editor, and
@@ -448,6 +644,10 @@ private slots:
              QStringLiteral("x&#10;"), QStringLiteral("</p>")},
             {"paragraphs", QStringLiteral("<p>"), QStringLiteral("</p><p>x"), QStringLiteral("</p>")},
             {"list items", QStringLiteral("<ul>"), QStringLiteral("<li>x"), QStringLiteral("</ul>")},
+            {"U+FDD0", QStringLiteral("<p>"), QStringLiteral("x\uFDD0"), QStringLiteral("</p>")},
+            {"U+FDD1", QStringLiteral("<p>"), QStringLiteral("x\uFDD1"), QStringLiteral("</p>")},
+            {"&#xFDD0;", QStringLiteral("<p>"), QStringLiteral("x&#xFDD0;"), QStringLiteral("</p>")},
+            {"U+FDD0 in <pre>", QStringLiteral("<pre>"), QStringLiteral("x\uFDD0"), QStringLiteral("</pre>")},
         };
         for (const auto &b : breaks) {
             QTest::addRow("1,000 lines by %s", b.name) << b.open + QStringLiteral("听力中心") + b.line.repeated(999) + QStringLiteral("x") + b.close << true;
@@ -487,13 +687,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("kept");
         const QString name = QStringLiteral("听力中心");
-        for (const char *separator : {"\n", "\r", "\r\n", "\u2028", "\u2029"}) {
+        for (const char *separator : {"\n", "\r", "\r\n", "\u2028", "\u2029", "\uFDD0", "\uFDD1"}) {
             const QString s = QString::fromUtf8(separator);
-            const QString shown = QString(s).replace('\n', "LF").replace('\r', "CR").replace(QChar(0x2028), "U+2028").replace(QChar(0x2029), "U+2029");
+            const QString shown = QString(s).replace('\n', "LF").replace('\r', "CR").replace(QChar(0x2028), "U+2028").replace(QChar(0x2029), "U+2029").replace(QChar(0xFDD0), "U+FDD0").replace(QChar(0xFDD1), "U+FDD1");
             QTest::addRow("1,000 lines by %s", qPrintable(shown)) << name + QString(s + QLatin1Char('x')).repeated(999) << true;
             QTest::addRow("1,001 lines by %s", qPrintable(shown)) << name + QString(s + QLatin1Char('x')).repeated(1000) << false;
         }
         QTest::newRow("60,000 U+2028") << name + QStringLiteral("\u2028x").repeated(60000) << false;
+        QTest::newRow("20,000 short lines by U+FDD0") << name + QStringLiteral("\uFDD0听 力").repeated(20000) << false;
         QTest::newRow("a word of 2,000") << name + QLatin1Char(' ') + QString(2000, QLatin1Char('x')) << true;
         QTest::newRow("a word of 2,001") << name + QLatin1Char(' ') + QString(2001, QLatin1Char('x')) << false;
         // 4 + 16,383 x 8 + 4 characters: 128 KiB.
@@ -511,7 +712,11 @@ private slots:
             return;
         QVERIFY(bounded.size() <= 2000);
         QVERIFY(text.startsWith(bounded));
-        QVERIFY(HeadTextBound::linesOf(bounded) <= 1000);
+        QVERIFY(LineBreaks::linesOf(bounded) <= 1000);
+        // What the box makes of it: no more lines than counted.
+        QTextDocument document;
+        QTextCursor(&document).insertText(bounded);
+        QVERIFY(document.blockCount() <= 1000);
         QCOMPARE(NReportHead::boundedPlainText(bounded), bounded);
     }
 
