@@ -510,10 +510,12 @@ private slots:
         for (const char *line : {"x\n", "x\r", "x\r\n", "x\u2028", "x\u2029", "x\uFDD0", "x\uFDD1", "x&#xFDD0;",
                                  "x&#64977;"}) {
             const QString text = QString::fromUtf8(line);
-            QTest::addRow("16,383 of %s", qPrintable(QString(text).replace('\n', "LF").replace('\r', "CR")))
-                << QStringLiteral("<pre>") + text.repeated(16383) << true;
-            QTest::addRow("16,384 of %s", qPrintable(QString(text).replace('\n', "LF").replace('\r', "CR")))
-                << QStringLiteral("<pre>") + text.repeated(16384) << false;
+            QString name;
+            for (const QChar c : text)
+                name += c.unicode() < 0x80 && c.isPrint() ? QString(c)
+                                                          : QStringLiteral(" U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            QTest::addRow("16,383 of %s", qPrintable(name)) << QStringLiteral("<pre>") + text.repeated(16383) << true;
+            QTest::addRow("16,384 of %s", qPrintable(name)) << QStringLiteral("<pre>") + text.repeated(16384) << false;
         }
         QTest::newRow("2 MB of x and U+FDD0") << QStringLiteral("听力中心") + QStringLiteral("x\uFDD0").repeated(1000000) << false;
     }
