@@ -526,13 +526,19 @@ int linesOf(const QString &text)
 }
 
 // Reads the text of every timed notice as it shows and closes it, as an
-// operator who dismisses it would.
-void readNotices(QTimer &watcher, QStringList &told)
+// operator who dismisses it would; with a picture name, saves the notice as
+// shown for a person to look at. The notice breaks a long text over lines
+// at a blank, or between two Chinese characters: read as one line.
+void readNotices(QTimer &watcher, QStringList &told, const QString &picture = QString())
 {
-    QObject::connect(&watcher, &QTimer::timeout, [&told] {
+    QObject::connect(&watcher, &QTimer::timeout, [&told, picture] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
-                told << part<QLabel>(notice, "label")->text().remove(QLatin1Char('\n'));
+                const bool english = AppGlobals::language == QLatin1String("en");
+                told << part<QLabel>(notice, "label")->text().replace(
+                    QLatin1Char('\n'), english ? QStringLiteral(" ") : QString());
+                if (!picture.isEmpty())
+                    saveTestPicture(notice, picture);
                 notice->reject();
             }
     });
@@ -673,18 +679,20 @@ void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole_data()
     QTest::addColumn<QString>("remark");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("told");
+    QTest::addColumn<QString>("language");
     const QString overBy1 = QStringLiteral("早产") + QString(9999, QLatin1Char('x'));
     const QString lines201 = QStringLiteral("复查\n").repeated(200) + QStringLiteral("复查");
     const QString oneMegabyte = QString(QString(999, QLatin1Char('x')) + QLatin1Char('\n')).repeated(1000);
     const QString atTheBound = QStringLiteral("复查\n").repeated(199) + QString(10000 - 3 * 199, QLatin1Char('x'));
-    QTest::newRow("modified, 10,001 characters") << "modify" << overBy1 << false << true;
-    QTest::newRow("modified, 201 lines") << "modify" << lines201 << false << true;
-    QTest::newRow("modified, 1 MB") << "modify" << oneMegabyte << false << true;
-    QTest::newRow("modified, 10,000 characters in 200 lines") << "modify" << atTheBound << false << false;
+    QTest::newRow("modified, 10,001 characters") << "modify" << overBy1 << false << true << "zh";
+    QTest::newRow("modified, 201 lines") << "modify" << lines201 << false << true << "zh";
+    QTest::newRow("modified, 1 MB") << "modify" << oneMegabyte << false << true << "zh";
+    QTest::newRow("modified, 10,000 characters in 200 lines") << "modify" << atTheBound << false << false << "zh";
     QTest::newRow("modified, 10,001 characters, the first deleted")
-        << "modify" << overBy1 << true << true;
-    QTest::newRow("added from the hospital, 1 MB") << "remote" << oneMegabyte << false << true;
-    QTest::newRow("confirmed before a test, 1 MB") << "confirm" << oneMegabyte << false << false;
+        << "modify" << overBy1 << true << true << "zh";
+    QTest::newRow("added from the hospital, 1 MB") << "remote" << oneMegabyte << false << true << "zh";
+    QTest::newRow("confirmed before a test, 1 MB") << "confirm" << oneMegabyte << false << false << "zh";
+    QTest::newRow("modified, 1 MB, in English") << "modify" << oneMegabyte << false << true << "en";
 }
 
 void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole()
@@ -693,13 +701,16 @@ void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole()
     QFETCH(QString, remark);
     QFETCH(bool, changed);
     QFETCH(bool, told);
+    QFETCH(QString, language);
+    if (language != QLatin1String("zh"))
+        useStationLanguage(language);
     SubjectInfo s = sampleSubject(QStringLiteral("M-1"));
     s.remark = remark;
     if (mode != QLatin1String("remote"))
         QVERIFY(insertSubject(mainConnectionName(), s));
     QStringList notices;
     QTimer noticeWatch;
-    readNotices(noticeWatch, notices);
+    readNotices(noticeWatch, notices, QStringLiteral("subject_remark_kept_%1").arg(language));
     Editor e(mode == QLatin1String("remote"));
     if (mode == QLatin1String("modify"))
         e.page->setModifyMode(s);
@@ -728,8 +739,15 @@ void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole()
         s.subjectId = e.page->subjectInfo().subjectId;
     QCOMPARE(storedRemark(s.subjectId), saved);
     QVERIFY(station->dbErrors.isEmpty());
-    const QString notice = QStringLiteral("此处最多显示10000个字、200行，只显示了开头部分。不改动此处，"
-                                          "保存时原文完整保留；改动后只保存此处显示的文字。");
+    const QString notice =
+        language == QLatin1String("en")
+            ? QStringLiteral("This box shows at most 10000 characters in 200 line(s): only the beginning "
+                             "is shown. Left unchanged, the whole text is kept when saved; once changed, "
+                             "only the text shown here is saved.")
+            : QStringLiteral("此处最多显示10000个字、200行，只显示了开头部分。不改动此处，"
+                             "保存时原文完整保留；改动后只保存此处显示的文字。");
+    if (language != QLatin1String("zh"))
+        useStationLanguage(QStringLiteral("zh"));
     if (told) {
         QTRY_COMPARE(notices, QStringList{notice});
     } else {
