@@ -131,10 +131,15 @@ void NDiagnosticTmplCfg::on_btnEdit_clicked()
     QTreeWidgetItem *item = ui->treeTemplate->currentItem();
     if (!item)
         return;
+    int branch = 0, index = -1;
+    if (currentPosition(branch, index))
+        return;
+    // The stored template, never the view boxes, which may hold only its start.
+    const QString key = intPairKey(branch, index);
     NDialog dialog(nullptr);
     auto *editor = new NEditDiagnosticTmpl(&dialog);
-    editor->setTemplate(false, item->text(0), ui->editContant->toPlainText(),
-                        ui->editRemark->toPlainText());
+    editor->setTemplate(false, item->text(0), AppGlobals::tmplContents.value(key),
+                        AppGlobals::tmplRemarks.value(key));
     dialog.setContent(editor, tr("修改模板"), false, false);
     if (dialog.exec() == QDialog::Accepted)
         editTemplate(editor->title(), editor->content(), editor->remark());
@@ -147,16 +152,16 @@ bool NDiagnosticTmplCfg::editTemplate(const QString &title, const QString &conte
     int branch = 0, index = -1;
     if (!item || currentPosition(branch, index))
         return false;
+    const QString key = intPairKey(branch, index);
     const bool titleChanged = title != item->text(0);
-    const bool contentChanged = content != ui->editContant->toPlainText();
-    const bool remarkChanged = remark != ui->editRemark->toPlainText();
+    const bool contentChanged = content != AppGlobals::tmplContents.value(key);
+    const bool remarkChanged = remark != AppGlobals::tmplRemarks.value(key);
     if (!titleChanged && !contentChanged && !remarkChanged)
         return false;
     const SqlStatement s = DiagnosticTemplates::updateStatement(
         AppGlobals::deviceCategory, branch, index, title, content, remark);
     if (!execSql(mainConnectionName(), s.text, s.values))
         return false;
-    const QString key = intPairKey(branch, index);
     if (titleChanged) {
         item->setText(0, title);
         QStringList *titles = DiagnosticTemplates::titles(branch);

@@ -23,6 +23,8 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
     // pictures), and a content becomes a diagnosis: both hold what one does.
     for (BoundedTextEdit *box : {ui->editContant, ui->editRemark})
         box->setPlainLimit(NReportInfoBase::DiagnosisChars, NReportInfoBase::DiagnosisLines);
+    storedContent = StoredTextInBox(ui->editContant);
+    storedRemark = StoredTextInBox(ui->editRemark);
 }
 
 NEditDiagnosticTmpl::~NEditDiagnosticTmpl()
@@ -35,12 +37,12 @@ void NEditDiagnosticTmpl::setTemplate(bool isAdd, const QString &title, const QS
 {
     if (isAdd) {
         ui->editTitle->clear();
-        ui->editContant->clear();
+        storedContent.show(QString());
         return;
     }
     ui->editTitle->setText(title);
-    ui->editContant->setLimitedPlainText(content);
-    ui->editRemark->setLimitedPlainText(remark);
+    storedContent.show(content);
+    storedRemark.show(remark);
 }
 
 QString NEditDiagnosticTmpl::title() const
@@ -50,12 +52,12 @@ QString NEditDiagnosticTmpl::title() const
 
 QString NEditDiagnosticTmpl::content() const
 {
-    return ui->editContant->toPlainText();
+    return storedContent.text();
 }
 
 QString NEditDiagnosticTmpl::remark() const
 {
-    return ui->editRemark->toPlainText();
+    return storedRemark.text();
 }
 
 void NEditDiagnosticTmpl::on_btnSave_clicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nControls/StoredTextInBox.h"
+
 #include <QFrame>
 
 namespace Ui {
@@ -7,7 +9,9 @@ class NEditDiagnosticTmpl;
 }
 
 // The editor of one diagnosis template (title, content, remark), shown in
-// an NDialog that it ends itself. Empty titles and contents are refused.
+// an NDialog that it ends itself. Empty titles and contents are refused. A
+// content or remark stored beyond what its box holds is saved whole unless
+// the operator changes it.
 class NEditDiagnosticTmpl : public QFrame {
     Q_OBJECT
 
@@ -29,4 +33,6 @@ private slots:
 
 private:
     Ui::NEditDiagnosticTmpl *ui;
+    StoredTextInBox storedContent;
+    StoredTextInBox storedRemark;
 };

@@ -6,6 +6,7 @@
 #include "common/WholeFile.h"
 #include "reports/ReportOutputs.h"
 #include "reports/XlsWorkbook.h"
+#include "storage/HeldDbError.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "subjects/SubjectListQuery.h"
@@ -57,11 +58,11 @@ bool loadStoredTest(const QString &testNumber, TestInfo &test, bool *readFailed)
     return true;
 }
 
-SubjectInfo loadStoredSubject(const QString &subjectId)
+bool loadStoredSubject(const QString &subjectId, SubjectInfo &subject)
 {
-    SubjectInfo subject;
-    SubjectListQuery(mainConnectionName()).subject(subjectId, subject);
-    return subject;
+    bool readFailed = false;
+    SubjectListQuery(mainConnectionName()).subject(subjectId, subject, &readFailed);
+    return !readFailed;
 }
 
 namespace {
@@ -72,20 +73,32 @@ struct BatchReport {
 };
 
 // The stored tests of the numbers, each with its subject; those gone or not
-// read are noted in the outcome.
+// read are noted in the outcome. A report is never made of a subject that
+// could not be read: it would carry no number and no name. The database box
+// shows the first failure once, not once a row.
 QList<BatchReport> loadBatchReports(const QStringList &testNumbers, BatchOutcome &outcome)
 {
     QList<BatchReport> reports;
-    for (const QString &number : testNumbers) {
-        BatchReport report;
-        bool readFailed = false;
-        if (!loadStoredTest(number, report.test, &readFailed)) {
-            (readFailed ? outcome.unreadTests : outcome.missingTests) << number;
-            continue;
+    QString failure;
+    {
+        HeldDbError held;
+        for (const QString &number : testNumbers) {
+            BatchReport report;
+            bool readFailed = false;
+            if (!loadStoredTest(number, report.test, &readFailed)) {
+                (readFailed ? outcome.unreadTests : outcome.missingTests) << number;
+                continue;
+            }
+            if (!loadStoredSubject(report.test.subjectId, report.subject)) {
+                outcome.unreadTests << number;
+                continue;
+            }
+            reports << report;
         }
-        report.subject = loadStoredSubject(report.test.subjectId);
-        reports << report;
+        failure = held.text;
     }
+    if (!failure.isEmpty())
+        showDbError(failure);
     return reports;
 }
 

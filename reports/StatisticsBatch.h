@@ -19,7 +19,7 @@ enum BatchAction { BatchPrint = 0, BatchSave = 1, BatchUpload = 2 };
 struct BatchOutcome {
     int handed = 0;
     QStringList missingTests;   // deleted since the query
-    QStringList unreadTests;    // the read failed (the error box was shown)
+    QStringList unreadTests;    // the test's or its subject's read failed (told once)
     QStringList unwrittenFiles; // per file not written, its writer's reason (naming it)
     QStringList handEnteredTests; // not uploaded: no device measured them
 };
@@ -31,11 +31,13 @@ using ReplaceQuestion = std::function<bool(const QStringList &existingFiles)>;
 // The stored test of that number; false when there is none or the read
 // failed (readFailed tells which).
 bool loadStoredTest(const QString &testNumber, TestInfo &test, bool *readFailed = nullptr);
-// The stored subject with its test count; a default subject when none has
-// the id.
-SubjectInfo loadStoredSubject(const QString &subjectId);
+// The stored subject with its test count, or a default subject when none
+// has the id; false when the read failed.
+bool loadStoredSubject(const QString &subjectId, SubjectInfo &subject);
 
-// Runs the action over the tests in the given order. Report files (BatchSave)
+// Runs the action over the tests in the given order. A test whose record
+// (the test or its subject) could not be read is left out, and the database
+// box shows the first failure once for the batch. Report files (BatchSave)
 // go into exportDir with the suffix (".pdf", ".jpg", ".xml"), named as
 // BatchReportFiles names them, so no report overwrites another. Before any
 // is written, the files that exist already are put to the question; without

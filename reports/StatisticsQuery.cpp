@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/TestInfo.h"
+#include "storage/HeldDbError.h"
 #include "storage/LocalDatabase.h"
 #include "storage/SqlHelpers.h"
 #include "storage/StatisticsIndexes.h"
@@ -242,28 +243,6 @@ private:
     static constexpr int kKept = 4096;
     ByteTable keys;
     QVector<QString> texts;
-};
-
-// Holds the database box back while it lives: a read asked for by a paint
-// must not open a box inside it. The first failure's text is kept for the
-// page to show when the paint is over.
-class HeldDbError {
-public:
-    HeldDbError() : presenter(dbErrorPresenter())
-    {
-        setDbErrorPresenter([this](const QString &, const QString &failure) {
-            if (text.isEmpty())
-                text = failure;
-        });
-    }
-    ~HeldDbError() { setDbErrorPresenter(presenter); }
-    HeldDbError(const HeldDbError &) = delete;
-    HeldDbError &operator=(const HeldDbError &) = delete;
-
-    QString text;
-
-private:
-    const DbErrorPresenter presenter;
 };
 
 // What tells whether the file changed: the engine's count of the changes

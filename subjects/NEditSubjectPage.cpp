@@ -13,7 +13,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -45,6 +44,8 @@ NEditSubjectPage::NEditSubjectPage(QWidget *parent, bool fromRemote)
 
     for (QLineEdit *age : {ui->editAgeY, ui->editAgeM, ui->editAgeD})
         connect(age, &QLineEdit::textEdited, this, &NEditSubjectPage::onAgeEdited);
+    ui->editRemark->setPlainLimit(RemarkChars, RemarkLines);
+    storedRemark = StoredTextInBox(ui->editRemark);
 
     ui->btnOk->setDefault(true);
     ui->editNumber->installEventFilter(this);
@@ -199,12 +200,9 @@ void NEditSubjectPage::fillForm()
     ui->editAddr->setText(editedSubject.addr);
     ui->editIdentity->setText(editedSubject.identity);
     ui->editAllergy->setText(editedSubject.allergy);
-    {
-        // Filling is no edit: the stored remark stays exactly as it was,
-        // also where the text box would normalise characters.
-        const QSignalBlocker quiet(ui->editRemark);
-        ui->editRemark->setPlainText(editedSubject.remark);
-    }
+    // Filling is no edit: the stored remark stays exactly as it was, also
+    // where the box would normalise characters or holds only its start.
+    storedRemark.show(editedSubject.remark);
 
     if (fromRemote) {
         for (QWidget *w : std::initializer_list<QWidget *>{ui->editNumber, ui->editLastName,
@@ -329,7 +327,7 @@ void NEditSubjectPage::on_editAllergy_editingFinished()
 
 void NEditSubjectPage::on_editRemark_textChanged()
 {
-    editedSubject.remark = ui->editRemark->toPlainText();
+    editedSubject.remark = storedRemark.text();
 }
 
 void NEditSubjectPage::refuse(QWidget *field, const QString &text)

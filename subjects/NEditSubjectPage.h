@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SubjectInfo.h"
+#include "nControls/StoredTextInBox.h"
 #include "subjects/ScannerInput.h"
 
 #include <QDate>
@@ -22,6 +23,10 @@ class NEditSubjectPage : public QFrame {
 
 public:
     enum EditSubjectMode { AddSubject = 0, ModifySubject = 1, AddForTest = 2, ConfirmTest = 3, ViewMatch = 4 };
+    // What the remark box holds (UTF-16 units, lines): a note as long as a
+    // diagnosis, laid out at once whatever the operator pastes.
+    static constexpr int RemarkChars = 10000;
+    static constexpr int RemarkLines = 200;
 
     NEditSubjectPage(QWidget *parent, bool fromRemote);
     ~NEditSubjectPage() override;
@@ -85,5 +90,6 @@ private:
     bool birthdaySyncBlocked = true;
     bool testRowsHidden = false;
     ScannerInput scanner;
+    StoredTextInBox storedRemark;
     bool fromRemote;
 };

@@ -208,7 +208,7 @@ bool SubjectListQuery::pageNewestFirst(const SubjectSearch &search, int pageInde
     return readRows(sql, values, rows);
 }
 
-bool SubjectListQuery::subject(const QString &subjectId, SubjectInfo &info) const
+bool SubjectListQuery::subject(const QString &subjectId, SubjectInfo &info, bool *readFailed) const
 {
     info = SubjectInfo();
     QList<SubjectInfo> rows;
@@ -216,7 +216,10 @@ bool SubjectListQuery::subject(const QString &subjectId, SubjectInfo &info) cons
                         QStringLiteral("from TSubjectInfo as sData left join TSubjectTestInfo as "
                                        "stData on stData.SubjectId=sData.SubjectId where "
                                        "sData.SubjectId=?");
-    if (!readRows(sql, {subjectId}, rows) || rows.isEmpty())
+    const bool read = readRows(sql, {subjectId}, rows);
+    if (readFailed)
+        *readFailed = !read;
+    if (!read || rows.isEmpty())
         return false;
     info = rows.first();
     return true;

@@ -60,8 +60,9 @@ public:
     bool pageNewestFirst(const SubjectSearch &search, int pageIndex,
                          QList<SubjectInfo> &rows) const;
     // The subject with its test count and last test time; false when the query
-    // failed or there is no such subject (info is then the default record).
-    bool subject(const QString &subjectId, SubjectInfo &info) const;
+    // failed or there is no such subject (info is then the default record;
+    // readFailed tells which).
+    bool subject(const QString &subjectId, SubjectInfo &info, bool *readFailed = nullptr) const;
     // Deletes a subject with its summary row and all its tests in one
     // transaction.
     bool deleteSubject(const QString &subjectId) const;

@@ -160,4 +160,11 @@
         <translation>Select Export Directory</translation>
     </message>
 </context>
+<context>
+    <name>StoredTextInBox</name>
+    <message>
+        <source>此处最多显示%1个字、%2行，只显示了开头部分。不改动此处，保存时原文完整保留；改动后只保存此处显示的文字。</source>
+        <translation>This box shows at most %1 characters in %2 line(s): only the beginning is shown. Left unchanged, the whole text is kept when saved; once changed, only the text shown here is saved.</translation>
+    </message>
+</context>
 </TS>

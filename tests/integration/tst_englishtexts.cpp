@@ -47,6 +47,8 @@ private slots:
             {"ExportFileChoice", "替换"},
             {"ExportFileChoice", "文件已存在"},
             {"ExportFileChoice", "以下 %1 个文件已存在，是否替换？"},
+            {"StoredTextInBox", "此处最多显示%1个字、%2行，只显示了开头部分。不改动此处，保存时原文"
+                                "完整保留；改动后只保存此处显示的文字。"},
         };
         for (const auto &r : rows)
             QTest::newRow(r.source) << QString::fromLatin1(r.context) << QString::fromUtf8(r.source);

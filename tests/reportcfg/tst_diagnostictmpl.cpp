@@ -1,7 +1,7 @@
 // The diagnosis template page and its editor on a real enciphered database
 // file: add, edit and delete keep the table, the shared lists and the tree
-// in step, Seq stays dense, quotes are stored as typed and a failed delete
-// changes nothing.
+// in step, Seq stays dense, quotes are stored as typed, a failed delete
+// changes nothing and a template longer than its boxes is never cut by them.
 
 #include "ReportCfgTestSupport.h"
 #include "storage_schema/DatabaseFixture.h"
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private slots:
     void failedDeleteRollsBackAndKeepsTheOrder();
     void listsMatchWhatTheLoaderReads();
     void editorRefusesEmptyTitleThenEmptyContent();
+    void renamingKeepsAStoredTemplateWhole_data();
+    void renamingKeepsAStoredTemplateWhole();
     void screenshots_data();
     void screenshots();
 
@@ -252,6 +255,102 @@ void TestDiagnosticTmpl::editorRefusesEmptyTitleThenEmptyContent()
     click(editor, "btnSave");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(editor->title(), QStringLiteral(" "));
+}
+
+// A template stored longer than its boxes hold (10,000 characters, 200
+// lines; an older file): the page and the editor show its start, and a
+// rename through the editor stores its content and remark whole. Only an
+// operator who changes a box saves what that box shows, and is told so.
+void TestDiagnosticTmpl::renamingKeepsAStoredTemplateWhole_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<bool>("changeContent");
+    QTest::addColumn<int>("notices");
+    const auto characters = [](int n) -> QString { return QStringLiteral("双耳") + QString(n - 2, QLatin1Char('x')); };
+    const auto lines = [](int n, const QString &word) -> QString {
+        QStringList all;
+        for (int i = 1; i <= n; ++i)
+            all << word + QString::number(i);
+        return all.join(QLatin1Char('\n'));
+    };
+    QTest::newRow("12,000 characters") << characters(12000) << characters(12000) << false << 2;
+    QTest::newRow("250 lines") << lines(250, "第") << lines(250, "备注") << false << 2;
+    QTest::newRow("10,001 characters, a short remark") << characters(10001) << "复查" << false << 1;
+    QTest::newRow("201 lines, an empty remark") << lines(201, "第") << QStringLiteral("") << false << 1;
+    QTest::newRow("10,000 characters in 200 lines, as the boxes hold them")
+        << lines(200, "第") + QString(10000 - lines(200, "第").size(), QLatin1Char('x'))
+        << characters(10000) << false << 0;
+    QTest::newRow("12,000 characters, the content changed")
+        << characters(12000) << characters(12000) << true << 2;
+}
+
+void TestDiagnosticTmpl::renamingKeepsAStoredTemplateWhole()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, remark);
+    QFETCH(bool, changeContent);
+    QFETCH(int, notices);
+    const SqlStatement s = DiagnosticTemplates::insertStatement('A', 0, 0, "旧名", content, remark);
+    QVERIFY(db->run(s.text, s.values));
+    QVERIFY(loadDiagnosticTemplates('A'));
+    NDiagnosticTmplCfg page;
+    tree(page)->setCurrentItem(tree(page)->topLevelItem(0)->child(0));
+    const QString viewed = page.findChild<QTextEdit *>(QStringLiteral("editContant"))->toPlainText();
+    QVERIFY(content.startsWith(viewed));
+    QVERIFY(viewed.size() <= 10000 && viewed.count(QLatin1Char('\n')) < 200);
+
+    // The operator in the editor: reads any notice, renames, changes the
+    // content when the row says so (the first character deleted), saves.
+    QStringList told;
+    QTimer noticeWatch;
+    readNotices(noticeWatch, told);
+    QString editorContent;
+    QString editorRemark;
+    QTimer operatorAtTheEditor;
+    connect(&operatorAtTheEditor, &QTimer::timeout, this, [&] {
+        // The editor's dialog on top: a notice, while it shows, is.
+        QWidget *top = QApplication::activeModalWidget();
+        auto *editor = top ? top->findChild<NEditDiagnosticTmpl *>() : nullptr;
+        if (!editor)
+            return;
+        operatorAtTheEditor.stop();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("editContant"));
+        editorContent = box->toPlainText();
+        editorRemark = editor->findChild<QTextEdit *>(QStringLiteral("editRemark"))->toPlainText();
+        editor->findChild<QLineEdit *>(QStringLiteral("editTitle"))->setText(QStringLiteral("新名"));
+        if (changeContent) {
+            box->setFocus();
+            box->moveCursor(QTextCursor::Start);
+            QTest::keyClick(box, Qt::Key_Delete);
+        }
+        click(editor, "btnSave");
+    });
+    operatorAtTheEditor.start(20);
+    click(&page, "btnEdit");
+    QVERIFY(!operatorAtTheEditor.isActive());
+    QVERIFY(content.startsWith(editorContent));
+    QVERIFY(remark.startsWith(editorRemark));
+    QCOMPARE(editorContent, viewed);
+
+    const QString saved = changeContent ? editorContent.mid(1) : content;
+    QCOMPARE(AppGlobals::tmplContents.value(intPairKey(0, 0)), saved);
+    QCOMPARE(AppGlobals::tmplRemarks.value(intPairKey(0, 0)), remark);
+    QCOMPARE(AppGlobals::pureToneTmplTitles, QStringList{QStringLiteral("新名")});
+    // Read back from the file by a connection of its own.
+    QVERIFY(db->open());
+    const QList<QStringList> stored =
+        db->rows(QStringLiteral("select TmplTitle,TmplContant,Remark from TDiagnosticTmpl"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().at(0), QStringLiteral("新名"));
+    QCOMPARE(stored.first().at(1).size(), saved.size());
+    QCOMPARE(stored.first().at(1), saved);
+    QCOMPARE(stored.first().at(2), remark);
+    QVERIFY(db->shownTitles.isEmpty());
+    const QString notice = QStringLiteral("此处最多显示10000个字、200行，只显示了开头部分。不改动此处，"
+                                          "保存时原文完整保留；改动后只保存此处显示的文字。");
+    told.removeAll(QString()); // the notice's picture beside its text
+    QCOMPARE(told, QStringList(QVector<QString>(notices, notice).toList()));
 }
 
 void TestDiagnosticTmpl::screenshots_data()

@@ -79,6 +79,8 @@ private slots:
     void batchSaveNeverWritesThroughLinks();
     void batchSaveOnAFullDiskKeepsEarlierFiles();
     void handEnteredTestsAreNotUploaded();
+    void aRecordWhoseSubjectCannotBeReadIsLeftOut_data();
+    void aRecordWhoseSubjectCannotBeReadIsLeftOut();
 };
 
 void TestStatisticsBatch::init()
@@ -269,6 +271,68 @@ void TestStatisticsBatch::handEnteredTestsAreNotUploaded()
              qPrintable(summary));
     runStatisticsBatch(BatchPrint, {"M1"}, QString(), QString());
     QCOMPARE(outputs.printed, QStringList{"M1"});
+}
+
+// How another connection makes the subjects unreadable under the batch.
+enum SubjectFailure { SubjectTableRenamed, FileLocked };
+
+void TestStatisticsBatch::aRecordWhoseSubjectCannotBeReadIsLeftOut_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::newRow("the subject table renamed") << int(SubjectTableRenamed);
+    QTest::newRow("a write lock held past the busy time-out") << int(FileLocked);
+}
+
+// A report is made of a test and its subject: when the subject cannot be
+// read, no report is written, printed or uploaded with an empty number and
+// name; the batch names the tests it left out and shows the database's
+// failure once, not once a test.
+void TestStatisticsBatch::aRecordWhoseSubjectCannotBeReadIsLeftOut()
+{
+    QFETCH(int, failure);
+    if (failure == FileLocked) {
+        QSqlDatabase db = QSqlDatabase::database(mainConnectionName());
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+        QVERIFY(db.open());
+    }
+    const QString other = QStringLiteral("other");
+    QVERIFY(addCipherDatabase(other, localDatabasePath(), QStringLiteral("wuptracHN")));
+    const auto unreadable = [&](bool on) {
+        if (failure == FileLocked)
+            return execSql(other, on ? QStringLiteral("begin exclusive") : QStringLiteral("rollback"));
+        return execSql(other, on ? QStringLiteral("alter table TSubjectInfo rename to TGone")
+                                 : QStringLiteral("alter table TGone rename to TSubjectInfo"));
+    };
+    QVERIFY(unreadable(true));
+    const QStringList all{"A1", "A2", "A3"};
+    QTemporaryDir out;
+    BatchOutcome outcome = runStatisticsBatch(BatchSave, all, out.path(), QStringLiteral(".pdf"));
+    QCOMPARE(outcome.handed, 0);
+    QCOMPARE(outputs.saved, QStringList());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(outcome.unreadTests, all);
+    QCOMPARE(station->dbErrors.size(), 1);
+    const QString summary = batchSummary(outcome);
+    QVERIFY2(summary.startsWith(QStringLiteral("以下测试未能读取，已跳过：\nA1\nA2\nA3")), qPrintable(summary));
+    for (int action : {int(BatchPrint), int(BatchUpload)}) {
+        outcome = runStatisticsBatch(action, all, QString(), QString());
+        QCOMPARE(outcome.handed, 0);
+        QCOMPARE(outcome.unreadTests, all);
+    }
+    QCOMPARE(outputs.printed, QStringList());
+    QCOMPARE(outputs.uploaded, QStringList());
+    QCOMPARE(station->dbErrors.size(), 3);
+
+    // Readable again: the same batch writes every report with its subject.
+    QVERIFY(unreadable(false));
+    outcome = runStatisticsBatch(BatchSave, all, out.path(), QStringLiteral(".pdf"));
+    QCOMPARE(outcome.handed, 3);
+    QCOMPARE(outputs.subjects, (QStringList{"王小明", "王小明", ""}));
+    QCOMPARE(batchSummary(outcome), QString());
+    QCOMPARE(station->dbErrors.size(), 3);
+    QSqlDatabase::database(other).close();
+    QSqlDatabase::removeDatabase(other);
 }
 
 QTEST_MAIN(TestStatisticsBatch)

@@ -1,8 +1,12 @@
 #include "EditorTestSupport.h"
 #include "PersonsKeys.h"
+#include "common/XServerRun.h"
+#include "reportcfg/PasteRoads.h"
 
+#include "nControls/BoundedTextEdit.h"
 #include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
+#include "nControls/NTimedDialog.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsg.h"
@@ -11,7 +15,10 @@
 
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 // The subject editor in each of its uses, on a real enciphered database.
@@ -43,6 +50,11 @@ private slots:
     void editingKeysNeverBecomeTheNumber();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
+    void remarkHoldsWhatComesByEveryRoad_data();
+    void remarkHoldsWhatComesByEveryRoad();
+    void remarkTypingStopsAtTheBound();
+    void storedRemarkBeyondTheBoundIsKeptWhole_data();
+    void storedRemarkBeyondTheBoundIsKeptWhole();
     void pictures_data();
     void pictures();
 
@@ -77,6 +89,21 @@ private:
         edit->selectAll();
         edit->insert(text);
         emit edit->editingFinished();
+    }
+
+    // The remark of a stored subject as a connection of its own reads it
+    // from the database file.
+    static QString storedRemark(const QString &subjectId)
+    {
+        const QString name = QStringLiteral("readBack");
+        QString remark = QStringLiteral("(not read)");
+        if (addCipherDatabase(name, localDatabasePath(), databasePassword())) {
+            selectValue(name, QStringLiteral("select Remark from TSubjectInfo where SubjectId=?"),
+                        {subjectId}, remark);
+            QSqlDatabase::database(name).close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return remark;
     }
 
     std::unique_ptr<TestStation> station;
@@ -489,6 +516,244 @@ void TestEditSubjectPage::numberKeysAtTheirPace()
     QVERIFY(!e.dialog.isVisible());
     QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
              number);
+}
+
+namespace {
+
+int linesOf(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + 1;
+}
+
+// Reads the text of every timed notice as it shows and closes it, as an
+// operator who dismisses it would; with a picture name, saves the notice as
+// shown for a person to look at. The notice breaks a long text over lines
+// at a blank, or between two Chinese characters: read as one line.
+void readNotices(QTimer &watcher, QStringList &told, const QString &picture = QString())
+{
+    QObject::connect(&watcher, &QTimer::timeout, [&told, picture] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                const bool english = AppGlobals::language == QLatin1String("en");
+                told << part<QLabel>(notice, "label")->text().replace(
+                    QLatin1Char('\n'), english ? QStringLiteral(" ") : QString());
+                if (!picture.isEmpty())
+                    saveTestPicture(notice, picture);
+                notice->reject();
+            }
+    });
+    watcher.start(20);
+}
+
+// Lets the event loop run what it has queued so far, then says whether a
+// timed notice shows: the moment a notice queued by then would come is past.
+bool noticeShowingAfterQueued(QObject *context)
+{
+    bool past = false;
+    bool showing = false;
+    QTimer::singleShot(0, context, [&past, &showing] {
+        past = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            showing = showing || (qobject_cast<NTimedDialog *>(w) && w->isVisible());
+    });
+    return !QTest::qWaitFor([&past] { return past; }) || showing;
+}
+
+const QString kPasteCut = QStringLiteral("此处最多可输入10000个字、200行，超出的部分未保留。");
+
+} // namespace
+
+// The remark box holds 10,000 characters in 200 lines whatever road a text
+// takes in, lays out no more, tells the operator when it cut, and what it
+// shows is what is stored.
+void TestEditSubjectPage::remarkHoldsWhatComesByEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("keptLines");
+    const QString oneMegabyte = QStringLiteral("早产") + QString(1000 * 1000, QLatin1Char('x'));
+    // Lines of 999 characters and a line feed: 10,000 characters end just
+    // after the tenth.
+    const QString tenMegabytes =
+        QString(QString(999, QLatin1Char('x')) + QLatin1Char('\n')).repeated(10 * 1000);
+    const QString manyLines = QStringLiteral("复查\n").repeated(100 * 1000);
+    for (const char *road : PasteRoads::All) {
+        QTest::addRow("%s, 1 MB in one line", road) << road << oneMegabyte << 10000 << 1;
+        QTest::addRow("%s, 10 MB", road) << road << tenMegabytes << 10000 << 11;
+        // "复查" and its line feed: 200 lines.
+        QTest::addRow("%s, 100,000 lines", road) << road << manyLines << 3 * 199 + 2 << 200;
+        QTest::addRow("%s, a remark within the bound", road)
+            << road << QStringLiteral("早产儿\n复查") << 6 << 2;
+    }
+}
+
+void TestEditSubjectPage::remarkHoldsWhatComesByEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, text);
+    QFETCH(int, kept);
+    QFETCH(int, keptLines);
+    if (PasteRoads::needsSelection(road) && !QApplication::clipboard()->supportsSelection())
+        QSKIP(xServerRun("This platform has no X11 selection: the middle-click paste into the "
+                         "remark is not checked in this run.", "tst_editsubjectpage_xvfb").constData());
+    SubjectInfo s = sampleSubject(QStringLiteral("M-1"));
+    s.remark.clear();
+    QVERIFY(insertSubject(mainConnectionName(), s));
+    Editor e;
+    e.page->setModifyMode(s);
+    e.open(QStringLiteral("修改受试者资料"));
+    e.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.dialog));
+    auto *box = part<BoundedTextEdit>(e.page, "editRemark");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(box->hasFocus());
+    QStringList told;
+    QTimer noticeWatch;
+    readNotices(noticeWatch, told);
+    // What Qt was given to lay out: far more than the box holds would take
+    // minutes before any check could run.
+    int mostAdded = 0;
+    connect(box->document(), &QTextDocument::contentsChange, this, [&mostAdded, kept](int, int, int added) {
+        mostAdded = qMax(mostAdded, added);
+        if (added > 2 * kept + 1000)
+            PasteRoads::failNow("TestEditSubjectPage::remarkHoldsWhatComesByEveryRoad()",
+                                "the paste put %d characters into the remark", added);
+    });
+    PasteRoads::Watchdog watchdog("TestEditSubjectPage::remarkHoldsWhatComesByEveryRoad()", 60);
+    QVERIFY(PasteRoads::bring(box, road, text));
+    QTRY_VERIFY(!box->toPlainText().isEmpty());
+    watchdog.stop();
+    const QString held = box->toPlainText();
+    QCOMPARE(held.size(), kept);
+    QCOMPARE(linesOf(held), keptLines);
+    QVERIFY(text.startsWith(held));
+    QVERIFY2(mostAdded <= kept + 1, qPrintable(QString::number(mostAdded)));
+    if (kept < text.size()) {
+        QTRY_COMPARE(told, QStringList{kPasteCut});
+    } else {
+        QVERIFY(!noticeShowingAfterQueued(box));
+        QCOMPARE(told, QStringList());
+    }
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(e.page->subjectInfo().remark, held);
+    QCOMPARE(storedRemark(s.subjectId), held);
+}
+
+// A full remark takes no more typed characters, nor a line more than 200.
+void TestEditSubjectPage::remarkTypingStopsAtTheBound()
+{
+    SubjectInfo s = sampleSubject(QStringLiteral("M-1"));
+    QVERIFY(insertSubject(mainConnectionName(), s));
+    Editor e;
+    e.page->setModifyMode(s);
+    e.open(QStringLiteral("修改受试者资料"));
+    QStringList told;
+    QTimer noticeWatch;
+    readNotices(noticeWatch, told);
+    auto *box = part<BoundedTextEdit>(e.page, "editRemark");
+    box->setFocus();
+    box->setPlainText(QString(9999, QLatin1Char('a')));
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral("bc"));
+    QCOMPARE(box->toPlainText(), QString(9999, QLatin1Char('a')) + QLatin1Char('b'));
+    QTRY_COMPARE(told, QStringList{kPasteCut});
+    const QString allLines = QStringLiteral("查\n").repeated(199) + QStringLiteral("查");
+    box->setPlainText(allLines);
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("x"));
+    QCOMPARE(box->toPlainText(), allLines + QLatin1Char('x'));
+    click(e.page, "btnOk");
+    QCOMPARE(storedRemark(s.subjectId), allLines + QLatin1Char('x'));
+}
+
+// A remark stored longer than the box holds (from the hospital's system, an
+// import, an older station) shows as far as the box holds it. Saving the
+// subject without touching the remark stores it whole; an operator who may
+// change it is told that only what the box shows is saved once it changes.
+void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<QString>("language");
+    const QString overBy1 = QStringLiteral("早产") + QString(9999, QLatin1Char('x'));
+    const QString lines201 = QStringLiteral("复查\n").repeated(200) + QStringLiteral("复查");
+    const QString oneMegabyte = QString(QString(999, QLatin1Char('x')) + QLatin1Char('\n')).repeated(1000);
+    const QString atTheBound = QStringLiteral("复查\n").repeated(199) + QString(10000 - 3 * 199, QLatin1Char('x'));
+    QTest::newRow("modified, 10,001 characters") << "modify" << overBy1 << false << true << "zh";
+    QTest::newRow("modified, 201 lines") << "modify" << lines201 << false << true << "zh";
+    QTest::newRow("modified, 1 MB") << "modify" << oneMegabyte << false << true << "zh";
+    QTest::newRow("modified, 10,000 characters in 200 lines") << "modify" << atTheBound << false << false << "zh";
+    QTest::newRow("modified, 10,001 characters, the first deleted")
+        << "modify" << overBy1 << true << true << "zh";
+    QTest::newRow("added from the hospital, 1 MB") << "remote" << oneMegabyte << false << true << "zh";
+    QTest::newRow("confirmed before a test, 1 MB") << "confirm" << oneMegabyte << false << false << "zh";
+    QTest::newRow("modified, 1 MB, in English") << "modify" << oneMegabyte << false << true << "en";
+}
+
+void TestEditSubjectPage::storedRemarkBeyondTheBoundIsKeptWhole()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, remark);
+    QFETCH(bool, changed);
+    QFETCH(bool, told);
+    QFETCH(QString, language);
+    if (language != QLatin1String("zh"))
+        useStationLanguage(language);
+    SubjectInfo s = sampleSubject(QStringLiteral("M-1"));
+    s.remark = remark;
+    if (mode != QLatin1String("remote"))
+        QVERIFY(insertSubject(mainConnectionName(), s));
+    QStringList notices;
+    QTimer noticeWatch;
+    readNotices(noticeWatch, notices, QStringLiteral("subject_remark_kept_%1").arg(language));
+    Editor e(mode == QLatin1String("remote"));
+    if (mode == QLatin1String("modify"))
+        e.page->setModifyMode(s);
+    else if (mode == QLatin1String("remote"))
+        e.page->setAddModeFromClient(s);
+    else
+        e.page->setConfirmTestMode(s, QStringLiteral("ABQ12345"));
+    e.open(QStringLiteral("受试者"));
+    const bool showing = noticeShowingAfterQueued(e.page);
+    auto *box = part<BoundedTextEdit>(e.page, "editRemark");
+    const QString shown = box->toPlainText();
+    QVERIFY(remark.startsWith(shown));
+    QVERIFY(shown.size() <= 10000 && linesOf(shown) <= 200);
+    QCOMPARE(shown == remark, !told && mode != QLatin1String("confirm"));
+    if (changed) {
+        box->setFocus();
+        box->moveCursor(QTextCursor::Start);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    click(e.page, "btnOk");
+    QCOMPARE(e.dialog.result(), int(QDialog::Accepted));
+    const QString saved = changed ? shown.mid(1) : remark;
+    QCOMPARE(e.page->subjectInfo().remark.size(), saved.size());
+    QCOMPARE(e.page->subjectInfo().remark, saved);
+    if (mode == QLatin1String("remote"))
+        s.subjectId = e.page->subjectInfo().subjectId;
+    QCOMPARE(storedRemark(s.subjectId), saved);
+    QVERIFY(station->dbErrors.isEmpty());
+    const QString notice =
+        language == QLatin1String("en")
+            ? QStringLiteral("This box shows at most 10000 characters in 200 line(s): only the beginning "
+                             "is shown. Left unchanged, the whole text is kept when saved; once changed, "
+                             "only the text shown here is saved.")
+            : QStringLiteral("此处最多显示10000个字、200行，只显示了开头部分。不改动此处，"
+                             "保存时原文完整保留；改动后只保存此处显示的文字。");
+    if (language != QLatin1String("zh"))
+        useStationLanguage(QStringLiteral("zh"));
+    if (told) {
+        QTRY_COMPARE(notices, QStringList{notice});
+    } else {
+        QVERIFY(!showing);
+        QCOMPARE(notices, QStringList());
+    }
 }
 
 void TestEditSubjectPage::pictures_data()
