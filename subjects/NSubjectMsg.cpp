@@ -626,13 +626,14 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
 // True swallows the key.
 bool NSubjectMsg::scannerKey(QKeyEvent *event)
 {
-    QString code;
-    const bool swallow = scanner.keyPress(event, ui->editSearch->text(), code);
-    if (code.isEmpty())
-        return swallow;
-    ui->editSearch->setText(code);
+    const ScannerInput::Outcome key = scanner.keyPress(event, ui->editSearch->text());
+    if (!key.givenBack.isEmpty())
+        ui->editSearch->insert(key.givenBack);
+    if (key.scanned.isEmpty())
+        return key.swallow;
+    ui->editSearch->setText(key.scanned);
     flushSearch();
     if (subjectItems.isEmpty() && AppGlobals::subjectSource != 0)
-        emit signal_getAClientSubject(code, this);
+        emit signal_getAClientSubject(key.scanned, this);
     return true;
 }
