@@ -147,11 +147,13 @@ bool XTestKeyboard::sendUnstamped(const QString &keySymbol, bool down, bool shif
     return queueKey(Kind::Unstamped, keySymbol, down, shifted, 0);
 }
 
-void XTestKeyboard::wait(int ms)
+void XTestKeyboard::wait(int ms, std::function<bool()> until, int atMostMs)
 {
     Step step;
     step.kind = Kind::Wait;
     step.ms = ms;
+    step.until = std::move(until);
+    step.atMostMs = atMostMs;
     queued << step;
 }
 
@@ -210,6 +212,11 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
             if (!heldUp)
                 XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+            if (step.until) {
+                const Clock::time_point end = Clock::now() + std::chrono::milliseconds(step.atMostMs);
+                while (!step.until() && Clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             break;
         case Kind::HoldUp:
             XSync(display, False);

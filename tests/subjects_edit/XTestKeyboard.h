@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <thread>
@@ -34,8 +35,9 @@ public:
     bool press(const QString &keySymbol, int afterMs);
     bool release(const QString &keySymbol, int afterMs);
     // Once the events before are handled, lets ms pass on the player's
-    // clock: a key down meanwhile repeats at the server's rate.
-    void wait(int ms);
+    // clock: a key down meanwhile repeats at the server's rate. With until
+    // given, waits on until it holds, atMostMs longer.
+    void wait(int ms, std::function<bool()> until = {}, int atMostMs = 0);
     // Once the events before are handled, stops the X server's process
     // server for ms: every event queued after this reaches the server while
     // it is stopped, and it handles them all together when it goes on.
@@ -60,6 +62,8 @@ private:
         bool shifted = false;
         int ms = 0;
         pid_t server = 0;
+        std::function<bool()> until;
+        int atMostMs = 0;
     };
     struct Connection;
 

@@ -17,18 +17,24 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
 
 // Counts the presses of characters and Return that reach a field, those Qt
-// flagged as auto-repeated, and the largest gap between their time stamps;
-// installed after the page's own filter, it sees them first.
+// flagged as auto-repeated, those of the key before that Qt did not flag
+// (a held key's repeats it took one by one), and the largest gap between
+// their time stamps; installed after the page's own filter, it sees them
+// first.
 class PressCount : public QObject {
 public:
     explicit PressCount(QWidget *field) { field->installEventFilter(this); }
     int presses = 0;
     int flagged = 0;
+    // Read by the thread that plays the keys.
+    std::atomic<int> unflaggedAgain{0};
     quint32 largestGapMs = 0;
 
     // The X server plays the keys with the gaps asked for, but a server
@@ -54,11 +60,15 @@ protected:
         lastAt = at;
         if (key->isAutoRepeat())
             ++flagged;
+        else if (key->key() == lastKey)
+            ++unflaggedAgain;
+        lastKey = key->key();
         return false;
     }
 
 private:
     quint32 lastAt = 0;
+    int lastKey = 0;
 };
 
 // How long a test waits for the keys it played: a loaded machine is slow.
@@ -121,10 +131,11 @@ void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, i
 }
 
 // A person's keys, one every gapMs, each down 60 ms; the key numbered
-// heldKey (1 for the first) is held down holdMs instead, and the key after
-// it comes gapMs after its release.
+// heldKey (1 for the first) is held down holdMs instead, and longer until
+// Qt has taken one of its repeats without the flag (held) or 20 s have
+// passed, and the key after it comes gapMs after its release.
 void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKey = 0,
-                 int holdMs = 0)
+                 int holdMs = 0, std::function<bool()> held = {})
 {
     int typed = 0;
     int after = gapMs;
@@ -134,7 +145,7 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKe
             QVERIFY(keys.press(QStringLiteral("Shift_L"), qMax(after - 20, 0)));
         QVERIFY(keys.press(QString(c), shifted ? 20 : after));
         if (++typed == heldKey) {
-            keys.wait(holdMs);
+            keys.wait(holdMs, held, 20000);
             QVERIFY(keys.release(QString(c), 0));
             after = gapMs;
         } else {
@@ -233,9 +244,9 @@ void TestScannedKeys::init()
     AppGlobals::subjectSource = 0;
     keys.reset(new XTestKeyboard);
     QVERIFY2(keys->isOpen(), "the X server takes no XTest key events");
-    // The shortest repeat delay keyboards are set to and a fast rate: a held
-    // key's later repeats come as fast as a scanner's keys.
-    QVERIFY(keys->setRepeat(250, 25));
+    // X's own repeat delay: a scanner's key down while the X server is held
+    // up does not repeat.
+    QVERIFY(keys->setRepeat(660, 25));
 }
 
 void TestScannedKeys::cleanup()
@@ -352,16 +363,28 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     QLineEdit *field = part<QLineEdit>(page, "editNumber");
     field->setFocus();
     PressCount count(field);
+    // The shortest repeat delay keyboards are set to and a fast rate: a held
+    // key's later repeats come as fast as a scanner's keys.
+    QVERIFY(keys->setRepeat(250, 25));
 
-    queueTyping(*keys, typed, gapMs, heldKey, holdMs);
+    queueTyping(*keys, typed, gapMs, heldKey, holdMs,
+                [&count] { return count.unflaggedAgain > 0; });
     QVERIFY(keys->press(QStringLiteral("Return"), 400));
     QVERIFY(keys->release(QStringLiteral("Return"), 60));
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
     const int repeats = count.presses - typed.size() - 1;
-    qInfo("%d repeats, %d of them flagged", repeats, count.flagged);
-    if (heldKey > 0)
+    // A person's own key twice is no repeat.
+    int typedTwice = 0;
+    for (int i = 1; i < typed.size(); ++i)
+        typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
+    const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
+    qInfo("%d repeats, %d of them unflagged", repeats, unflaggedRepeats);
+    if (heldKey > 0) {
         QVERIFY2(repeats >= 10, qPrintable(QStringLiteral("%1 repeats").arg(repeats)));
+        QVERIFY2(unflaggedRepeats > 0,
+                 "Qt flagged every repeat of the held key: the run shows nothing");
+    }
     QCOMPARE(field->text(), shown);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), shown);
