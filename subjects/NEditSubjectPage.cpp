@@ -449,6 +449,8 @@ void NEditSubjectPage::on_btnSearchFromCode_clicked()
 
 bool NEditSubjectPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->editNumber && event->type() == QEvent::KeyRelease)
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
     if (watched != ui->editNumber || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     const ScannerInput::Outcome key =

@@ -324,6 +324,9 @@ bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
+    case QEvent::KeyRelease:
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
+        break;
     default:
         break;
     }

@@ -617,6 +617,9 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress:
         return scannerKey(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease:
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
+        break;
     default:
         break;
     }

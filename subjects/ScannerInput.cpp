@@ -86,14 +86,14 @@ QString ScannerInput::settleHoldStart(qint64 sincePress)
 // begin after the keyboard's repeat delay and then come at its repeat rate,
 // as fast as a scanner's keys; Qt misses the flag on some of them, so the
 // same key at that rate goes on with the hold, flagged or not.
-ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, qint64 sincePress)
+ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress)
 {
     const bool apart = !anyPress || sincePress >= kTogetherMs;
     const bool sameKey = anyPress && event->key() == lastKey;
     Hold hold = Hold::None;
-    if (apart && holding && sameKey && (event->isAutoRepeat() || sincePress < kRepeatGapMs))
+    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs))
         hold = Hold::GoesOn;
-    else if (apart && event->isAutoRepeat() && (!anyPress || sincePress >= kHoldDelayMs))
+    else if (apart && repeated && (!anyPress || sincePress >= kHoldDelayMs))
         hold = Hold::Starts;
     anyPress = true;
     lastKey = event->key();
@@ -104,9 +104,13 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, qint64 sincePres
 ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText)
 {
     Outcome out;
+    const quint32 stamp = quint32(event->timestamp());
+    const bool repeated = event->isAutoRepeat()
+                          || (stamp != 0 && releasedKey == event->key() && releasedStamp == stamp);
+    releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
     out.givenBack = settleHoldStart(sincePress);
-    const Hold hold = holdOf(event, sincePress);
+    const Hold hold = holdOf(event, repeated, sincePress);
     const bool held = hold != Hold::None;
     const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
@@ -141,4 +145,10 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     else
         code += event->text();
     return out;
+}
+
+void ScannerInput::keyRelease(const QKeyEvent *event)
+{
+    releasedKey = event->key();
+    releasedStamp = quint32(event->timestamp());
 }

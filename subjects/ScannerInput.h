@@ -22,7 +22,10 @@ class QKeyEvent;
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
 // together, so a flagged press counts unless it begins a hold (kHoldDelayMs
-// or more after the press before) or continues one. A stalled X server hands
+// or more after the press before) or continues one. Qt misses the flag when
+// it takes the release before the press has reached it: a press whose key
+// was released at its own time stamp is a repeat all the same, as no person
+// lets a key go and presses it again within a millisecond. A stalled X server hands
 // the keys it kept over with one time stamp, flagging every doubled one: the
 // first of them looks like a hold's start and goes back to the field once
 // the next press shows it came with the others.
@@ -58,13 +61,15 @@ public:
 
     // One key press of the field, whose text before the key is fieldText.
     Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
+    // One key release of the field.
+    void keyRelease(const QKeyEvent *event);
 
 private:
     enum class Hold { None, Starts, GoesOn };
 
     qint64 advanceClock(const QKeyEvent *event);
     QString settleHoldStart(qint64 sincePress);
-    Hold holdOf(const QKeyEvent *event, qint64 sincePress);
+    Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress);
     void startBurst();
 
     // Milliseconds on the keys' own clock: the X server's time stamps, put
@@ -84,6 +89,10 @@ private:
     // shows whether it was one.
     QString holdStartText;
     bool byPersonBeforeHold = false;
+
+    // The release just before the press, and its time stamp.
+    int releasedKey = 0;
+    quint32 releasedStamp = 0;
 
     qint64 lastKeyAt = 0;
     QString code;

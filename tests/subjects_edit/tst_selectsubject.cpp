@@ -249,8 +249,7 @@ void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
     EditorConfirmer confirmer;
-    QTest::keyClicks(search, QStringLiteral("S0001"));
-    QTest::keyClick(search, Qt::Key_Return);
+    TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
     QCOMPARE(confirmer.mode, int(NEditSubjectPage::ConfirmTest));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
@@ -266,8 +265,7 @@ void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()
     QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
-    QTest::keyClicks(search, QStringLiteral("H123"));
-    QTest::keyClick(search, Qt::Key_Return);
+    TimedKeys(search).typeThenReturn(QStringLiteral("H123"), keyGaps(4, 3));
     QCOMPARE(asks.count(), 1);
     QCOMPARE(asks.first().at(0).toString(), QStringLiteral("H123"));
     QCOMPARE(asks.first().at(1).value<QObject *>(), &page);

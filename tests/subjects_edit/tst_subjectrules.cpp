@@ -313,7 +313,8 @@ void TestSubjectRules::updateKeepsCreationTime()
 
 // Keys by name, with the texts an X server gives them; a single character
 // is typed as is, a name ending in "*" is a press Qt flags as auto-repeated,
-// and one ending in "@0" carries no time stamp. A key's time stamp follows
+// one ending in "^" the key's release, and one ending in "@0" carries no
+// time stamp. A key's time stamp follows
 // the one before by what its name adds after "+" (3 ms, a scanner's pace,
 // when nothing is added), or lies behind it by what it adds after "-".
 static QStringList keysThenReturn(const QString &code, int gapMs, bool doublesFlagged = false)
@@ -390,11 +391,20 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0)
         const bool unstamped = name.size() > 2 && name.endsWith(QLatin1String("@0"));
         if (unstamped)
             name.chop(2);
+        const bool released = name.size() > 1 && name.endsWith(QLatin1Char('^'));
+        if (released)
+            name.chop(1);
         const bool flagged = name.size() > 1 && name.endsWith(QLatin1Char('*'));
         if (flagged)
             name.chop(1);
         const std::unique_ptr<QKeyEvent> event = namedKey(name, flagged);
         event->setTimestamp(unstamped ? 0 : clock);
+        if (released) {
+            QKeyEvent release(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
+            release.setTimestamp(event->timestamp());
+            scanner.keyRelease(&release);
+            continue;
+        }
         const ScannerInput::Outcome outcome = scanner.keyPress(event.get(), typed.field);
         const bool swallowed = outcome.swallow;
         const QString code = outcome.scanned;
@@ -566,6 +576,16 @@ void TestSubjectRules::repeatedKeys_data()
         << QStringList{"7", "7*+500", "7*+40", "7+100", "Return+300"} << "77" << none << 0;
     QTest::newRow("unflagged first key after a hold's repeats, another key between")
         << QStringList{"7", "7*+500", "7*+40", "8+40", "7+40", "Return+300"} << "787" << none << 0;
+    // Qt takes a repeat's release before its press has come and leaves the
+    // press unflagged; the release is stamped with the press.
+    QTest::newRow("held 2 s, the first repeat unflagged")
+        << QStringList{"1", "1^+258", "1+0", "1*+30", "1*+30", "1*+30", "Return+300"} << "1"
+        << none << 0;
+    QTest::newRow("the same key 258 ms later, released 1 ms before")
+        << QStringList{"1", "1^+257", "1+1", "1*+30", "Return+300"} << "111" << none << 0;
+    QTest::newRow("a person's 7 and a scanner's 77 after it")
+        << QStringList{"7", "7^+60", "7+250", "7^+25", "7*+0", "1+25", "Return+25"} << "7771"
+        << "771" << 1;
     QTest::newRow("a person's 11 at 120 ms")
         << QStringList{"1", "1+120", "Return+300"} << "11" << none << 0;
     QTest::newRow("a person's 11 at 120 ms after holding 1")
