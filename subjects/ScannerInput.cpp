@@ -48,6 +48,7 @@ qint64 ScannerInput::advanceClock(const QKeyEvent *event)
     const bool stamped =
         stamp != 0 || (lastStamped && quint32(0u - latestStamp) <= quint32(kBurstPauseMs));
     qint64 step = 0;
+    atOneStamp = stamped && lastStamped && stamp == lastStamp;
     if (stamped && anyStamp) {
         const qint32 afterLatest = qint32(stamp - latestStamp);
         const qint32 afterLast = qint32(stamp - lastStamp);
@@ -119,9 +120,11 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     const qint64 gap = now - lastKeyAt;
     lastKeyAt = now;
     const bool fieldEmpty = fieldText.isEmpty() && out.givenBack.isEmpty();
+    // Keys handed over at one time stamp show no scanner's pace: the X
+    // server kept them, and the code may have begun before its pause.
     if (!inBurst || fieldEmpty || gap > kBurstPauseMs)
         startBurst();
-    else if (gap >= kKeyGapMs)
+    else if (gap >= kKeyGapMs || atOneStamp)
         slow = true;
     if (held) {
         if (hold == Hold::Starts && !isPersonsKey(event)) {

@@ -81,6 +81,7 @@ private:
     quint32 latestStamp = 0;
     bool lastStamped = false;
     bool anyStamp = false;
+    bool atOneStamp = false;
 
     bool anyPress = false;
     int lastKey = 0;

@@ -79,11 +79,11 @@ constexpr char kNoServerToHoldUp[] =
 
 // A scanner typing code and Return: a key every paceMs, each released
 // releaseToPressMs before the next is pressed. Capitals come with Shift.
-// With server set, the X server is held up 200 ms once the key numbered
+// With server set, the X server is held up heldUpMs once the key numbered
 // heldUpAfter (1 for the first) is down: the keys after it reach it while
 // it stands still.
 void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
-               int heldUpAfter = 0, pid_t server = 0)
+               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200)
 {
     int after = 0;
     int typed = 0;
@@ -95,7 +95,7 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
         }
         QVERIFY(keys.press(QString(c), after));
         if (++typed == heldUpAfter)
-            keys.holdUpServer(server, 200);
+            keys.holdUpServer(server, heldUpMs);
         QVERIFY(keys.release(QString(c), paceMs - releaseToPressMs));
         if (shifted)
             QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
@@ -267,20 +267,24 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
     QTest::addColumn<int>("paceMs");
     QTest::addColumn<int>("releaseToPressMs");
     QTest::addColumn<int>("heldUpAfter");
+    QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<bool>("qtFlags");
     QTest::newRow("S10000001 at 25 ms, doubles back to back")
-        << "S10000001" << 25 << 0 << 0 << true;
-    QTest::newRow("S1000000 at 25 ms, doubles back to back") << "S1000000" << 25 << 0 << 0 << true;
+        << "S10000001" << 25 << 0 << 0 << 0 << true;
+    QTest::newRow("S1000000 at 25 ms, doubles back to back")
+        << "S1000000" << 25 << 0 << 0 << 0 << true;
     QTest::newRow("16 keys at 25 ms, doubles back to back")
-        << "L202612010930001" << 25 << 0 << 0 << false;
+        << "L202612010930001" << 25 << 0 << 0 << 0 << false;
     QTest::newRow("16 keys at 25 ms, released 1 ms before the next")
-        << "L202612010930001" << 25 << 1 << 0 << false;
+        << "L202612010930001" << 25 << 1 << 0 << 0 << false;
     QTest::newRow("S10000001 at 25 ms, released 5 ms before the next")
-        << "S10000001" << 25 << 5 << 0 << false;
+        << "S10000001" << 25 << 5 << 0 << 0 << false;
     QTest::newRow("S1000000, the X server held up 200 ms after the first 0")
-        << "S1000000" << 25 << 0 << 3 << true;
+        << "S1000000" << 25 << 0 << 3 << 200 << true;
     QTest::newRow("S10000001, the X server held up 200 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << true;
+        << "S10000001" << 25 << 0 << 3 << 200 << true;
+    QTest::newRow("S10000001, the X server held up 400 ms after the first 0")
+        << "S10000001" << 25 << 0 << 3 << 400 << true;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -289,6 +293,7 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(int, paceMs);
     QFETCH(int, releaseToPressMs);
     QFETCH(int, heldUpAfter);
+    QFETCH(int, heldUpMs);
     QFETCH(bool, qtFlags);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
@@ -306,7 +311,7 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     field->setFocus();
     PressCount count(field);
 
-    queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid());
+    queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
     if (qtFlags)

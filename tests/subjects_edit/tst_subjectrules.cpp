@@ -550,6 +550,10 @@ void TestSubjectRules::repeatedKeys_data()
         << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
                        "Return+0"}
         << "S10000001" << none << 0;
+    QTest::newRow("S10000001, held up 400 ms after the first 0")
+        << QStringList{"S", "1+25", "0+25", "0*+400", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << "S10000001" << none << 0;
     QTest::newRow("S1000000, held up 200 ms after the first 0")
         << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "Return+0"}
         << "S1000000" << none << 0;
