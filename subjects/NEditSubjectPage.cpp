@@ -447,14 +447,18 @@ void NEditSubjectPage::on_btnSearchFromCode_clicked()
 
 bool NEditSubjectPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->editNumber && event->type() == QEvent::KeyRelease)
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
     if (watched != ui->editNumber || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
-    QString code;
-    const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editNumber->text(), code);
-    if (code.isEmpty())
-        return swallow;
-    ui->editNumber->setText(code);
-    editedSubject.subjectNum = code;
-    SubjectPageLink::requestClientSubject(code, this);
+    const ScannerInput::Outcome key =
+        scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editNumber->text());
+    if (!key.givenBack.isEmpty())
+        ui->editNumber->insert(key.givenBack);
+    if (key.scanned.isEmpty())
+        return key.swallow;
+    ui->editNumber->setText(key.scanned);
+    editedSubject.subjectNum = key.scanned;
+    SubjectPageLink::requestClientSubject(key.scanned, this);
     return true;
 }

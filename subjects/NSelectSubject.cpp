@@ -314,14 +314,19 @@ bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
         setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
         break;
     case QEvent::KeyPress: {
-        QString code;
-        const bool swallow = scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editSearch->text(), code);
-        if (!code.isEmpty())
-            scanned(code);
-        if (swallow)
+        const ScannerInput::Outcome key =
+            scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editSearch->text());
+        if (!key.givenBack.isEmpty())
+            ui->editSearch->insert(key.givenBack);
+        if (!key.scanned.isEmpty())
+            scanned(key.scanned);
+        if (key.swallow)
             return true;
         break;
     }
+    case QEvent::KeyRelease:
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
+        break;
     default:
         break;
     }

@@ -617,6 +617,9 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress:
         return scannerKey(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease:
+        scanner.keyRelease(static_cast<QKeyEvent *>(event));
+        break;
     default:
         break;
     }
@@ -626,13 +629,14 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
 // True swallows the key.
 bool NSubjectMsg::scannerKey(QKeyEvent *event)
 {
-    QString code;
-    const bool swallow = scanner.keyPress(event, ui->editSearch->text(), code);
-    if (code.isEmpty())
-        return swallow;
-    ui->editSearch->setText(code);
+    const ScannerInput::Outcome key = scanner.keyPress(event, ui->editSearch->text());
+    if (!key.givenBack.isEmpty())
+        ui->editSearch->insert(key.givenBack);
+    if (key.scanned.isEmpty())
+        return key.swallow;
+    ui->editSearch->setText(key.scanned);
     flushSearch();
     if (subjectItems.isEmpty() && AppGlobals::subjectSource != 0)
-        emit signal_getAClientSubject(code, this);
+        emit signal_getAClientSubject(key.scanned, this);
     return true;
 }

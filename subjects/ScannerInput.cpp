@@ -34,65 +34,124 @@ void ScannerInput::startBurst()
 }
 
 // Time stamps are milliseconds of the X server's clock, 32 bits that wrap
-// every 49.7 days. A key that carries none (0) is timed as it arrives, but a
-// 0 shortly after a stamped key near the wrap is that clock passing zero.
-quint32 ScannerInput::keyTime(const QKeyEvent *event)
+// every 49.7 days: steps are read as signed, so a step across the wrap is
+// small. A stamp behind the one before (events of two sources, a key stamped
+// 0 among stamped ones) is no pause: a key stamped out of step takes no
+// time, and the next key is timed from the latest stamp, or from the one
+// before when the stamps go on from a step back. A 0 shortly after a stamp
+// near the wrap is that clock passing zero. Keys that carry no stamp at all
+// are timed as they arrive. Returns the milliseconds since the press before.
+qint64 ScannerInput::advanceClock(const QKeyEvent *event)
 {
     const quint32 stamp = quint32(event->timestamp());
-    if (stamp != 0 || (stamped && quint32(0u - lastPressAt) <= quint32(kBurstPauseMs))) {
-        stamped = true;
-        return stamp;
+    const qint64 arrived = arrival.restart();
+    const bool stamped =
+        stamp != 0 || (lastStamped && quint32(0u - latestStamp) <= quint32(kBurstPauseMs));
+    qint64 step = 0;
+    atOneStamp = stamped && lastStamped && stamp == lastStamp;
+    if (stamped && anyStamp) {
+        const qint32 afterLatest = qint32(stamp - latestStamp);
+        const qint32 afterLast = qint32(stamp - lastStamp);
+        step = afterLatest > 0 ? afterLatest : qMax(afterLast, 0);
+    } else if (stamped || !lastStamped) {
+        step = arrived;
     }
-    stamped = false;
-    return quint32(arrival.elapsed());
+    if (stamped) {
+        if (!anyStamp || qint32(stamp - latestStamp) > 0)
+            latestStamp = stamp;
+        lastStamp = stamp;
+        anyStamp = true;
+    }
+    lastStamped = stamped;
+    now += step;
+    return step;
+}
+
+// A press taken for a hold's start was none when the next press came with
+// it: the field gets its character back and the burst goes on as before it.
+QString ScannerInput::settleHoldStart(qint64 sincePress)
+{
+    QString back;
+    if (!holdStartText.isEmpty() && sincePress < kTogetherMs) {
+        back = holdStartText;
+        code += back;
+        byPerson = byPersonBeforeHold;
+    }
+    holdStartText.clear();
+    return back;
 }
 
 // Qt flags a press as repeated when the release of the same key reaches it
 // together with the press at the same time stamp: a held key's repeats, but
 // also a scanner's doubled character on a busy station. A hold's repeats
 // begin after the keyboard's repeat delay and then come at its repeat rate,
-// as fast as a scanner's keys.
-bool ScannerInput::heldDown(const QKeyEvent *event, quint32 at)
+// as fast as a scanner's keys; Qt misses the flag on some of them, so the
+// same key at that rate goes on with the hold, flagged or not.
+ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress)
 {
-    const bool afterDelay = !anyPress || at - lastPressAt >= quint32(kHoldDelayMs);
+    const bool apart = !anyPress || sincePress >= kTogetherMs;
+    const bool sameKey = anyPress && event->key() == lastKey;
+    Hold hold = Hold::None;
+    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs))
+        hold = Hold::GoesOn;
+    else if (apart && repeated && (!anyPress || sincePress >= kHoldDelayMs))
+        hold = Hold::Starts;
     anyPress = true;
-    lastPressAt = at;
-    const bool continues = holding && event->key() == heldKey;
-    holding = event->isAutoRepeat() && (continues || afterDelay);
-    heldKey = event->key();
-    return holding;
+    lastKey = event->key();
+    holding = hold != Hold::None;
+    return hold;
 }
 
-bool ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText, QString &scanned)
+ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText)
 {
-    scanned.clear();
-    const quint32 at = keyTime(event);
-    const bool held = heldDown(event, at);
+    Outcome out;
+    const quint32 stamp = quint32(event->timestamp());
+    const bool repeated = event->isAutoRepeat()
+                          || (stamp != 0 && releasedKey == event->key() && releasedStamp == stamp);
+    releasedKey = 0;
+    const qint64 sincePress = advanceClock(event);
+    out.givenBack = settleHoldStart(sincePress);
+    const Hold hold = holdOf(event, repeated, sincePress);
+    const bool held = hold != Hold::None;
     const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
     if (!isReturn && event->text().isEmpty() && !persons)
-        return false;
-    // Unsigned 32 bits, as the X clock counts: a gap across its wrap is small.
-    const quint32 gap = at - lastKeyAt;
-    lastKeyAt = at;
-    if (!inBurst || fieldText.isEmpty() || gap > quint32(kBurstPauseMs))
+        return out;
+    const qint64 gap = now - lastKeyAt;
+    lastKeyAt = now;
+    const bool fieldEmpty = fieldText.isEmpty() && out.givenBack.isEmpty();
+    // Keys handed over at one time stamp show no scanner's pace: the X
+    // server kept them, and the code may have begun before its pause.
+    if (!inBurst || fieldEmpty || gap > kBurstPauseMs)
         startBurst();
-    else if (gap >= quint32(kKeyGapMs))
+    else if (gap >= kKeyGapMs || atOneStamp)
         slow = true;
     if (held) {
+        if (hold == Hold::Starts && !isPersonsKey(event)) {
+            holdStartText = event->text();
+            byPersonBeforeHold = byPerson;
+        }
         byPerson = true;
-        return true;
+        out.swallow = true;
+        return out;
     }
     if (isReturn) {
         const bool scan = !slow && !byPerson && code.size() >= kMinCodeLength;
         if (scan)
-            scanned = code;
+            out.scanned = code;
         inBurst = false;
-        return scan;
+        out.swallow = scan;
+        return out;
     }
     if (persons)
         byPerson = true;
     else
         code += event->text();
-    return false;
+    return out;
+}
+
+void ScannerInput::keyRelease(const QKeyEvent *event)
+{
+    releasedKey = event->key();
+    releasedStamp = quint32(event->timestamp());
 }

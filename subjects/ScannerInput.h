@@ -18,11 +18,17 @@ class QKeyEvent;
 // read from the keys' own time stamps, so a busy station that hands a
 // person's keys over at once never makes them a scan, and a scanner slowed by
 // a busy bus is never cut.
-// A key held down repeats only after the keyboard's repeat delay; its repeats
-// are swallowed. Qt also flags a scanner's doubled character as a repeat when
-// the release and the next press reach it together, so a flagged press counts
-// unless it begins a hold (kHoldDelayMs or more after the key before) or
-// continues one.
+// A key held down repeats only after the keyboard's repeat delay and then at
+// its repeat rate; the hold gives one character. Qt also flags a scanner's
+// doubled character as a repeat when the release and the next press reach it
+// together, so a flagged press counts unless it begins a hold (kHoldDelayMs
+// or more after the press before) or continues one. Qt misses the flag when
+// it takes the release before the press has reached it: a press whose key
+// was released at its own time stamp is a repeat all the same, as no person
+// lets a key go and presses it again within a millisecond. A stalled X server hands
+// the keys it kept over with one time stamp, flagging every doubled one: the
+// first of them looks like a hold's start and goes back to the field once
+// the next press shows it came with the others.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses.
 class ScannerInput {
@@ -34,27 +40,63 @@ public:
     // set to (Windows offers 250 ms at the least; X and the Linux desktops
     // start at 500 to 660 ms).
     static constexpr int kHoldDelayMs = 150;
+    // Keyboards repeat a held key ten times a second or faster (X's default
+    // is 25); a person letting a key go and pressing it again takes longer.
+    static constexpr int kRepeatGapMs = 100;
+    // Presses closer than this were handed over together, as a stalled X
+    // server does; no keyboard repeats a key a hundred times a second.
+    static constexpr int kTogetherMs = 10;
+
+    struct Outcome {
+        // The field must not see the key: a repeat of a key held down, or
+        // the Return that ends a scan, whose code is then in scanned.
+        bool swallow = false;
+        QString scanned;
+        // Characters swallowed before as a hold's start that were none: the
+        // field takes them before this key.
+        QString givenBack;
+    };
 
     ScannerInput();
 
     // One key press of the field, whose text before the key is fieldText.
-    // True when the field must not see it: a repeat of a key held down, or
-    // the Return that ends a scan, whose code is then in scanned.
-    bool keyPress(const QKeyEvent *event, const QString &fieldText, QString &scanned);
+    Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
+    // One key release of the field.
+    void keyRelease(const QKeyEvent *event);
 
 private:
-    void startBurst();
-    quint32 keyTime(const QKeyEvent *event);
-    bool heldDown(const QKeyEvent *event, quint32 at);
+    enum class Hold { None, Starts, GoesOn };
 
+    qint64 advanceClock(const QKeyEvent *event);
+    QString settleHoldStart(qint64 sincePress);
+    Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress);
+    void startBurst();
+
+    // Milliseconds on the keys' own clock: the X server's time stamps, put
+    // together step by step so that its wrap and a step back never read as
+    // a pause.
     QElapsedTimer arrival;
-    QString code;
-    quint32 lastKeyAt = 0;
-    quint32 lastPressAt = 0;
+    qint64 now = 0;
+    quint32 lastStamp = 0;
+    quint32 latestStamp = 0;
+    bool lastStamped = false;
+    bool anyStamp = false;
+    bool atOneStamp = false;
+
     bool anyPress = false;
-    bool stamped = false;
+    int lastKey = 0;
     bool holding = false;
-    int heldKey = 0;
+    // The text of a press swallowed as a hold's start until the next press
+    // shows whether it was one.
+    QString holdStartText;
+    bool byPersonBeforeHold = false;
+
+    // The release just before the press, and its time stamp.
+    int releasedKey = 0;
+    quint32 releasedStamp = 0;
+
+    qint64 lastKeyAt = 0;
+    QString code;
     bool inBurst = false;
     bool byPerson = false;
     bool slow = false;

@@ -1,8 +1,14 @@
 #include "XTestKeyboard.h"
 
+#include <QFile>
+
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <csignal>
 
 struct XTestKeyboard::Connection {
     Display *display = nullptr;
@@ -10,6 +16,58 @@ struct XTestKeyboard::Connection {
     unsigned int oldDelay = 0;
     unsigned int oldInterval = 0;
 };
+
+namespace {
+
+// The server's clock now: the time of a property change on a window of
+// this connection.
+Time serverTime(Display *display)
+{
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom name = XInternAtom(display, "TONVELA_TEST_TIME", False);
+    XChangeProperty(display, window, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    XDestroyWindow(display, window);
+    return event.xproperty.time;
+}
+
+// Waits until the process has stopped, so that nothing sent after this is
+// handled before the hold-up.
+void waitUntilStopped(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    for (int i = 0; i < 2000; ++i) {
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            stat.close();
+            const int afterName = line.lastIndexOf(')');
+            if (afterName > 0 && line.mid(afterName + 2, 1) == "T")
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void sendKey(Display *display, Window focus, unsigned int keyCode, bool down, bool shifted,
+             Time stamp)
+{
+    XEvent event{};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = focus;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = stamp;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = keyCode;
+    event.xkey.state = shifted ? ShiftMask : 0;
+    XSendEvent(display, focus, True, down ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+} // namespace
 
 XTestKeyboard::XTestKeyboard() : x(new Connection)
 {
@@ -23,6 +81,7 @@ XTestKeyboard::XTestKeyboard() : x(new Connection)
 
 XTestKeyboard::~XTestKeyboard()
 {
+    join();
     if (!x->display)
         return;
     if (x->repeatChanged)
@@ -50,28 +109,138 @@ bool XTestKeyboard::setRepeat(int delayMs, int intervalMs)
     return set;
 }
 
-static bool fakeKey(Display *display, const QString &keySymbol, bool down, int afterMs)
+bool XTestKeyboard::queueKey(Kind kind, const QString &keySymbol, bool down, bool shifted, int ms)
 {
-    if (!display)
+    if (!x->display)
         return false;
     const KeySym symbol = XStringToKeysym(keySymbol.toLatin1().constData());
-    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    return code != 0
-           && XTestFakeKeyEvent(display, code, down ? True : False, (unsigned long)afterMs);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(x->display, symbol);
+    if (code == 0)
+        return false;
+    Step step;
+    step.kind = kind;
+    step.keyCode = code;
+    step.down = down;
+    step.shifted = shifted;
+    step.ms = ms;
+    queued << step;
+    return true;
 }
 
 bool XTestKeyboard::press(const QString &keySymbol, int afterMs)
 {
-    return fakeKey(x->display, keySymbol, true, afterMs);
+    return queueKey(Kind::Key, keySymbol, true, false, afterMs);
 }
 
 bool XTestKeyboard::release(const QString &keySymbol, int afterMs)
 {
-    return fakeKey(x->display, keySymbol, false, afterMs);
+    return queueKey(Kind::Key, keySymbol, false, false, afterMs);
 }
 
-void XTestKeyboard::sendAll()
+bool XTestKeyboard::sendStamped(const QString &keySymbol, bool down, bool shifted, int atMs)
 {
-    if (x->display)
-        XSync(x->display, False);
+    return queueKey(Kind::Stamped, keySymbol, down, shifted, atMs);
+}
+
+bool XTestKeyboard::sendUnstamped(const QString &keySymbol, bool down, bool shifted)
+{
+    return queueKey(Kind::Unstamped, keySymbol, down, shifted, 0);
+}
+
+void XTestKeyboard::wait(int ms, std::function<bool()> until, int atMostMs)
+{
+    Step step;
+    step.kind = Kind::Wait;
+    step.ms = ms;
+    step.until = std::move(until);
+    step.atMostMs = atMostMs;
+    queued << step;
+}
+
+void XTestKeyboard::holdUpServer(pid_t server, int ms)
+{
+    Step step;
+    step.kind = Kind::HoldUp;
+    step.server = server;
+    step.ms = ms;
+    queued << step;
+}
+
+void XTestKeyboard::play()
+{
+    join();
+    done = false;
+    player = std::thread(&XTestKeyboard::playSteps, this, queued);
+    queued.clear();
+}
+
+bool XTestKeyboard::played() const
+{
+    return done;
+}
+
+void XTestKeyboard::join()
+{
+    if (player.joinable())
+        player.join();
+}
+
+// The player's thread, on a connection of its own: the program's own
+// connection and event loop are left to the widgets.
+void XTestKeyboard::playSteps(QVector<Step> steps)
+{
+    using Clock = std::chrono::steady_clock;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        done = true;
+        return;
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Time startedAt = serverTime(display);
+    pid_t heldUp = 0;
+    Clock::time_point goesOnAt;
+    for (const Step &step : steps) {
+        switch (step.kind) {
+        case Kind::Key:
+            // Held up, the server stamps what it kept when it goes on.
+            XTestFakeKeyEvent(display, step.keyCode, step.down ? True : False,
+                              heldUp ? 0 : (unsigned long)step.ms);
+            break;
+        case Kind::Wait:
+            if (!heldUp)
+                XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+            if (step.until) {
+                const Clock::time_point end = Clock::now() + std::chrono::milliseconds(step.atMostMs);
+                while (!step.until() && Clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            break;
+        case Kind::HoldUp:
+            XSync(display, False);
+            if (kill(step.server, SIGSTOP) == 0) {
+                heldUp = step.server;
+                goesOnAt = Clock::now() + std::chrono::milliseconds(step.ms);
+                waitUntilStopped(heldUp);
+            }
+            break;
+        case Kind::Stamped:
+            sendKey(display, focus, step.keyCode, step.down, step.shifted,
+                    Time(qint64(startedAt) + step.ms));
+            break;
+        case Kind::Unstamped:
+            sendKey(display, focus, step.keyCode, step.down, step.shifted, 0);
+            break;
+        }
+        XFlush(display);
+    }
+    if (heldUp) {
+        std::this_thread::sleep_until(goesOnAt);
+        kill(heldUp, SIGCONT);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    done = true;
 }

@@ -431,8 +431,8 @@ void TestEditSubjectPage::scannedNumberEndsWithReturn()
     e.open(QStringLiteral("添加受试者"));
     QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
     number->setFocus();
-    QTest::keyClicks(number, QStringLiteral("SCAN42"));
-    QTest::keyClick(number, Qt::Key_Return);
+    TimedKeys keys(number);
+    keys.typeThenReturn(QStringLiteral("SCAN42"), keyGaps(6, 3));
     QCOMPARE(number->text(), QStringLiteral("SCAN42"));
     QCOMPARE(e.page->subjectInfo().subjectNum, QStringLiteral("SCAN42"));
     // The swallowed Return did not reach the dialog's buttons.
@@ -440,8 +440,7 @@ void TestEditSubjectPage::scannedNumberEndsWithReturn()
     QVERIFY(e.dialog.isVisible());
 
     // Typed slower than a scanner, Return is an ordinary key.
-    QTest::qWait(350);
-    QTest::keyClick(number, Qt::Key_Return);
+    keys.pressReturn(350);
     QCOMPARE(number->text(), QStringLiteral("SCAN42"));
 }
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "OwnXServer.h"
 #include "XTestKeyboard.h"
 
 #include "common/XServerRun.h"
@@ -16,18 +17,24 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
 
 // Counts the presses of characters and Return that reach a field, those Qt
-// flagged as auto-repeated, and the largest gap between their time stamps;
-// installed after the page's own filter, it sees them first.
+// flagged as auto-repeated, those of the key before that Qt did not flag
+// (a held key's repeats it took one by one), and the largest gap between
+// their time stamps; installed after the page's own filter, it sees them
+// first.
 class PressCount : public QObject {
 public:
     explicit PressCount(QWidget *field) { field->installEventFilter(this); }
     int presses = 0;
     int flagged = 0;
+    // Read by the thread that plays the keys.
+    std::atomic<int> unflaggedAgain{0};
     quint32 largestGapMs = 0;
 
     // The X server plays the keys with the gaps asked for, but a server
@@ -53,18 +60,33 @@ protected:
         lastAt = at;
         if (key->isAutoRepeat())
             ++flagged;
+        else if (key->key() == lastKey)
+            ++unflaggedAgain;
+        lastKey = key->key();
         return false;
     }
 
 private:
     quint32 lastAt = 0;
+    int lastKey = 0;
 };
+
+// How long a test waits for the keys it played: a loaded machine is slow.
+constexpr int kPlayedMs = 30000;
+constexpr char kNoServerToHoldUp[] =
+    "The X server is not this program's own (tst_scannedkeys_xvfb starts one): it cannot be "
+    "held up.";
 
 // A scanner typing code and Return: a key every paceMs, each released
 // releaseToPressMs before the next is pressed. Capitals come with Shift.
-void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs)
+// With server set, the X server is held up heldUpMs once the key numbered
+// heldUpAfter (1 for the first) is down: the keys after it reach it while
+// it stands still.
+void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
+               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200)
 {
     int after = 0;
+    int typed = 0;
     for (const QChar c : code) {
         const bool shifted = c.isUpper();
         if (shifted) {
@@ -72,6 +94,8 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
             after = 0;
         }
         QVERIFY(keys.press(QString(c), after));
+        if (++typed == heldUpAfter)
+            keys.holdUpServer(server, heldUpMs);
         QVERIFY(keys.release(QString(c), paceMs - releaseToPressMs));
         if (shifted)
             QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
@@ -81,17 +105,55 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
     QVERIFY(keys.release(QStringLiteral("Return"), paceMs - releaseToPressMs));
 }
 
-// A person's keys, gapMs apart.
-void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs)
+// The same scan as key events with time stamps of the test's own: the keys
+// 20 ms apart, but the key numbered outOfStep (1 for the first) stamped
+// behindMs behind the key before it, or with no stamp when behindMs is 0.
+void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, int behindMs)
 {
+    // In the server's past: Qt asks later things of the server at the time
+    // of the last event it saw.
+    int at = -2000;
+    int typed = 0;
+    for (const QChar c : QString(code + QLatin1Char('\r'))) {
+        const QString symbol = c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c);
+        const bool shifted = c.isUpper();
+        ++typed;
+        if (typed == outOfStep && behindMs == 0) {
+            QVERIFY(keys.sendUnstamped(symbol, true, shifted));
+            QVERIFY(keys.sendUnstamped(symbol, false, shifted));
+        } else {
+            const int stamp = typed == outOfStep ? at - 20 - behindMs : at;
+            QVERIFY(keys.sendStamped(symbol, true, shifted, stamp));
+            QVERIFY(keys.sendStamped(symbol, false, shifted, stamp + 5));
+        }
+        at += 20;
+    }
+}
+
+// A person's keys, one every gapMs, each down 60 ms; the key numbered
+// heldKey (1 for the first) is held down holdMs instead, and longer until
+// Qt has taken one of its repeats without the flag (held) or 20 s have
+// passed, and the key after it comes gapMs after its release.
+void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKey = 0,
+                 int holdMs = 0, std::function<bool()> held = {})
+{
+    int typed = 0;
+    int after = gapMs;
     for (const QChar c : text) {
         const bool shifted = c.isUpper();
         if (shifted)
-            QVERIFY(keys.press(QStringLiteral("Shift_L"), gapMs));
-        QVERIFY(keys.press(QString(c), shifted ? 30 : gapMs));
-        QVERIFY(keys.release(QString(c), 80));
+            QVERIFY(keys.press(QStringLiteral("Shift_L"), qMax(after - 20, 0)));
+        QVERIFY(keys.press(QString(c), shifted ? 20 : after));
+        if (++typed == heldKey) {
+            keys.wait(holdMs, held, 20000);
+            QVERIFY(keys.release(QString(c), 0));
+            after = gapMs;
+        } else {
+            QVERIFY(keys.release(QString(c), 60));
+            after = gapMs - 60;
+        }
         if (shifted)
-            QVERIFY(keys.release(QStringLiteral("Shift_L"), 20));
+            QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
     }
 }
 
@@ -101,11 +163,15 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs)
 // with the gaps of a scanner and a person, and Qt's own auto-repeat flag: Qt
 // flags a press when the release of the same key reached it together with
 // the press at the same time stamp, as a held key's repeats do and a
-// scanner's doubled character can when the station is busy. The test blocks
-// the GUI thread while the server plays the keys, so Qt finds them all
-// queued; a release 1 ms or more before the next press is not flagged.
+// scanner's doubled character does when the station is busy. The keys are
+// played from a thread of their own while the page's event loop runs; the
+// program's own X server is held up in the middle of a scan, as a loaded
+// station's is, and then hands the keys it kept over at once.
 class TestScannedKeys : public QObject {
     Q_OBJECT
+
+public:
+    explicit TestScannedKeys(const OwnXServer &server) : server(server) {}
 
 private slots:
     void initTestCase();
@@ -113,9 +179,13 @@ private slots:
     void cleanup();
     void editorKeepsEveryScannedKey_data();
     void editorKeepsEveryScannedKey();
-    void editorSwallowsAHeldKeysRepeats();
+    void editorTakesAPersonsKeys_data();
+    void editorTakesAPersonsKeys();
+    void editorKeepsAScanStampedOutOfStep_data();
+    void editorKeepsAScanStampedOutOfStep();
     void chooserOpensTheScannedSubject_data();
     void chooserOpensTheScannedSubject();
+    void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
 
 private:
@@ -144,7 +214,15 @@ private:
         s.name = name;
         QVERIFY(insertSubject(mainConnectionName(), s, QStringLiteral("2021-01-02 00:00:00")));
     }
+    QString savedNumbers() const
+    {
+        return station->value(
+            QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo"));
+    }
+    // A held-up row needs the X server this program started.
+    bool cannotHoldUp(int heldUpAfter) const { return heldUpAfter > 0 && server.pid() <= 0; }
 
+    const OwnXServer &server;
     std::unique_ptr<TestStation> station;
     std::unique_ptr<XTestKeyboard> keys;
 };
@@ -166,9 +244,9 @@ void TestScannedKeys::init()
     AppGlobals::subjectSource = 0;
     keys.reset(new XTestKeyboard);
     QVERIFY2(keys->isOpen(), "the X server takes no XTest key events");
-    // The shortest repeat delay keyboards are set to and a fast rate: a held
-    // key's later repeats come as fast as a scanner's keys.
-    QVERIFY(keys->setRepeat(250, 25));
+    // X's own repeat delay: a scanner's key down while the X server is held
+    // up does not repeat.
+    QVERIFY(keys->setRepeat(660, 25));
 }
 
 void TestScannedKeys::cleanup()
@@ -180,21 +258,33 @@ void TestScannedKeys::cleanup()
 
 // The number a scanner types into the editor's number field is the number
 // shown, the one asked of the remote source and, after the operator's own
-// Return, the one saved.
+// Return, the one saved. Held up in the middle, the X server hands the rest
+// over with one time stamp: the keys are then no scan (their stamps show a
+// pause), but the field keeps every one, and the scan's Return saves it.
 void TestScannedKeys::editorKeepsEveryScannedKey_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("paceMs");
     QTest::addColumn<int>("releaseToPressMs");
+    QTest::addColumn<int>("heldUpAfter");
+    QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<bool>("qtFlags");
-    QTest::newRow("S10000001 at 25 ms, doubles back to back") << "S10000001" << 25 << 0 << true;
-    QTest::newRow("S1000000 at 25 ms, doubles back to back") << "S1000000" << 25 << 0 << true;
+    QTest::newRow("S10000001 at 25 ms, doubles back to back")
+        << "S10000001" << 25 << 0 << 0 << 0 << true;
+    QTest::newRow("S1000000 at 25 ms, doubles back to back")
+        << "S1000000" << 25 << 0 << 0 << 0 << true;
     QTest::newRow("16 keys at 25 ms, doubles back to back")
-        << "L202612010930001" << 25 << 0 << false;
+        << "L202612010930001" << 25 << 0 << 0 << 0 << false;
     QTest::newRow("16 keys at 25 ms, released 1 ms before the next")
-        << "L202612010930001" << 25 << 1 << false;
+        << "L202612010930001" << 25 << 1 << 0 << 0 << false;
     QTest::newRow("S10000001 at 25 ms, released 5 ms before the next")
-        << "S10000001" << 25 << 5 << false;
+        << "S10000001" << 25 << 5 << 0 << 0 << false;
+    QTest::newRow("S1000000, the X server held up 200 ms after the first 0")
+        << "S1000000" << 25 << 0 << 3 << 200 << true;
+    QTest::newRow("S10000001, the X server held up 200 ms after the first 0")
+        << "S10000001" << 25 << 0 << 3 << 200 << true;
+    QTest::newRow("S10000001, the X server held up 400 ms after the first 0")
+        << "S10000001" << 25 << 0 << 3 << 400 << true;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -202,7 +292,11 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(QString, number);
     QFETCH(int, paceMs);
     QFETCH(int, releaseToPressMs);
+    QFETCH(int, heldUpAfter);
+    QFETCH(int, heldUpMs);
     QFETCH(bool, qtFlags);
+    if (cannotHoldUp(heldUpAfter))
+        QSKIP(kNoServerToHoldUp);
     AppGlobals::subjectSource = 1;
     NSubjectMsg subjects;
     AppGlobals::subjectMsg = &subjects;
@@ -217,33 +311,110 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     field->setFocus();
     PressCount count(field);
 
-    queueScan(*keys, number, paceMs, releaseToPressMs);
-    keys->sendAll();
-    QTRY_COMPARE(count.presses, number.size() + 1);
-    QCOMPARE(field->text(), number);
+    queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
     if (qtFlags)
         QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
-    if (count.atScannerPace()) {
+    if (heldUpAfter == 0 && count.atScannerPace()) {
+        QCOMPARE(field->text(), number);
         QCOMPARE(asks.count(), 1);
         QCOMPARE(asks.first().first().toString(), number);
         QVERIFY(dialog.isVisible());
         // The operator's Return, well after the scan, saves the subject.
         QVERIFY(keys->press(QStringLiteral("Return"), 400));
         QVERIFY(keys->release(QStringLiteral("Return"), 60));
-        keys->sendAll();
+        keys->play();
     } else {
         QCOMPARE(asks.count(), 0);
     }
-    QTRY_VERIFY2(!dialog.isVisible(), qPrintable(part<QLabel>(page, "labelErrorText")->text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(!dialog.isVisible(),
+                              qPrintable(part<QLabel>(page, "labelErrorText")->text()), kPlayedMs);
+    QCOMPARE(field->text(), number);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
-             number);
+    QCOMPARE(savedNumbers(), number);
 }
 
-// A person holding a key down past the repeat delay gets the key once; its
-// repeats, flagged by Qt and as fast as a scanner's keys, are swallowed.
-void TestScannedKeys::editorSwallowsAHeldKeysRepeats()
+// A person's keys reach the field as typed: a key held down past the repeat
+// delay gives one character, its repeats (as fast as a scanner's keys, some
+// of them unflagged when the event loop takes them one by one) swallowed; a
+// key pressed twice gives two. The operator's Return saves the number.
+void TestScannedKeys::editorTakesAPersonsKeys_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("heldKey");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("S1234, the 3 held 2 s") << "S1234" << 200 << 4 << 2000 << "S1234";
+    QTest::newRow("S11 at 120 ms") << "S11" << 120 << 0 << 0 << "S11";
+    QTest::newRow("S11, the first 1 held 1 s and the second 120 ms after")
+        << "S11" << 120 << 2 << 1000 << "S11";
+}
+
+void TestScannedKeys::editorTakesAPersonsKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, gapMs);
+    QFETCH(int, heldKey);
+    QFETCH(int, holdMs);
+    QFETCH(QString, shown);
+    NDialog dialog;
+    auto *page = new NEditSubjectPage(&dialog, false);
+    page->setAddMode(QString());
+    dialog.setContent(page, QStringLiteral("添加受试者"));
+    QVERIFY(activate(dialog.window()));
+    fillAllButNumber(page);
+    QLineEdit *field = part<QLineEdit>(page, "editNumber");
+    field->setFocus();
+    PressCount count(field);
+    // The shortest repeat delay keyboards are set to and a fast rate: a held
+    // key's later repeats come as fast as a scanner's keys.
+    QVERIFY(keys->setRepeat(250, 25));
+
+    queueTyping(*keys, typed, gapMs, heldKey, holdMs,
+                [&count] { return count.unflaggedAgain > 0; });
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
+    const int repeats = count.presses - typed.size() - 1;
+    // A person's own key twice is no repeat.
+    int typedTwice = 0;
+    for (int i = 1; i < typed.size(); ++i)
+        typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
+    const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
+    qInfo("%d repeats, %d of them unflagged", repeats, unflaggedRepeats);
+    if (heldKey > 0) {
+        QVERIFY2(repeats >= 10, qPrintable(QStringLiteral("%1 repeats").arg(repeats)));
+        QVERIFY2(unflaggedRepeats > 0,
+                 "Qt flagged every repeat of the held key: the run shows nothing");
+    }
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(savedNumbers(), shown);
+}
+
+// Key events whose time stamps are out of step: one behind the key before,
+// or without a stamp. They are no pause; the scan stays whole.
+void TestScannedKeys::editorKeepsAScanStampedOutOfStep_data()
+{
+    QTest::addColumn<int>("outOfStep");
+    QTest::addColumn<int>("behindMs");
+    QTest::newRow("the ninth key 1 ms behind the eighth") << 9 << 1;
+    QTest::newRow("the ninth key 1000 ms behind the eighth") << 9 << 1000;
+    QTest::newRow("the ninth key without a stamp") << 9 << 0;
+}
+
+void TestScannedKeys::editorKeepsAScanStampedOutOfStep()
+{
+    QFETCH(int, outOfStep);
+    QFETCH(int, behindMs);
+    const QString number = QStringLiteral("L202612010930001");
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
     NDialog dialog;
     auto *page = new NEditSubjectPage(&dialog, false);
     page->setAddMode(QString());
@@ -254,36 +425,38 @@ void TestScannedKeys::editorSwallowsAHeldKeysRepeats()
     field->setFocus();
     PressCount count(field);
 
-    queueTyping(*keys, QStringLiteral("S12"), 200);
-    QVERIFY(keys->press(QStringLiteral("3"), 200));
-    QVERIFY(keys->release(QStringLiteral("3"), 800));
-    queueTyping(*keys, QStringLiteral("4"), 200);
-    QVERIFY(keys->press(QStringLiteral("Return"), 400));
-    QVERIFY(keys->release(QStringLiteral("Return"), 60));
-    keys->sendAll();
-    QTRY_COMPARE(count.presses, 6 + count.flagged);
-    QCOMPARE(field->text(), QStringLiteral("S1234"));
-    QTRY_VERIFY(!dialog.isVisible());
-    QVERIFY2(count.flagged >= 10, qPrintable(QStringLiteral("%1 repeats").arg(count.flagged)));
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
-             QStringLiteral("S1234"));
+    queueStampedScan(*keys, number, outOfStep, behindMs);
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QCOMPARE(field->text(), number);
+    QCOMPARE(asks.count(), 1);
+    QCOMPARE(asks.first().first().toString(), number);
+    QVERIFY(dialog.isVisible());
 }
 
 // With S10000001 (甲) and S1000001 (乙) on file, scanning S10000001 into the
-// chooser's search opens 甲's confirmation and starts 甲's test.
+// chooser's search opens 甲's confirmation and starts 甲's test. Held up in
+// the middle, the scan is a person's keys: nothing opens, the search keeps
+// the whole number.
 void TestScannedKeys::chooserOpensTheScannedSubject_data()
 {
     QTest::addColumn<int>("releaseToPressMs");
+    QTest::addColumn<int>("heldUpAfter");
     QTest::addColumn<bool>("qtFlags");
-    QTest::newRow("doubles back to back") << 0 << true;
-    QTest::newRow("released 3 ms before the next") << 3 << false;
+    QTest::newRow("doubles back to back") << 0 << 0 << true;
+    QTest::newRow("released 3 ms before the next") << 3 << 0 << false;
+    QTest::newRow("the X server held up 200 ms after the first 0") << 0 << 3 << true;
+    QTest::newRow("the X server held up 200 ms after the fourth 0") << 0 << 6 << true;
 }
 
 void TestScannedKeys::chooserOpensTheScannedSubject()
 {
     QFETCH(int, releaseToPressMs);
+    QFETCH(int, heldUpAfter);
     QFETCH(bool, qtFlags);
+    if (cannotHoldUp(heldUpAfter))
+        QSKIP(kNoServerToHoldUp);
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
     NSelectSubject page;
@@ -309,13 +482,14 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     });
     confirm.start();
 
-    queueScan(*keys, QStringLiteral("S10000001"), 25, releaseToPressMs);
-    keys->sendAll();
-    QTRY_COMPARE(count.presses, 10);
+    queueScan(*keys, QStringLiteral("S10000001"), 25, releaseToPressMs, heldUpAfter,
+              server.pid());
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
     if (qtFlags)
         QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
-    if (count.atScannerPace()) {
-        QTRY_COMPARE(starts.count(), 1);
+    if (heldUpAfter == 0 && count.atScannerPace()) {
+        QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
         QCOMPARE(confirmed, QStringLiteral("S10000001"));
         const SubjectInfo started = starts.first().first().value<SubjectInfo>();
         QCOMPARE(started.subjectNum, QStringLiteral("S10000001"));
@@ -326,9 +500,20 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
 }
 
-// The subject list's search shows the scanned subject alone.
+// The subject list's search shows the scanned subject alone, also when the
+// X server was held up in the middle of the scan.
+void TestScannedKeys::listSearchKeepsEveryScannedKey_data()
+{
+    QTest::addColumn<int>("heldUpAfter");
+    QTest::newRow("doubles back to back") << 0;
+    QTest::newRow("the X server held up 200 ms after the first 0") << 3;
+}
+
 void TestScannedKeys::listSearchKeepsEveryScannedKey()
 {
+    QFETCH(int, heldUpAfter);
+    if (cannotHoldUp(heldUpAfter))
+        QSKIP(kNoServerToHoldUp);
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
     NSubjectMsg page;
@@ -338,15 +523,34 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     search->setFocus();
     PressCount count(search);
 
-    queueScan(*keys, QStringLiteral("S10000001"), 25, 0);
-    keys->sendAll();
-    QTRY_COMPARE(count.presses, 10);
+    queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid());
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
     QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
     // A scan searches at once; a person's keys once the typing pauses.
-    QTRY_COMPARE(page.rows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);
     QCOMPARE(page.rows().first()->subjectInfo().subjectNum, QStringLiteral("S10000001"));
 }
 
-QTEST_MAIN(TestScannedKeys)
+// The X server run starts an X server of the program's own, which a test can
+// hold up; the program asks for it with TONVELA_OWN_X_SERVER, naming Xvfb.
+int main(int argc, char *argv[])
+{
+    OwnXServer server;
+    const QString xvfb = qEnvironmentVariable("TONVELA_OWN_X_SERVER");
+    if (!xvfb.isEmpty()) {
+        QString error;
+        if (!server.start(xvfb, error)) {
+            qCritical("The X server did not start: %s", qPrintable(error));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestScannedKeys test(server);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_scannedkeys.moc"

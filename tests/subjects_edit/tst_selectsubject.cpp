@@ -18,6 +18,38 @@
 #include <QIntValidator>
 #include <QtTest>
 
+namespace {
+
+// While it lives, presses OK of the first editor of a confirmation or add
+// dialog that runs, and keeps that editor's mode; it watches no longer than
+// the test that made it.
+class EditorConfirmer {
+public:
+    EditorConfirmer()
+    {
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                auto *editor = qobject_cast<NEditSubjectPage *>(w);
+                if (!editor || !editor->isVisible())
+                    continue;
+                mode = editor->mode();
+                poll.stop();
+                click(editor, "btnOk");
+                return;
+            }
+        });
+        poll.start();
+    }
+
+    int mode = -1;
+
+private:
+    QTimer poll;
+};
+
+} // namespace
+
 // The chooser before a test and in the OAE match dialog, on a real database.
 class TestSelectSubject : public QObject {
     Q_OBJECT
@@ -84,26 +116,6 @@ private:
     static void typeSearch(NSelectSubject &page, const QString &text)
     {
         part<QLineEdit>(&page, "editSearch")->setText(text);
-    }
-    // Once the editor of a confirmation or add dialog runs, presses its OK.
-    static void confirmNextEditor(int *mode = nullptr)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [poll, mode] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                auto *editor = qobject_cast<NEditSubjectPage *>(w);
-                if (!editor || !editor->isVisible())
-                    continue;
-                if (mode)
-                    *mode = editor->mode();
-                poll->stop();
-                poll->deleteLater();
-                click(editor, "btnOk");
-                return;
-            }
-        });
-        poll->start();
     }
 
     std::unique_ptr<TestStation> station;
@@ -236,11 +248,9 @@ void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
-    int mode = -1;
-    confirmNextEditor(&mode);
-    QTest::keyClicks(search, QStringLiteral("S0001"));
-    QTest::keyClick(search, Qt::Key_Return);
-    QCOMPARE(mode, int(NEditSubjectPage::ConfirmTest));
+    EditorConfirmer confirmer;
+    TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
+    QCOMPARE(confirmer.mode, int(NEditSubjectPage::ConfirmTest));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
 }
@@ -255,8 +265,7 @@ void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()
     QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
-    QTest::keyClicks(search, QStringLiteral("H123"));
-    QTest::keyClick(search, Qt::Key_Return);
+    TimedKeys(search).typeThenReturn(QStringLiteral("H123"), keyGaps(4, 3));
     QCOMPARE(asks.count(), 1);
     QCOMPARE(asks.first().at(0).toString(), QStringLiteral("H123"));
     QCOMPARE(asks.first().at(1).value<QObject *>(), &page);
@@ -330,11 +339,11 @@ void TestSelectSubject::numberKeysAtTheirPace()
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
-    int mode = -1;
-    confirmNextEditor(&mode);
+    EditorConfirmer confirmer;
     TimedKeys keys(search);
     keys.typeThenReturn(number, gapsMs);
     QCOMPARE(starts.count(), confirmations);
+    QCOMPARE(confirmer.mode, confirmations ? int(NEditSubjectPage::ConfirmTest) : -1);
     if (confirmations)
         QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, number);
     QCOMPARE(search->text(), number);
@@ -426,8 +435,8 @@ void TestSelectSubject::matchDialogClosesWithChosenSubject()
     auto *page = new NSelectSubject(&dialog);
     page->setTestDeviceSN(QStringLiteral("C5123456"));
     dialog.setContent(page, QStringLiteral("选择受试者"), false, true);
+    EditorConfirmer confirmer;
     QTimer::singleShot(50, [page] {
-        confirmNextEditor();
         page->rows().last()->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
     });
     QCOMPARE(dialog.exec(), 1);

@@ -42,8 +42,8 @@ private slots:
     void scannerInput();
     void repeatedKeys_data();
     void repeatedKeys();
-    void keysAcrossTheClockWrap_data();
-    void keysAcrossTheClockWrap();
+    void keyTimeStamps_data();
+    void keyTimeStamps();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -312,9 +312,11 @@ void TestSubjectRules::updateKeepsCreationTime()
 }
 
 // Keys by name, with the texts an X server gives them; a single character
-// is typed as is, and a name ending in "*" is a press Qt flags as
-// auto-repeated. A key's time stamp follows the one before by what its name
-// adds after "+" (3 ms, a scanner's pace, when nothing is added).
+// is typed as is, a name ending in "*" is a press Qt flags as auto-repeated,
+// one ending in "^" the key's release, and one ending in "@0" carries no
+// time stamp. A key's time stamp follows
+// the one before by what its name adds after "+" (3 ms, a scanner's pace,
+// when nothing is added), or lies behind it by what it adds after "-".
 static QStringList keysThenReturn(const QString &code, int gapMs, bool doublesFlagged = false)
 {
     QStringList keys;
@@ -377,18 +379,36 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0)
     bool first = true;
     for (QString name : keys) {
         const QRegularExpressionMatch gap =
-            QRegularExpression(QStringLiteral("\\+(\\d+)$")).match(name);
-        if (!first)
-            clock += gap.hasMatch() ? gap.captured(1).toUInt() : 3;
+            QRegularExpression(QStringLiteral("([+-])(\\d+)$")).match(name);
+        if (!first && !gap.hasMatch())
+            clock += 3;
+        else if (!first && gap.captured(1) == QLatin1String("+"))
+            clock += gap.captured(2).toUInt();
+        else if (!first)
+            clock -= gap.captured(2).toUInt();
         first = false;
         name.chop(gap.capturedLength());
+        const bool unstamped = name.size() > 2 && name.endsWith(QLatin1String("@0"));
+        if (unstamped)
+            name.chop(2);
+        const bool released = name.size() > 1 && name.endsWith(QLatin1Char('^'));
+        if (released)
+            name.chop(1);
         const bool flagged = name.size() > 1 && name.endsWith(QLatin1Char('*'));
         if (flagged)
             name.chop(1);
         const std::unique_ptr<QKeyEvent> event = namedKey(name, flagged);
-        event->setTimestamp(clock);
-        QString code;
-        const bool swallowed = scanner.keyPress(event.get(), typed.field, code);
+        event->setTimestamp(unstamped ? 0 : clock);
+        if (released) {
+            QKeyEvent release(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
+            release.setTimestamp(event->timestamp());
+            scanner.keyRelease(&release);
+            continue;
+        }
+        const ScannerInput::Outcome outcome = scanner.keyPress(event.get(), typed.field);
+        const bool swallowed = outcome.swallow;
+        const QString code = outcome.scanned;
+        typed.field += outcome.givenBack;
         typed.scanned += code;
         if (event->key() == Qt::Key_Return) {
             typed.swallowedReturns += swallowed ? 1 : 0;
@@ -488,6 +508,11 @@ void TestSubjectRules::repeatedKeys_data()
     for (int i = 0; i < 5; ++i)
         heldWithX << "7*+40";
     heldWithX << "2+150" << "Return+200";
+    // Held 2 s with repeats every 25 ms, Qt's flag missing on every third.
+    QStringList heldHalfFlagged{"7", "7*+500"};
+    for (int i = 1; i < 60; ++i)
+        heldHalfFlagged << (i % 3 == 0 ? "7+25" : "7*+25");
+    heldHalfFlagged << "Return+300";
     QStringList heldFast{"7", "7*+250"};
     for (int i = 0; i < 8; ++i)
         heldFast << "7*+25";
@@ -519,6 +544,56 @@ void TestSubjectRules::repeatedKeys_data()
         << QStringList{"a+200", "b+200", "c+200", "BackSpace+200", "BackSpace*+500",
                        "BackSpace*+30", "Return+300"}
         << "ab" << none << 0;
+    // A stalled X server hands the keys it kept over with one time stamp and
+    // flags every doubled one.
+    QTest::newRow("S10000001, held up 200 ms after the first 0")
+        << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << "S10000001" << none << 0;
+    QTest::newRow("S10000001, held up 400 ms after the first 0")
+        << QStringList{"S", "1+25", "0+25", "0*+400", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << "S10000001" << none << 0;
+    QTest::newRow("S1000000, held up 200 ms after the first 0")
+        << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "Return+0"}
+        << "S1000000" << none << 0;
+    QTest::newRow("S10000001, held up 200 ms after the third 0")
+        << QStringList{"S", "1+25", "0+25", "0*+25", "0*+25", "0*+200", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << "S10000001" << none << 0;
+    QTest::newRow("held up 200 ms, the press after it 9 ms later")
+        << QStringList{"7", "7*+200", "7*+9", "Return+300"} << "777" << none << 0;
+    QTest::newRow("held up 200 ms, the press after it 10 ms later")
+        << QStringList{"7", "7*+200", "7*+10", "Return+300"} << "7" << none << 0;
+    QTest::newRow("held up 200 ms, another key at one stamp")
+        << QStringList{"7", "7*+200", "8+0", "Return+300"} << "778" << none << 0;
+    QTest::newRow("held up 200 ms, Return at one stamp")
+        << QStringList{"S", "1+25", "0+25", "0*+200", "Return+0"} << "S100" << none << 0;
+    QTest::newRow("held up 200 ms in a hold's repeats")
+        << QStringList{"7", "7*+500", "7*+25", "7*+200", "7*+25", "Return+300"} << "7" << none
+        << 0;
+    // Qt misses the flag on some of a hold's repeats.
+    QTest::newRow("held 2 s, every third repeat unflagged") << heldHalfFlagged << "7" << none << 0;
+    QTest::newRow("unflagged repeat 99 ms after the one before")
+        << QStringList{"7", "7*+500", "7*+40", "7+99", "7*+40", "Return+300"} << "7" << none << 0;
+    QTest::newRow("the same key 100 ms after a repeat")
+        << QStringList{"7", "7*+500", "7*+40", "7+100", "Return+300"} << "77" << none << 0;
+    QTest::newRow("unflagged first key after a hold's repeats, another key between")
+        << QStringList{"7", "7*+500", "7*+40", "8+40", "7+40", "Return+300"} << "787" << none << 0;
+    // Qt takes a repeat's release before its press has come and leaves the
+    // press unflagged; the release is stamped with the press.
+    QTest::newRow("held 2 s, the first repeat unflagged")
+        << QStringList{"1", "1^+258", "1+0", "1*+30", "1*+30", "1*+30", "Return+300"} << "1"
+        << none << 0;
+    QTest::newRow("the same key 258 ms later, released 1 ms before")
+        << QStringList{"1", "1^+257", "1+1", "1*+30", "Return+300"} << "111" << none << 0;
+    QTest::newRow("a person's 7 and a scanner's 77 after it")
+        << QStringList{"7", "7^+60", "7+250", "7^+25", "7*+0", "1+25", "Return+25"} << "7771"
+        << "771" << 1;
+    QTest::newRow("a person's 11 at 120 ms")
+        << QStringList{"1", "1+120", "Return+300"} << "11" << none << 0;
+    QTest::newRow("a person's 11 at 120 ms after holding 1")
+        << QStringList{"1", "1*+500", "1*+40", "1+120", "Return+300"} << "11" << none << 0;
     QTest::newRow("held Return after a scan")
         << QStringList{"A", "B", "C", "Return", "Return*+500", "Return*+30"} << "ABC" << "ABC"
         << 3;
@@ -538,7 +613,7 @@ void TestSubjectRules::repeatedKeys()
 
 // The X server's key time stamps are 32 bits of milliseconds; they wrap
 // every 49.7 days of its uptime, and a key may be stamped 0.
-void TestSubjectRules::keysAcrossTheClockWrap_data()
+void TestSubjectRules::keyTimeStamps_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<quint32>("firstAt");
@@ -561,12 +636,47 @@ void TestSubjectRules::keysAcrossTheClockWrap_data()
     QTest::newRow("a scan 301 ms after a person's keys, across the wrap")
         << QStringList{"S", "9+150", "1+301", "2", "3", "Return"} << quint32(-350) << "S9123"
         << "123";
+    // The ninth key of a scan at 20 ms a key stamped behind the eighth: alone
+    // (the tenth 40 ms after the eighth), or with the stamps going on from it.
+    QStringList nearlyBehind = keysThenReturn(number, 20);
+    nearlyBehind[8] = "1-1";
+    nearlyBehind[9] = "0+41";
+    QStringList farBehind = keysThenReturn(number, 20);
+    farBehind[8] = "1-1000";
+    farBehind[9] = "0+1040";
+    QStringList stepsBack = keysThenReturn(number, 20);
+    stepsBack[8] = "1-1";
+    QStringList stepsFarBack = keysThenReturn(number, 20);
+    stepsFarBack[8] = "1-1000";
+    QStringList oneUnstamped = keysThenReturn(number, 20);
+    oneUnstamped[8] = "1@0+20";
+    QStringList twoUnstamped = keysThenReturn(number, 20);
+    twoUnstamped[8] = "1@0+20";
+    twoUnstamped[12] = "0@0+20";
+    QTest::newRow("the ninth key 1 ms behind the eighth")
+        << nearlyBehind << quint32(1000000) << number << number;
+    QTest::newRow("the ninth key 1000 ms behind the eighth")
+        << farBehind << quint32(1000000) << number << number;
+    QTest::newRow("the stamps step 1 ms back at the ninth key")
+        << stepsBack << quint32(1000000) << number << number;
+    QTest::newRow("the stamps step 1000 ms back at the ninth key")
+        << stepsFarBack << quint32(1000000) << number << number;
+    QTest::newRow("the ninth key without a stamp")
+        << oneUnstamped << quint32(1000000) << number << number;
+    QTest::newRow("the ninth and thirteenth keys without a stamp")
+        << twoUnstamped << quint32(1000000) << number << number;
+    QTest::newRow("a person's keys, one without a stamp")
+        << QStringList{"S", "9+150", "1@0+150", "2+150", "Return+150"} << quint32(1000000) << "S912"
+        << none;
+    QTest::newRow("a hold after the stamps stepped 1000 ms back")
+        << QStringList{"A", "B-1000", "7+200", "7*+500", "7*+30", "7*+30", "Return+300"}
+        << quint32(1000000) << "AB7" << none;
     QTest::newRow("a hold across the wrap")
         << QStringList{"7", "7*+500", "7*+30", "7*+30", "7*+30", "Return+300"} << quint32(-550)
         << "7" << none;
 }
 
-void TestSubjectRules::keysAcrossTheClockWrap()
+void TestSubjectRules::keyTimeStamps()
 {
     QFETCH(QStringList, keys);
     QFETCH(quint32, firstAt);

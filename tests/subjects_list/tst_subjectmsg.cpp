@@ -246,13 +246,12 @@ private slots:
         Page p;
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
         p.search()->setFocus();
-        QTest::keyClicks(p.search(), "N00042");
-        QTest::keyClick(p.search(), Qt::Key_Return);
+        TimedKeys keys(p.search());
+        keys.typeThenReturn("N00042", keyGaps(6, 3));
         QCOMPARE(p.shownNumbers(), QStringList{"N00042"});
         QCOMPARE(lookups.count(), 0);
         p.search()->clear();
-        QTest::keyClicks(p.search(), "X999");
-        QTest::keyClick(p.search(), Qt::Key_Return);
+        keys.typeThenReturn("X999", keyGaps(4, 3));
         QVERIFY(p.page->rows().isEmpty());
         QCOMPARE(lookups.count(), 1);
         QCOMPARE(lookups.at(0).at(0).toString(), QString("X999"));
@@ -329,8 +328,7 @@ private slots:
     {
         Page p;
         QSignalSpy lookups(p.page, &NSubjectMsg::signal_getAClientSubject);
-        QTest::keyClicks(p.search(), "X999");
-        QTest::keyClick(p.search(), Qt::Key_Return);
+        TimedKeys(p.search()).typeThenReturn("X999", keyGaps(4, 3));
         p.page->requestClientSubject("X1", p.page);
         p.click("btnSearchFromCode");
         QCOMPARE(lookups.count(), 0);
