@@ -34,13 +34,15 @@ endfunction()
 # TONVELA_TEST_OUTPUT keeps screenshots and other artefacts for a person to
 # look at.
 # What every test of the sanitizer build needs in its environment: the leak
-# suppressions and stacks for undefined behaviour. Tests added with a plain
+# suppressions, stacks for undefined behaviour, and frames that outlive
+# their function caught (this compiler leaves that check off by default). Tests added with a plain
 # add_test take it with tonvela_sanitizer_environment(<test>).
 set(TONVELA_SANITIZER_ENVIRONMENT "")
 if(TONVELA_SANITIZE)
     set(TONVELA_SANITIZER_ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-        "UBSAN_OPTIONS=print_stacktrace=1")
+        "UBSAN_OPTIONS=print_stacktrace=1"
+        "ASAN_OPTIONS=detect_stack_use_after_return=1")
 endif()
 
 # Programs of the sanitizer build run through tests/fixedlayout.sh: the
