@@ -43,8 +43,8 @@ HeadTextLengths::HeadTextLengths(const QTextDocument &document, QSizeF room)
 
 bool HeadTextLengths::withinPage() const
 {
-    return m_longest <= MaxLength && m_percent <= MaxLineHeightPercent
-           && m_vertical <= MaxVerticalRoom;
+    return m_longest <= MaxLength && m_longestPicture <= MaxPictureSide
+           && m_percent <= MaxLineHeightPercent && m_vertical <= MaxVerticalRoom;
 }
 
 // A length as far as it moves what follows; one that is no number moves
@@ -53,6 +53,13 @@ qreal HeadTextLengths::note(qreal length)
 {
     const qreal size = std::isnan(length) ? qInf() : qAbs(length);
     m_longest = qMax(m_longest, size);
+    return size;
+}
+
+qreal HeadTextLengths::notePicture(qreal side)
+{
+    const qreal size = std::isnan(side) ? qInf() : qAbs(side);
+    m_longestPicture = qMax(m_longestPicture, size);
     return size;
 }
 
@@ -84,8 +91,8 @@ qreal HeadTextLengths::lineOf(const QTextDocument &document, const QTextBlock &b
         line = qMax(line, fontLine(format.font().resolve(m_font)));
         if (format.isImageFormat()) {
             const QSizeF size = pictureSize(document, format.toImageFormat());
-            note(size.width());
-            line = qMax(line, note(size.height()));
+            notePicture(size.width());
+            line = qMax(line, notePicture(size.height()));
         }
     }
     return line;

@@ -20,6 +20,10 @@ public:
     // px): a margin, an indent, a picture side or an em longer than the page
     // puts nothing of the head on it, so no real head has one.
     static constexpr qreal MaxLength = 1485;
+    // A picture as drawn may be taller than the page, which cuts it (a
+    // pasted letterhead shows its top): each side at most that of the
+    // largest square picture the station decodes.
+    static constexpr qreal MaxPictureSide = 4096;
     // A line at most ten times its font's height; a real head uses two or
     // three at most.
     static constexpr qreal MaxLineHeightPercent = 1000;
@@ -35,14 +39,17 @@ public:
 
     bool withinPage() const;
     // The longest single length found, in px (absolute: a negative margin
-    // moves blocks as far), and the largest line height in percent.
+    // moves blocks as far), the longest side of a picture as drawn, and the
+    // largest line height in percent.
     qreal longest() const { return m_longest; }
+    qreal longestPictureSide() const { return m_longestPicture; }
     qreal largestLineHeightPercent() const { return m_percent; }
     // The height the blocks stack to at most, in px.
     qreal verticalRoom() const { return m_vertical; }
 
 private:
     qreal note(qreal length);
+    qreal notePicture(qreal side);
     qreal blockRoom(const QTextDocument &document, const QTextBlock &block);
     qreal lineOf(const QTextDocument &document, const QTextBlock &block);
     qreal fontLine(const QFont &font);
@@ -53,6 +60,7 @@ private:
     QSizeF m_room;
     QFont m_font;
     qreal m_longest = 0;
+    qreal m_longestPicture = 0;
     qreal m_percent = 0;
     qreal m_vertical = 0;
 };

@@ -65,9 +65,9 @@ class TestHeadTextLengths : public QObject {
 private:
     std::unique_ptr<ReportStation> station;
     QTemporaryDir pictures; // made before the rows that name them
-    QString tallPicture; // 10 x 1,486 px
-    QString pagePicture; // 10 x 1,485 px
-    QString stripPicture; // 1 x 3,000 px
+    QString tallPicture; // 10 x 4,097 px
+    QString sidePicture; // 10 x 4,096 px
+    QString stripPicture; // 1 x 5,000 px
 
     static void storeHead(const QString &html)
     {
@@ -89,17 +89,17 @@ private:
 private slots:
     void initTestCase()
     {
-        tallPicture = picture(10, 1486);
-        pagePicture = picture(10, 1485);
-        stripPicture = picture(1, 3000);
-        QVERIFY(!tallPicture.isEmpty() && !pagePicture.isEmpty() && !stripPicture.isEmpty());
+        tallPicture = picture(10, 4097);
+        sidePicture = picture(10, 4096);
+        stripPicture = picture(1, 5000);
+        QVERIFY(!tallPicture.isEmpty() && !sidePicture.isEmpty() && !stripPicture.isEmpty());
     }
     void init() { station = std::make_unique<ReportStation>(); }
     void cleanup() { station.reset(); }
 
-    // Each length at a page's height (1,485 px) is kept; a pixel more, or a
-    // negative length as long, and the text is kept as its words, however
-    // the length is spelt.
+    // Each length at a page's height (1,485 px) is kept, a picture's side
+    // at 4,096 px; a pixel more, or a negative length as long, and the text
+    // is kept as its words, however the length is spelt.
     void lengthsBeyondAPageAreRefused_data()
     {
         QTest::addColumn<QString>("html");
@@ -141,29 +141,31 @@ private slots:
         QTest::newRow("a list indent")
             << QStringLiteral("<p>%1</p><ul style=\"-qt-list-indent:100\"><li>x</li></ul>").arg(Name)
             << false;
-        // Pictures, missing or real, with their sides given or their own.
+        // Pictures, missing or real, with their sides given or their own: a
+        // side up to 4,096 px (a letterhead taller than the page shows its
+        // top).
         const QString img = QStringLiteral("<p>%1</p><img src=\"%2\" %3>");
-        QTest::newRow("a missing picture of a page")
-            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=1010 height=1485")) << true;
+        QTest::newRow("a missing picture of 4,096 px")
+            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=4096 height=4096")) << true;
         QTest::newRow("a missing picture taller")
-            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=10 height=1486")) << false;
+            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=10 height=4097")) << false;
         QTest::newRow("a missing picture wider")
-            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=1486 height=10")) << false;
+            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=4097 height=10")) << false;
         QTest::newRow("a missing picture with its width alone")
-            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=1486")) << false;
+            << img.arg(Name, QStringLiteral("missing.png"), QStringLiteral("width=4097")) << false;
         QTest::newRow("210 missing pictures of 40,000 px")
             << QStringLiteral("<p>%1</p>").arg(Name)
                    + QStringLiteral("<img src=\"missing.png\" width=40000 height=40000>").repeated(210)
             << false;
-        QTest::newRow("a picture of its own page height")
-            << img.arg(Name, pagePicture, QString()) << true;
+        QTest::newRow("a picture of its own 4,096 px high")
+            << img.arg(Name, sidePicture, QString()) << true;
         QTest::newRow("a picture of its own taller") << img.arg(Name, tallPicture, QString()) << false;
         QTest::newRow("a real picture drawn 5,000,000 px high")
-            << img.arg(Name, pagePicture, QStringLiteral("height=5000000")) << false;
+            << img.arg(Name, sidePicture, QStringLiteral("height=5000000")) << false;
         QTest::newRow("a strip drawn at its width")
             << img.arg(Name, stripPicture, QStringLiteral("width=1")) << false;
-        QTest::newRow("a strip drawn at a page's height")
-            << img.arg(Name, stripPicture, QStringLiteral("height=1485")) << true;
+        QTest::newRow("a strip drawn 4,096 px high")
+            << img.arg(Name, stripPicture, QStringLiteral("height=4096")) << true;
         // Tables and frames.
         const QString table = QStringLiteral("<p>%1</p><table %2><tr><td %3>x</td></tr></table>");
         QTest::newRow("cell padding of a page") << table.arg(Name, QStringLiteral("cellpadding=1485"), QString()) << true;
