@@ -612,11 +612,11 @@ private slots:
                     + QStringLiteral("x ").repeated(9000));
         QTest::newRow("written size: a long font name on 3,000 words")
             << text(QStringLiteral("<style>b { font-family: '%1' }</style>").arg(QString(1000, QLatin1Char('h')))
-                    + QStringLiteral("<b>x</b>y").repeated(3000));
+                    + QStringLiteral("<b>x</b>y ").repeated(3000));
         QTest::newRow("lengths: a margin of 9,000,000 px")
             << text(QStringLiteral("x<p style=\"margin-top:9000000px\">y</p>"));
-        QTest::newRow("lengths: 400 paragraphs of 1,485 px margins")
-            << text(QStringLiteral("<p style=\"margin-top:1485px; margin-bottom:1485px\">x</p>").repeated(400));
+        QTest::newRow("lengths: 900 paragraphs of 1,485 px margins")
+            << text(QStringLiteral("<p style=\"margin-top:1485px\">x</p>").repeated(900));
     }
     void generatedTextsBuildNoMoreThanTheirBound()
     {
