@@ -12,15 +12,14 @@
 #include <QThread>
 #include <QVector>
 
-namespace {
-
-// A picture's name as the document resolves it: ":/x" names a resource.
-QUrl pictureUrl(const QTextDocument &document, QString name)
+QUrl PictureCheckedDocument::pictureUrl(const QTextDocument &document, QString name)
 {
     if (name.startsWith(QLatin1String(":/")))
         name.prepend(QLatin1String("qrc"));
     return document.baseUrl().resolved(QUrl(name));
 }
+
+namespace {
 
 // Drawn in the GUI thread, a picture becomes a pixmap: handed over as one,
 // it is converted in place instead of being held twice.
@@ -71,16 +70,17 @@ struct Need {
     bool fromPicture = false; // the layout reads the picture's size
 };
 
-// Wider than the room, a picture is shown at the room's width, in
-// proportion, as if that were its own size; a taller one keeps its width
-// and the room's bottom cuts it (a letterhead shows its top, not a strip).
-QSize shownSize(QSize own, QSize room)
+} // namespace
+
+QSize PictureCheckedDocument::shownSize(QSize own, QSize room)
 {
     if (room.isValid() && own.width() > room.width())
         return QSize(room.width(), qRound(own.height() * (room.width() / qreal(own.width()))))
             .expandedTo(QSize(1, 1));
     return own;
 }
+
+namespace {
 
 Need placeNeed(const QTextImageFormat &format, QSize own)
 {

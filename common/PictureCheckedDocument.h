@@ -44,6 +44,13 @@ public:
     // by the room. Invalid: no bound.
     void setRoom(QSize room) { m_room = room; }
 
+    // A picture's name as a document resolves it: ":/x" names a resource.
+    static QUrl pictureUrl(const QTextDocument &document, QString name);
+    // Wider than the room, a picture is shown at the room's width, in
+    // proportion, as if that were its own size; a taller one keeps its width
+    // and the room's bottom cuts it (a letterhead shows its top, not a strip).
+    static QSize shownSize(QSize own, QSize room);
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 

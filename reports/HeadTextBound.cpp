@@ -2,6 +2,7 @@
 
 #include "common/LineBreaks.h"
 #include "common/TextMarks.h"
+#include "reports/HeadTextLengths.h"
 #include "reports/WrittenHtml.h"
 
 #include <QTextBlock>
@@ -43,10 +44,12 @@ public:
                 ++m_lineChars;
             }
         }
+        m_tagStart = m_text.size(); // what is still open ends with the text
         while (!m_over && !m_stack.isEmpty())
             pop();
         // A style sheet's selectors are matched against every element.
-        return m_over || m_work > MaxParserWork || m_styleRules * m_tags > MaxStyleMatches;
+        return m_over || m_work > MaxParserWork || m_styleRules * m_tags > MaxStyleMatches
+               || m_sheetDeclarations * m_tags > MaxSheetDeclarationMatches;
     }
 
 private:
@@ -55,6 +58,7 @@ private:
         QString name;
         Kind kind = Kind::Other;
         int table = -1; // a table's own, or the row's
+        int contentFrom = 0; // where the text inside it begins
     };
     // Qt's table scan (QTextHtmlImporter::scanTable), cell by cell: the
     // columns a row reaches with the spans of earlier rows that reach into
@@ -177,6 +181,64 @@ private:
         m_pos = at < 0 ? m_text.size() : at + end.size();
     }
 
+    // A style attribute's value (from its opening quote, if any, to past
+    // its end) is parsed on its own for every element that has one.
+    bool styleWithinBound(int from, int end)
+    {
+        const QChar quote = from < end ? m_text.at(from) : QChar();
+        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+            ++from;
+            if (end > from && m_text.at(end - 1) == quote)
+                --end;
+        }
+        const qint64 declarations = declarationsIn(from, end);
+        m_declarations += declarations;
+        return declarations <= MaxStyleDeclarations && m_declarations <= MaxDeclarations;
+    }
+
+    // The declarations Qt's style parser walks in a text of the document,
+    // its character references read: one, and one more after every ";"
+    // that is not in a quoted string, a comment or parentheses (url(),
+    // rgb(): Qt's parser goes to their end). Inside braces or brackets Qt
+    // does not part them either; they are counted all the same.
+    qint64 declarationsIn(int from, int end)
+    {
+        QString css;
+        const int resume = m_pos;
+        for (m_pos = from; m_pos < end;) {
+            const QChar c = m_text.at(m_pos++);
+            const uint code = c == QLatin1Char('&') ? entity() : c.unicode();
+            css += QString::fromUcs4(&code, 1);
+        }
+        m_pos = resume;
+        qint64 declarations = 1;
+        QChar quote;
+        int parentheses = 0;
+        for (int i = 0; i < css.size(); ++i) {
+            const QChar c = css.at(i);
+            if (c == QLatin1Char('\\')) {
+                ++i; // escapes the next character
+            } else if (!quote.isNull()) {
+                // A string ends at its quote, or unclosed at a control character.
+                if (c == quote || (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('/') && css.midRef(i, 2) == QLatin1String("/*")) {
+                const int close = css.indexOf(QLatin1String("*/"), i + 2);
+                if (close >= 0) // unclosed, it is no comment
+                    i = close + 1;
+            } else if (c == QLatin1Char('(')) {
+                ++parentheses;
+            } else if (c == QLatin1Char(')')) {
+                parentheses = qMax(0, parentheses - 1);
+            } else if (c == QLatin1Char(';') && parentheses == 0) {
+                ++declarations;
+            }
+        }
+        return declarations;
+    }
+
     void tag()
     {
         m_tagStart = m_pos - 1;
@@ -227,7 +289,10 @@ private:
             if (next(QLatin1Char('='))) {
                 ++m_pos;
                 eatSpace();
+                const int from = m_pos;
                 value = word();
+                if (key == QLatin1String("style") && !styleWithinBound(from, m_pos))
+                    return over();
             }
             // Qt reads a span as a number, at least 1.
             bool ok = false;
@@ -276,13 +341,15 @@ private:
     {
         const Element element = m_stack.takeLast();
         m_openStyles -= element.name == QLatin1String("style");
+        if (element.name == QLatin1String("style"))
+            m_sheetDeclarations += declarationsIn(element.contentFrom, qMax(element.contentFrom, m_tagStart));
         if (element.kind == Kind::Table)
             endTable(element.table);
     }
 
     void push(const QString &name, Kind kind, int table = -1)
     {
-        m_stack.append({name, kind, table});
+        m_stack.append({name, kind, table, m_pos});
         m_openStyles += name == QLatin1String("style");
         int depth = 0;
         for (const Element &e : qAsConst(m_stack))
@@ -453,6 +520,8 @@ private:
     qint64 m_lineChars = 0; // characters of the block so far
     qint64 m_pictureWork = 0;
     qint64 m_cells = 0;
+    qint64 m_declarations = 0; // of every style attribute
+    qint64 m_sheetDeclarations = 0;
     QVector<Element> m_stack;
     QVector<TableScan> m_tables;
 };
@@ -528,19 +597,12 @@ qreal largestEm(const QTextBlock &block, const QFont &documentFont)
     return largest;
 }
 
-// Lines the layout makes of the document at most: each block's characters
-// an em wide each, in the width the block leaves them, and a line for every
-// forced line break. Too narrow a block gets a character a line.
+// Lines the layout makes of the document at most, block by block.
 qint64 layoutLines(const QTextDocument &document, qreal room)
 {
     qint64 lines = 0;
-    const QFont font = document.defaultFont();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        const qreal width = blockWidth(document, block, room);
-        const qreal em = largestEm(block, font);
-        const qint64 perLine = width <= em ? 1 : qint64(width / em);
-        lines += 1 + text.count(QChar::LineSeparator) + text.size() / qMax<qint64>(1, perLine);
+        lines += blockLines(document, block, room);
         if (lines > MaxLayoutLines)
             return lines;
     }
@@ -644,6 +706,9 @@ bool holdsTooMuch(const QTextDocument &document, QSizeF room)
         if (pictures > MaxPictures || pictureWork > MaxPictureWork)
             return true;
     }
+    // Lengths far beyond a page stop Qt's layout for good.
+    if (!HeadTextLengths(document, room).withinPage())
+        return true;
     // A text Qt would write back larger than its parser reads is beyond the
     // bound already: an edit would save what no report reads.
     return WrittenHtml::sizeOf(document, MaxHtmlSize) > MaxHtmlSize
@@ -724,6 +789,15 @@ QString wordsOf(QStringView html)
     QString plain = QTextDocumentFragment::fromHtml(words).toPlainText();
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return plain;
+}
+
+qint64 blockLines(const QTextDocument &document, const QTextBlock &block, qreal room)
+{
+    const QString text = block.text();
+    const qreal width = blockWidth(document, block, room);
+    const qreal em = largestEm(block, document.defaultFont());
+    const qint64 perLine = width <= em ? 1 : qint64(width / em);
+    return 1 + text.count(QChar::LineSeparator) + text.size() / qMax<qint64>(1, perLine);
 }
 
 } // namespace HeadTextBound

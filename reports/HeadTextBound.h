@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+class QTextBlock;
 class QTextDocument;
 
 // What a report head's text may make Qt build. A head holds a name and a
@@ -22,6 +23,14 @@ constexpr int MaxHtmlSize = 2 * 1024 * 1024;
 constexpr qint64 MaxParserWork = 512 * 1024;
 // A style sheet's selectors, each matched against every element.
 constexpr qint64 MaxStyleMatches = 32 * 1024;
+// Declarations of a style attribute, which Qt parses on its own for every
+// element (a long one costs more than its size), and of all of them; Qt
+// writes fewer than 20 for an element, each of 8 characters or more.
+constexpr int MaxStyleDeclarations = 64;
+constexpr qint64 MaxDeclarations = 256 * 1024;
+// A style sheet's declarations, each applied to every element a rule of it
+// matches.
+constexpr qint64 MaxSheetDeclarationMatches = 256 * 1024;
 // Blocks and lines the parser makes: every element may begin one.
 constexpr int MaxParserBreaks = 16 * 1024;
 
@@ -64,6 +73,11 @@ QString boundedPlain(const QString &text);
 QString kept(const QString &plain);
 // The longest run of a text that a line may not break inside.
 int longestWord(QStringView text);
+// Lines the layout makes of a block at most: its characters an em wide
+// each (the widest of the block, spacing and pictures included), in the
+// width the block leaves them, and a line for every forced line break. Too
+// narrow a block gets a character a line.
+qint64 blockLines(const QTextDocument &document, const QTextBlock &block, qreal room);
 // The words of a text, found without Qt's parser: every tag taken out, one
 // that ends a line leaving a line break. Reads no more than a head keeps.
 QString wordsOf(QStringView html);

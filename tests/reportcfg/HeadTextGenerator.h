@@ -2,7 +2,7 @@
 
 // Head texts made from a stream of bytes, of the kinds that make Qt build
 // more: spans and their font sizes and spacing, paragraphs with margins,
-// indents and line heights, tables with widths and spans, nested lists,
+// indents and line heights up to far beyond a page, tables with widths and spans, nested lists,
 // pictures with sizes, links, style sheets, character references, long
 // words and every line-break character, literal or referenced, repeated up
 // to beyond the size a head text may have. The suite's seeded run and the
@@ -48,7 +48,8 @@ private:
     QString number()
     {
         static const char *const numbers[] = {"0", "1", "-1", "7", "20", "72", "400", "401", "1000",
-                                              "20480", "100000", "2147483647", "0.01", "1e9", "&#52;&#48;&#49;"};
+                                              "20480", "100000", "2147483647", "0.01", "1e9", "&#52;&#48;&#49;",
+                                              "1485", "1486", "9000000", "-40000"};
         return QLatin1String(oneOf(numbers));
     }
 
@@ -74,7 +75,9 @@ private:
                                                  "word-spacing:%1px", "margin-left:%1px", "margin-right:%1px",
                                                  "text-indent:%1px", "line-height:%1%", "white-space:pre",
                                                  "white-space:nowrap", "white-space:pre-wrap", "-qt-block-indent:%1",
-                                                 "font-family:%1", "width:%1px", "padding:%1px"};
+                                                 "font-family:%1", "width:%1px", "padding:%1px",
+                                                 "margin-top:%1px", "margin-bottom:%1px", "line-height:%1px",
+                                                 "-qt-list-indent:%1", "height:%1px"};
         QString declarations;
         for (int i = pick(4); i >= 0; --i)
             declarations += QString::fromLatin1(oneOf(properties)).replace(QLatin1String("%1"), number()) + QLatin1Char(';');

@@ -50,12 +50,13 @@ struct Built {
     int boldRuns = 0;
 };
 
-Built builtOf(QTextDocument *document)
+Built builtOf(QTextDocument *document, bool layOut = true)
 {
     Built built;
     built.plain = document->toPlainText();
     built.blocks = document->blockCount();
-    document->size(); // lays it out
+    if (layOut)
+        document->size(); // lays it out
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block.layout())
             built.lines += block.layout()->lineCount();
@@ -722,16 +723,73 @@ private slots:
         QCOMPARE(NReportHead::boundedPlainText(bounded), bounded);
     }
 
+private:
+    // A document that fetches nothing a text names.
+    class NothingFetched : public QTextDocument {
+    protected:
+        QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+    };
+
+    // The longest length a built document sets, found without the bound's
+    // own judge: block margins, indents and fixed line heights, font sizes
+    // and spacings, frame margins, paddings, borders and sizes, table cell
+    // paddings and spacing; a picture's given sides count a fourth of theirs.
+    static qreal longestLength(const QTextDocument &document)
+    {
+        qreal longest = 0;
+        const auto take = [&longest](qreal length) {
+            longest = qMax(longest, std::isnan(length) ? qInf() : qAbs(length));
+        };
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat f = block.blockFormat();
+            for (const qreal length : {f.topMargin(), f.bottomMargin(), f.leftMargin(), f.rightMargin(),
+                                       f.textIndent(), f.indent() * document.indentWidth()})
+                take(length);
+            if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight)
+                take(f.lineHeight());
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat c = it.fragment().charFormat();
+                const QFont font = c.font().resolve(document.defaultFont());
+                take(font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72);
+                if (font.letterSpacingType() == QFont::AbsoluteSpacing)
+                    take(font.letterSpacing());
+                take(font.wordSpacing());
+                take(c.toImageFormat().width() * 1485 / 4096);
+                take(c.toImageFormat().height() * 1485 / 4096);
+            }
+        }
+        QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+        while (!frames.isEmpty()) {
+            QTextFrame *frame = frames.takeFirst();
+            frames += frame->childFrames();
+            const QTextFrameFormat f = frame->frameFormat();
+            for (const qreal length : {f.topMargin(), f.bottomMargin(), f.leftMargin(), f.rightMargin(),
+                                       f.padding(), f.border()})
+                take(length);
+            for (const QTextLength &length : {f.width(), f.height()})
+                take(length.type() == QTextLength::FixedLength ? length.rawValue() : 0);
+            if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                take(table->format().cellPadding());
+                take(table->format().cellSpacing());
+            }
+        }
+        return longest;
+    }
+
+private slots:
     // Generated head texts of every kind that makes Qt build more, up to
-    // beyond the size a head text may have: whatever the text, what Qt
-    // builds of it in the bound check and one report head is within the
-    // bound (lines, cells, characters, laid-out lines), the text the head
-    // saves reads back the same, also as Qt writes it back after an edit,
-    // and the editor's load of it shows what the head holds. Judged by what
-    // Qt built; the time ceiling is far beyond what a slow machine needs
-    // (the aim, half a second a report, is the benchmark's).
+    // beyond the size a head text may have, judged by what Qt built, never
+    // by the time it took: a text the count before the parser lets through
+    // builds at most 400 cells; what the bound keeps holds at most 128 KiB,
+    // 1,000 lines, 400 cells, no word over 2,000 characters, no length over
+    // a page (1,485 px) and no picture side over 4,096 px, and only then is
+    // it laid out: at most 8,000
+    // lines, stacked at most 2^20 px high, and Qt's HTML of it at most
+    // 2 MiB, read back the same, as is the text the head saves; the
+    // editor's load of it shows what the head holds.
     // The fuzz target's seeds, what it found among them, come first: the
     // first byte odd, the rest is the generator's; else the text itself.
+    // Then texts that each only one bound keeps from costing more.
     void generatedTextsBuildNoMoreThanTheirBound_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -751,6 +809,21 @@ private slots:
                 b = char(random.bounded(256));
             QTest::addRow("seed %d", seed) << (QByteArray(1, '\x01') + bytes);
         }
+        const auto text = [](const QString &html) -> QByteArray { return QByteArray(1, '\0') + html.toUtf8(); };
+        QTest::newRow("cells: 50 rows spanning 20,480")
+            << text(QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(50));
+        QTest::newRow("characters: 200,000 in 1 px type")
+            << text(QStringLiteral("<p style=\"font-size:1px\">") + QStringLiteral("xxxxxxx ").repeated(25000));
+        QTest::newRow("laid-out lines: 9,000 words in a block 10 px wide")
+            << text(QStringLiteral("<p style=\"margin-left:1000px; font-size:10px\">")
+                    + QStringLiteral("x ").repeated(9000));
+        QTest::newRow("written size: a long font name on 3,000 words")
+            << text(QStringLiteral("<style>b { font-family: '%1' }</style>").arg(QString(1000, QLatin1Char('h')))
+                    + QStringLiteral("<b>x</b>y ").repeated(3000));
+        QTest::newRow("lengths: a margin of 9,000,000 px")
+            << text(QStringLiteral("x<p style=\"margin-top:9000000px\">y</p>"));
+        QTest::newRow("lengths: 900 paragraphs of 1,485 px margins")
+            << text(QStringLiteral("<p style=\"margin-top:1485px\">x</p>").repeated(900));
     }
     void generatedTextsBuildNoMoreThanTheirBound()
     {
@@ -758,36 +831,41 @@ private slots:
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
         const QString html = data[0] & 1 ? HeadTextGenerator(data + 1, size_t(bytes.size() - 1)).html()
                                          : QString::fromUtf8(bytes.mid(1));
+        const QByteArray which = QByteArray::number(html.size()) + " characters";
+        if (!HeadTextBound::tooLargeToRead(html)) {
+            NothingFetched read;
+            read.setHtml(html);
+            QVERIFY2(builtOf(&read, false).cells <= 400, which.constData());
+        }
         {
-            const QByteArray which = QByteArray::number(html.size()) + " characters";
-            storeHead(html);
-            QElapsedTimer timer;
-            timer.start();
-            NReportHead head('A', 0);
-            const qint64 reportMs = timer.elapsed();
-            QTextDocument *shown = head.textEdit()->document();
-            const Built built = builtOf(shown);
+            NothingFetched kept;
+            kept.setHtml(NReportHead::boundedText(html));
+            const Built built = builtOf(&kept, false);
             int lines = 0;
-            for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+            for (QTextBlock block = kept.begin(); block.isValid(); block = block.next())
                 lines += 1 + int(block.text().count(QChar::LineSeparator));
             QVERIFY2(lines <= 1000, which.constData());
             QVERIFY2(built.cells <= 400, which.constData());
             QVERIFY2(built.plain.size() <= 128 * 1024, which.constData());
-            QVERIFY2(built.lines <= HeadTextBound::MaxLayoutLines, which.constData());
             QVERIFY2(HeadTextBound::longestWord(built.plain) <= 2000, which.constData());
-            // Saved as it was read, and as Qt writes it after an edit.
-            const QString saved = head.text();
-            QVERIFY2(NReportHead::boundedText(saved) == saved, which.constData());
-            const QString written = shown->toHtml();
-            QVERIFY2(NReportHead::boundedText(written) == written, which.constData());
-            QVERIFY2(reportMs < 20000, QByteArray(which + ": " + QByteArray::number(reportMs) + " ms").constData());
-            if (html.size() % 4 == 0) {
-                timer.restart();
-                OpenEditor open;
-                QCOMPARE(open.box->toPlainText(), built.plain);
-                QVERIFY2(timer.elapsed() < 20000, which.constData());
-                QVERIFY2(!open.notices.contains(CutNotice), which.constData());
-            }
+            QVERIFY2(longestLength(kept) <= 1485, which.constData());
+        }
+        storeHead(html);
+        NReportHead head('A', 0);
+        QTextDocument *shown = head.textEdit()->document();
+        const Built built = builtOf(shown);
+        QVERIFY2(built.lines <= 8000, which.constData());
+        QVERIFY2(shown->size().height() <= 1 << 20, which.constData());
+        // Saved as it was read, and as Qt writes it after an edit.
+        const QString saved = head.text();
+        QVERIFY2(NReportHead::boundedText(saved) == saved, which.constData());
+        const QString written = shown->toHtml();
+        QVERIFY2(written.size() <= 2 * 1024 * 1024, which.constData());
+        QVERIFY2(NReportHead::boundedText(written) == written, which.constData());
+        if (html.size() % 4 == 0) {
+            OpenEditor open;
+            QCOMPARE(open.box->toPlainText(), built.plain);
+            QVERIFY2(!open.notices.contains(CutNotice), which.constData());
         }
     }
 };
