@@ -71,6 +71,22 @@ private:
     int lastKey = 0;
 };
 
+// The subject editor adding a subject, with the subject page that takes its
+// remote look-ups.
+struct EditorUnderTest {
+    EditorUnderTest()
+    {
+        AppGlobals::subjectMsg = &subjects;
+        page->setAddMode(QString());
+        dialog.setContent(page, QStringLiteral("添加受试者"));
+    }
+    NSubjectMsg subjects;
+    QSignalSpy asks{&subjects, &NSubjectMsg::signal_getAClientSubject};
+    NDialog dialog;
+    NEditSubjectPage *page = new NEditSubjectPage(&dialog, false);
+    QLineEdit *field = part<QLineEdit>(page, "editNumber");
+};
+
 // How long a test waits for the keys it played: a loaded machine is slow.
 constexpr int kPlayedMs = 30000;
 constexpr char kNoServerToHoldUp[] =
@@ -196,6 +212,16 @@ private:
         QApplication::setActiveWindow(window);
         return QTest::qWaitForWindowActive(window);
     }
+    // Shown and active, all but the number filled in, the number field
+    // taking the keys.
+    bool openEditor(EditorUnderTest &editor)
+    {
+        if (!activate(editor.dialog.window()))
+            return false;
+        fillAllButNumber(editor.page);
+        editor.field->setFocus();
+        return true;
+    }
     // The name and birthday, as an input method gives them.
     void fillAllButNumber(NEditSubjectPage *page)
     {
@@ -298,17 +324,11 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     AppGlobals::subjectSource = 1;
-    NSubjectMsg subjects;
-    AppGlobals::subjectMsg = &subjects;
-    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
-    NDialog dialog;
-    auto *page = new NEditSubjectPage(&dialog, false);
-    page->setAddMode(QString());
-    dialog.setContent(page, QStringLiteral("添加受试者"));
-    QVERIFY(activate(dialog.window()));
-    fillAllButNumber(page);
-    QLineEdit *field = part<QLineEdit>(page, "editNumber");
-    field->setFocus();
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    NDialog &dialog = editor.dialog;
+    QSignalSpy &asks = editor.asks;
+    QLineEdit *field = editor.field;
     PressCount count(field);
 
     queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
@@ -329,7 +349,7 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
         QCOMPARE(asks.count(), 0);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(!dialog.isVisible(),
-                              qPrintable(part<QLabel>(page, "labelErrorText")->text()), kPlayedMs);
+                              qPrintable(part<QLabel>(editor.page, "labelErrorText")->text()), kPlayedMs);
     QCOMPARE(field->text(), number);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), number);
@@ -359,14 +379,10 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     QFETCH(int, heldKey);
     QFETCH(int, holdMs);
     QFETCH(QString, shown);
-    NDialog dialog;
-    auto *page = new NEditSubjectPage(&dialog, false);
-    page->setAddMode(QString());
-    dialog.setContent(page, QStringLiteral("添加受试者"));
-    QVERIFY(activate(dialog.window()));
-    fillAllButNumber(page);
-    QLineEdit *field = part<QLineEdit>(page, "editNumber");
-    field->setFocus();
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    NDialog &dialog = editor.dialog;
+    QLineEdit *field = editor.field;
     PressCount count(field);
     // The shortest repeat delay keyboards are set to and a fast rate: a held
     // key's later repeats come as fast as a scanner's keys.
@@ -412,17 +428,11 @@ void TestScannedKeys::editorKeepsAScanStampedOutOfStep()
     QFETCH(int, behindMs);
     const QString number = QStringLiteral("L202612010930001");
     AppGlobals::subjectSource = 1;
-    NSubjectMsg subjects;
-    AppGlobals::subjectMsg = &subjects;
-    QSignalSpy asks(&subjects, &NSubjectMsg::signal_getAClientSubject);
-    NDialog dialog;
-    auto *page = new NEditSubjectPage(&dialog, false);
-    page->setAddMode(QString());
-    dialog.setContent(page, QStringLiteral("添加受试者"));
-    QVERIFY(activate(dialog.window()));
-    fillAllButNumber(page);
-    QLineEdit *field = part<QLineEdit>(page, "editNumber");
-    field->setFocus();
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    NDialog &dialog = editor.dialog;
+    QSignalSpy &asks = editor.asks;
+    QLineEdit *field = editor.field;
     PressCount count(field);
 
     queueStampedScan(*keys, number, outOfStep, behindMs);
