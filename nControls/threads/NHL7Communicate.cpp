@@ -162,6 +162,9 @@ void NHL7Communicate::onDisconnected()
     connected = false;
     reopening = true;
     rxBuffer.reset();
+    if (answerLast && !queryOutstanding)
+        peerClosesAfterAnswers = true;
+    answerLast = false;
     const bool unanswered = resultOutstanding;
     resultOutstanding = false;
     if (queryOutstanding)
@@ -231,6 +234,7 @@ void NHL7Communicate::sendQuery(const QString &subjectNumber)
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
     queryOutstanding = true;
+    answerLast = false;
     socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
@@ -275,6 +279,7 @@ void NHL7Communicate::sendResult(const ResultRequest &request)
     currentTask = request.item;
     resultControlId = request.controlId.isEmpty() ? hl7NewId() : request.controlId;
     resultOutstanding = true;
+    answerLast = false;
     unansweredResults << resultControlId;
     socket->write(mllpFrame(messageFor(request, resultControlId)));
     if (gate)
@@ -451,7 +456,14 @@ void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QStrin
     else if (code != QLatin1String("AA"))
         error = tr("未知错误");
     resultOutstanding = false;
+    answerLast = true;
     emit signal_uploadFinish(error.isEmpty(), currentTask, error);
+    // An engine seen closing after its answers closes this link too, maybe
+    // after the next message was written: end it here, and the next goes on
+    // a new link.
+    if (peerClosesAfterAnswers && running)
+        QMetaObject::invokeMethod(this, [this] { if (connected && answerLast) reopen(); },
+                                  Qt::QueuedConnection);
 }
 
 void NHL7Communicate::releaseSocket()

@@ -125,6 +125,10 @@ private:
     // Requests that came while the link was being reopened.
     QList<ResultRequest> heldResults;
     QString heldQuery;
+    // The last thing on the link was a result's answer; the peer has been
+    // seen closing a link right after one.
+    bool answerLast = false;
+    bool peerClosesAfterAnswers = false;
     // Written result messages by control id, oldest first.
     QList<QPair<QString, QByteArray>> resendable;
 

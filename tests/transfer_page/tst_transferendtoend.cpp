@@ -404,7 +404,15 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
     }
     const QList<int> ids = queue->processingTasks();
     QCOMPARE(ids.size(), numbers.size());
-    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks().size(), ids.size(), 120000);
+    const auto lines = [&] {
+        QStringList out;
+        for (int id : ids)
+            out << QStringLiteral("%1:%2 %3").arg(id).arg(queue->lineState(id, UploadQueue::HL7Line))
+                       .arg(queue->lineError(id, UploadQueue::HL7Line));
+        return out.join(QLatin1Char('\n'));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return queue->finishedTasks().size() == ids.size(); }, 90000),
+             qPrintable(lines()));
     const QMap<QString, int> received = hl7ReceivedUpTo(numbers.last());
     for (const QString &number : numbers)
         QCOMPARE(received.value(number), 1);
