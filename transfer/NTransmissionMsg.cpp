@@ -231,6 +231,7 @@ void NTransmissionMsg::setupHL7(const TransferSettings &settings)
     const QString sendName = settings.hl7Send ? QStringLiteral("Tonvela") : QString();
     const QString recvName = settings.hl7RecvName;
     hl7Worker = new NHL7Communicate(ip, port, sendName, recvName);
+    hl7Worker->setUploadGate(uploads->uploadGate(UploadQueue::HL7Channel));
     connect(this, &NTransmissionMsg::signal_connectToServer, hl7Worker,
             &NHL7Communicate::onHL7ConnectToServer);
     connect(this, &NTransmissionMsg::signal_getSubjectInfoFromHL7, hl7Worker,
@@ -249,6 +250,9 @@ void NTransmissionMsg::setupHL7(const TransferSettings &settings)
             &NTransmissionMsg::onSubjectInfoReturn);
     connect(hl7Worker, &NHL7Communicate::signal_uploadFinish, this,
             &NTransmissionMsg::onHL7UploadFinish);
+    connect(hl7Worker, &NHL7Communicate::signal_uploadUnanswered, this, [this](NItemUploadTask *task) {
+        uploads->uploadUnanswered(UploadQueue::HL7Channel, task);
+    });
     startWorker(hl7Worker);
     hl7Tip = QStringLiteral("%1:%2").arg(ip).arg(port);
 }
@@ -258,7 +262,7 @@ void NTransmissionMsg::setupFTP(const TransferSettings &settings)
     const QString ip = settings.ftpIp;
     const int port = settings.ftpPort.trimmed().toInt();
     ftpWorker = new NFTPCommunicate(ip, port, settings.ftpUserName, settings.ftpPassword);
-    ftpWorker->setPutGate(uploads->ftpPutGate());
+    ftpWorker->setPutGate(uploads->uploadGate(UploadQueue::FTPChannel));
     connect(this, &NTransmissionMsg::signal_connectToServer, ftpWorker,
             &NFTPCommunicate::onFTPConnectToServer);
     connect(this, &NTransmissionMsg::signal_uploadReportWithdFTP, ftpWorker,

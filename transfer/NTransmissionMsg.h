@@ -105,7 +105,8 @@ signals:
     void signal_threadStop();
     void signal_connectToServer();
     void signal_uploadReportWithHL7(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
-                                    QString additionData, NItemUploadTask *item);
+                                    QString additionData, NItemUploadTask *item,
+                                    QString controlId);
     void signal_uploadReportWithdFTP(QByteArray data, QString path, NItemUploadTask *item);
     void signal_uploadReportWithDB(QString tableName, QStringList fildList, QStringList valueList,
                                    NItemUploadTask *item);

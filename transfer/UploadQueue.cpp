@@ -1,7 +1,8 @@
 #include "transfer/UploadQueue.h"
 
 #include "common/GlobalHelpers.h"
-#include "transfer/FtpPutGate.h"
+#include "transfer/Hl7Text.h"
+#include "transfer/UploadGate.h"
 #include "transfer/ReportFileNames.h"
 
 #include <QCoreApplication>
@@ -39,9 +40,10 @@ bool writerFlag(int reportType)
 } // namespace
 
 UploadQueue::UploadQueue(const UploadServices &s, QObject *parent)
-    : QObject(parent), services(s), deadlineTimer(new QTimer(this)),
-      ftpGate(std::make_shared<FtpPutGate>())
+    : QObject(parent), services(s), deadlineTimer(new QTimer(this))
 {
+    gates[HL7Channel] = std::make_shared<UploadGate>();
+    gates[FTPChannel] = std::make_shared<UploadGate>();
     deadlineTimer->setSingleShot(true);
     connect(deadlineTimer, &QTimer::timeout, this, &UploadQueue::expireDue);
     if (!services.clock) {
@@ -115,7 +117,7 @@ void UploadQueue::queueLine(Task &task, Channel channel, Line line)
     const Job job{task.id, line};
     if (isQueuedOrSent(channel, job))
         return;
-    if (channel != LocalChannel && !pumps[channel].connected) {
+    if (channel != LocalChannel && !pumps[channel].connected && !pumps[channel].linkWait) {
         setLine(task, line, Failed, notConnectedText(channel));
         return;
     }
@@ -206,8 +208,10 @@ void UploadQueue::sendHL7(Task &task)
 {
     const ReportUploadCfg &cfg = task.cfg;
     const QString obx5 = cfg.OBX5 == QLatin1String("&&") ? QString() : cfg.OBX5;
+    if (task.hl7ControlId.isEmpty())
+        task.hl7ControlId = hl7NewId();
     emit signal_sendHL7(task.subject, task.test, cfg.OBR4, obx5, task.additionData,
-                        pumps[HL7Channel].token);
+                        pumps[HL7Channel].token, task.hl7ControlId);
 }
 
 void UploadQueue::sendFTP(Task &task, Line line)
@@ -282,10 +286,20 @@ void UploadQueue::uploadFinished(Channel channel, NItemUploadTask *token, bool o
 {
     if (channel == LocalChannel || !token || token != pumps[channel].token)
         return; // late: its upload already timed out or its connection was lost
+    // An answer settles the message: a retry after it is a new message.
+    const int taskId = pumps[channel].current.taskId;
+    if (channel == HL7Channel && tasks.contains(taskId))
+        tasks[taskId].hl7ControlId.clear();
     // A put given up at its deadline failed because it took too long,
     // whatever curl made of being stopped.
     const bool timedOut = pumps[channel].givenUp && !ok;
     finishOutstanding(channel, ok, timedOut ? timeoutText(channel) : failureText(channel, err));
+}
+
+void UploadQueue::uploadUnanswered(Channel channel, NItemUploadTask *token)
+{
+    if (channel == HL7Channel && token && token == pumps[channel].token)
+        finishOutstanding(channel, false, noAnswerText());
 }
 
 void UploadQueue::uploadStarted(Channel channel, NItemUploadTask *token)
@@ -333,7 +347,16 @@ void UploadQueue::expireDue()
             continue;
         if (channel == FTPChannel && !giveUpFtpPut(now))
             continue;
-        finishOutstanding(channel, false, timeoutText(channel));
+        // A message written and unanswered may have reached the hospital.
+        const bool went = channel == HL7Channel && !gates[HL7Channel]->withdraw(p.token);
+        finishOutstanding(channel, false, went ? noAnswerText() : timeoutText(channel));
+    }
+    for (Channel channel : {HL7Channel, FTPChannel, DBChannel}) {
+        Pump &p = pumps[channel];
+        if (p.linkWait && !p.connected && p.linkWait <= now) {
+            p.linkWait = 0;
+            failQueued(channel);
+        }
     }
     armTimer();
 }
@@ -344,10 +367,10 @@ void UploadQueue::expireDue()
 bool UploadQueue::giveUpFtpPut(qint64 now)
 {
     Pump &p = pumps[FTPChannel];
-    if (ftpGate->withdraw(p.token))
+    if (gates[FTPChannel]->withdraw(p.token))
         return true;
     if (p.begun) {
-        ftpGate->requestStop(p.token);
+        gates[FTPChannel]->requestStop(p.token);
         p.givenUp = true;
     } else {
         // Begun a moment ago, its word still on the way: its time counts
@@ -360,9 +383,12 @@ bool UploadQueue::giveUpFtpPut(qint64 now)
 void UploadQueue::armTimer()
 {
     qint64 earliest = -1;
-    for (const Pump &p : pumps)
+    for (const Pump &p : pumps) {
         if (p.token && !p.givenUp && (earliest < 0 || p.deadline < earliest))
             earliest = p.deadline;
+        if (p.linkWait && !p.connected && (earliest < 0 || p.linkWait < earliest))
+            earliest = p.linkWait;
+    }
     if (earliest < 0) {
         deadlineTimer->stop();
         return;
@@ -375,23 +401,61 @@ void UploadQueue::setConnected(Channel channel, bool connected)
     if (channel == LocalChannel)
         return;
     Pump &p = pumps[channel];
+    const bool wasConnected = p.connected;
     p.connected = connected;
-    if (connected)
-        return; // failed lines wait for the operator's retry
-    QList<Job> lost = p.queue;
-    p.queue.clear();
-    // A put that began after a new login goes on; its answer ends it.
-    if (p.token && (channel != FTPChannel || ftpGate->withdraw(p.token))) {
-        lost.prepend(p.current);
-        p.token = nullptr;
-        p.current = Job();
-        p.begun = false;
-        p.givenUp = false;
+    if (connected) {
+        // Lines that waited for the link go now; failed lines wait for the
+        // operator's retry.
+        p.linkWait = 0;
+        pump(channel);
+        return;
     }
+    if (channel == HL7Channel) {
+        loseHL7Link(wasConnected);
+        return;
+    }
+    // A put that began after a new login goes on; its answer ends it.
+    takeBackUnbegun(channel);
+    failQueued(channel);
+    armTimer();
+}
+
+// The worker opens the next link at once after one closes, so a close (an
+// engine may close after each answer) fails nothing that has not gone: it
+// waits for the next link until the queue's time-out. A message the worker
+// has written is ended by its word, on whichever link it went.
+void UploadQueue::loseHL7Link(bool wasConnected)
+{
+    Pump &p = pumps[HL7Channel];
+    if (wasConnected)
+        p.linkWait = services.clock() + timeoutMs;
+    takeBackUnbegun(HL7Channel);
+    if (!p.linkWait)
+        failQueued(HL7Channel);
+    armTimer();
+}
+
+// The upload outstanding goes back to the head of its queue when its worker
+// had not begun it, and now never will.
+void UploadQueue::takeBackUnbegun(Channel channel)
+{
+    Pump &p = pumps[channel];
+    if (!p.token || (gates[channel] && !gates[channel]->withdraw(p.token)))
+        return;
+    p.queue.prepend(p.current);
+    p.token = nullptr;
+    p.current = Job();
+    p.begun = false;
+    p.givenUp = false;
+}
+
+void UploadQueue::failQueued(Channel channel)
+{
+    const QList<Job> lost = pumps[channel].queue;
+    pumps[channel].queue.clear();
     for (const Job &job : lost)
         if (processing.contains(job.taskId))
             setLine(tasks[job.taskId], job.line, Failed, notConnectedText(channel));
-    armTimer();
 }
 
 bool UploadQueue::isConnected(Channel channel) const
@@ -570,6 +634,11 @@ QString UploadQueue::notConnectedText(Channel channel) const
     default:
         return pageText("FTP连接失败");
     }
+}
+
+QString UploadQueue::noAnswerText() const
+{
+    return pageText("HL7消息已发送，未收到回复，医院可能已收到");
 }
 
 QString UploadQueue::timeoutText(Channel channel) const

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-class FtpPutGate;
+class UploadGate;
 class QTimer;
 
 // What the upload queue needs from the rest of the station; tests give fakes.
@@ -49,9 +49,15 @@ struct UploadServices {
 // worker begins it; at the deadline a put not begun is withdrawn for good,
 // and one under way is asked to stop (it stops while none of its bytes has
 // gone) and keeps its channel until the worker's answer, which alone tells
-// whether the file was stored. Files for
-// a local folder are written one per event-loop turn so a long batch leaves
-// the window responsive.
+// whether the file was stored. An HL7 message goes through the same kind of
+// gate: one withdrawn before the worker wrote it is never sent, one written
+// is ended only by the worker's word (its answer, or that none came) or its
+// deadline. When an established HL7 link closes (an engine may close after
+// each answer) the worker opens the next one at once; what has not gone
+// waits for it within the queue's time-out, and fails only when the link
+// stays down that long or was never up. Files for a local folder are
+// written one per event-loop turn so a long batch leaves the window
+// responsive.
 class UploadQueue : public QObject {
     Q_OBJECT
 public:
@@ -75,10 +81,14 @@ public:
     bool isConnected(Channel channel) const;
     // A worker's answer for the upload it was given with token.
     void uploadFinished(Channel channel, NItemUploadTask *token, bool ok, const QString &err);
+    // The HL7 worker wrote the message it was given with token and its link
+    // ended without an answer: the hospital may have it.
+    void uploadUnanswered(Channel channel, NItemUploadTask *token);
     // The FTP worker has begun the put it was given with token.
     void uploadStarted(Channel channel, NItemUploadTask *token);
-    // Shared with the FTP worker, which begins and stops its puts through it.
-    std::shared_ptr<FtpPutGate> ftpPutGate() const { return ftpGate; }
+    // Shared with the HL7 and FTP workers, which begin (and FTP stops) their
+    // uploads through it; null for the other channels.
+    std::shared_ptr<UploadGate> uploadGate(Channel channel) const { return gates[channel]; }
     // Fails every upload whose deadline has passed; run by the queue's own
     // timer, callable by tests with their clock.
     void expireDue();
@@ -116,7 +126,7 @@ signals:
 
     // To the workers.
     void signal_sendHL7(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString obx5,
-                        QString additionData, NItemUploadTask *token);
+                        QString additionData, NItemUploadTask *token, QString controlId);
     void signal_sendFTP(QByteArray data, QString path, NItemUploadTask *token);
     void signal_sendDB(QString tableName, QStringList fieldList, QStringList valueList,
                        NItemUploadTask *token);
@@ -132,6 +142,10 @@ private:
         QString additionData;
         State state[lineCount] = {Unused, Unused, Unused, Unused};
         QString error[lineCount];
+        // MSH-10 of the task's result message; kept until an answer comes, so
+        // that a message that may have reached the hospital is sent again
+        // as itself.
+        QString hl7ControlId;
         QByteArray mainBytes; // kept until sent so a retry renders nothing again
         QByteArray additionalBytes;
     };
@@ -151,6 +165,9 @@ private:
         qint64 deadline = 0;
         bool begun = false;   // the worker said it began (FTP)
         bool givenUp = false; // asked to stop; waits for the answer (FTP)
+        // After an established link was lost: until then the queue's lines
+        // wait for the next link (HL7); 0 when not waiting.
+        qint64 linkWait = 0;
     };
 
     void buildPaths(Task &task);
@@ -165,6 +182,9 @@ private:
     void writeLocalNext();
     void finishOutstanding(Channel channel, bool ok, const QString &text);
     bool giveUpFtpPut(qint64 now);
+    void loseHL7Link(bool wasConnected);
+    void takeBackUnbegun(Channel channel);
+    void failQueued(Channel channel);
     void setLine(Task &task, Line line, State state, const QString &error = QString());
     void finishTaskIfDone(Task &task);
     void dropFromQueues(int taskId);
@@ -174,6 +194,7 @@ private:
     QString failureText(Channel channel, const QString &err) const;
     QString notConnectedText(Channel channel) const;
     QString timeoutText(Channel channel) const;
+    QString noAnswerText() const;
     NItemUploadTask *newToken();
 
     UploadServices services;
@@ -187,5 +208,5 @@ private:
     Pump pumps[4];
     bool localScheduled = false;
     QTimer *deadlineTimer = nullptr;
-    std::shared_ptr<FtpPutGate> ftpGate;
+    std::shared_ptr<UploadGate> gates[4];
 };

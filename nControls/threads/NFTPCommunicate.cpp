@@ -1,7 +1,7 @@
 #include "nControls/threads/NFTPCommunicate.h"
 
 #include "transfer/FtpErrorText.h"
-#include "transfer/FtpPutGate.h"
+#include "transfer/UploadGate.h"
 #include "transfer/FtpUploadTarget.h"
 
 #include <QThread>
@@ -45,7 +45,7 @@ void NFTPCommunicate::setStallTimeout(int seconds)
     stallSeconds = qMax(1, seconds);
 }
 
-void NFTPCommunicate::setPutGate(std::shared_ptr<FtpPutGate> putGate)
+void NFTPCommunicate::setPutGate(std::shared_ptr<UploadGate> putGate)
 {
     gate = std::move(putGate);
 }

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class FtpPutGate;
+class UploadGate;
 class QTimer;
 
 // The FTP channel: keeps one logged-in control connection to the practice's
@@ -50,7 +50,7 @@ public:
     // A put or a reply that makes no progress for this long fails.
     void setStallTimeout(int seconds);
     // Before the move to the worker's thread.
-    void setPutGate(std::shared_ptr<FtpPutGate> gate);
+    void setPutGate(std::shared_ptr<UploadGate> gate);
 
 signals:
     void signal_FTPConnectState(bool isSucceed);
@@ -94,7 +94,7 @@ private:
     NItemUploadTask *pendingTask = nullptr;
     QString pendingPath;
     bool putRunning = false;
-    std::shared_ptr<FtpPutGate> gate;
+    std::shared_ptr<UploadGate> gate;
     bool loggedIn = false;
     int reportedState = -1;
     int stallSeconds = kDefaultStallSeconds;

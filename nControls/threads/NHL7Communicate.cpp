@@ -1,12 +1,17 @@
 #include "nControls/threads/NHL7Communicate.h"
 
 #include "transfer/Hl7Text.h"
+#include "transfer/UploadGate.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/socket.h>
+
+#include <utility>
 
 // Failed connection attempts are debug messages: a server that is down would
 // otherwise fill the log once a second.
@@ -132,24 +137,44 @@ void NHL7Communicate::onConnected()
 {
     connectTimer->stop();
     connected = true;
+    everConnected = true;
+    reopening = false;
     rxBuffer.reset();
     forgetSent();
     emit signal_HL7ConnectState(true);
+    const QList<ResultRequest> results = std::exchange(heldResults, {});
+    for (const ResultRequest &request : results)
+        if (connected)
+            sendResult(request);
+        else
+            heldResults << request;
+    if (connected && !heldQuery.isEmpty())
+        sendQuery(std::exchange(heldQuery, QString()));
 }
 
+// The next link is opened at once: an engine may close after each answer.
+// A message written on this one can no longer be answered; a look-up is
+// asked again on the next.
 void NHL7Communicate::onDisconnected()
 {
     if (!connected)
         return;
     connected = false;
+    reopening = true;
     rxBuffer.reset();
-    // The queue fails what was outstanding on a lost link; a reply can no
-    // longer come for it.
+    if (answerLast && !queryOutstanding)
+        peerClosesAfterAnswers = true;
+    answerLast = false;
+    const bool unanswered = resultOutstanding;
     resultOutstanding = false;
+    if (queryOutstanding)
+        heldQuery = queryNumberSent;
     queryOutstanding = false;
-    forgetSent();
     emit signal_HL7ConnectState(false);
-    scheduleRetry();
+    if (unanswered)
+        emit signal_uploadUnanswered(currentTask);
+    if (running && retryTimer)
+        retryTimer->start(0);
 }
 
 void NHL7Communicate::onSocketError(QAbstractSocket::SocketError error)
@@ -162,64 +187,146 @@ void NHL7Communicate::onSocketError(QAbstractSocket::SocketError error)
     }
     qCDebug(lcHl7) << "connection attempt failed:" << error << socket->errorString();
     connectTimer->stop();
-    scheduleRetry();
+    attemptFailed();
 }
 
 void NHL7Communicate::onConnectTimeout()
 {
     qCDebug(lcHl7) << "connection attempt timed out";
     socket->abort();
+    attemptFailed();
+}
+
+// The link is down, not being reopened: a look-up waiting for it fails now
+// and names its number. Results wait; the queue withdraws them.
+void NHL7Communicate::attemptFailed()
+{
+    reopening = false;
+    if (!heldQuery.isEmpty())
+        failQuery(std::exchange(heldQuery, QString()));
     scheduleRetry();
 }
 
-// A look-up that finds the link down fails now and names its number; it is
-// never kept for a link that may come back after the asker gave up.
+void NHL7Communicate::failQuery(const QString &subjectNumber)
+{
+    SubjectInfo asked;
+    asked.subjectNum = subjectNumber;
+    emit signal_subjectInfoReturn(false, asked, tr("HL7连接失败"));
+}
+
+// A look-up waits for a link being reopened; with no link and none coming
+// it fails now.
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
-    if (!connected) {
-        SubjectInfo asked;
-        asked.subjectNum = subjectNumber;
-        emit signal_subjectInfoReturn(false, asked, tr("HL7连接失败"));
+    if (!connected && !reopening) {
+        failQuery(subjectNumber);
         return;
     }
+    if (!writable()) {
+        heldQuery = subjectNumber;
+        return;
+    }
+    sendQuery(subjectNumber);
+}
+
+void NHL7Communicate::sendQuery(const QString &subjectNumber)
+{
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
     queryOutstanding = true;
+    answerLast = false;
     socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
 void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
 {
+    if (heldQuery == subjectNumber)
+        heldQuery.clear();
     if (queryOutstanding && queryNumberSent == subjectNumber)
         queryOutstanding = false;
 }
 
-// A result that finds the link down fails now: kept and sent later, it
-// could reach the hospital after its line was failed and sent again.
+// Before the first link a result fails at once. Later, one that finds the
+// link closed waits for the next; the gate decides at the write whether it
+// still goes.
 void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
-                                     QString additionData, NItemUploadTask *item)
+                                     QString additionData, NItemUploadTask *item,
+                                     QString controlId)
 {
-    if (!connected) {
+    if (!everConnected) {
         emit signal_uploadFinish(false, item, tr("连接失败"));
         return;
     }
-    currentTask = item;
-    resultControlId = hl7NewId();
-    resultOutstanding = true;
-    if (unansweredResults.size() >= maxUnansweredResults) {
-        unansweredResults.removeFirst();
-        lostTrack = true;
+    const ResultRequest request{sInfo, tInfo, obr4, box5, additionData, item, controlId};
+    if (!writable()) {
+        heldResults << request;
+        return;
     }
+    sendResult(request);
+}
+
+void NHL7Communicate::sendResult(const ResultRequest &request)
+{
+    // An answer naming no message could be the late answer to the one
+    // before: reopen, and on the new link every answer is this one's.
+    if (!unansweredResults.isEmpty()) {
+        heldResults << request;
+        reopen();
+        return;
+    }
+    if (gate && !gate->begin(request.item))
+        return; // the page has failed its line
+    currentTask = request.item;
+    resultControlId = request.controlId.isEmpty() ? hl7NewId() : request.controlId;
+    resultOutstanding = true;
+    answerLast = false;
     unansweredResults << resultControlId;
-    socket->write(
-        mllpFrame(resultMessage(sInfo, tInfo, obr4, box5, additionData, resultControlId)));
+    socket->write(mllpFrame(messageFor(request, resultControlId)));
+    if (gate)
+        gate->end(request.item);
+}
+
+// A message that went is sent again byte for byte, as a retransmission.
+QByteArray NHL7Communicate::messageFor(const ResultRequest &request, const QString &controlId)
+{
+    for (const auto &sent : qAsConst(resendable))
+        if (sent.first == controlId)
+            return sent.second;
+    const QByteArray message = resultMessage(request.subject, request.test, request.obr4,
+                                             request.box5, request.additionData, controlId);
+    if (resendable.size() >= maxResendable)
+        resendable.removeFirst();
+    resendable.append({controlId, message});
+    return message;
+}
+
+// An engine may close right after its answer: its close can be waiting
+// unread when the next message is due, which would then go into a closed
+// connection.
+bool NHL7Communicate::peerHasClosed() const
+{
+    char byte;
+    const qintptr fd = socket->socketDescriptor();
+    return fd >= 0 && ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+bool NHL7Communicate::writable()
+{
+    if (connected && peerHasClosed())
+        reopen();
+    return connected;
+}
+
+void NHL7Communicate::reopen()
+{
+    socket->abort();
+    onDisconnected(); // in case abort() said nothing of the link it ended
 }
 
 // Answers on a new link are to messages sent on it.
 void NHL7Communicate::forgetSent()
 {
     unansweredResults.clear();
-    lostTrack = false;
 }
 
 void NHL7Communicate::onDataRead()
@@ -349,7 +456,14 @@ void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QStrin
     else if (code != QLatin1String("AA"))
         error = tr("未知错误");
     resultOutstanding = false;
+    answerLast = true;
     emit signal_uploadFinish(error.isEmpty(), currentTask, error);
+    // An engine seen closing after its answers closes this link too, maybe
+    // after the next message was written: end it here, and the next goes on
+    // a new link.
+    if (peerClosesAfterAnswers && running)
+        QMetaObject::invokeMethod(this, [this] { if (connected && answerLast) reopen(); },
+                                  Qt::QueuedConnection);
 }
 
 void NHL7Communicate::releaseSocket()
@@ -389,7 +503,7 @@ bool NHL7Communicate::answersResultSent(const QString &controlId, bool idCut, co
                           << controlId << RepeatedLogLines::Count{n};
         return false;
     }
-    if (unnamed && (lostTrack || unansweredResults != QStringList{resultControlId})) {
+    if (unnamed && unansweredResults != QStringList{resultControlId}) {
         if (const qint64 n = ignoredLines.note(QStringLiteral("unnamed ack")))
             qCInfo(lcHl7) << "ignored an acknowledgement naming no message: a result sent"
                              " before on the link went unanswered"

@@ -20,6 +20,10 @@
         <translation>HL7 Connection Failed</translation>
     </message>
     <message>
+        <source>HL7消息已发送，未收到回复，医院可能已收到</source>
+        <translation>HL7 message sent, no reply came: the hospital may already have it</translation>
+    </message>
+    <message>
         <source>HL7连接超时</source>
         <translation>HL7 Connection Timeout</translation>
     </message>

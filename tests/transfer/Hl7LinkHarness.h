@@ -21,7 +21,8 @@ signals:
     void signal_getSubjectInfoFromHL7(QString number);
     void signal_cancelSubjectInfoFromHL7(QString number);
     void signal_uploadReportWithHL7(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
-                                    QString additionData, NItemUploadTask *item);
+                                    QString additionData, NItemUploadTask *item,
+                                    QString controlId);
 };
 
 // Waits until the spy has seen n signals; signals that came while the test
@@ -32,13 +33,6 @@ inline bool waitCount(QSignalSpy &spy, int n, int timeoutMs = 30000)
     while (spy.size() < n && !deadline.hasExpired())
         QTest::qWait(5);
     return spy.size() >= n;
-}
-
-// Lets the worker run for a while and checks that no further signal came.
-inline bool staysAt(QSignalSpy &spy, int n, int ms)
-{
-    QTest::qWait(ms);
-    return spy.size() == n;
 }
 
 // A task row is only a token for the worker: any distinct pointer will do.
@@ -61,7 +55,8 @@ public:
                                      QStringLiteral("DataCenter"))),
           states(worker, &NHL7Communicate::signal_HL7ConnectState),
           subjects(worker, &NHL7Communicate::signal_subjectInfoReturn),
-          uploads(worker, &NHL7Communicate::signal_uploadFinish)
+          uploads(worker, &NHL7Communicate::signal_uploadFinish),
+          unanswered(worker, &NHL7Communicate::signal_uploadUnanswered)
     {
         QObject::connect(&driver, &Hl7Driver::signal_threadStart, worker,
                          &NHL7Communicate::onThreadStart);
@@ -101,9 +96,11 @@ public:
 
     void upload(const SubjectInfo &subject, const TestInfo &test, quintptr token,
                 const QString &path = QString(), const QString &box5 = QString(),
-                const QString &obr4 = QStringLiteral("Audiometer"))
+                const QString &obr4 = QStringLiteral("Audiometer"),
+                const QString &controlId = QString())
     {
-        emit driver.signal_uploadReportWithHL7(subject, test, obr4, box5, path, taskToken(token));
+        emit driver.signal_uploadReportWithHL7(subject, test, obr4, box5, path, taskToken(token),
+                                               controlId);
     }
 
     void lookUp(const QString &number) { emit driver.signal_getSubjectInfoFromHL7(number); }
@@ -115,4 +112,5 @@ public:
     QSignalSpy states;
     QSignalSpy subjects;
     QSignalSpy uploads;
+    QSignalSpy unanswered;
 };

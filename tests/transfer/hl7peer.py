@@ -15,12 +15,16 @@ the peer through JSON lines on its input:
       QAK|tag|status, the empty trailing fields left out; "echo": false
       leaves the query tag out; "qpd": false leaves out the QPD segment that
       repeats the query (and with it the number asked)
-  {"cmd": "mode", "mode": "auto" | "hold" | "silent"}
-      answer at once, keep the answers until "release", or never answer
+  {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half"}
+      answer at once, keep the answers until "release", or never answer;
+      "drop" closes the connection on a result message without answering
+      it, "half" writes the first half of its answer and then closes
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
       how answers are cut into writes
   {"cmd": "release", "order": [1, 0], "together": false}
-      send kept answers in that order (all by default), or in one write
+      send kept answers in that order (all by default), or in one write;
+      an answer goes only on the connection its message came on, and is
+      dropped once that connection has closed
   {"cmd": "send", "data": "<base64>"}      write raw bytes
   {"cmd": "close"}                          close the client connection
   {"cmd": "closeafter", "on": true}
@@ -143,8 +147,9 @@ class Peer:
     def frame(self, payload):
         return b"\x0b" + payload + b"\x1c\x0d"
 
-    async def write(self, data):
-        if self.writer is None:
+    async def write(self, data, writer=None):
+        writer = writer or self.writer
+        if writer is None or writer is not self.writer:
             return
         how = self.chunks.get("how", "whole")
         pieces = []
@@ -159,8 +164,8 @@ class Peer:
         else:
             pieces = [data]
         for piece in pieces:
-            self.writer.write(piece)
-            await self.writer.drain()
+            writer.write(piece)
+            await writer.drain()
             if len(pieces) > 1:
                 await asyncio.sleep(0.001)
 
@@ -175,11 +180,20 @@ class Peer:
         if self.mode == "silent":
             return
         if self.mode == "hold":
-            self.held.append(self.frame(reply))
+            self.held.append((self.writer, self.frame(reply)))
             out({"event": "held", "count": len(self.held)})
             return
+        result = kind.startswith("ORU")
+        if result and self.mode in ("drop", "half"):
+            if self.mode == "half":
+                frame = self.frame(reply)
+                await self.write(frame[:len(frame) // 2])
+            if self.writer is not None:
+                self.writer.close()
+                self.writer = None
+            return
         await self.write(self.frame(reply))
-        if self.close_after and kind.startswith("ORU") and self.writer is not None:
+        if self.close_after and result and self.writer is not None:
             self.writer.close()
             self.writer = None
 
@@ -218,12 +232,15 @@ class Peer:
             self.random = random.Random(self.chunks.get("seed", 1))
         elif name == "release":
             order = cmd.get("order", list(range(len(self.held))))
-            frames = [self.held[i] for i in order]
+            kept = [self.held[i] for i in order]
             self.held = [f for i, f in enumerate(self.held) if i not in order]
+            live = [frame for writer, frame in kept if writer is self.writer]
+            if len(live) < len(kept):
+                out({"event": "dropped", "count": len(kept) - len(live)})
             if cmd.get("together"):
-                await self.write(b"".join(frames))
+                await self.write(b"".join(live))
             else:
-                for f in frames:
+                for f in live:
                     await self.write(f)
         elif name == "send":
             await self.write(base64.b64decode(cmd["data"]))

@@ -10,9 +10,11 @@
 #include "transfer/UploadQueue.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTranslator>
 #include <QtTest>
 
@@ -30,6 +32,9 @@ bool stopsFast(qint64 stopMs)
     qWarning("the link took %lld ms to stop", stopMs);
     return false;
 }
+
+// A line whose message went out and got no answer.
+const QString NoAnswer = QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到");
 
 const QString PureToneData = QStringLiteral("0,2,25,1|0,4,30,3|1,4,35,3}{0,2,20,1|0,4,15,0");
 
@@ -195,10 +200,16 @@ private slots:
     void floodOfUnmatchedRepliesIsCounted();
     void foreignQueryReplyIsIgnored();
     void requestsBeforeTheLinkFailAtOnce();
-    void requestsWhileRefusedAreNeverSent();
+    void linesWhileTheLinkIsDown_data();
+    void linesWhileTheLinkIsDown();
+    void peerClosingAfterEachAnswerGetsEachTestOnce_data();
     void peerClosingAfterEachAnswerGetsEachTestOnce();
-    void unnamedAnswerAfterATimeOut_data();
-    void unnamedAnswerAfterATimeOut();
+    void lookUpWaitsForTheLinkBeingReopened();
+    void unansweredMessageIsToldAndGoesAgainAsItself_data();
+    void unansweredMessageIsToldAndGoesAgainAsItself();
+    void unnamedAnswersAreTakenAgainAfterALostOne_data();
+    void unnamedAnswersAreTakenAgainAfterALostOne();
+    void unansweredListIsClearedWhenTheLinkComesBack();
     void answerAtTheSizeLimit_data();
     void answerAtTheSizeLimit();
     void peerRefusing();
@@ -213,6 +224,13 @@ private:
     // Connects a link, makes the peer silent and looks up that number: the
     // QPD-2 tag the peer received, empty when a step failed.
     QString silentLookUp(const QString &number);
+    // Waits until the link has handled all the peer sent before now: the
+    // answer to a look-up (or a result) the peer answers at once comes
+    // after it on the one connection. Its own signal is taken off the spy.
+    // A look-up replaces one outstanding; a result may not follow one
+    // unanswered, which would reopen the link.
+    bool caughtUpByLookUp();
+    bool caughtUpByResult();
 
     Hl7Peer *peer = nullptr;
     Hl7Link *link = nullptr;
@@ -238,6 +256,42 @@ Hl7Link *TestHl7Link::connectedLink()
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return nullptr;
     return link;
+}
+
+bool TestHl7Link::caughtUpByLookUp()
+{
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", "NF"}, {"echo", true}, {"pid", ""}}));
+    const QString barrier = QStringLiteral("BARRIER");
+    link->lookUp(barrier);
+    const auto index = [&] {
+        for (int i = 0; i < link->subjects.size(); ++i)
+            if (link->subjects.at(i).at(1).value<SubjectInfo>().subjectNum == barrier)
+                return i;
+        return -1;
+    };
+    if (!QTest::qWaitFor([&] { return index() >= 0; }, 30000))
+        return false;
+    link->subjects.removeAt(index());
+    return true;
+}
+
+bool TestHl7Link::caughtUpByResult()
+{
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    peer->command(cmd(QStringLiteral("ack"), {{"code", "AA"}, {"echo", true}}));
+    NItemUploadTask *const barrier = taskToken(999);
+    link->upload(subject(), pureToneTest(), 999);
+    const auto index = [&] {
+        for (int i = 0; i < link->uploads.size(); ++i)
+            if (tokenOf(link->uploads.at(i).at(1)) == barrier)
+                return i;
+        return -1;
+    };
+    if (!QTest::qWaitFor([&] { return index() >= 0; }, 30000))
+        return false;
+    link->uploads.removeAt(index());
+    return true;
 }
 
 QString TestHl7Link::silentLookUp(const QString &number)
@@ -376,9 +430,11 @@ void TestHl7Link::controlIdsAreUnique()
 {
     QVERIFY(connectedLink());
     QSet<QString> ids;
+    // One result at a time, as the queue sends them.
     for (int i = 0; i < 5; ++i) {
         link->upload(subject(), pureToneTest(), 1);
         link->lookUp(QStringLiteral("N%1").arg(i));
+        QVERIFY(waitCount(link->uploads, i + 1));
     }
     QSet<QString> tags;
     for (int i = 0; i < 10; ++i) {
@@ -487,7 +543,8 @@ void TestHl7Link::queryStatuses()
     Message query;
     QVERIFY(peer->waitMessage(query));
     if (!signalled) {
-        QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+        QVERIFY(caughtUpByResult());
+        QCOMPARE(link->subjects.size(), 0);
         return;
     }
     QVERIFY(waitCount(link->subjects, 1, 30000));
@@ -527,7 +584,8 @@ void TestHl7Link::acknowledgementCodes()
     QCOMPARE(reply.at(0).toBool(), ok);
     QCOMPARE(tokenOf(reply.at(1)), taskToken(77));
     QCOMPARE(reply.at(2).toString(), error);
-    QVERIFY(staysAt(link->uploads, link->uploads.size(), 200));
+    QVERIFY(caughtUpByLookUp());
+    QCOMPARE(link->uploads.size(), 0);
 }
 
 void TestHl7Link::acknowledgementTypes_data()
@@ -558,14 +616,19 @@ void TestHl7Link::acknowledgementTypes()
     Message sent;
     QVERIFY(peer->waitMessage(sent));
     if (!answered) {
-        QVERIFY(staysAt(link->uploads, 0, 500));
+        QVERIFY(caughtUpByLookUp());
+        QCOMPARE(link->uploads.size(), 0);
         return;
     }
     QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(21));
-    QVERIFY(staysAt(link->uploads, 1, 300));
-    QVERIFY(!peer->waitMessage(sent, 100));
+    QVERIFY(caughtUpByLookUp());
+    QCOMPARE(link->uploads.size(), 1);
+    // The next message the peer got is that look-up: the result went once.
+    QVERIFY(peer->waitMessage(sent));
+    QCOMPARE(Message::field(sent.segment(QStringLiteral("MSH")), 9),
+             QStringLiteral("QBP^Q21^QBP_Q21"));
 }
 
 void TestHl7Link::shortQakIsRead_data()
@@ -878,11 +941,9 @@ void TestHl7Link::lookUpsThroughTheQueue()
         answerWith(answer);
         queue.ask(QStringLiteral("B2"), &page);
         QVERIFY(peer->waitEvent(QStringLiteral("held")));
-        peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
-        QTest::qWait(300);
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(got.isEmpty());
-        peer->command(cmd(QStringLiteral("release")));
+        // A1's late answer first, then B2's own on the same connection: B2
+        // ends as its own answer says only if A1's ended nothing.
+        peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0, 1}}}));
     } else {
         answerWith(answer);
         queue.ask(QStringLiteral("B2"), &page);
@@ -949,7 +1010,8 @@ void TestHl7Link::abandonedLookUpIgnoresItsLateReply()
     }
     peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
     if (!nextAsked) {
-        QVERIFY(staysAt(link->subjects, 0, 500));
+        QVERIFY(caughtUpByResult());
+        QCOMPARE(link->subjects.size(), 0);
         return;
     }
     peer->command(cmd(QStringLiteral("release")));
@@ -971,7 +1033,11 @@ void TestHl7Link::englishTexts()
     link->lookUp(QStringLiteral("S1"));
     QVERIFY(waitCount(link->uploads, 1));
     QVERIFY(waitCount(link->subjects, 1));
+    const QString noAnswer =
+        QCoreApplication::translate("NTransmissionMsg", NoAnswer.toUtf8().constData());
     QCoreApplication::removeTranslator(&english);
+    QCOMPARE(noAnswer, QStringLiteral("HL7 message sent, no reply came: the hospital may "
+                                      "already have it"));
     QCOMPARE(link->uploads.at(0).at(2).toString(), QStringLiteral("Data Center:reject"));
     QCOMPARE(link->subjects.at(0).at(2).toString(),
              QStringLiteral("Server prompt that data not found"));
@@ -1038,8 +1104,9 @@ void TestHl7Link::floodOfUnmatchedRepliesIsCounted()
     peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(flood.toBase64())}}));
     const bool counted = QTest::qWaitFor(
         [] { return !hl7Lines().filter(QStringLiteral("(1000 so far)")).isEmpty(); }, 20000);
-    QTest::qWait(500);
+    const bool caughtUp = caughtUpByLookUp();
     qInstallMessageHandler(previousHandler);
+    QVERIFY(caughtUp);
     QVERIFY2(counted, qPrintable(hl7Lines().join(QLatin1Char('\n'))));
     const QStringList ignored = hl7Lines().filter(QStringLiteral("ignored an acknowledgement"));
     QCOMPARE(ignored.size(), 4); // the 1st, 10th, 100th and 1000th
@@ -1058,10 +1125,9 @@ void TestHl7Link::lateAcknowledgementIsIgnored()
     link->upload(subject(), pureToneTest(), 2);
     QVERIFY(peer->waitEvent(QStringLiteral("held")));
 
-    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
-    QVERIFY(staysAt(link->uploads, link->uploads.size(), 500));
-    peer->command(cmd(QStringLiteral("release")));
+    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0, 1}}}));
     QVERIFY(waitCount(link->uploads, 1, 30000));
+    QVERIFY(caughtUpByLookUp());
     QCOMPARE(link->uploads.size(), 1);
     QCOMPARE(tokenOf(link->uploads.at(0).at(1)), taskToken(2));
 }
@@ -1075,13 +1141,15 @@ void TestHl7Link::foreignQueryReplyIsIgnored()
         return rspFrame(QStringLiteral("OK"), replyTag, number, number);
     };
     peer->command(sendCmd(reply(QStringLiteral("OTHER"), QStringLiteral("S4"))));
-    QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+    QVERIFY(caughtUpByResult());
+    QCOMPARE(link->subjects.size(), 0);
     peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
     QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S5"));
     // The look-up is answered: the same reply again is credited to nothing.
     peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
-    QVERIFY(staysAt(link->subjects, link->subjects.size(), 500));
+    QVERIFY(caughtUpByResult());
+    QCOMPARE(link->subjects.size(), 1);
 }
 
 // A request that finds the link down fails at once: kept for a link that
@@ -1110,43 +1178,6 @@ void TestHl7Link::requestsBeforeTheLinkFailAtOnce()
     QCOMPARE(link->uploads.at(1).at(0).toBool(), true);
 }
 
-// Without the page: while the receiver refuses connections, results and a
-// look-up are failed at once; once it takes connections again none of them
-// arrives, only what is sent then.
-void TestHl7Link::requestsWhileRefusedAreNeverSent()
-{
-    QVERIFY(connectedLink());
-    peer->command(cmd(QStringLiteral("refuse"), {{"ms", 3000}}));
-    QVERIFY(waitCount(link->states, 2, 30000));
-    QCOMPARE(link->states.at(1).at(0).toBool(), false);
-    for (int n = 1; n <= 3; ++n) {
-        TestInfo test = pureToneTest();
-        test.testNumber = QStringLiteral("T%1").arg(n);
-        link->upload(subject(), test, quintptr(n));
-    }
-    link->lookUp(QStringLiteral("S1"));
-
-    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
-    QVERIFY(waitCount(link->states, 3, 30000));
-    TestInfo marker = pureToneTest();
-    marker.testNumber = QStringLiteral("MARK");
-    link->upload(subject(), marker, 4);
-    // Messages on one connection arrive in order: anything kept from the
-    // refused time would come before the marker.
-    Message first;
-    QVERIFY(peer->waitMessage(first));
-    QCOMPARE(Message::field(first.segment(QStringLiteral("MSH")), 9), QStringLiteral("ORU^R01"));
-    QCOMPARE(Message::field(first.segment(QStringLiteral("OBR")), 21), QStringLiteral("MARK"));
-    QCOMPARE(peer->pending(QStringLiteral("message")), 0);
-    QVERIFY(waitCount(link->uploads, 4, 30000));
-    for (int n = 0; n < 4; ++n) {
-        QCOMPARE(tokenOf(link->uploads.at(n).at(1)), taskToken(quintptr(n + 1)));
-        QCOMPARE(link->uploads.at(n).at(0).toBool(), n == 3);
-    }
-    QCOMPARE(link->subjects.size(), 1);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
-}
-
 namespace {
 
 // The page's upload queue with the HL7 channel only, driving a real link
@@ -1156,12 +1187,26 @@ struct QueueOnLink {
     {
         cfg.HL7Upload = true;
         cfg.OBR4 = QStringLiteral("Audiometer");
+        // Handed over before any request, which the queued signals then
+        // carry across.
+        link->worker->setUploadGate(queue.uploadGate(UploadQueue::HL7Channel));
         QObject::connect(&queue, &UploadQueue::signal_sendHL7, &queue,
-                         [link](const SubjectInfo &s, const TestInfo &t, const QString &obr4,
-                                const QString &obx5, const QString &path,
-                                NItemUploadTask *token) {
+                         [this, link](const SubjectInfo &s, const TestInfo &t,
+                                      const QString &obr4,
+                                const QString &obx5, const QString &path, NItemUploadTask *token,
+                                const QString &controlId) {
                              emit link->driver.signal_uploadReportWithHL7(s, t, obr4, obx5, path,
-                                                                          token);
+                                                                          token, controlId);
+                             // The station's thread held up (a report rendered, a
+                             // picture decoded) while the link changes under it.
+                             if (busySends > 0) {
+                                 --busySends;
+                                 QThread::msleep(busyMs);
+                             }
+                         });
+        QObject::connect(link->worker, &NHL7Communicate::signal_uploadUnanswered, &queue,
+                         [this](NItemUploadTask *token) {
+                             queue.uploadUnanswered(UploadQueue::HL7Channel, token);
                          });
         QObject::connect(link->worker, &NHL7Communicate::signal_uploadFinish, &queue,
                          [this](bool ok, NItemUploadTask *token, const QString &err) {
@@ -1196,108 +1241,233 @@ struct QueueOnLink {
     UploadQueue queue;
     ReportUploadCfg cfg;
     QStringList changes;
+    int busySends = 0;
+    unsigned long busyMs = 0;
 };
+
+// The tests the peer has received, by OBR-21, up to and with the one named
+// last: messages on one connection arrive in order, so every copy sent
+// before it has arrived by then.
+QMap<QString, int> receivedUpTo(Hl7Peer *peer, const QString &last)
+{
+    QMap<QString, int> received;
+    QDeadlineTimer deadline(30000);
+    while (!received.contains(last) && !deadline.hasExpired()) {
+        Message message;
+        if (peer->waitMessage(message, 100))
+            ++received[Message::field(message.segment(QStringLiteral("OBR")), 21)];
+    }
+    return received;
+}
 
 } // namespace
 
-// A receiver that closes the connection after each answer: results sent as
-// it closes fail, the operator retries them once the link is back, and the
-// receiver gets every test exactly once; none arrives after its line failed.
-void TestHl7Link::peerClosingAfterEachAnswerGetsEachTestOnce()
+void TestHl7Link::linesWhileTheLinkIsDown_data()
 {
+    QTest::addColumn<int>("refuseMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("back within the queue's time-out: the lines go once")
+        << 1000 << 10000 << true;
+    QTest::newRow("down past the queue's time-out: the lines fail and never go")
+        << 4000 << 1000 << false;
+}
+
+// The receiver drops the link and refuses connections for a while. Lines
+// queued meanwhile wait for the link within the queue's time-out and go
+// once when it is back; past the time-out they fail as never sent, and
+// none of them arrives later. A look-up fails once an attempt is refused:
+// the link is down, not being reopened.
+void TestHl7Link::linesWhileTheLinkIsDown()
+{
+    QFETCH(int, refuseMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, delivered);
     QVERIFY(connectedLink());
     QueueOnLink station(link);
     station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.queue.setTimeoutMs(timeoutMs);
+    peer->command(cmd(QStringLiteral("refuse"), {{"ms", refuseMs}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!station.queue.isConnected(UploadQueue::HL7Channel), 30000);
+    QList<int> ids;
+    for (const char *number : {"T1", "T2", "T3"})
+        ids << station.add(number);
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
+    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("HL7连接失败"));
+
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 60000));
+    for (int id : ids) {
+        QCOMPARE(station.state(id), delivered ? UploadQueue::Done : UploadQueue::Failed);
+        if (!delivered)
+            QCOMPARE(station.queue.lineError(id, UploadQueue::HL7Line),
+                     QStringLiteral("HL7连接失败"));
+    }
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(station.queue.isConnected(UploadQueue::HL7Channel), 30000);
+    const int mark = station.add(QStringLiteral("MARK"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({mark}); }, 30000));
+    const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("MARK"));
+    for (const char *number : {"T1", "T2", "T3"})
+        QCOMPARE(received.value(number), delivered ? 1 : 0);
+    QCOMPARE(received.value(QStringLiteral("MARK")), 1);
+}
+
+void TestHl7Link::peerClosingAfterEachAnswerGetsEachTestOnce_data()
+{
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("station's thread free") << 0;
+    QTest::newRow("station's thread busy 1.5 s after each of the first sends") << 1500;
+    QTest::newRow("station's thread busy 5 s after each of the first sends") << 5000;
+}
+
+// A receiver that closes the connection after each answer: the worker opens
+// the next link at once and the queue's lines wait for it, so the whole
+// batch goes in one go and each test arrives once, also while the queue's
+// thread is held up as the link changes under it.
+void TestHl7Link::peerClosingAfterEachAnswerGetsEachTestOnce()
+{
+    QFETCH(int, busyMs);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.busyMs = busyMs;
+    station.busySends = busyMs ? 2 : 0;
     peer->command(cmd(QStringLiteral("closeafter"), {{"on", true}}));
     const QStringList numbers = {"T1X", "T2X", "T3X", "T4X"};
     QList<int> ids;
     for (const QString &number : numbers)
         ids << station.add(number);
-
-    // Sends until every line is done, retrying failed ones once the link
-    // is back as the operator would; the number of retries.
-    const auto deliver = [&station](const QList<int> &tasks) {
-        int retries = 0;
-        for (;;) {
-            if (!QTest::qWaitFor([&] { return station.settled(tasks); }, 30000))
-                return -1;
-            bool allDone = true;
-            for (int id : tasks)
-                allDone = allDone && station.state(id) == UploadQueue::Done;
-            if (allDone)
-                return retries;
-            if (++retries > 20
-                || !QTest::qWaitFor(
-                    [&] { return station.queue.isConnected(UploadQueue::HL7Channel); }, 30000))
-                return -1;
-            station.queue.retryAllFailed();
-        }
-    };
-    const int retries = deliver(ids);
-    QVERIFY2(retries > 0, qPrintable(station.changes.join(QLatin1Char('\n'))));
-    // A marker after the last retry: on one connection messages arrive in
-    // order, so every copy sent before it has arrived by then.
-    QVERIFY(deliver({station.add(QStringLiteral("MARK"))}) >= 0);
-    QMap<QString, int> received;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            Message message;
-            while (peer->waitMessage(message, 0))
-                ++received[Message::field(message.segment(QStringLiteral("OBR")), 21)];
-            return received.contains(QStringLiteral("MARK"));
-        }(),
-        30000);
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 120000));
+    for (int id : ids)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    const int mark = station.add(QStringLiteral("MARK"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({mark}); }, 30000));
+    const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("MARK"));
     for (const QString &number : numbers)
         QCOMPARE(received.value(number), 1);
     QCOMPARE(received.value(QStringLiteral("MARK")), 1);
 }
 
-void TestHl7Link::unnamedAnswerAfterATimeOut_data()
+// The receiver closes on a result without answering it, with a look-up
+// written behind it that it never reads: the look-up is asked again on the
+// next link and answered; the result is told unanswered.
+void TestHl7Link::lookUpWaitsForTheLinkBeingReopened()
 {
-    QTest::addColumn<bool>("firstNamed"); // the late answer to task 1 names it by MSA-2
-    QTest::addColumn<int>("secondState");
-    QTest::newRow("late answer naming no message answers no other")
-        << false << int(UploadQueue::Failed);
-    QTest::newRow("late answer naming task 1, then task 2's unnamed answer")
-        << true << int(UploadQueue::Done);
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("rsp"), {{"status", "OK"}, {"pid", pid("S5", "A^B")}}));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "drop"}}));
+    link->upload(subject(), pureToneTest(), 3);
+    link->lookUp(QStringLiteral("S5"));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S5"));
+    QVERIFY(waitCount(link->unanswered, 1, 30000));
+    QCOMPARE(tokenOf(link->unanswered.at(0).at(0)), taskToken(3));
+    QCOMPARE(link->uploads.size(), 0);
 }
 
-// The receiver answers without MSA-2 and late: task 1 times out, task 2 is
-// sent, and task 1's answer arrives while task 2 waits. It cannot be told
-// from task 2's answer, so it answers neither and task 2 waits for its own
-// answer or its time-out; once task 1's answer named it, an unnamed answer
-// is task 2's again.
-void TestHl7Link::unnamedAnswerAfterATimeOut()
+void TestHl7Link::unansweredMessageIsToldAndGoesAgainAsItself_data()
 {
-    QFETCH(bool, firstNamed);
-    QFETCH(int, secondState);
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("half an answer and a close") << "half";
+    QTest::newRow("a close without an answer") << "drop";
+    QTest::newRow("an answer after the line's time-out") << "hold";
+}
+
+// A result that went out and got no answer says so, since the hospital may
+// have it; its retry sends the same message again, control id and all, so
+// that the receiver can tell it for a retransmission.
+void TestHl7Link::unansweredMessageIsToldAndGoesAgainAsItself()
+{
+    QFETCH(QString, mode);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.queue.setTimeoutMs(2000);
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", mode}}));
+    const int id = station.add(QStringLiteral("T1"));
+    Message first;
+    QVERIFY(peer->waitMessage(first));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Failed, 30000);
+    QCOMPARE(station.queue.lineError(id, UploadQueue::HL7Line), NoAnswer);
+    if (mode == QLatin1String("hold"))
+        peer->command(cmd(QStringLiteral("release"))); // late: changes nothing
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(station.queue.isConnected(UploadQueue::HL7Channel), 30000);
+    QCOMPARE(station.state(id), UploadQueue::Failed);
+    station.queue.retryHL7(id);
+    Message again;
+    QVERIFY(peer->waitMessage(again));
+    QCOMPARE(Message::field(again.segment(QStringLiteral("MSH")), 10),
+             Message::field(first.segment(QStringLiteral("MSH")), 10));
+    QCOMPARE(again.raw(), first.raw());
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Done, 30000);
+}
+
+void TestHl7Link::unnamedAnswersAreTakenAgainAfterALostOne_data()
+{
+    QTest::addColumn<QString>("mode"); // how the first result goes unanswered
+    QTest::newRow("its answer never comes") << "silent";
+    QTest::newRow("its answer comes after its time-out") << "hold";
+}
+
+// A receiver that leaves MSA-2 empty: after one result timed out, the later
+// ones are each answered and done, not refused as answers that might be
+// the lost one's.
+void TestHl7Link::unnamedAnswersAreTakenAgainAfterALostOne()
+{
+    QFETCH(QString, mode);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.queue.setTimeoutMs(2000);
+    peer->command(cmd(QStringLiteral("ack"), {{"echo", false}}));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", mode}}));
+    const int first = station.add(QStringLiteral("T1"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(first), UploadQueue::Failed, 30000);
+    QCOMPARE(station.queue.lineError(first, UploadQueue::HL7Line), NoAnswer);
+    if (mode == QLatin1String("hold"))
+        peer->command(cmd(QStringLiteral("release")));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    const QList<int> later = {station.add(QStringLiteral("T2")), station.add(QStringLiteral("T3"))};
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(later); }, 30000));
+    for (int id : later)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("T3"));
+    for (const char *number : {"T1", "T2", "T3"})
+        QCOMPARE(received.value(number), 1);
+}
+
+// Answers on a new link are to messages sent on it: after a link that left
+// a result unanswered dropped, the next result's unnamed answer is taken
+// on the link that came back, without reopening it.
+void TestHl7Link::unansweredListIsClearedWhenTheLinkComesBack()
+{
     QVERIFY(connectedLink());
     QueueOnLink station(link);
     station.queue.setConnected(UploadQueue::HL7Channel, true);
     station.queue.setTimeoutMs(3000);
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
-    peer->command(cmd(QStringLiteral("ack"), {{"echo", firstNamed}}));
-    const int first = station.add(QStringLiteral("T1"));
-    QVERIFY(peer->waitEvent(QStringLiteral("held")));
-    QTRY_COMPARE_WITH_TIMEOUT(station.state(first), UploadQueue::Failed, 30000);
     peer->command(cmd(QStringLiteral("ack"), {{"echo", false}}));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    const int first = station.add(QStringLiteral("T1"));
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    peer->command(cmd(QStringLiteral("close")));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(first), UploadQueue::Failed, 30000);
+    QCOMPARE(station.queue.lineError(first, UploadQueue::HL7Line), NoAnswer);
+    QVERIFY(waitCount(link->states, 3, 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected")));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
     const int second = station.add(QStringLiteral("T2"));
-    QVERIFY(peer->waitEvent(QStringLiteral("held")));
-    hl7LogLines.clear();
-    previousHandler = qInstallMessageHandler(keepHl7Lines);
-    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}}));
-    if (firstNamed)
-        peer->command(cmd(QStringLiteral("release")));
-    const bool settled = QTest::qWaitFor([&] { return station.settled({second}); }, 30000);
-    qInstallMessageHandler(previousHandler);
-    QVERIFY(settled);
-    QCOMPARE(int(station.state(second)), secondState);
-    QCOMPARE(int(station.state(first)), int(UploadQueue::Failed));
-    const QStringList unnamed = hl7Lines().filter(QStringLiteral("naming no message"));
-    QCOMPARE(unnamed.size(), firstNamed ? 0 : 1);
-    if (secondState == UploadQueue::Failed)
-        QCOMPARE(station.queue.lineError(second, UploadQueue::HL7Line),
-                 QStringLiteral("HL7HL7连接超时"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({second}); }, 30000));
+    QCOMPARE(station.state(second), UploadQueue::Done);
+    QCOMPARE(link->states.size(), 3);
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
 }
 
 void TestHl7Link::answerAtTheSizeLimit_data()
@@ -1371,8 +1541,18 @@ void TestHl7Link::peerRefusing()
     const quint16 closedPort = probe.serverPort();
     probe.close();
 
+    // Two attempts refused, as the link's debug lines tell, and no state.
+    QLoggingCategory::setFilterRules(QStringLiteral("tonvela.hl7.debug=true"));
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
     link = new Hl7Link(closedPort);
-    QVERIFY(staysAt(link->states, link->states.size(), 2500));
+    const bool refused = QTest::qWaitFor(
+        [] { return hl7Lines().filter(QStringLiteral("connection attempt failed")).size() >= 2; },
+        30000);
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(refused);
+    QCOMPARE(link->states.size(), 0);
     link->upload(subject(), pureToneTest(), 1);
     QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), false);
@@ -1383,16 +1563,23 @@ void TestHl7Link::peerUnreachable()
 {
     // TEST-NET-1: routed nowhere, the attempt hangs or fails at once.
     link = new Hl7Link(9, QStringLiteral("192.0.2.1"));
-    QVERIFY(staysAt(link->states, link->states.size(), 1500));
+    QTest::qWait(1500); // inside its attempt, or between two
     QVERIFY(stopsFast(link->stop()));
+    QCOMPARE(link->states.size(), 0);
 }
 
 void TestHl7Link::hostNameIsNotLookedUp()
 {
     link = new Hl7Link(peer->port(), QStringLiteral("localhost"));
-    QVERIFY(staysAt(link->states, 0, 1500));
-    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
+    QTest::qWait(1500); // the link tries, or would
     QVERIFY(stopsFast(link->stop()));
+    QCOMPARE(link->states.size(), 0);
+    // A connection of the test's own after the link ended is the first the
+    // peer saw.
+    QTcpSocket own;
+    own.connectToHost(QHostAddress::LocalHost, peer->port());
+    QVERIFY(peer->waitEvent(QStringLiteral("connected")));
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
 }
 
 void TestHl7Link::peerSilent()
@@ -1402,7 +1589,8 @@ void TestHl7Link::peerSilent()
     link->upload(subject(), pureToneTest(), 1);
     Message message;
     QVERIFY(peer->waitMessage(message));
-    QVERIFY(staysAt(link->uploads, link->uploads.size(), 1000));
+    QVERIFY(caughtUpByLookUp());
+    QCOMPARE(link->uploads.size(), 0);
     QCOMPARE(link->states.size(), 1);
     QVERIFY(stopsFast(link->stop()));
 }
@@ -1413,10 +1601,10 @@ void TestHl7Link::peerClosesMidFrame()
     const QByteArray half = QByteArray("\x0BMSH|^~\\&|DC||Tonvela||20240101||ACK^R01|1|P|2.4\rMSA|AA");
     peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(half.toBase64())}}));
     peer->command(cmd(QStringLiteral("close")));
-    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 2, 30000);
+    // The link comes back by itself, at once, and the half frame is
+    // forgotten.
+    QVERIFY(waitCount(link->states, 3, 30000));
     QCOMPARE(link->states.at(1).at(0).toBool(), false);
-    // The link comes back by itself and the half frame is forgotten.
-    QTRY_COMPARE_WITH_TIMEOUT(link->states.size(), 3, 30000);
     QCOMPARE(link->states.at(2).at(0).toBool(), true);
     QVERIFY(peer->waitEvent(QStringLiteral("connected")));
     link->upload(subject(), pureToneTest(), 4);

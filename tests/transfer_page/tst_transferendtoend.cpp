@@ -39,6 +39,7 @@ private slots:
     void storedTestsUploadThroughEveryChannel();
     void stoppedFtpServerFailsLinesAndRetryGoesOnce();
     void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
+    void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce_data();
     void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
@@ -56,6 +57,10 @@ private:
     void configureChannels(bool hl7, bool ftp, bool db);
     void configureRemoteSubjects();
     std::unique_ptr<NTransmissionMsg> newPage();
+    // The tests the HL7 receiver got (OBR-21) up to and with the one named
+    // last: on one connection messages arrive in order, so every copy sent
+    // before it has come by then.
+    QMap<QString, int> hl7ReceivedUpTo(const QString &last);
 
     std::unique_ptr<OdbcTestPeer> odbc;
     std::unique_ptr<TestStation> station;
@@ -204,6 +209,18 @@ std::unique_ptr<NTransmissionMsg> TestTransferEndToEnd::newPage()
     return page;
 }
 
+QMap<QString, int> TestTransferEndToEnd::hl7ReceivedUpTo(const QString &last)
+{
+    QMap<QString, int> received;
+    QDeadlineTimer deadline(30000);
+    while (!received.contains(last) && !deadline.hasExpired()) {
+        Hl7Peer::Message message;
+        if (hl7->waitMessage(message, 100))
+            ++received[Hl7Peer::Message::field(message.segment(QStringLiteral("OBR")), 21)];
+    }
+    return received;
+}
+
 void TestTransferEndToEnd::storedTestsUploadThroughEveryChannel()
 {
     configureChannels(true, true, true);
@@ -306,6 +323,9 @@ void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
 {
     configureChannels(true, false, false);
     setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    TestInfo marker = samplePureToneTest();
+    marker.testNumber = QStringLiteral("MARK");
+    QVERIFY(marker.insertToDb(sampleSubject().subjectId));
     auto page = newPage();
     UploadQueue *queue = page->uploadQueue();
     QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
@@ -314,11 +334,13 @@ void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
     const int id = queue->processingTasks().value(0);
     Hl7Peer::Message first;
     QVERIFY(hl7->waitMessage(first));
-    // The receiver drops the link while the message waits for its answer.
+    // The receiver drops the link while the message waits for its answer:
+    // it went, so the hospital may have it.
     hl7->command({{"cmd", "close"}});
     QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::HL7Line), UploadQueue::Failed,
                               15000);
-    QCOMPARE(queue->lineError(id, UploadQueue::HL7Line), QStringLiteral("HL7连接失败"));
+    QCOMPARE(queue->lineError(id, UploadQueue::HL7Line),
+             QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到"));
 
     hl7->command({{"cmd", "mode"}, {"mode", "auto"}});
     QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
@@ -329,20 +351,36 @@ void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
     QCOMPARE(sends.count(), 1);
     Hl7Peer::Message again;
     QVERIFY(hl7->waitMessage(again));
-    QCOMPARE(Hl7Peer::Message::value(again.segment(QStringLiteral("PID")), 3),
-             sampleSubject().subjectNum);
-    QVERIFY(!hl7->waitMessage(again, 300));
+    // A retransmission: the same message under the same control id.
+    QCOMPARE(Hl7Peer::Message::field(again.segment(QStringLiteral("MSH")), 10),
+             Hl7Peer::Message::field(first.segment(QStringLiteral("MSH")), 10));
+    QCOMPARE(again.raw(), first.raw());
+    page->addUploadTask(sampleSubject(), marker);
+    const QMap<QString, int> received = hl7ReceivedUpTo(marker.testNumber);
+    QCOMPARE(received.value(samplePureToneTest().testNumber), 0);
+    QCOMPARE(received.value(marker.testNumber), 1);
+}
+
+void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce_data()
+{
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("page's thread free") << 0;
+    QTest::newRow("page's thread busy 1.5 s after each of the first sends") << 1500;
+    QTest::newRow("page's thread busy 5 s after each of the first sends") << 5000;
 }
 
 // An interface engine that closes the connection after each answer: the
-// results sent as it closes fail, the operator retries every failed line
-// once the link is back, and the receiver gets each test exactly once.
+// link is opened again at once and the lines wait for it, so a batch of
+// seven goes whole in one go and the receiver gets each test once, also
+// while the page's thread is held up (a report rendered, a picture
+// decoded) as the link changes under it.
 void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
 {
+    QFETCH(int, busyMs);
     configureChannels(true, false, false);
     setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
     QStringList numbers;
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 7; ++n) {
         TestInfo test = samplePureToneTest();
         test.testNumber = QStringLiteral("T%1X").arg(n);
         QVERIFY(test.insertToDb(sampleSubject().subjectId));
@@ -352,6 +390,13 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
     UploadQueue *queue = page->uploadQueue();
     QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
     hl7->command({{"cmd", "closeafter"}, {"on", true}});
+    int busySends = busyMs ? 3 : 0;
+    connect(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7, this, [&] {
+        if (busySends > 0) {
+            --busySends;
+            QThread::msleep(busyMs);
+        }
+    });
     for (const QString &number : numbers) {
         TestInfo test = samplePureToneTest();
         test.testNumber = number;
@@ -359,30 +404,16 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
     }
     const QList<int> ids = queue->processingTasks();
     QCOMPARE(ids.size(), numbers.size());
-    const auto waiting = [&] {
-        for (int id : ids) {
-            const UploadQueue::State state = queue->lineState(id, UploadQueue::HL7Line);
-            if (state == UploadQueue::Waiting || state == UploadQueue::Uploading)
-                return true;
-        }
-        return false;
+    const auto lines = [&] {
+        QStringList out;
+        for (int id : ids)
+            out << QStringLiteral("%1:%2 %3").arg(id).arg(queue->lineState(id, UploadQueue::HL7Line))
+                       .arg(queue->lineError(id, UploadQueue::HL7Line));
+        return out.join(QLatin1Char('\n'));
     };
-    int retries = 0;
-    while (queue->finishedTasks().size() < ids.size()) {
-        QTRY_VERIFY_WITH_TIMEOUT(!waiting(), 15000);
-        if (queue->finishedTasks().size() == ids.size())
-            break;
-        QVERIFY(++retries <= 20);
-        QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
-        queue->retryAllFailed();
-    }
-    QVERIFY(retries > 0);
-    QMap<QString, int> received;
-    Hl7Peer::Message message;
-    // Every message came before its answer, so all have come once each test
-    // has; what comes within a moment more would be a copy.
-    while (hl7->waitMessage(message, received.size() < numbers.size() ? 15000 : 300))
-        ++received[Hl7Peer::Message::field(message.segment(QStringLiteral("OBR")), 21)];
+    QVERIFY2(QTest::qWaitFor([&] { return queue->finishedTasks().size() == ids.size(); }, 90000),
+             qPrintable(lines()));
+    const QMap<QString, int> received = hl7ReceivedUpTo(numbers.last());
     for (const QString &number : numbers)
         QCOMPARE(received.value(number), 1);
 }
@@ -424,9 +455,10 @@ void TestTransferEndToEnd::subjectLookupsReachTheAskingPage()
     QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
     QCOMPARE(edit.subjectInfo().birthday, QStringLiteral("19900501"));
     QVERIFY(edit.subjectInfo().isMale());
-    // The second asker of a number already pending gets nothing; a new
-    // look-up for it goes to its own page.
-    QTest::qWait(200);
+    // The second asker of a number already pending gets nothing: its ask
+    // was dropped, and the look-up has ended. A new look-up for it goes to
+    // its own page.
+    QVERIFY(page->lookupQueue()->pendingNumbers().isEmpty());
     QVERIFY(other.got.isEmpty());
     SubjectPageLink::requestClientSubject(QStringLiteral("7"), &other);
     QTRY_COMPARE_WITH_TIMEOUT(other.got.size(), 1, 15000);
@@ -465,11 +497,14 @@ void TestTransferEndToEnd::hl7ServerOfVersion24IsUnderstood()
     QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks(), QList<int>{id}, 30000);
     Hl7Peer::Message message;
     QVERIFY(hl7->waitMessage(message));
-    QVERIFY(!hl7->waitMessage(message, 300));
     QCOMPARE(sends.count(), 1);
 
     NEditSubjectPage edit(nullptr, true);
     page->getAClientSubject(QStringLiteral("7"), &edit);
+    // The next message is the look-up: the result did not go again.
+    QVERIFY(hl7->waitMessage(message));
+    QCOMPARE(Hl7Peer::Message::field(message.segment(QStringLiteral("MSH")), 9),
+             QStringLiteral("QBP^Q21^QBP_Q21"));
     QTRY_COMPARE_WITH_TIMEOUT(edit.subjectInfo().subjectNum, QStringLiteral("7"), 30000);
     QCOMPARE(edit.subjectInfo().lastName, QStringLiteral("王"));
     QVERIFY(notices.isEmpty());

@@ -1,4 +1,4 @@
-#include "transfer/FtpPutGate.h"
+#include "transfer/UploadGate.h"
 #include "transfer/UploadQueue.h"
 
 #include <QSet>
@@ -149,10 +149,12 @@ struct TestUploadQueue::Harness {
             queue->uploadFinished(channelOf(w.value(1)), list.isEmpty() ? nullptr : list.last(),
                                   verb == QLatin1String("ok"), w.mid(2).join(QLatin1Char(' ')));
         } else if (verb == QLatin1String("begin")) {
-            // The FTP worker begins the put it was last given.
+            // The worker begins (writes) the upload it was last given.
             NItemUploadTask *token = tokens[w.value(1)].last();
-            if (queue->ftpPutGate()->begin(token))
+            if (queue->uploadGate(channelOf(w.value(1)))->begin(token))
                 queue->uploadStarted(channelOf(w.value(1)), token);
+        } else if (verb == QLatin1String("unanswered")) {
+            queue->uploadUnanswered(channelOf(w.value(1)), tokens[w.value(1)].last());
         } else if (verb == QLatin1String("late")) {
             queue->uploadFinished(channelOf(w.value(1)),
                                   tokens[w.value(1)].value(w.value(2).toInt() - 1), true,
@@ -291,9 +293,32 @@ void TestUploadQueue::eventSequences_data()
         << QStringList{"connect hl7", "add T1", "add T2", "err hl7 x", "retry T1 hl7",
                        "retry T1 hl7", "ok hl7", "ok hl7"}
         << QStringList{"hl7:T1", "hl7:T2", "hl7:T1"} << QStringList{"T2:d---+", "T1:d---+"};
-    QTest::newRow("connection loss fails outstanding and queued")
+    // An HL7 link that closes is opened again at once by the worker: what
+    // has not gone waits for it within the time-out; what went is ended by
+    // the worker's word or its deadline.
+    QTest::newRow("hl7 link lost: a message not written waits with the queued")
         << "hl7" << QStringList{"connect hl7", "add T1", "add T2", "disconnect hl7", "ok hl7"}
-        << QStringList{"hl7:T1"} << QStringList{"T1:f---", "T2:f---"};
+        << QStringList{"hl7:T1"} << QStringList{"T1:s---", "T2:w---"};
+    QTest::newRow("hl7 link back: the waiting go, each once")
+        << "hl7"
+        << QStringList{"connect hl7", "add T1", "add T2", "disconnect hl7", "add T3",
+                       "connect hl7", "ok hl7", "ok hl7", "ok hl7"}
+        << QStringList{"hl7:T1", "hl7:T1", "hl7:T2", "hl7:T3"}
+        << QStringList{"T1:d---+", "T2:d---+", "T3:d---+"};
+    QTest::newRow("hl7 link down past the time-out fails what waits")
+        << "hl7"
+        << QStringList{"connect hl7", "add T1", "add T2", "disconnect hl7", "tick 9999",
+                       "add T3", "tick 1", "add T4"}
+        << QStringList{"hl7:T1"} << QStringList{"T1:f---", "T2:f---", "T3:f---", "T4:f---"};
+    QTest::newRow("hl7 message written waits for the worker's word across a lost link")
+        << "hl7"
+        << QStringList{"connect hl7", "add T1", "add T2", "begin hl7", "disconnect hl7",
+                       "connect hl7", "ok hl7"}
+        << QStringList{"hl7:T1", "hl7:T2"} << QStringList{"T2:s---", "T1:d---+"};
+    QTest::newRow("hl7 message written and unanswered fails, the next goes")
+        << "hl7"
+        << QStringList{"connect hl7", "add T1", "add T2", "begin hl7", "unanswered hl7"}
+        << QStringList{"hl7:T1", "hl7:T2"} << QStringList{"T1:f---", "T2:s---"};
     QTest::newRow("ftp loss fails waiting main and additional files")
         << "ftp+add" << QStringList{"connect ftp", "add T1", "add T2", "ok ftp", "disconnect ftp"}
         << QStringList{"ftp:/r/T1.pdf", "ftp:/r/T1.jpg"}
@@ -372,7 +397,7 @@ void TestUploadQueue::ftpPutGivenUpUnderWayIsAskedToStop()
     h.add(QStringLiteral("T1"), cfgFrom(QStringLiteral("ftp")));
     const int id = h.ids[QStringLiteral("T1")];
     NItemUploadTask *token = h.tokens[QStringLiteral("ftp")].last();
-    const std::shared_ptr<FtpPutGate> gate = h.queue->ftpPutGate();
+    const std::shared_ptr<UploadGate> gate = h.queue->uploadGate(UploadQueue::FTPChannel);
     h.now += 9000;
     h.queue->expireDue();
     QVERIFY(gate->begin(token));

@@ -4,7 +4,7 @@
 #include "WorkerThread.h"
 
 #include "nControls/threads/NFTPCommunicate.h"
-#include "transfer/FtpPutGate.h"
+#include "transfer/UploadGate.h"
 #include "transfer/FtpUploadTarget.h"
 
 #include <QElapsedTimer>
@@ -105,7 +105,7 @@ private slots:
 private:
     NFTPCommunicate *startWorker(int port, const QString &password = kPassword,
                                  int stallSeconds = NFTPCommunicate::kDefaultStallSeconds,
-                                 std::shared_ptr<FtpPutGate> gate = nullptr);
+                                 std::shared_ptr<UploadGate> gate = nullptr);
 
     std::unique_ptr<QTemporaryDir> root;
     std::unique_ptr<FtpTestServer> server;
@@ -129,7 +129,7 @@ void TestFtpCommunicate::cleanup()
 
 NFTPCommunicate *TestFtpCommunicate::startWorker(int port, const QString &password,
                                                  int stallSeconds,
-                                                 std::shared_ptr<FtpPutGate> gate)
+                                                 std::shared_ptr<UploadGate> gate)
 {
     auto *worker = new NFTPCommunicate(QStringLiteral("127.0.0.1"), port, kUser, password);
     worker->setStallTimeout(stallSeconds);
@@ -202,7 +202,7 @@ void TestFtpCommunicate::uploadWaitsForTheLogin()
 // answered as failed once the worker looks at it again, and never put.
 void TestFtpCommunicate::uploadGivenUpWhileWaitingIsNeverPut()
 {
-    const auto gate = std::make_shared<FtpPutGate>();
+    const auto gate = std::make_shared<UploadGate>();
     const int port = freePort();
     NFTPCommunicate *worker = startWorker(port, kPassword, NFTPCommunicate::kDefaultStallSeconds, gate);
     QList<void *> started;

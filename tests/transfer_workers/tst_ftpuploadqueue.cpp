@@ -105,7 +105,7 @@ void TestFtpUploadQueue::startChannel(const QStringList &serverOptions)
     auto *worker =
         new NFTPCommunicate(QStringLiteral("127.0.0.1"), server->port(), kUser, kPassword);
     worker->setStallTimeout(kStallSeconds);
-    worker->setPutGate(queue->ftpPutGate());
+    worker->setPutGate(queue->uploadGate(UploadQueue::FTPChannel));
     UploadQueue *q = queue.get();
     connect(q, &UploadQueue::signal_sendFTP, worker, &NFTPCommunicate::onUploadReport);
     connect(worker, &NFTPCommunicate::signal_FTPConnectState, q,

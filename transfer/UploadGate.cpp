@@ -1,8 +1,8 @@
-#include "transfer/FtpPutGate.h"
+#include "transfer/UploadGate.h"
 
 #include <QMutexLocker>
 
-bool FtpPutGate::begin(NItemUploadTask *token)
+bool UploadGate::begin(NItemUploadTask *token)
 {
     const QMutexLocker lock(&mutex);
     if (withdrawn.remove(token))
@@ -12,7 +12,7 @@ bool FtpPutGate::begin(NItemUploadTask *token)
     return true;
 }
 
-void FtpPutGate::end(NItemUploadTask *token)
+void UploadGate::end(NItemUploadTask *token)
 {
     const QMutexLocker lock(&mutex);
     withdrawn.remove(token);
@@ -20,13 +20,13 @@ void FtpPutGate::end(NItemUploadTask *token)
     stopping = false;
 }
 
-bool FtpPutGate::stopRequested(NItemUploadTask *token) const
+bool UploadGate::stopRequested(NItemUploadTask *token) const
 {
     const QMutexLocker lock(&mutex);
     return stopping && token && token == current;
 }
 
-bool FtpPutGate::withdraw(NItemUploadTask *token)
+bool UploadGate::withdraw(NItemUploadTask *token)
 {
     const QMutexLocker lock(&mutex);
     if (token == current)
@@ -35,7 +35,7 @@ bool FtpPutGate::withdraw(NItemUploadTask *token)
     return true;
 }
 
-void FtpPutGate::requestStop(NItemUploadTask *token)
+void UploadGate::requestStop(NItemUploadTask *token)
 {
     const QMutexLocker lock(&mutex);
     if (token == current)
