@@ -277,13 +277,14 @@ private slots:
                                                      kind == QLatin1String("dangling"));
         QVERIFY(named.open(QIODevice::ReadOnly));
         QCOMPARE(named.readAll(), QByteArray("kept"));
-        // Nothing was made under the key of the file the link names; another
-        // program may hold a segment under that key, made by its process.
+        // Nothing was made under the key of the file the link names. Another
+        // program may hold a segment under that key: made by its process, or
+        // another user's, which this user may not look at (ours it could).
         const key_t key = ::ftok(QFile::encodeName(target).constData(), 'Q');
         QVERIFY(key != key_t(-1));
         const int id = ::shmget(key, 0, 0);
         struct shmid_ds found {};
-        QVERIFY(id < 0 || (::shmctl(id, IPC_STAT, &found) == 0 && found.shm_cpid != ::getpid()));
+        QVERIFY(id < 0 || ::shmctl(id, IPC_STAT, &found) != 0 || found.shm_cpid != ::getpid());
     }
 
     // Anything but a running copy is reported with its reason.
