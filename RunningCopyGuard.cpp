@@ -154,7 +154,18 @@ Segment segmentUnder(const QString &keyPath)
     return found;
 }
 
+std::function<void(const QString &)> &beforeAttempt()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 } // namespace
+
+void RunningCopyGuard::setBeforeAttemptForTests(std::function<void(const QString &keyPath)> hook)
+{
+    beforeAttempt() = std::move(hook);
+}
 
 RunningCopyGuard::RunningCopyGuard(const QString &semaphoreKey, const QString &memoryKey)
     : lockKey(semaphoreKey), memoryKey(memoryKey)
@@ -217,6 +228,8 @@ RunningCopyGuard::Result RunningCopyGuard::createSegment()
     int foreignKeys = 0;
     KeptKeyFiles kept;
     for (int attempt = 0; attempt < 2 * foreignKeysTried; ++attempt) {
+        if (beforeAttempt())
+            beforeAttempt()(keyPath);
         std::unique_ptr<QSharedMemory> segment = fresh();
         if (segment->create(1)) {
             memory = std::move(segment);

@@ -3,6 +3,7 @@
 #include <QSharedMemory>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The second guard against two running copies: a one-byte shared memory
@@ -37,6 +38,10 @@ public:
     // empty when there is no private guard folder.
     static QString lockFilePath(const QString &semaphoreKey);
     static QString segmentKeyPath(const QString &memoryKey);
+
+    // Tests: runs hook with the key file's path before each attempt to
+    // create the segment under the key that file gives; empty: none.
+    static void setBeforeAttemptForTests(std::function<void(const QString &keyPath)> hook);
 
 private:
     Result createSegment();

@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSystemSemaphore>
+#include <QTimer>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <cstdlib>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -181,15 +185,14 @@ private slots:
                   "the process that made it");
         StationFolder folder(users.station);
         QVERIFY(folder.isValid());
-        const KeyFiles keys = makeKeyFiles(users.station, 0);
-        QVERIFY2(keys.key != key_t(-1), qPrintable(keys.error));
-        const Planted planted = plant(keys.key, maker, owner, live);
-        QVERIFY2(planted.id >= 0, qPrintable(planted.error));
-
-        const QString run = runStation(users.station);
+        QVector<int> planted;
+        const QString run = runStation(users.station, 1, [&](key_t key) {
+            return plantFor(key, maker, owner, live, &planted);
+        });
         QCOMPARE(run, QStringLiteral("held, then a copy runs"));
+        QCOMPARE(planted.size(), 1);
         struct shmid_ds after {};
-        QVERIFY2(::shmctl(planted.id, IPC_STAT, &after) == 0, "the other segment was removed");
+        QVERIFY2(::shmctl(planted.front(), IPC_STAT, &after) == 0, "the other segment was removed");
         QCOMPARE(after.shm_perm.cuid, maker);
         QCOMPARE(after.shm_perm.uid, owner);
         QCOMPARE(after.shm_nattch, shmatt_t(live ? 1 : 0));
@@ -198,8 +201,9 @@ private slots:
     // Segments of other users under several keys: each renewal of the key
     // file gives a key not tried before (a new file often gets the inode
     // the previous one freed, which would swing between two keys), so the
-    // start goes on. The next free inodes of the folder are learnt from
-    // files made and removed just before.
+    // start goes on. Each is planted under the key the station is about to
+    // try, and the station must still hold every key file it tried, so that
+    // whatever the file system hands out, no key can come back.
     void renewalsNeverComeBackToAKeyTried_data()
     {
         QTest::addColumn<bool>("asRoot");
@@ -217,19 +221,15 @@ private slots:
         const uid_t maker = ::geteuid() == 0 ? users.other : ::geteuid();
         StationFolder folder(users.station);
         QVERIFY(folder.isValid());
-        const KeyFiles keys = makeKeyFiles(users.station, 2);
-        QVERIFY2(keys.key != key_t(-1), qPrintable(keys.error));
-        QCOMPARE(keys.next.size(), 2);
-        std::vector<Planted> planted;
-        for (key_t key : QVector<key_t>{keys.key} + keys.next) {
-            planted.push_back(plant(key, maker, users.other, false));
-            QVERIFY2(planted.back().id >= 0, qPrintable(planted.back().error));
-        }
-
-        QCOMPARE(runStation(users.station), QStringLiteral("held, then a copy runs"));
-        for (const Planted &p : planted) {
+        QVector<int> planted;
+        const QString run = runStation(users.station, 3, [&](key_t key) {
+            return plantFor(key, maker, users.other, false, &planted);
+        });
+        QCOMPARE(run, QStringLiteral("held, then a copy runs"));
+        QCOMPARE(planted.size(), 3);
+        for (int id : qAsConst(planted)) {
             struct shmid_ds after {};
-            QVERIFY2(::shmctl(p.id, IPC_STAT, &after) == 0, "another user's segment was removed");
+            QVERIFY2(::shmctl(id, IPC_STAT, &after) == 0, "another user's segment was removed");
             QCOMPARE(after.shm_perm.uid, users.other);
         }
     }
@@ -277,10 +277,14 @@ private slots:
                                                      kind == QLatin1String("dangling"));
         QVERIFY(named.open(QIODevice::ReadOnly));
         QCOMPARE(named.readAll(), QByteArray("kept"));
-        // Nothing was made under the key of the file the link names.
+        // Nothing was made under the key of the file the link names. Another
+        // program may hold a segment under that key: made by its process, or
+        // another user's, which this user may not look at (ours it could).
         const key_t key = ::ftok(QFile::encodeName(target).constData(), 'Q');
         QVERIFY(key != key_t(-1));
-        QCOMPARE(::shmget(key, 0, 0), -1);
+        const int id = ::shmget(key, 0, 0);
+        struct shmid_ds found {};
+        QVERIFY(id < 0 || ::shmctl(id, IPC_STAT, &found) != 0 || found.shm_cpid != ::getpid());
     }
 
     // Anything but a running copy is reported with its reason.
@@ -311,8 +315,15 @@ private slots:
     {
         NSplashScreen splash(QStringLiteral(":/no-such.gif"));
         splash.show();
-        QTest::qWait(350);
-        QVERIFY(splash.pixmap().isNull());
+        // The splash takes the movie's picture at each tick of its timer;
+        // this spy hears a tick after the splash has handled it.
+        const QList<QTimer *> timers = splash.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(timers.size(), 1);
+        QSignalSpy ticks(timers.front(), &QTimer::timeout);
+        for (int tick = 1; tick <= 3; ++tick) {
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= tick, 10000);
+            QVERIFY(splash.pixmap().isNull());
+        }
     }
 
 private:
@@ -340,46 +351,86 @@ private:
         return users;
     }
 
+    // What a child asks this process while it works, one line each way.
+    using Ask = std::function<QByteArray(const QByteArray &question)>;
+
     // Runs work in a child process as user, entirely (no way back to root),
     // and hands back what it wrote. The test's own user stays itself.
     static QByteArray inChild(uid_t user, const std::function<QByteArray()> &work)
     {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
+        return inChildAsking(user, [&work](const Ask &) { return work(); }, nullptr);
+    }
+    // The same, and answer answers here what the child asks on its way.
+    static QByteArray inChildAsking(uid_t user, const std::function<QByteArray(const Ask &)> &work,
+                                    const Ask &answer)
+    {
+        int up[2];
+        int down[2];
+        if (::pipe(up) != 0)
             return "no pipe";
+        if (::pipe(down) != 0) {
+            ::close(up[0]);
+            ::close(up[1]);
+            return "no pipe";
+        }
         const pid_t child = ::fork();
         if (child == 0) {
-            ::close(pipeEnds[0]);
+            ::close(up[0]);
+            ::close(down[1]);
+            const Ask ask = [&](const QByteArray &question) {
+                writeAll(up[1], '?' + question + '\n');
+                QByteArray reply;
+                char c;
+                for (ssize_t n; (n = ::read(down[0], &c, 1)) != 0 && c != '\n';) {
+                    if (n > 0)
+                        reply.append(c);
+                    else if (errno != EINTR)
+                        break;
+                }
+                return reply;
+            };
             QByteArray out;
             if (user != ::geteuid() &&
                 (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
                  ::setresuid(user, user, user) != 0))
                 out = QByteArray("cannot become user ") + QByteArray::number(user);
             else
-                out = work();
-            for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(pipeEnds[1], out.constData() + done, out.size() - done);
-                if (n <= 0)
-                    break;
-                done += n;
-            }
+                out = work(ask);
+            writeAll(up[1], '=' + out);
             ::_exit(0);
         }
-        ::close(pipeEnds[1]);
-        QByteArray out;
+        ::close(up[1]);
+        ::close(down[0]);
+        // Questions come one at a time, each line starting with '?'; what
+        // the work wrote follows '=' up to the end.
+        QByteArray in;
         char buffer[512];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        for (ssize_t n; (n = ::read(up[0], buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 break;
-            out.append(buffer, int(n));
+            in.append(buffer, int(n));
+            for (int end; in.startsWith('?') && (end = in.indexOf('\n')) > 0; in.remove(0, end + 1))
+                writeAll(down[1], (answer ? answer(in.mid(1, end - 1)) : QByteArray()) + '\n');
         }
-        ::close(pipeEnds[0]);
+        ::close(up[0]);
+        ::close(down[1]);
         int status = 0;
         while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        return child < 0 ? QByteArray("no child") : out;
+        return child < 0 ? QByteArray("no child") : in.mid(1);
+    }
+    static void writeAll(int fd, const QByteArray &bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
     }
 
     // A temporary folder of the station's user, the TMPDIR of every child;
@@ -410,82 +461,16 @@ private:
         bool valid = false;
     };
 
-    // The station's key file, made by its user, with its key; and the keys
-    // of the next free inodes of its folder, from files made and removed.
-    struct KeyFiles {
-        key_t key = key_t(-1);
-        QVector<key_t> next;
-        QString error;
-    };
-    static KeyFiles makeKeyFiles(uid_t user, int nextCount)
-    {
-        const QByteArray out = inChild(user, [nextCount]() -> QByteArray {
-            // Other programs' stations (other tests run beside this one) may
-            // have left a segment under a key these files give: a file whose
-            // key is taken is set aside, still holding its inode, and another
-            // made, so that every key planted under is free.
-            const auto taken = [](const QString &path) {
-                const key_t key = ::ftok(QFile::encodeName(path).constData(), 'Q');
-                return key == key_t(-1) || ::shmget(key, 0, 0) >= 0 || errno != ENOENT;
-            };
-            const QString keyPath = RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject"));
-            int aside = 0;
-            for (;;) {
-                QFile keyFile(keyPath);
-                if (keyPath.isEmpty() || !keyFile.open(QIODevice::WriteOnly))
-                    return QByteArray(QByteArray("no key file: ") + keyPath.toLocal8Bit());
-                keyFile.close();
-                if (!taken(keyPath))
-                    break;
-                if (aside == 100 || !QFile::rename(keyPath, keyPath + QStringLiteral(".aside%1").arg(aside++)))
-                    return QByteArray("no free key for the key file");
-            }
-            QByteArray keys = QByteArray::number(::ftok(QFile::encodeName(keyPath).constData(), 'Q'));
-            QStringList probes;
-            for (int i = 0, free = 0; free < nextCount; ++i) {
-                if (i == 100 + nextCount)
-                    return QByteArray("no free keys for the probes");
-                const QString probePath = keyPath + QStringLiteral(".probe%1").arg(i);
-                QFile probe(probePath);
-                if (!probe.open(QIODevice::WriteOnly))
-                    return QByteArray("no probe file");
-                if (taken(probePath))
-                    continue;
-                probes.append(probePath);
-                ++free;
-                keys += ' ' + QByteArray::number(::ftok(QFile::encodeName(probePath).constData(), 'Q'));
-            }
-            for (const QString &probe : probes)
-                QFile::remove(probe);
-            return keys;
-        });
-        KeyFiles files;
-        bool ok = true;
-        const QList<QByteArray> keys = out.split(' ');
-        for (const QByteArray &key : keys) {
-            const key_t value = key_t(key.toLongLong(&ok));
-            if (!ok || value == key_t(-1)) {
-                files.error = QString::fromLocal8Bit(out);
-                return files;
-            }
-            if (files.key == key_t(-1))
-                files.key = value;
-            else
-                files.next.append(value);
-        }
-        return files;
-    }
-
     // A segment under key made by maker and given to owner (as its maker may
-    // do), attached by the test when live; removed when the test ends.
-    struct Planted {
-        int id = -1;
-        QString error;
-    };
-    Planted plant(key_t key, uid_t maker, uid_t owner, bool live)
+    // do), attached by the test when live; removed when the test ends. What
+    // a station asks for: "planted" (its id added to ids), "taken" when
+    // another program holds a segment under the key, else why it failed.
+    QByteArray plantFor(key_t key, uid_t maker, uid_t owner, bool live, QVector<int> *ids)
     {
         const QByteArray out = inChild(maker, [key, owner]() -> QByteArray {
             const int id = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+            if (id < 0 && errno == EEXIST)
+                return "taken";
             struct shmid_ds status {};
             if (id < 0 || ::shmctl(id, IPC_STAT, &status) != 0)
                 return QByteArray(std::strerror(errno));
@@ -499,36 +484,145 @@ private:
             }
             return QByteArray::number(id);
         });
-        Planted planted;
         bool ok = false;
-        planted.id = out.toInt(&ok);
-        if (!ok) {
-            planted.id = -1;
-            planted.error = QString::fromLocal8Bit(out);
-            return planted;
-        }
-        plantedIds.append(planted.id);
+        const int id = out.toInt(&ok);
+        if (!ok)
+            return out;
+        plantedIds.append(id);
         // Its maker may attach to it whoever owns it; root to any.
         if (live) {
-            void *at = ::shmat(planted.id, nullptr, SHM_RDONLY);
+            void *at = ::shmat(id, nullptr, SHM_RDONLY);
             if (at == reinterpret_cast<void *>(-1))
-                planted.error = QString::fromLocal8Bit(std::strerror(errno));
-            else
-                attachments.append(at);
+                return QByteArray("cannot attach: ") + std::strerror(errno);
+            attachments.append(at);
         }
-        if (!planted.error.isEmpty())
-            planted.id = -1;
-        return planted;
+        ids->append(id);
+        return "planted";
     }
 
-    // Two copies of the station started one after the other as user, in a
-    // child: what each guard found.
-    static QString runStation(uid_t user)
+    // The files a process has open, by device and inode.
+    static std::set<std::pair<dev_t, ino_t>> filesOpenHere()
     {
-        return QString::fromUtf8(inChild(user, []() -> QByteArray {
+        std::set<std::pair<dev_t, ino_t>> files;
+        DIR *fds = ::opendir("/proc/self/fd");
+        if (!fds)
+            return files;
+        while (const dirent *entry = ::readdir(fds)) {
+            struct stat st;
+            if (entry->d_name[0] != '.' && ::fstat(std::atoi(entry->d_name), &st) == 0)
+                files.insert({st.st_dev, st.st_ino});
+        }
+        ::closedir(fds);
+        return files;
+    }
+
+    // What the first copy of a station tries, seen in its process before each
+    // attempt. Under the first plants keys it tries, segments are planted
+    // through ask. A key that another program holds a segment under is
+    // moved off (the file set aside, held open), as the test cannot plant
+    // there and does not judge that program. Each key file tried must stay
+    // held while the copy goes on, and no key may come back.
+    class KeysTried {
+    public:
+        KeysTried(int plants, const Ask &ask) : plants(plants), ask(ask) {}
+        QByteArray problem;
+
+        void beforeAttempt(const QString &keyPath)
+        {
+            const QByteArray name = QFile::encodeName(keyPath);
+            struct stat st;
+            if (!problem.isEmpty())
+                return;
+            if (::stat(name.constData(), &st) != 0) {
+                problem = "no key file before an attempt: " + name;
+                return;
+            }
+            // Tried again without a renewal (the segment went meanwhile).
+            if (!tried.isEmpty() && tried.last().device == st.st_dev && tried.last().inode == st.st_ino)
+                return;
+            checkHeld();
+            for (int aside = 0; problem.isEmpty(); ++aside) {
+                const key_t key = ::ftok(name.constData(), 'Q');
+                for (const Tried &t : qAsConst(tried)) {
+                    if (t.key == key)
+                        problem = "key " + QByteArray::number(key) + " tried again";
+                }
+                if (!problem.isEmpty() || ::stat(name.constData(), &st) != 0)
+                    return;
+                const QByteArray reply = tried.size() < plants ? ask(QByteArray::number(key))
+                                         : ::shmget(key, 0, 0) < 0 && errno == ENOENT
+                                             ? QByteArray("free")
+                                             : QByteArray("taken");
+                if (reply != "taken") {
+                    if (reply != "planted" && reply != "free")
+                        problem = "cannot plant: " + reply;
+                    tried.append({st.st_dev, st.st_ino, key});
+                    return;
+                }
+                if (aside == 100 || !setAside(name))
+                    problem = "cannot set aside a key file another program's segment takes";
+            }
+        }
+
+    private:
+        struct Tried {
+            dev_t device;
+            ino_t inode;
+            key_t key;
+        };
+        // A file let go (unlinked and closed) frees its inode for the next
+        // file made, and with it its key.
+        void checkHeld()
+        {
+            const auto held = filesOpenHere();
+            for (const Tried &t : qAsConst(tried)) {
+                if (!held.count({t.device, t.inode}))
+                    problem = "the key file of key " + QByteArray::number(t.key) +
+                              " was let go while the guard went on: its key can come back";
+            }
+        }
+        bool setAside(const QByteArray &name)
+        {
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            const QByteArray fresh = name + ".aside";
+            const int made = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (made >= 0)
+                ::close(made);
+            if (fd < 0 || made < 0 || ::rename(fresh.constData(), name.constData()) != 0)
+                return false;
+            heldAside.append(fd); // held until the child ends
+            return true;
+        }
+
+        int plants;
+        Ask ask;
+        QVector<Tried> tried;
+        QVector<int> heldAside;
+    };
+
+    // Two copies of the station started one after the other as user, in a
+    // child: what each guard found. The first copy's key file is made
+    // first; segments are planted here through plantUnder under the first
+    // plants keys it tries (see KeysTried).
+    QString runStation(uid_t user, int plants, const std::function<QByteArray(key_t)> &plantUnder)
+    {
+        const auto answer = [&plantUnder](const QByteArray &question) {
+            return plantUnder(key_t(question.toLongLong()));
+        };
+        return QString::fromUtf8(inChildAsking(user, [plants](const Ask &ask) -> QByteArray {
+            KeysTried keys(plants, ask);
             using R = RunningCopyGuard::Result;
+            QFile keyFile(RunningCopyGuard::segmentKeyPath(QStringLiteral("SystemObject")));
+            if (!keyFile.open(QIODevice::WriteOnly))
+                return "no key file: " + QFile::encodeName(keyFile.fileName());
+            keyFile.close();
+            RunningCopyGuard::setBeforeAttemptForTests(
+                [&keys](const QString &keyPath) { keys.beforeAttempt(keyPath); });
             RunningCopyGuard first;
             const R started = first.acquire();
+            RunningCopyGuard::setBeforeAttemptForTests(nullptr);
+            if (!keys.problem.isEmpty())
+                return keys.problem;
             if (started == R::CopyRunning)
                 return QByteArray("not held: a copy was found running");
             if (started != R::Held)
@@ -540,7 +634,7 @@ private:
                                second.failure())
                     .toUtf8();
             return QByteArray("held, then a copy runs");
-        }));
+        }, answer));
     }
 
     std::unique_ptr<QTemporaryDir> tmp;
