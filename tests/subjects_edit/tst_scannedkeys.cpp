@@ -35,6 +35,7 @@ public:
     int flagged = 0;
     // Read by the thread that plays the keys.
     std::atomic<int> unflaggedAgain{0};
+    std::atomic<int> releases{0};
     quint32 largestGapMs = 0;
 
     // The X server plays the keys with the gaps asked for, but a server
@@ -49,11 +50,15 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;
+        if (event->type() == QEvent::KeyRelease) {
+            ++releases;
+            return false;
+        }
         const quint32 at = quint32(key->timestamp());
         if (presses++ > 0)
             largestGapMs = qMax(largestGapMs, at - lastAt);
@@ -147,11 +152,10 @@ void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, i
 }
 
 // A person's keys, one every gapMs, each down 60 ms; the key numbered
-// heldKey (1 for the first) is held down holdMs instead, and longer until
-// Qt has taken one of its repeats without the flag (held) or 20 s have
-// passed, and the key after it comes gapMs after its release.
+// heldKey (1 for the first) is held down holdMs instead, and the key after
+// it comes gapMs after its release.
 void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKey = 0,
-                 int holdMs = 0, std::function<bool()> held = {})
+                 int holdMs = 0)
 {
     int typed = 0;
     int after = gapMs;
@@ -161,7 +165,7 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKe
             QVERIFY(keys.press(QStringLiteral("Shift_L"), qMax(after - 20, 0)));
         QVERIFY(keys.press(QString(c), shifted ? 20 : after));
         if (++typed == heldKey) {
-            keys.wait(holdMs, held, 20000);
+            keys.wait(holdMs);
             QVERIFY(keys.release(QString(c), 0));
             after = gapMs;
         } else {
@@ -171,6 +175,49 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKe
         if (shifted)
             QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
     }
+}
+
+// The same keys with time stamps of the test's own, the held key's repeats
+// made by the test at a keyboard's pace: the first 250 ms after the press,
+// then one every 25 ms, each a release and a press with one stamp. The
+// first repeat, and every aloneEvery-th after it, has its press sent only
+// once the field has had its release: Qt cannot have found the press queued
+// and takes it without the flag, as it does a live keyboard's when the two
+// do not reach it together. alone counts the repeats sent so.
+void queueStampedTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKey,
+                        int holdMs, int aloneEvery, const std::atomic<int> &releases, int &alone)
+{
+    // In the server's past: Qt asks later things of the server at the time
+    // of the last event it saw.
+    int at = -3000 - holdMs;
+    int typed = 0;
+    int released = 0;
+    alone = 0;
+    for (const QChar c : text) {
+        const QString symbol(c);
+        const bool shifted = c.isUpper();
+        QVERIFY2(keys.sendStamped(symbol, true, shifted, at), qPrintable(symbol));
+        if (++typed == heldKey) {
+            int repeat = 0;
+            for (int t = 250; t <= holdMs; t += 25) {
+                QVERIFY(keys.sendStamped(symbol, false, shifted, at + t));
+                ++released;
+                if (repeat++ % aloneEvery == 0) {
+                    keys.wait(0, [&releases, released] { return releases >= released; }, 30000);
+                    ++alone;
+                }
+                QVERIFY(keys.sendStamped(symbol, true, shifted, at + t));
+            }
+            QVERIFY(keys.sendStamped(symbol, false, shifted, at + holdMs + 10));
+            at += holdMs + 10 + gapMs;
+        } else {
+            QVERIFY(keys.sendStamped(symbol, false, shifted, at + 60));
+            at += gapMs;
+        }
+        ++released;
+    }
+    QVERIFY(keys.sendStamped(QStringLiteral("Return"), true, false, at + 400));
+    QVERIFY(keys.sendStamped(QStringLiteral("Return"), false, false, at + 460));
 }
 
 } // namespace
@@ -197,6 +244,8 @@ private slots:
     void editorKeepsEveryScannedKey();
     void editorTakesAPersonsKeys_data();
     void editorTakesAPersonsKeys();
+    void editorTakesAHeldKeyWhateverQtFlags_data();
+    void editorTakesAHeldKeyWhateverQtFlags();
     void editorKeepsAScanStampedOutOfStep_data();
     void editorKeepsAScanStampedOutOfStep();
     void chooserOpensTheScannedSubject_data();
@@ -247,6 +296,28 @@ private:
     }
     // A held-up row needs the X server this program started.
     bool cannotHoldUp(int heldUpAfter) const { return heldUpAfter > 0 && server.pid() <= 0; }
+    // Plays a row's scan until Qt has flagged one of its presses, which is
+    // what the row is for: Qt flags a doubled key only when its press reached
+    // it together with the release before, and a machine can hand them over
+    // apart on a run. Every run must come out right; at most five are played.
+    template <typename Scan>
+    void playUntilFlagged(bool needsFlag, Scan scan)
+    {
+        for (int run = 1;; ++run) {
+            bool flagged = false;
+            scan(flagged);
+            if (QTest::currentTestFailed() || flagged || !needsFlag)
+                return;
+            QVERIFY2(run < 5, "Qt flagged no press as auto-repeated in five runs: the row shows nothing");
+            qInfo("Qt flagged no press as auto-repeated: the scan is played again.");
+            cleanup();
+            init();
+        }
+    }
+    void scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs, int heldUpAfter,
+                        int heldUpMs, bool &flagged);
+    void scanIntoChooser(int releaseToPressMs, int heldUpAfter, bool &flagged);
+    void scanIntoListSearch(int heldUpAfter, bool &flagged);
 
     const OwnXServer &server;
     std::unique_ptr<TestStation> station;
@@ -323,6 +394,14 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(bool, qtFlags);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
+    playUntilFlagged(qtFlags, [&](bool &flagged) {
+        scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, flagged);
+    });
+}
+
+void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs,
+                                     int heldUpAfter, int heldUpMs, bool &flagged)
+{
     AppGlobals::subjectSource = 1;
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
@@ -334,8 +413,7 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
-    if (qtFlags)
-        QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
+    flagged = count.flagged > 0;
     if (heldUpAfter == 0 && count.atScannerPace()) {
         QCOMPARE(field->text(), number);
         QCOMPARE(asks.count(), 1);
@@ -356,9 +434,9 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
 }
 
 // A person's keys reach the field as typed: a key held down past the repeat
-// delay gives one character, its repeats (as fast as a scanner's keys, some
-// of them unflagged when the event loop takes them one by one) swallowed; a
-// key pressed twice gives two. The operator's Return saves the number.
+// delay gives one character, its repeats (as fast as a scanner's keys)
+// swallowed; a key pressed twice gives two. The operator's Return saves the
+// number.
 void TestScannedKeys::editorTakesAPersonsKeys_data()
 {
     QTest::addColumn<QString>("typed");
@@ -388,8 +466,7 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     // key's later repeats come as fast as a scanner's keys.
     QVERIFY(keys->setRepeat(250, 25));
 
-    queueTyping(*keys, typed, gapMs, heldKey, holdMs,
-                [&count] { return count.unflaggedAgain > 0; });
+    queueTyping(*keys, typed, gapMs, heldKey, holdMs);
     QVERIFY(keys->press(QStringLiteral("Return"), 400));
     QVERIFY(keys->release(QStringLiteral("Return"), 60));
     keys->play();
@@ -401,14 +478,61 @@ void TestScannedKeys::editorTakesAPersonsKeys()
         typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
     const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
     qInfo("%d repeats, %d of them unflagged", repeats, unflaggedRepeats);
-    if (heldKey > 0) {
+    if (heldKey > 0)
         QVERIFY2(repeats >= 10, qPrintable(QStringLiteral("%1 repeats").arg(repeats)));
-        QVERIFY2(unflaggedRepeats > 0,
-                 "Qt flagged every repeat of the held key: the run shows nothing");
-    }
     QCOMPARE(field->text(), shown);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), shown);
+}
+
+// Which of a held key's repeats Qt flags depends on whether each one's
+// release and press reach it together, which the machine decides: the
+// repeats here are the test's own, some sent so that Qt takes them one by
+// one without the flag, among others it may flag. The held key still gives
+// one character, and a key pressed again after the hold gives its own.
+void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("heldKey");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("aloneEvery");
+    QTest::newRow("S11, the first 1 held 1 s, every fifth repeat alone, the second 120 ms after")
+        << "S11" << 120 << 2 << 1000 << 5;
+    QTest::newRow("S1234, the 3 held 2 s, every repeat alone") << "S1234" << 200 << 4 << 2000 << 1;
+    QTest::newRow("S1234, the 3 held 1 s, its first repeat alone") << "S1234" << 200 << 4 << 1000
+                                                                    << 100;
+}
+
+void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, gapMs);
+    QFETCH(int, heldKey);
+    QFETCH(int, holdMs);
+    QFETCH(int, aloneEvery);
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    NDialog &dialog = editor.dialog;
+    QLineEdit *field = editor.field;
+    PressCount count(field);
+
+    int alone = 0;
+    queueStampedTyping(*keys, typed, gapMs, heldKey, holdMs, aloneEvery, count.releases, alone);
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
+    const int repeats = count.presses - typed.size() - 1;
+    int typedTwice = 0;
+    for (int i = 1; i < typed.size(); ++i)
+        typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
+    const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
+    qInfo("%d repeats, %d of them unflagged, %d sent alone", repeats, unflaggedRepeats, alone);
+    QCOMPARE(repeats, (holdMs - 250) / 25 + 1);
+    QVERIFY(alone > 0);
+    QVERIFY2(unflaggedRepeats >= alone, qPrintable(QString::number(unflaggedRepeats)));
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(savedNumbers(), typed);
 }
 
 // Key events whose time stamps are out of step: one behind the key before,
@@ -467,6 +591,13 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     QFETCH(bool, qtFlags);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
+    playUntilFlagged(qtFlags, [&](bool &flagged) {
+        scanIntoChooser(releaseToPressMs, heldUpAfter, flagged);
+    });
+}
+
+void TestScannedKeys::scanIntoChooser(int releaseToPressMs, int heldUpAfter, bool &flagged)
+{
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
     NSelectSubject page;
@@ -496,8 +627,7 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
               server.pid());
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
-    if (qtFlags)
-        QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
+    flagged = count.flagged > 0;
     if (heldUpAfter == 0 && count.atScannerPace()) {
         QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
         QCOMPARE(confirmed, QStringLiteral("S10000001"));
@@ -524,6 +654,11 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     QFETCH(int, heldUpAfter);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
+    playUntilFlagged(true, [&](bool &flagged) { scanIntoListSearch(heldUpAfter, flagged); });
+}
+
+void TestScannedKeys::scanIntoListSearch(int heldUpAfter, bool &flagged)
+{
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
     NSubjectMsg page;
@@ -536,7 +671,7 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid());
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
-    QVERIFY2(count.flagged > 0, "Qt flagged no press as auto-repeated: the run shows nothing");
+    flagged = count.flagged > 0;
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
     // A scan searches at once; a person's keys once the typing pauses.
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);
