@@ -35,8 +35,9 @@ endfunction()
 # look at.
 # What every test of the sanitizer build needs in its environment: the leak
 # suppressions, stacks for undefined behaviour, and frames that outlive
-# their function caught (this compiler leaves that check off by default). Tests added with a plain
-# add_test take it with tonvela_sanitizer_environment(<test>).
+# their function caught (this compiler leaves that check off by default).
+# Tests added with a plain add_test take it with
+# tonvela_sanitizer_environment(<test>).
 set(TONVELA_SANITIZER_ENVIRONMENT "")
 if(TONVELA_SANITIZE)
     set(TONVELA_SANITIZER_ENVIRONMENT

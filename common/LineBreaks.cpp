@@ -19,11 +19,16 @@ bool breaksLine(uint c)
     }
 }
 
+namespace {
+
+// A carriage return with its line feed after it: the two are one break.
 bool isCrLf(QStringView text, int i)
 {
     return text.at(i) == QLatin1Char('\r') && i + 1 < text.size()
            && text.at(i + 1) == QLatin1Char('\n');
 }
+
+} // namespace
 
 int breaksIn(QStringView text)
 {

@@ -11,9 +11,6 @@
 namespace LineBreaks {
 
 bool breaksLine(uint c);
-// Whether the break at i is a carriage return with its line feed after it:
-// the two are one break.
-bool isCrLf(QStringView text, int i);
 // The breaks of a text, a carriage return and line feed once.
 int breaksIn(QStringView text);
 // The lines of a text: its breaks and one.

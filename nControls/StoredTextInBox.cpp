@@ -33,8 +33,8 @@ void StoredTextInBox::show(const QString &stored)
     QTimer::singleShot(0, m_box, [box = QPointer<BoundedTextEdit>(m_box), characters, lines] {
         if (!box || !box->isEnabled() || box->isReadOnly())
             return;
-        const QString notice = tr("此处最多显示%1个字、%2行，只显示了开头部分。不改动此处，保存时原文"
-                                  "完整保留；改动后只保存此处显示的文字。")
+        const QString notice = tr("此处最多显示%1个字、%2行，只显示了开头部分。"
+                                  "不改动此处，保存时原文完整保留；改动后只保存此处显示的文字。")
                                    .arg(characters)
                                    .arg(lines);
         NTimedDialog(notice, NTimedDialog::secondsToRead(notice), nullptr);

@@ -220,7 +220,8 @@ private:
                 ++i; // escapes the next character
             } else if (!quote.isNull()) {
                 // A string ends at its quote, or unclosed at a control character.
-                if (c == quote || (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+                if (c == quote || (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                    || c.unicode() == 0x7f)
                     quote = QChar();
             } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 quote = c;
@@ -342,7 +343,8 @@ private:
         const Element element = m_stack.takeLast();
         m_openStyles -= element.name == QLatin1String("style");
         if (element.name == QLatin1String("style"))
-            m_sheetDeclarations += declarationsIn(element.contentFrom, qMax(element.contentFrom, m_tagStart));
+            m_sheetDeclarations +=
+                declarationsIn(element.contentFrom, qMax(element.contentFrom, m_tagStart));
         if (element.kind == Kind::Table)
             endTable(element.table);
     }

@@ -171,13 +171,14 @@ void HeadTextLengths::frameRoom(const QTextFrame *frame)
                 + rows * 2 * (note(tableFormat.cellPadding()) + note(format.border()));
         for (int row = 0; row < table->rows(); ++row) {
             for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCellFormat cell = table->cellAt(row, column).format().toTableCellFormat();
+                const QTextTableCellFormat cell =
+                    table->cellAt(row, column).format().toTableCellFormat();
                 note(cell.leftPadding());
                 note(cell.rightPadding());
                 note(cell.leftBorder());
                 note(cell.rightBorder());
-                room += note(cell.topPadding()) + note(cell.bottomPadding()) + note(cell.topBorder())
-                        + note(cell.bottomBorder());
+                room += note(cell.topPadding()) + note(cell.bottomPadding())
+                        + note(cell.topBorder()) + note(cell.bottomBorder());
             }
         }
     }

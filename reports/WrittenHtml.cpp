@@ -126,18 +126,25 @@ qint64 styleOf(const QTextCharFormat &format, const QTextCharFormat &byDefault)
     qint64 size = 0;
     // The names are written together, unless they are the default's one.
     const QStringList names = familyNames(format);
-    if (!names.isEmpty() && (names != familyNames(byDefault) || names != QStringList{byDefault.fontFamily()}))
+    if (!names.isEmpty()
+        && (names != familyNames(byDefault) || names != QStringList{byDefault.fontFamily()}))
         size += familiesSize(names);
-    if ((format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() != byDefault.fontPointSize())
-        || format.hasProperty(QTextFormat::FontSizeAdjustment) || format.hasProperty(QTextFormat::FontPixelSize))
+    if ((format.hasProperty(QTextFormat::FontPointSize)
+         && format.fontPointSize() != byDefault.fontPointSize())
+        || format.hasProperty(QTextFormat::FontSizeAdjustment)
+        || format.hasProperty(QTextFormat::FontPixelSize))
         size += 11 + Number + 3;
-    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() != byDefault.fontWeight())
+    if (format.hasProperty(QTextFormat::FontWeight)
+        && format.fontWeight() != byDefault.fontWeight())
         size += 13 + 11 + 1;
-    if (format.hasProperty(QTextFormat::FontItalic) && format.fontItalic() != byDefault.fontItalic())
+    if (format.hasProperty(QTextFormat::FontItalic)
+        && format.fontItalic() != byDefault.fontItalic())
         size += 12 + 6 + 1;
     // " text-decoration: underline overline line-through;"
-    if (format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle)
-        || format.hasProperty(QTextFormat::FontOverline) || format.hasProperty(QTextFormat::FontStrikeOut))
+    if (format.hasProperty(QTextFormat::FontUnderline)
+        || format.hasProperty(QTextFormat::TextUnderlineStyle)
+        || format.hasProperty(QTextFormat::FontOverline)
+        || format.hasProperty(QTextFormat::FontStrikeOut))
         size += 17 + 10 + 9 + 13 + 1;
     static const struct {
         int property;
@@ -248,7 +255,8 @@ private:
                 if (cell.row() != row || cell.column() != column)
                     continue;
                 const QTextCharFormat format = cell.format();
-                size += CellParts + (widths ? Attribute : 0) + (cell.columnSpan() > 1 ? Attribute : 0)
+                size += CellParts + (widths ? Attribute : 0)
+                        + (cell.columnSpan() > 1 ? Attribute : 0)
                         + (cell.rowSpan() > 1 ? Attribute : 0) + textsOf(format);
                 if (format.hasProperty(QTextFormat::BackgroundBrush))
                     size += ColourAttribute;
@@ -274,7 +282,8 @@ private:
         if (block.userState() != -1)
             size += 17 + numberSize(block.userState());
         if (format.lineHeightType() != QTextBlockFormat::SingleHeight)
-            size += 13 + numberSize(format.lineHeight()) + 38; // "; -qt-line-height-type: line-distance;"
+            // "line-height:…" and "; -qt-line-height-type: line-distance;"
+            size += 13 + numberSize(format.lineHeight()) + 38;
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             size += 26;
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
@@ -310,7 +319,8 @@ private:
     }
 
     // Counted once for each format and default the document holds.
-    FragmentParts partsOf(const QTextFragment &fragment, int defaultIndex, const QTextCharFormat &item)
+    FragmentParts partsOf(const QTextFragment &fragment, int defaultIndex,
+                          const QTextCharFormat &item)
     {
         const qint64 key = (qint64(defaultIndex + 1) << 32) | quint32(fragment.charFormatIndex());
         const auto found = m_fragmentParts.constFind(key);

@@ -25,12 +25,12 @@ class QKeyEvent;
 // or more after the press before) or continues one. Qt misses the flag when
 // it takes the release before the press has reached it: a press whose key
 // was released at its own time stamp is a repeat all the same, as no person
-// lets a key go and presses it again within a millisecond. A stalled X server hands
-// the keys it kept over with one time stamp, flagging every doubled one: the
-// first of them looks like a hold's start and goes back to the field once
-// the next press shows it came with the others.
+// lets a key go and presses it again within a millisecond. A stalled X
+// server hands the keys it kept over with one time stamp, flagging every
+// doubled one: the first of them looks like a hold's start and goes back to
+// the field once the next press shows it came with the others.
 // The subject pages' search fields and the editor's number field feed it
-// their key presses.
+// their key presses and releases.
 class ScannerInput {
 public:
     static constexpr int kBurstPauseMs = 300;

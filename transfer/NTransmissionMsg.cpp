@@ -250,9 +250,10 @@ void NTransmissionMsg::setupHL7(const TransferSettings &settings)
             &NTransmissionMsg::onSubjectInfoReturn);
     connect(hl7Worker, &NHL7Communicate::signal_uploadFinish, this,
             &NTransmissionMsg::onHL7UploadFinish);
-    connect(hl7Worker, &NHL7Communicate::signal_uploadUnanswered, this, [this](NItemUploadTask *task) {
-        uploads->uploadUnanswered(UploadQueue::HL7Channel, task);
-    });
+    connect(hl7Worker, &NHL7Communicate::signal_uploadUnanswered, this,
+            [this](NItemUploadTask *task) {
+                uploads->uploadUnanswered(UploadQueue::HL7Channel, task);
+            });
     startWorker(hl7Worker);
     hl7Tip = QStringLiteral("%1:%2").arg(ip).arg(port);
 }

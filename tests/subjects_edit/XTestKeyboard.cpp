@@ -213,7 +213,8 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
                 XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
             if (step.until) {
-                const Clock::time_point end = Clock::now() + std::chrono::milliseconds(step.atMostMs);
+                const Clock::time_point end =
+                    Clock::now() + std::chrono::milliseconds(step.atMostMs);
                 while (!step.until() && Clock::now() < end)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }

@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +38,16 @@ public:
     std::atomic<int> unflaggedAgain{0};
     std::atomic<int> releases{0};
     quint32 largestGapMs = 0;
+
+    // The unflagged presses of the key before that were a held key's
+    // repeats: a person's own key typed twice is none.
+    int unflaggedRepeatsOf(const QString &typed) const
+    {
+        int typedTwice = 0;
+        for (int i = 1; i < typed.size(); ++i)
+            typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
+        return unflaggedAgain - typedTwice;
+    }
 
     // The X server plays the keys with the gaps asked for, but a server
     // starved of processor time stamps them late: then they are no scan.
@@ -308,7 +319,8 @@ private:
             scan(flagged);
             if (QTest::currentTestFailed() || flagged || !needsFlag)
                 return;
-            QVERIFY2(run < 5, "Qt flagged no press as auto-repeated in five runs: the row shows nothing");
+            QVERIFY2(run < 5,
+                     "Qt flagged no press as auto-repeated in five runs: the row shows nothing");
             qInfo("Qt flagged no press as auto-repeated: the scan is played again.");
             cleanup();
             init();
@@ -472,11 +484,7 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
     const int repeats = count.presses - typed.size() - 1;
-    // A person's own key twice is no repeat.
-    int typedTwice = 0;
-    for (int i = 1; i < typed.size(); ++i)
-        typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
-    const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
+    const int unflaggedRepeats = count.unflaggedRepeatsOf(typed);
     qInfo("%d repeats, %d of them unflagged", repeats, unflaggedRepeats);
     if (heldKey > 0)
         QVERIFY2(repeats >= 10, qPrintable(QStringLiteral("%1 repeats").arg(repeats)));
@@ -516,16 +524,16 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
     NDialog &dialog = editor.dialog;
     QLineEdit *field = editor.field;
     PressCount count(field);
+    // The player reads the count while it waits: it ends before the count,
+    // also when a check fails.
+    const auto stopPlayer = qScopeGuard([this] { keys.reset(); });
 
     int alone = 0;
     queueStampedTyping(*keys, typed, gapMs, heldKey, holdMs, aloneEvery, count.releases, alone);
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
     const int repeats = count.presses - typed.size() - 1;
-    int typedTwice = 0;
-    for (int i = 1; i < typed.size(); ++i)
-        typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
-    const int unflaggedRepeats = count.unflaggedAgain - typedTwice;
+    const int unflaggedRepeats = count.unflaggedRepeatsOf(typed);
     qInfo("%d repeats, %d of them unflagged, %d sent alone", repeats, unflaggedRepeats, alone);
     QCOMPARE(repeats, (holdMs - 250) / 25 + 1);
     QVERIFY(alone > 0);
