@@ -11,6 +11,8 @@
 namespace {
 
 const char kSpacing[] = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+constexpr int kSpacingChars = 8;
+constexpr int kLineSlack = 8;
 const QChar Ellipsis(0x2026);
 
 // Subject texts come from operators and hospital systems: shown as written,
@@ -70,6 +72,8 @@ QString RecordDetailText::inOneLine(const QString &value, const QFont &font, qre
     return visibleLine(line, font, room - ellipsis) + Ellipsis;
 }
 
+// The fields go on a line while they fit it and a field that does not fit
+// begins the next: the label never breaks a field, each at most a line.
 QString RecordDetailText::fieldsParagraph(const SubjectInfo &s) const
 {
     const QString pairs[][2] = {
@@ -79,11 +83,26 @@ QString RecordDetailText::fieldsParagraph(const SubjectInfo &s) const
         {tr("联系方式："), s.phone},       {tr("地址："), s.addr},
         {tr("身份证："), s.identity},      {tr("过敏史："), s.allergy},
     };
-    const qreal room = m_width / 2.0;
+    const QFontMetricsF metrics(m_font);
+    const qreal spacing = metrics.horizontalAdvance(QString(kSpacingChars, QChar::Nbsp));
+    // Room for what layout and measure may differ by on a line.
+    const qreal line = m_width - kLineSlack;
     QString pieces;
-    for (const auto &pair : pairs)
-        pieces += shownAsWritten(joinedCaption(pair[0])) +
-                  shownAsWritten(inOneLine(pair[1], m_font, room)) + QLatin1String(kSpacing);
+    qreal x = 0;
+    for (const auto &pair : pairs) {
+        const QString caption = joinedCaption(pair[0]);
+        const QString value = inOneLine(pair[1], m_font, m_width / 2.0);
+        const qreal width = metrics.horizontalAdvance(caption + value);
+        if (x > 0 && x + spacing + width > line) {
+            pieces += QLatin1String("<br>");
+            x = 0;
+        } else if (x > 0) {
+            pieces += QLatin1String(kSpacing);
+            x += spacing;
+        }
+        pieces += shownAsWritten(caption) + shownAsWritten(value);
+        x += width;
+    }
     return pieces;
 }
 
@@ -111,7 +130,7 @@ QString RecordDetailText::remarkParagraph(const QString &remark)
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(i == RemarkLines - 1 ? m_width - lastCut : m_width);
+            line.setLineWidth((i == RemarkLines - 1 ? m_width - lastCut : m_width) - kLineSlack);
             end = line.textStart() + line.textLength();
             ++*lines;
         }

@@ -8,7 +8,8 @@
 
 // The subject block of the record page, for a label of the given font and
 // width. The fields but the remark stand in one paragraph, each value in at
-// most half the width (a longer one cut, ending in "…"); the remark stands
+// most half the width (a longer one cut, ending in "…") and each field whole
+// on one line; the remark stands
 // below them in RemarkLines lines from its start, a cut one followed by a
 // link to the whole. The block always takes the remark's lines, so the test
 // list below it stands where it stands with a short remark. Whatever their

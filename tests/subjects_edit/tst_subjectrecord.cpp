@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 // A subject's record page and its test rows on a real database.
@@ -76,6 +78,20 @@ private:
     static int testListTop(NSubjectRecord *page)
     {
         return part<QWidget>(page, "scrollArea")->mapTo(page, QPoint(0, 0)).y();
+    }
+    // The lines the label lays its text out in, at its width.
+    static int laidOutLines(QLabel *label)
+    {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(label->font());
+        doc.setHtml(label->text());
+        doc.setTextWidth(label->contentsRect().width());
+        doc.size();
+        int lines = 0;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            lines += block.layout()->lineCount();
+        return lines;
     }
     static QString shownDetail(NSubjectRecord *page)
     {
@@ -588,6 +604,8 @@ void TestSubjectRecord::longTextsStayInTheirLines()
     if (field == EveryField)
         s.subjectNum = s.lastName = s.phone = s.identity = s.allergy = text;
     const auto page = shownRecord(s);
+    if (field == EveryField)
+        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_everyfieldlong")).isEmpty());
     const QString html = part<QLabel>(page.get(), "labelDetail")->text();
     const QString title = part<QLabel>(page.get(), "labelTitle")->text();
     QVERIFY2(html.size() <= plainChars + 3000, qPrintable(QString::number(html.size())));
@@ -597,11 +615,12 @@ void TestSubjectRecord::longTextsStayInTheirLines()
     QVERIFY2(shown.contains(start), qPrintable(shown.left(400)));
     QVERIFY(shown.contains(QChar(0x2026)));
     // A remark keeps its lines: the tests stand where a short remark leaves
-    // them. Other fields take no more than their line each.
+    // them. Every field stands whole on a line (the label breaks none), and
+    // the remark takes its two lines.
     if (field == Remark)
         QCOMPARE(testListTop(page.get()), plainTop);
-    else
-        QVERIFY2(testListTop(page.get()) < 648 / 2, qPrintable(QString::number(testListTop(page.get()))));
+    const int fieldLines = html.section(QStringLiteral("</p>"), 0, 0).count(QStringLiteral("<br>")) + 1;
+    QCOMPARE(laidOutLines(part<QLabel>(page.get(), "labelDetail")), fieldLines + 2);
     QCOMPARE(html.contains(QStringLiteral("href='remark'")), field == Remark || field == EveryField);
 }
 
