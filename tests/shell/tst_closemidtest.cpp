@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QWindow>
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<XTestKeyboard> keyboard;
 #endif
     QStringList asked;
+    QPointer<QTimer> answering;
     // On an X server: the keys or the close message could not be sent.
     bool realInputMissing = false;
 };
@@ -202,26 +204,29 @@ void TestCloseMidTest::enterThresholds()
 
 // Answers the question once it shows: a click on one of its buttons, or a
 // key pressed where the dialog put the keys (a real key on an X server).
+// Every further question, and one where none is wanted, is answered by
+// keeping. The questions' texts go into asked.
 void TestCloseMidTest::answerWhenAsked(Answer answer)
 {
-    if (answer == Answer::NotAsked)
-        return;
     auto *poll = new QTimer(window.get());
-    connect(poll, &QTimer::timeout, this, [this, poll, answer] {
+    auto *answered = new QPointer<NDialog>;
+    connect(poll, &QTimer::destroyed, [answered] { delete answered; });
+    connect(poll, &QTimer::timeout, this, [this, answered, answer] {
         NDialog *dialog = shownDialog();
-        if (!dialog)
+        if (!dialog || dialog == *answered)
             return;
-        poll->deleteLater();
-        poll->stop();
+        const Answer given = answered->isNull() ? answer : Answer::Cancel;
+        *answered = dialog;
         // The box breaks its text into lines.
         asked << shownTexts(dialog).remove(QLatin1Char('\n'));
-        const char *button = answer == Answer::GoOn ? "btnQuestion_confirm" : "btnQuestion_cancel";
-        if (answer == Answer::GoOn || answer == Answer::Cancel) {
+        if (given == Answer::GoOn || given == Answer::Cancel || given == Answer::NotAsked) {
+            const char *button =
+                given == Answer::GoOn ? "btnQuestion_confirm" : "btnQuestion_cancel";
             auto *b = dialog->findChild<QPushButton *>(QLatin1String(button));
             QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
             return;
         }
-        const QString key = answer == Answer::ReturnKey ? "Return" : "Escape";
+        const QString key = given == Answer::ReturnKey ? "Return" : "Escape";
 #ifdef TONVELA_XVFB_RUN
         if (onXServer()) {
             keyboard = std::make_unique<XTestKeyboard>();
@@ -233,9 +238,10 @@ void TestCloseMidTest::answerWhenAsked(Answer answer)
         }
 #endif
         QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
-        QTest::keyClick(keys, answer == Answer::ReturnKey ? Qt::Key_Return : Qt::Key_Escape);
+        QTest::keyClick(keys, given == Answer::ReturnKey ? Qt::Key_Return : Qt::Key_Escape);
     });
     poll->start(10);
+    answering = poll;
 }
 
 // Runs the event loop as the station's main does, closes the window by the
@@ -249,7 +255,8 @@ bool TestCloseMidTest::runAndClose(Route route, Answer answer)
     stayed.setSingleShot(true);
     connect(&stayed, &QTimer::timeout, [] { QCoreApplication::exit(StayedCode); });
     const auto mark = [&] {
-        QMetaObject::invokeMethod(this, [&] { stayed.start(0); }, Qt::QueuedConnection);
+        // Posted to the timer: a mark left behind by a quit goes with it.
+        QMetaObject::invokeMethod(&stayed, [&stayed] { stayed.start(0); }, Qt::QueuedConnection);
     };
     QTimer closed;
     QTimer::singleShot(0, this, [&, route, answer] {
@@ -274,6 +281,7 @@ bool TestCloseMidTest::runAndClose(Route route, Answer answer)
     const int code = QApplication::exec();
     stayed.stop();
     closed.stop();
+    delete answering;
     if (realInputMissing)
         QTest::qFail("the X server took no key or close message", __FILE__, __LINE__);
     return code != StayedCode;
@@ -344,6 +352,7 @@ void TestCloseMidTest::nothingUnsavedQuitsAtOnce()
         enterThresholds();
         answerWhenAsked(Answer::GoOn);
         liveTestPage()->findChild<QPushButton *>(QStringLiteral("btnBack"))->click();
+        delete answering;
         QVERIFY(liveTestPage()->isHidden());
     }
     asked.clear();
