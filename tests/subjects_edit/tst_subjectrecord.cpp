@@ -56,6 +56,7 @@ private slots:
     void pictures();
     void longTextsStayInTheirLines_data();
     void longTextsStayInTheirLines();
+    void wholeRemarkOnDemand_data();
     void wholeRemarkOnDemand();
     void viewBlocksAtTheirBound_data();
     void viewBlocksAtTheirBound();
@@ -624,12 +625,22 @@ void TestSubjectRecord::longTextsStayInTheirLines()
     QCOMPARE(html.contains(QStringLiteral("href='remark'")), field == Remark || field == EveryField);
 }
 
+void TestSubjectRecord::wholeRemarkOnDemand_data()
+{
+    pictures_data();
+}
+
+// The link after a cut remark opens the whole of it, in blocks that cost
+// what they show; the viewer is kept as a picture.
 void TestSubjectRecord::wholeRemarkOnDemand()
 {
+    QFETCH(QString, language);
+    useStationLanguage(language);
     SubjectInfo s = sampleSubject();
     s.remark = words(1 << 20);
     const auto page = shownRecord(s);
     QString viewed;
+    QString picture;
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets() + page->findChildren<QWidget *>()) {
@@ -637,6 +648,7 @@ void TestSubjectRecord::wholeRemarkOnDemand()
             auto *view = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
             if (view && dialog->isVisible()) {
                 viewed = view->toPlainText();
+                picture = saveTestPicture(dialog, QStringLiteral("subjectrecord_remark_") + language);
                 dialog->reject();
                 poll.stop();
                 return;
@@ -646,6 +658,8 @@ void TestSubjectRecord::wholeRemarkOnDemand()
     poll.start(10);
     emit part<QLabel>(page.get(), "labelDetail")->linkActivated(QStringLiteral("remark"));
     QVERIFY(!poll.isActive());
+    useStationLanguage(QStringLiteral("zh"));
+    QVERIFY(!picture.isEmpty());
     int longest = 0;
     for (const QString &block : viewed.split(QLatin1Char('\n')))
         longest = qMax(longest, block.size());
