@@ -246,17 +246,24 @@ void TestCloseMidTest::answerWhenAsked(Answer answer)
 
 // Runs the event loop as the station's main does, closes the window by the
 // route in it and answers the question; true when the station quit. Once the
-// close was handled a mark is posted behind whatever the station posted; the
-// mark ends the loop one turn later, so a quit the station asked for ends it
-// first.
+// close was handled a mark is posted behind whatever the station posted. When
+// the mark runs, a quit the station asked for has been handled, and a loop
+// started then ends at once (Qt keeps the quit until the application loop
+// returns): the mark ends the loop only when the station stayed.
 bool TestCloseMidTest::runAndClose(Route route, Answer answer)
 {
-    QTimer stayed;
-    stayed.setSingleShot(true);
-    connect(&stayed, &QTimer::timeout, [] { QCoreApplication::exit(StayedCode); });
-    const auto mark = [&] {
-        // Posted to the timer: a mark left behind by a quit goes with it.
-        QMetaObject::invokeMethod(&stayed, [&stayed] { stayed.start(0); }, Qt::QueuedConnection);
+    QObject markContext;
+    const auto mark = [&markContext] {
+        QMetaObject::invokeMethod(
+            &markContext,
+            [] {
+                QEventLoop probe;
+                QMetaObject::invokeMethod(&probe, [&probe] { probe.exit(0); },
+                                          Qt::QueuedConnection);
+                if (probe.exec() != -1)
+                    QCoreApplication::exit(StayedCode);
+            },
+            Qt::QueuedConnection);
     };
     QTimer closed;
     QTimer::singleShot(0, this, [&, route, answer] {
@@ -279,7 +286,6 @@ bool TestCloseMidTest::runAndClose(Route route, Answer answer)
         realInputMissing |= !closeAsWindowManager(window.get());
     });
     const int code = QApplication::exec();
-    stayed.stop();
     closed.stop();
     delete answering;
     if (realInputMissing)
