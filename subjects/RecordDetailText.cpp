@@ -77,11 +77,11 @@ QString RecordDetailText::inOneLine(const QString &value, const QFont &font, qre
 QString RecordDetailText::fieldsParagraph(const SubjectInfo &s) const
 {
     const QString pairs[][2] = {
-        {tr("ID："), s.subjectNum},        {tr("姓氏："), s.lastName},
-        {tr("名称："), s.name},            {tr("性别："), s.sexText},
-        {tr("年龄："), s.ageText()},       {tr("出生日期："), s.birthdayText()},
-        {tr("联系方式："), s.phone},       {tr("地址："), s.addr},
-        {tr("身份证："), s.identity},      {tr("过敏史："), s.allergy},
+        {tr("ID："), s.subjectNum},   {tr("姓氏："), s.lastName},
+        {tr("名称："), s.name},       {tr("性别："), s.sexText},
+        {tr("年龄："), s.ageText()},  {tr("出生日期："), s.birthdayText()},
+        {tr("联系方式："), s.phone},  {tr("地址："), s.addr},
+        {tr("身份证："), s.identity}, {tr("过敏史："), s.allergy},
     };
     const QFontMetricsF metrics(m_font);
     const qreal spacing = metrics.horizontalAdvance(QString(kSpacingChars, QChar::Nbsp));
@@ -145,12 +145,13 @@ QString RecordDetailText::remarkParagraph(const QString &remark)
     if (m_remarkCut) {
         shown = held(tail, &lines);
         QString kept = start.left(shown);
-        while (!kept.isEmpty() && (QChar(kept.back()).isSpace() || QChar(kept.back()) == QChar(0x200B)))
+        while (!kept.isEmpty() &&
+               (QChar(kept.back()).isSpace() || QChar(kept.back()) == QChar(0x200B)))
             kept.chop(1);
         if (!kept.isEmpty() && QChar(kept.back()).isHighSurrogate())
             kept.chop(1);
-        html += shownAsWritten(kept) + Ellipsis + QStringLiteral(" <a href='%1'>%2</a>")
-                                                      .arg(wholeRemarkLink(), link.toHtmlEscaped());
+        html += shownAsWritten(kept) + Ellipsis +
+                QStringLiteral(" <a href='%1'>%2</a>").arg(wholeRemarkLink(), link.toHtmlEscaped());
     } else {
         html += shownAsWritten(remark);
     }

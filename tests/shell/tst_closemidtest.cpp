@@ -9,10 +9,10 @@
 #include "audiometry/NAudiometerTest.h"
 #include "audiometry/NPureToneTest.h"
 #include "common/GlobalHelpers.h"
-#include "nControls/NControlsTestSupport.h"
 #include "device/NDeviceMsg.h"
 #include "device/NSerialPort.h"
 #include "device/NUseDevice.h"
+#include "nControls/NControlsTestSupport.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "subjects/NSelectSubject.h"
@@ -258,8 +258,8 @@ bool TestCloseMidTest::runAndClose(Route route, Answer answer)
             &markContext,
             [] {
                 QEventLoop probe;
-                QMetaObject::invokeMethod(&probe, [&probe] { probe.exit(0); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &probe, [&probe] { probe.exit(0); }, Qt::QueuedConnection);
                 if (probe.exec() != -1)
                     QCoreApplication::exit(StayedCode);
             },

@@ -606,7 +606,8 @@ void TestSubjectRecord::longTextsStayInTheirLines()
         s.subjectNum = s.lastName = s.phone = s.identity = s.allergy = text;
     const auto page = shownRecord(s);
     if (field == EveryField)
-        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_everyfieldlong")).isEmpty());
+        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_everyfieldlong"))
+                     .isEmpty());
     const QString html = part<QLabel>(page.get(), "labelDetail")->text();
     const QString title = part<QLabel>(page.get(), "labelTitle")->text();
     QVERIFY2(html.size() <= plainChars + 3000, qPrintable(QString::number(html.size())));
@@ -620,9 +621,11 @@ void TestSubjectRecord::longTextsStayInTheirLines()
     // the remark takes its two lines.
     if (field == Remark)
         QCOMPARE(testListTop(page.get()), plainTop);
-    const int fieldLines = html.section(QStringLiteral("</p>"), 0, 0).count(QStringLiteral("<br>")) + 1;
+    const int fieldLines =
+        html.section(QStringLiteral("</p>"), 0, 0).count(QStringLiteral("<br>")) + 1;
     QCOMPARE(laidOutLines(part<QLabel>(page.get(), "labelDetail")), fieldLines + 2);
-    QCOMPARE(html.contains(QStringLiteral("href='remark'")), field == Remark || field == EveryField);
+    QCOMPARE(html.contains(QStringLiteral("href='remark'")),
+             field == Remark || field == EveryField);
 }
 
 void TestSubjectRecord::wholeRemarkOnDemand_data()
@@ -648,7 +651,8 @@ void TestSubjectRecord::wholeRemarkOnDemand()
             auto *view = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
             if (view && dialog->isVisible()) {
                 viewed = view->toPlainText();
-                picture = saveTestPicture(dialog, QStringLiteral("subjectrecord_remark_") + language);
+                picture =
+                    saveTestPicture(dialog, QStringLiteral("subjectrecord_remark_") + language);
                 dialog->reject();
                 poll.stop();
                 return;

@@ -170,7 +170,8 @@ private slots:
         for (const char *language : {"zh", "en"}) {
             QTest::addRow("%s, page 9 of 9", language) << language << 450 << 9;
             QTest::addRow("%s, page 10 of 10", language) << language << 451 << 10;
-            QTest::addRow("%s, page 1201 of 60,029 subjects", language) << language << 60029 << 1201;
+            QTest::addRow("%s, page 1201 of 60,029 subjects", language)
+                << language << 60029 << 1201;
             QTest::addRow("%s, page 99,999 of 99,999", language) << language << 4999950 << 99999;
             QTest::addRow("%s, page 100,000 of 100,000", language) << language << 4999951 << 100000;
             QTest::addRow("%s, page 123,456 of 123,456", language) << language << 6172800 << 123456;
