@@ -5,6 +5,7 @@
 #include "settings/NConfigMsg.h"
 #include "NUsingHelpPage.h"
 #include "OAEDeviceUse.h"
+#include "audiometry/NAudiometerTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
@@ -26,6 +27,7 @@
 #include "users/UserAccounts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -102,8 +104,7 @@ NMainDialog::NMainDialog(QWidget *parent) : QDialog(parent), ui(new Ui::NMainDia
     on_btnTest_clicked();
     connect(&clockTimer, &QTimer::timeout, this, &NMainDialog::onTimeout);
     clockTimer.start(1000);
-    connect(ui->btnExitApp, &QPushButton::clicked, qApp, &QCoreApplication::quit,
-            Qt::QueuedConnection);
+    connect(ui->btnExitApp, &QPushButton::clicked, this, &NMainDialog::onExitApp);
     connect(ui->btnMinSize, &QPushButton::clicked, this, &QWidget::showMinimized);
     setDeviceConnectState(false, false, QString());
     ui->progressBar->setValue(0);
@@ -431,6 +432,34 @@ void NMainDialog::onTimeout()
     const QDateTime now = QDateTime::currentDateTime();
     AppGlobals::currentTime = now.time();
     AppGlobals::currentDate = now.date();
+}
+
+void NMainDialog::onExitApp()
+{
+    if (mayQuit())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// A test page that holds a test or a diagnosis not yet stored asks its own
+// question first, as its back button does; every one open must be let go.
+bool NMainDialog::mayQuit()
+{
+    const QList<NAudiometerTest *> testPages = findChildren<NAudiometerTest *>();
+    for (NAudiometerTest *page : testPages)
+        if (!page->isHidden() && !page->mayLeave())
+            return false;
+    return true;
+}
+
+// The window manager's close and any other close of the window end the
+// station as the exit button does, and ask as it does.
+void NMainDialog::closeEvent(QCloseEvent *event)
+{
+    if (!mayQuit()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void NMainDialog::keyPressEvent(QKeyEvent *event)

@@ -100,11 +100,14 @@ private slots:
     void on_btnPrintStop_clicked(bool checked);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void onExitApp();
+    bool mayQuit();
     void createTransferPage();
     NTransmissionMsg *transmission() const;
     void showTransferChannels();

@@ -553,17 +553,20 @@ bool NAudiometerTest::isNothingUnsaved() const
     return false;
 }
 
-void NAudiometerTest::on_btnBack_clicked()
+bool NAudiometerTest::mayLeave()
 {
     const bool nothingUnsaved = isNothingUnsaved();
-    if (nothingUnsaved && ui->btnUpdateDiagnosis->isHidden()) {
-        emit signal_back();
-        return;
-    }
+    if (nothingUnsaved && ui->btnUpdateDiagnosis->isHidden())
+        return true;
     const QString text =
         nothingUnsaved ? tr("诊断信息尚未保存，直接返回将导致修改丢失，是否继续？")
                        : tr("该受试者数据尚未保存，直接返回将导致测试数据丢失，是否继续？");
-    if (ask(NMessageBox::Question, tr("信息未保存"), text, tr("继续返回")) == 1)
+    return ask(NMessageBox::Question, tr("信息未保存"), text, tr("继续返回")) == 1;
+}
+
+void NAudiometerTest::on_btnBack_clicked()
+{
+    if (mayLeave())
         emit signal_back();
 }
 

@@ -38,6 +38,10 @@ public:
     void checkSpeechSupport();
     void paintPureToneChart(QPaintDevice *device);
     void finishTest() { on_btnFinish_clicked(); }
+    // Whether the page may be left: at once when it holds no test or
+    // diagnosis that is not stored, else when the operator goes on past the
+    // page's question.
+    bool mayLeave();
 
 signals:
     void signal_back();

@@ -2,6 +2,7 @@
 
 class QHeaderView;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QWidget;
@@ -20,3 +21,7 @@ int columnHeadWidth(QHeaderView *header, int section);
 // A button of the given width, or wider where its text with the style
 // sheet's padding on each side needs more (a longer translation).
 void fitButtonToText(QPushButton *button, int width, int padding);
+
+// The width a line edit needs to show the text whole, with its frame, the
+// padding its style gives it and room for the cursor after the text.
+int lineEditWidthFor(QLineEdit *edit, const QString &text);

@@ -12,30 +12,35 @@
 #include "storage/SqlHelpers.h"
 #include "subjects/MainWindowServices.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/RecordDetailText.h"
 #include "subjects/SubjectPageLink.h"
 
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 
 namespace {
 
 // The report kinds the filter offers, in this order.
 const char *const kReportKinds[] = {"A_0", "A_1", "C_0"};
-const char kSpacing[] = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
 constexpr int kTestColumns = 12;
-
-// Subject texts come from operators and hospital systems: shown as written,
-// never read as markup; line breaks stay line breaks.
-QString shownAsWritten(const QString &value)
-{
-    return value.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
-}
+// The title row's back button, spacing and margins.
+constexpr int kTitleRowBesides = 120;
+// The whole remark's viewer.
+const QSize kRemarkViewSize(760, 440);
 
 } // namespace
 
 NSubjectRecord::NSubjectRecord(QWidget *parent) : QFrame(parent), ui(new Ui::NSubjectRecord)
 {
     ui->setupUi(this);
+    ui->labelDetail->setTextFormat(Qt::RichText);
+    ui->labelDetail->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(ui->labelDetail, &QLabel::linkActivated, this, &NSubjectRecord::showWholeRemark);
+    ui->labelDetail->installEventFilter(this);
     ui->btnStartONIDTest->hide();
     updateONIDButton();
     reportKindNames.insert(QStringLiteral("A_0"), tr("纯音听力报告"));
@@ -64,34 +69,43 @@ void NSubjectRecord::updateONIDButton()
     ui->btnStartONIDTest->setVisible(AppGlobals::onidEnabled);
 }
 
-QString NSubjectRecord::detailHtml(const SubjectInfo &s)
-{
-    const QString pairs[][2] = {
-        {tr("ID："), s.subjectNum},        {tr("姓氏："), s.lastName},
-        {tr("名称："), s.name},            {tr("性别："), s.sexText},
-        {tr("年龄："), s.ageText()},       {tr("出生日期："), s.birthdayText()},
-        {tr("联系方式："), s.phone},       {tr("地址："), s.addr},
-        {tr("身份证："), s.identity},      {tr("过敏史："), s.allergy},
-        {tr("备注："), s.remark},
-    };
-    // A line may break inside a long value, never inside a caption or
-    // between a caption and its value: word joiners hold them together.
-    const QChar joiner(0x2060);
-    QString pieces;
-    for (const auto &pair : pairs) {
-        QString caption;
-        for (const QChar c : pair[0])
-            caption += c + QString(joiner);
-        pieces += shownAsWritten(caption) + shownAsWritten(pair[1]) + QLatin1String(kSpacing);
-    }
-    return QStringLiteral("<p style='line-height:150%'>") + pieces + QStringLiteral("</p>");
-}
-
+// Every value is fitted to the room the page gives it, so the page costs
+// what it shows whatever the subject's texts hold.
 void NSubjectRecord::showSubjectInfo()
 {
-    ui->labelTitle->setText(subject.fullName() + QStringLiteral("-") + tr("档案"));
-    ui->labelDetail->setTextFormat(Qt::RichText);
-    ui->labelDetail->setText(detailHtml(subject));
+    // The widths are those of the page's own size before it is first shown.
+    {
+        const QScopedValueRollback<bool> fitting(fittingDetail, true);
+        layout()->activate();
+    }
+    const QString after = QStringLiteral("-") + tr("档案");
+    const QFont titleFont = ui->labelTitle->font();
+    const qreal titleRoom = qMax(100, width() - kTitleRowBesides) -
+                            QFontMetricsF(titleFont).horizontalAdvance(after);
+    ui->labelTitle->setText(RecordDetailText::inOneLine(subject.fullName(), titleFont, titleRoom) +
+                            after);
+    detailWidth = ui->labelDetail->contentsRect().width();
+    ui->labelDetail->setText(
+        RecordDetailText(subject, ui->labelDetail->font(), detailWidth).html());
+}
+
+void NSubjectRecord::showWholeRemark()
+{
+    NDialog dialog;
+    auto *view = new QPlainTextEdit;
+    view->setReadOnly(true);
+    view->setFixedSize(kRemarkViewSize);
+    view->setPlainText(RecordDetailText::inViewBlocks(subject.remark));
+    dialog.setContent(view, tr("备注"));
+    dialog.exec();
+}
+
+bool NSubjectRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->labelDetail && event->type() == QEvent::Resize && !fittingDetail &&
+        ui->labelDetail->contentsRect().width() != detailWidth)
+        showSubjectInfo();
+    return QFrame::eventFilter(watched, event);
 }
 
 void NSubjectRecord::clearTests()
@@ -318,4 +332,6 @@ void NSubjectRecord::resizeEvent(QResizeEvent *e)
 {
     ui->widgetTests->resize(ui->scrollArea->width() - 10, ui->widgetTests->height());
     QWidget::resizeEvent(e);
+    if (e->size().width() != e->oldSize().width())
+        showSubjectInfo();
 }

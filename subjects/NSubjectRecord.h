@@ -35,9 +35,6 @@ public:
     void loadTests();
     void clearTests();
 
-    // The subject block as shown: one paragraph, every value escaped.
-    static QString detailHtml(const SubjectInfo &subject);
-
     void onViewTestData(const TestInfo &t);
     void onTestDel(const TestInfo &t);
 
@@ -53,10 +50,12 @@ private slots:
     void on_btnStartONIDTest_clicked();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
+    void showWholeRemark();
     bool audiometerShows(QString &testNumber) const;
     void showAllTests();
     void showKind(const QString &key);
@@ -68,4 +67,7 @@ private:
     QList<QWidget *> savedItems;
     QHash<QString, QString> reportKindNames;
     bool filtered = false;
+    // The subject block's width when it was last written.
+    int detailWidth = -1;
+    bool fittingDetail = false;
 };

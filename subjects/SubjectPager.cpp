@@ -2,6 +2,8 @@
 
 #include "subjects/SubjectListQuery.h"
 
+#include "nControls/TextRoom.h"
+
 #include <QAbstractButton>
 #include <QIntValidator>
 #include <QLabel>
@@ -11,6 +13,7 @@ SubjectPager::SubjectPager(const Controls &controls, QObject *parent)
     : QObject(parent), ui(controls), validator(new QIntValidator(1, 1, controls.page))
 {
     ui.page->setValidator(validator);
+    formWidth = ui.page->minimumWidth();
     connect(ui.first, &QAbstractButton::clicked, this, [this] { goTo(1); });
     connect(ui.previous, &QAbstractButton::clicked, this,
             [this] { goTo(qMax(1, currentPage - 1)); });
@@ -38,6 +41,7 @@ void SubjectPager::setCount(int pages)
     pageCount = pages;
     ui.count->setText(QLatin1Char('/') + QString::number(pageCount));
     validator->setRange(1, pageCount);
+    fitPageField();
     currentPage = qMin(currentPage, pageCount);
     showPage();
 }
@@ -88,4 +92,18 @@ void SubjectPager::showPage()
     ui.first->setEnabled(currentPage > 1);
     ui.next->setEnabled(currentPage < pageCount);
     ui.last->setEnabled(currentPage < pageCount);
+}
+
+// The field shows every page up to the count whole: as many of the font's
+// widest digit as the count has digits, never narrower than the form's field.
+void SubjectPager::fitPageField()
+{
+    ui.page->ensurePolished();
+    const QFontMetrics metrics = ui.page->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    const QString largest(QString::number(pageCount).size(), widest);
+    ui.page->setFixedWidth(qMax(formWidth, lineEditWidthFor(ui.page, largest)));
 }

@@ -51,11 +51,13 @@ private:
     void onTextEdited(const QString &text);
     void showPage();
     void setCount(int pages);
+    void fitPageField();
 
     Controls ui;
     QIntValidator *validator;
     int currentPage = 1;
     int pageCount = 1;
+    int formWidth = 0;
     int pageBeforeSearch = 1;
     bool searching = false;
 };

@@ -439,6 +439,14 @@
         <source>修改受试者资料</source>
         <translation>Modify Subject</translation>
     </message>
+    <message>
+        <source>查看全部</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Remark</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -6,6 +6,7 @@
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects/RecordDetailText.h"
 #include "subjects/SubjectStore.h"
 #include "users/TestStation.h"
 
@@ -13,7 +14,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 // A subject's record page and its test rows on a real database.
@@ -49,8 +54,52 @@ private slots:
     void editingUpdatesTheBlock();
     void pictures_data();
     void pictures();
+    void longTextsStayInTheirLines_data();
+    void longTextsStayInTheirLines();
+    void wholeRemarkOnDemand_data();
+    void wholeRemarkOnDemand();
+    void viewBlocksAtTheirBound_data();
+    void viewBlocksAtTheirBound();
+    void longRemarkPictures_data();
+    void longRemarkPictures();
 
 private:
+    // The record page at the size the main window gives it on a 1366 x 768
+    // screen, showing the subject.
+    std::unique_ptr<NSubjectRecord> shownRecord(const SubjectInfo &s)
+    {
+        auto page = std::make_unique<NSubjectRecord>();
+        page->resize(1366, 648);
+        page->show();
+        page->setSubjectInfo(s);
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(page.get())); }();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    static int testListTop(NSubjectRecord *page)
+    {
+        return part<QWidget>(page, "scrollArea")->mapTo(page, QPoint(0, 0)).y();
+    }
+    // The lines the label lays its text out in, at its width.
+    static int laidOutLines(QLabel *label)
+    {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(label->font());
+        doc.setHtml(label->text());
+        doc.setTextWidth(label->contentsRect().width());
+        doc.size();
+        int lines = 0;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            lines += block.layout()->lineCount();
+        return lines;
+    }
+    static QString shownDetail(NSubjectRecord *page)
+    {
+        QTextDocument detail;
+        detail.setHtml(part<QLabel>(page, "labelDetail")->text());
+        return detail.toPlainText();
+    }
     QString storeSubject(SubjectInfo &s)
     {
         [&] { QVERIFY(insertSubject(mainConnectionName(), s)); }();
@@ -496,6 +545,188 @@ void TestSubjectRecord::pictures()
     detail.setHtml(part<QLabel>(&page, "labelDetail")->text());
     QVERIFY2(detail.toPlainText().contains(s.remark), qPrintable(detail.toPlainText()));
     QCOMPARE(shownRows(page).size(), s.testCount);
+}
+
+namespace {
+
+// Texts as long as a hospital look-up or an import may store them.
+QString words(int size)
+{
+    const QString word = QStringLiteral("hearing ");
+    return word.repeated(size / word.size() + 1).left(size);
+}
+QString chinese(int size)
+{
+    const QString sentence = QStringLiteral("患者自述双耳耳鸣三年，近期加重，建议复查。");
+    return sentence.repeated(size / sentence.size() + 1).left(size);
+}
+QString shortLines(int size)
+{
+    const QString line = QStringLiteral("复查\n");
+    return line.repeated(size / line.size() + 1).left(size);
+}
+
+enum Field { Remark, Name, Address, EveryField };
+
+} // namespace
+
+void TestSubjectRecord::longTextsStayInTheirLines_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("remark of 10,000 characters") << int(Remark) << chinese(10000);
+    QTest::newRow("remark of 1 MB words") << int(Remark) << words(1 << 20);
+    QTest::newRow("remark of 1 MB short lines") << int(Remark) << shortLines(1 << 20);
+    QTest::newRow("remark of 1 MB without a break") << int(Remark) << QString(1 << 20, 'x');
+    QTest::newRow("name of 300,000 characters") << int(Name) << chinese(300000);
+    QTest::newRow("name of 1 MB words") << int(Name) << words(1 << 20);
+    QTest::newRow("address of 1 MB lines") << int(Address) << shortLines(1 << 20);
+    QTest::newRow("1 MB in every field") << int(EveryField) << words(1 << 20);
+}
+
+// The page shows a start of each long text and hands layout about what a
+// short subject gives it: the cost does not grow with the texts.
+void TestSubjectRecord::longTextsStayInTheirLines()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    SubjectInfo s = sampleSubject();
+    s.remark = QStringLiteral("复查");
+    const auto plain = shownRecord(s);
+    const int plainTop = testListTop(plain.get());
+    const int plainChars = part<QLabel>(plain.get(), "labelDetail")->text().size();
+
+    if (field == Remark || field == EveryField)
+        s.remark = text;
+    if (field == Name || field == EveryField)
+        s.name = text;
+    if (field == Address || field == EveryField)
+        s.addr = text;
+    if (field == EveryField)
+        s.subjectNum = s.lastName = s.phone = s.identity = s.allergy = text;
+    const auto page = shownRecord(s);
+    if (field == EveryField)
+        QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_everyfieldlong"))
+                     .isEmpty());
+    const QString html = part<QLabel>(page.get(), "labelDetail")->text();
+    const QString title = part<QLabel>(page.get(), "labelTitle")->text();
+    QVERIFY2(html.size() <= plainChars + 3000, qPrintable(QString::number(html.size())));
+    QVERIFY2(title.size() <= 300, qPrintable(QString::number(title.size())));
+    const QString shown = shownDetail(page.get());
+    const QString start = text.section(QLatin1Char('\n'), 0, 0).left(12);
+    QVERIFY2(shown.contains(start), qPrintable(shown.left(400)));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    // A remark keeps its lines: the tests stand where a short remark leaves
+    // them. Every field stands whole on a line (the label breaks none), and
+    // the remark takes its two lines.
+    if (field == Remark)
+        QCOMPARE(testListTop(page.get()), plainTop);
+    const int fieldLines =
+        html.section(QStringLiteral("</p>"), 0, 0).count(QStringLiteral("<br>")) + 1;
+    QCOMPARE(laidOutLines(part<QLabel>(page.get(), "labelDetail")), fieldLines + 2);
+    QCOMPARE(html.contains(QStringLiteral("href='remark'")),
+             field == Remark || field == EveryField);
+}
+
+void TestSubjectRecord::wholeRemarkOnDemand_data()
+{
+    pictures_data();
+}
+
+// The link after a cut remark opens the whole of it, in blocks that cost
+// what they show; the viewer is kept as a picture.
+void TestSubjectRecord::wholeRemarkOnDemand()
+{
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    SubjectInfo s = sampleSubject();
+    s.remark = words(1 << 20);
+    const auto page = shownRecord(s);
+    QString viewed;
+    QString picture;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets() + page->findChildren<QWidget *>()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            auto *view = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
+            if (view && dialog->isVisible()) {
+                viewed = view->toPlainText();
+                picture =
+                    saveTestPicture(dialog, QStringLiteral("subjectrecord_remark_") + language);
+                dialog->reject();
+                poll.stop();
+                return;
+            }
+        }
+    });
+    poll.start(10);
+    emit part<QLabel>(page.get(), "labelDetail")->linkActivated(QStringLiteral("remark"));
+    QVERIFY(!poll.isActive());
+    useStationLanguage(QStringLiteral("zh"));
+    QVERIFY(!picture.isEmpty());
+    int longest = 0;
+    for (const QString &block : viewed.split(QLatin1Char('\n')))
+        longest = qMax(longest, block.size());
+    QVERIFY2(longest <= 2000, qPrintable(QString::number(longest)));
+    QCOMPARE(viewed.remove(QLatin1Char('\n')), s.remark);
+}
+
+void TestSubjectRecord::viewBlocksAtTheirBound_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QList<int>>("blocks");
+    QTest::newRow("2,000 letters") << QString(2000, 'a') << QList<int>{2000};
+    QTest::newRow("2,001 letters") << QString(2001, 'a') << QList<int>{2000, 1};
+    QTest::newRow("words broken before the bound")
+        << QStringLiteral("abcdef ").repeated(300) << QList<int>{1995, 105};
+    QTest::newRow("a pair of UTF-16 units at the bound")
+        << QString(1999, 'a') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b")
+        << QList<int>{1999, 3};
+    QTest::newRow("line breaks kept") << QStringLiteral("a\nb\n\nc") << QList<int>{1, 1, 0, 1};
+}
+
+void TestSubjectRecord::viewBlocksAtTheirBound()
+{
+    QFETCH(QString, remark);
+    QFETCH(QList<int>, blocks);
+    const QString viewed = RecordDetailText::inViewBlocks(remark);
+    QList<int> sizes;
+    for (const QString &block : viewed.split(QLatin1Char('\n')))
+        sizes << block.size();
+    QCOMPARE(sizes, blocks);
+    if (!remark.contains(QLatin1Char('\n')))
+        QCOMPARE(QString(viewed).remove(QLatin1Char('\n')), remark);
+    else
+        QCOMPARE(viewed, remark);
+}
+
+void TestSubjectRecord::longRemarkPictures_data()
+{
+    pictures_data();
+}
+
+// The record page with a 10,000-character remark, as the operator sees it
+// on a 1366 x 768 screen: the tests where a short remark leaves them.
+void TestSubjectRecord::longRemarkPictures()
+{
+    QFETCH(QString, language);
+    useStationLanguage(language);
+    SubjectInfo s = subjectWithMixedTests();
+    s.remark = QStringLiteral("复查");
+    const auto plain = shownRecord(s);
+    const int plainTop = testListTop(plain.get());
+    s.remark = language == QLatin1String("en") ? words(10000) : chinese(10000);
+    const auto page = shownRecord(s);
+    QVERIFY(PictureChecks::shownAndLaidOut(page.get()));
+    QVERIFY(!saveTestPicture(plain.get(), QStringLiteral("subjectrecord_shortremark_") + language)
+                 .isEmpty());
+    QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_longremark_") + language)
+                 .isEmpty());
+    const QString problems = PictureChecks::lookProblems(page.get());
+    useStationLanguage(QStringLiteral("zh"));
+    QCOMPARE(problems, QString());
+    QCOMPARE(testListTop(page.get()), plainTop);
+    QCOMPARE(shownRows(*page).size(), s.testCount);
 }
 
 QTEST_MAIN(TestSubjectRecord)

@@ -11,6 +11,7 @@
 #include "oae/NOAETest.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects/SubjectPager.h"
 #include "subjects_edit/PersonsKeys.h"
 #include "subjects_list/SubjectColumnChecks.h"
 #include "subjects_list/SubjectSeed.h"
@@ -157,6 +158,53 @@ private slots:
         QCOMPARE(p.find<QPushButton>("btnLastPage")->isEnabled(), false);
         p.click("btnFirstPage");
         QCOMPARE(p.pageText(), QString("1"));
+    }
+
+    // The page field shows the largest page whole, in the field's own face
+    // (page 1201 of 60,029 subjects showed as ".01" in a field 30 wide).
+    void pageFieldShowsEveryPageWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("subjects");
+        QTest::addColumn<int>("page");
+        for (const char *language : {"zh", "en"}) {
+            QTest::addRow("%s, page 9 of 9", language) << language << 450 << 9;
+            QTest::addRow("%s, page 10 of 10", language) << language << 451 << 10;
+            QTest::addRow("%s, page 1201 of 60,029 subjects", language)
+                << language << 60029 << 1201;
+            QTest::addRow("%s, page 99,999 of 99,999", language) << language << 4999950 << 99999;
+            QTest::addRow("%s, page 100,000 of 100,000", language) << language << 4999951 << 100000;
+            QTest::addRow("%s, page 123,456 of 123,456", language) << language << 6172800 << 123456;
+            QTest::addRow("%s, page 100,000 of 123,456", language) << language << 6172800 << 100000;
+        }
+    }
+    void pageFieldShowsEveryPageWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, subjects);
+        QFETCH(int, page);
+        AppGlobals::language = language;
+        PageLook look(language);
+        QVERIFY(look.isLoaded());
+        Page p;
+        auto *pager = p.page->findChild<SubjectPager *>();
+        QVERIFY(pager);
+        pager->setSubjectTotal(subjects);
+        pager->setCurrent(page);
+        QCoreApplication::processEvents();
+        QLineEdit *field = p.find<QLineEdit>("editPage");
+        QCOMPARE(field->text(), QString::number(page));
+        const int middle = field->height() / 2;
+        field->home(false);
+        QCOMPARE(field->cursorPositionAt(QPoint(field->width() - 1, middle)), field->text().size());
+        field->end(false);
+        QCOMPARE(field->cursorPositionAt(QPoint(0, middle)), 0);
+        QVERIFY(field->width() >= 30);
+        if (subjects == 6172800 && page == 123456) {
+            QWidget *footer = p.find<QFrame>("frameTotalInfo");
+            QVERIFY(footer->grab().save(
+                PageLook::outputPath("subjectmsg_pagefield_" + language + ".png")));
+        }
     }
 
     void countLabelAndCheckAll()
