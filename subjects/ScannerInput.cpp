@@ -114,13 +114,15 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, q
     if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs)) {
         hold = Hold::GoesOn;
     } else if (apart && repeated) {
+        // A flagged press the repeat delay after its key is the X server's
+        // repeat; one sooner, past kHoldDelayMs, may be a hold's start.
         const int delay = repeatDelayMs ? repeatDelayMs(quint32(event->nativeScanCode()))
                                         : KeyboardRepeat::kUnknown;
         const bool known = delay != KeyboardRepeat::kUnknown;
-        const qint64 startsAfter = known ? delay : kHoldDelayMs;
+        const qint64 startsAfter = known ? qMin(delay, kHoldDelayMs) : kHoldDelayMs;
         if ((!known || delay > 0) && (!anyPress || sincePress >= startsAfter)) {
             hold = Hold::Starts;
-            sure = known;
+            sure = known && (!anyPress || sincePress >= delay);
         }
     }
     anyPress = true;
@@ -236,7 +238,7 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
 }
 
 // The burst ending in this Return, and whether the X server held it up: a
-// pause after characters, and the first two keys after it at one stamp.
+// pause after characters, and keys after it handed over together.
 ScannerInput::Verdict ScannerInput::judgeReturn() const
 {
     const std::vector<Pace> pace = paceOfKeys();
@@ -253,10 +255,14 @@ ScannerInput::Verdict ScannerInput::judgeReturn() const
     Verdict verdict;
     if (run > 0 && run < last) {
         const Key &before = keys[std::size_t(run - 1)];
-        const Key &first = keys[std::size_t(run)];
-        const Key &second = keys[std::size_t(run + 1)];
-        verdict.heldUp = !before.persons && !before.text.isEmpty() && first.stamped
-                         && second.stamped && first.stamp == second.stamp;
+        bool handedOver = false;
+        for (int i = run; i < last && !handedOver; ++i) {
+            const Key &key = keys[std::size_t(i)];
+            const Key &next = keys[std::size_t(i + 1)];
+            handedOver = key.stamped && next.stamped && next.at >= key.at
+                         && next.at - key.at <= kHandedOverMs;
+        }
+        verdict.heldUp = !before.persons && !before.text.isEmpty() && handedOver;
     }
     QString code;
     bool slow = false;

@@ -29,10 +29,10 @@ class QKeyEvent;
 // stamped out of step with the keys around it (behind, ahead, no stamp)
 // takes their pace and never starts a burst by itself.
 // An X server held up in the middle of a scan hands the keys it kept over
-// with one time stamp after a pause, so the code may have begun before the
-// pause: when the keys before the pause were characters and the first two
-// after it share a stamp, the Return that follows at a scanner's pace is
-// left to the operator (swallowed, no scan) and the field keeps every key.
+// together after a pause, so the code may have begun before the pause: when
+// the key before the pause was a character and two keys after it come
+// within kHandedOverMs, the Return that follows at a scanner's pace is left
+// to the operator (swallowed, no scan) and the field keeps every key.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
@@ -40,10 +40,13 @@ class QKeyEvent;
 // delay or more after the press before) or continues one. Qt misses the flag
 // when it takes the release before the press has reached it: a press whose
 // key was released at its own time stamp is a repeat all the same, as no
-// person lets a key go and presses it again within a millisecond. Where the
-// repeat delay is unknown a flagged press kHoldDelayMs after the press
-// before is taken for a hold's start, and goes back to the field when the
-// next press shows it was none.
+// person lets a key go and presses it again within a millisecond. A flagged
+// press the keyboard's repeat delay after its key is the X server's repeat,
+// also when the server was held up with the key down and repeats it before
+// the release it kept: it never reaches the field. One sooner but at least
+// kHoldDelayMs after (the delay the X server reports may not be the one a
+// keyboard repeats at) is taken for a hold's start, and goes back to the
+// field when the next press shows it was none.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -61,6 +64,10 @@ public:
     // Presses closer than this were handed over together, as a stalled X
     // server does; no keyboard repeats a key a hundred times a second.
     static constexpr int kTogetherMs = 10;
+    // Keys this close came out of an X server's queue together: a scanner
+    // sends a press and a release report for each character, a millisecond
+    // or more each.
+    static constexpr int kHandedOverMs = 1;
 
     struct Outcome {
         // The field must not see the key: a repeat of a key held down, the

@@ -50,13 +50,18 @@ public:
         return unflaggedAgain - typedTwice;
     }
 
-    // Whether the first two presses after the first pause of 50 ms or more
-    // share a time stamp, as an X server held up hands over what it kept.
+    // Whether two presses after the last pause of 50 ms or more came within
+    // a millisecond, as an X server held up hands over what it kept.
     bool handedOverAfterPause() const
     {
-        for (int i = 1; i + 1 < stamps.size(); ++i) {
+        int pause = -1;
+        for (int i = 1; i < stamps.size(); ++i) {
             if (stamps.at(i) - stamps.at(i - 1) >= 50)
-                return stamps.at(i) == stamps.at(i + 1);
+                pause = i;
+        }
+        for (int i = qMax(pause, 1); pause > 0 && i + 1 < stamps.size(); ++i) {
+            if (stamps.at(i + 1) - stamps.at(i) <= 1)
+                return true;
         }
         return false;
     }
@@ -566,10 +571,10 @@ void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp_data()
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<int>("repeatDelayMs");
-    QTest::newRow("S112 at 350 ms, held up 400 ms") << "S112" << 350 << 400 << 660;
-    QTest::newRow("S1122 at 300 ms, held up 500 ms") << "S1122" << 300 << 500 << 660;
-    QTest::newRow("S112 at 350 ms, held up 400 ms, repeat delay 250")
-        << "S112" << 350 << 400 << 250;
+    QTest::newRow("8112 at 350 ms, held up 400 ms") << "8112" << 350 << 400 << 660;
+    QTest::newRow("81122 at 300 ms, held up 500 ms") << "81122" << 300 << 500 << 660;
+    QTest::newRow("8112 at 350 ms, held up 400 ms, repeat delay 250")
+        << "8112" << 350 << 400 << 250;
 }
 
 void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp()

@@ -826,10 +826,22 @@ void TestSubjectRules::heldUpScans_data()
         << QStringList{"S", "1+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "1+100",
                        "Return+0"}
         << unknown << "S10000001" << none << 1;
-    QTest::newRow("S10000001, a pause of 400 ms after the S, then 1 ms a key")
+    QTest::newRow("S10000001, held up 400 ms after the S, then 1 ms a key")
         << QStringList{"S", "1+400", "0+1", "0+1", "0+1", "0+1", "0+1", "0+1", "1+1",
                        "Return+1"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 400 ms after the S, then 1 ms after the first 0")
+        << QStringList{"S", "1+400", "0+2", "0+1", "0+2", "0+2", "0+2", "0+2", "1+2",
+                       "Return+2"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, a pause of 400 ms after the S, then 2 ms a key")
+        << QStringList{"S", "1+400", "0+2", "0+2", "0+2", "0+2", "0+2", "0+2", "1+2",
+                       "Return+2"}
         << unknown << "S10000001" << "10000001" << 1;
+    QTest::newRow("S10000001, held up 200 ms after the first 0, the rest 1 ms after it")
+        << QStringList{"S", "1+25", "0+25", "0*+200", "0*+1", "0*+0", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << unknown << "S10000001" << none << 1;
     // Nothing of a scan came before the pause.
     QTest::newRow("a scan at one stamp after a Return")
         << QStringList{"A", "B", "C", "Return", "S+400", "1+0", "0+0", "Return+0"} << unknown
