@@ -159,7 +159,7 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.stamp = stamp;
     key.at = lastStamped ? stampClock : arrivedAt;
     // Return's text is a control character, but Return ends a scan.
-    key.persons = persons && !(isReturn && !held);
+    key.persons = held || (!isReturn && isPersonsKey(event));
     if (held) {
         if (hold == Hold::Starts && !isPersonsKey(event)) {
             holdStartText = event->text();
