@@ -9,7 +9,7 @@ qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l1
 libqt5serialport5-dev libqt5svg5-dev libqt5sql5-sqlite libqt5sql5-odbc
 libpoppler-qt5-dev poppler-utils libxml2-utils
 libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev libjpeg62-turbo-dev
-libudev-dev libcurl4-openssl-dev libxcb1-dev libxtst-dev
+libudev-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev
 unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
 cups-daemon cups-client printer-driver-cups-pdf curl
 fonts-noto-cjk xvfb xauth socat

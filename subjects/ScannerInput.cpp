@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // A scanner sends printable characters and plain Shift; control characters
@@ -18,19 +21,29 @@ bool isPersonsKey(const QKeyEvent *event)
     return false;
 }
 
-} // namespace
+// A scanner presses Shift in the same report as the letter: the X server
+// stamps both alike, and Shift would read as a key of the code.
+const int kModifierKeys[] = {
+    Qt::Key_Shift,   Qt::Key_Control, Qt::Key_Meta,    Qt::Key_Alt,     Qt::Key_AltGr,
+    Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_Hyper_L,
+    Qt::Key_Hyper_R, Qt::Key_Mode_switch,
+};
 
-ScannerInput::ScannerInput()
+bool isModifierKey(const QKeyEvent *event)
 {
-    arrival.start();
+    return std::find(std::begin(kModifierKeys), std::end(kModifierKeys), event->key())
+           != std::end(kModifierKeys);
 }
 
-void ScannerInput::startBurst()
+// A scan held up past a pause keeps no more than this many keys in view.
+constexpr std::size_t kKeysKept = 4096;
+
+} // namespace
+
+ScannerInput::ScannerInput(std::function<int(quint32)> repeatDelayMs)
+    : repeatDelayMs(std::move(repeatDelayMs))
 {
-    code.clear();
-    inBurst = true;
-    byPerson = false;
-    slow = false;
+    arrival.start();
 }
 
 // Time stamps are milliseconds of the X server's clock, 32 bits that wrap
@@ -45,14 +58,15 @@ qint64 ScannerInput::advanceClock(const QKeyEvent *event)
 {
     const quint32 stamp = quint32(event->timestamp());
     const qint64 arrived = arrival.restart();
+    arrivedAt += arrived;
     const bool stamped =
         stamp != 0 || (lastStamped && quint32(0u - latestStamp) <= quint32(kBurstPauseMs));
     qint64 step = 0;
-    atOneStamp = stamped && lastStamped && stamp == lastStamp;
     if (stamped && anyStamp) {
         const qint32 afterLatest = qint32(stamp - latestStamp);
         const qint32 afterLast = qint32(stamp - lastStamp);
         step = afterLatest > 0 ? afterLatest : qMax(afterLast, 0);
+        stampClock += afterLast;
     } else if (stamped || !lastStamped) {
         step = arrived;
     }
@@ -63,21 +77,25 @@ qint64 ScannerInput::advanceClock(const QKeyEvent *event)
         anyStamp = true;
     }
     lastStamped = stamped;
-    now += step;
     return step;
 }
 
-// A press taken for a hold's start was none when the next press came with
-// it: the field gets its character back and the burst goes on as before it.
-QString ScannerInput::settleHoldStart(qint64 sincePress)
+// A press taken for a hold's start was none when the press after it is no
+// repeat of the hold, at whatever pace: the field gets its character back.
+// A start that came the keyboard's repeat delay after its press was the X
+// server's repeat and stays swallowed.
+QString ScannerInput::settleHoldStart(Hold hold)
 {
     QString back;
-    if (!holdStartText.isEmpty() && sincePress < kTogetherMs) {
+    if (!holdStartText.isEmpty() && hold != Hold::GoesOn && !holdStartSure && !keys.empty()
+        && keys.back().holdStart) {
         back = holdStartText;
-        code += back;
-        byPerson = byPersonBeforeHold;
+        keys.back().text = back;
+        keys.back().persons = false;
     }
     holdStartText.clear();
+    if (!keys.empty())
+        keys.back().holdStart = false;
     return back;
 }
 
@@ -87,15 +105,26 @@ QString ScannerInput::settleHoldStart(qint64 sincePress)
 // begin after the keyboard's repeat delay and then come at its repeat rate,
 // as fast as a scanner's keys; Qt misses the flag on some of them, so the
 // same key at that rate goes on with the hold, flagged or not.
-ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress)
+ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress,
+                                        bool &sure)
 {
     const bool apart = !anyPress || sincePress >= kTogetherMs;
     const bool sameKey = anyPress && event->key() == lastKey;
     Hold hold = Hold::None;
-    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs))
+    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs)) {
         hold = Hold::GoesOn;
-    else if (apart && repeated && (!anyPress || sincePress >= kHoldDelayMs))
-        hold = Hold::Starts;
+    } else if (apart && repeated) {
+        // A flagged press the repeat delay after its key is the X server's
+        // repeat; one sooner, past kHoldDelayMs, may be a hold's start.
+        const int delay = repeatDelayMs ? repeatDelayMs(quint32(event->nativeScanCode()))
+                                        : KeyboardRepeat::kUnknown;
+        const bool known = delay != KeyboardRepeat::kUnknown;
+        const qint64 startsAfter = known ? qMin(delay, kHoldDelayMs) : kHoldDelayMs;
+        if ((!known || delay > 0) && (!anyPress || sincePress >= startsAfter)) {
+            hold = Hold::Starts;
+            sure = known && (!anyPress || sincePress >= delay);
+        }
+    }
     anyPress = true;
     lastKey = event->key();
     holding = hold != Hold::None;
@@ -105,53 +134,153 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, q
 ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText)
 {
     Outcome out;
+    if (isModifierKey(event))
+        return out;
     const quint32 stamp = quint32(event->timestamp());
     const bool repeated = event->isAutoRepeat()
                           || (stamp != 0 && releasedKey == event->key() && releasedStamp == stamp);
     releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
-    out.givenBack = settleHoldStart(sincePress);
-    const Hold hold = holdOf(event, repeated, sincePress);
+    bool sure = false;
+    const Hold hold = holdOf(event, repeated, sincePress, sure);
+    out.givenBack = settleHoldStart(hold);
+    holdStartSure = sure;
     const bool held = hold != Hold::None;
     const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
     if (!isReturn && event->text().isEmpty() && !persons)
         return out;
-    const qint64 gap = now - lastKeyAt;
-    lastKeyAt = now;
-    const bool fieldEmpty = fieldText.isEmpty() && out.givenBack.isEmpty();
-    // Keys handed over at one time stamp show no scanner's pace: the X
-    // server kept them, and the code may have begun before its pause.
-    if (!inBurst || fieldEmpty || gap > kBurstPauseMs)
-        startBurst();
-    else if (gap >= kKeyGapMs || atOneStamp)
-        slow = true;
+    if (fieldText.isEmpty() && out.givenBack.isEmpty())
+        keys.clear();
+    if (keys.size() >= kKeysKept)
+        keys.pop_front();
+    Key key;
+    key.stamped = lastStamped;
+    key.stamp = stamp;
+    key.at = lastStamped ? stampClock : arrivedAt;
+    // Return's text is a control character, but Return ends a scan.
+    key.persons = held || (!isReturn && isPersonsKey(event));
     if (held) {
         if (hold == Hold::Starts && !isPersonsKey(event)) {
             holdStartText = event->text();
-            byPersonBeforeHold = byPerson;
+            key.holdStart = true;
         }
-        byPerson = true;
+        keys.push_back(key);
         out.swallow = true;
         return out;
     }
+    if (!isReturn && !persons)
+        key.text = event->text();
+    keys.push_back(key);
     if (isReturn) {
-        const bool scan = !slow && !byPerson && code.size() >= kMinCodeLength;
-        if (scan)
-            out.scanned = code;
-        inBurst = false;
-        out.swallow = scan;
-        return out;
+        const Verdict verdict = judgeReturn();
+        keys.clear();
+        out.scanned = verdict.scanned;
+        out.swallow = !verdict.scanned.isEmpty() || verdict.heldUp;
     }
-    if (persons)
-        byPerson = true;
-    else
-        code += event->text();
     return out;
+}
+
+// The gap before each key, read so that a key stamped out of step takes the
+// pace of the keys around it. Where the stamps step back, either key may be
+// the one out of step (behind the key before, or the key before ahead of
+// the rest): both take the pace of the keys in step around them, unless the
+// stamps go on from the step back. A key without a stamp among stamped keys
+// does too. The span between the keys in step is shared out among the keys
+// in it, and a pause lies before the first of them.
+std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
+{
+    const int count = int(keys.size());
+    std::vector<Pace> pace(static_cast<std::size_t>(count));
+    const bool anyStamped =
+        std::any_of(keys.begin(), keys.end(), [](const Key &k) { return k.stamped; });
+    auto timed = [&](int i) { return i < count && (keys[i].stamped || !anyStamped); };
+    auto at = [&](int i) { return keys[std::size_t(i)].at; };
+    int base = -1;
+    int timedBefore = -1;
+    std::vector<int> between;
+    for (int i = 0; i < count; ++i) {
+        if (!timed(i)) {
+            between.push_back(i);
+            continue;
+        }
+        const bool next = timed(i + 1);
+        const bool steppedBack = timedBefore >= 0 && at(i) < at(timedBefore);
+        const bool nextStepsBack = next && at(i + 1) < at(i);
+        timedBefore = i;
+        const bool goesOnFromHere =
+            base >= 0 && at(i) < at(base) && next && at(i + 1) >= at(i) && at(i + 1) < at(base);
+        if (base < 0 || goesOnFromHere) {
+            between.clear();
+            base = i;
+            continue;
+        }
+        if (steppedBack || nextStepsBack || at(i) < at(base)) {
+            between.push_back(i);
+            continue;
+        }
+        between.push_back(i);
+        const qint64 gap = (at(i) - at(base)) / qint64(between.size());
+        const bool pause = gap > kBurstPauseMs;
+        for (std::size_t j = 0; j < between.size(); ++j) {
+            // Past a pause the keys' own gaps are unknown: none of them
+            // starts a burst of its own.
+            pace[std::size_t(between[j])].gapMs = pause && j > 0 ? 0 : gap;
+        }
+        pace[std::size_t(between.front())].pauseBefore = gap >= kKeyGapMs;
+        between.clear();
+        base = i;
+    }
+    // Keys out of step at the end take the pace of the key before them.
+    for (const int j : between)
+        pace[std::size_t(j)].gapMs = base >= 0 ? pace[std::size_t(base)].gapMs : 0;
+    return pace;
+}
+
+// The burst ending in this Return, and whether the X server held it up: a
+// pause after characters, and keys after it handed over together.
+ScannerInput::Verdict ScannerInput::judgeReturn() const
+{
+    const std::vector<Pace> pace = paceOfKeys();
+    const int last = int(keys.size()) - 1;
+    int burst = 0;
+    int run = -1;
+    for (int i = 0; i <= last; ++i) {
+        if (!pace[std::size_t(i)].pauseBefore)
+            continue;
+        run = i;
+        if (pace[std::size_t(i)].gapMs > kBurstPauseMs)
+            burst = i;
+    }
+    Verdict verdict;
+    if (run > 0 && run < last) {
+        const Key &before = keys[std::size_t(run - 1)];
+        bool handedOver = false;
+        for (int i = run; i < last && !handedOver; ++i) {
+            const Key &key = keys[std::size_t(i)];
+            const Key &next = keys[std::size_t(i + 1)];
+            handedOver = key.stamped && next.stamped && next.at >= key.at
+                         && next.at - key.at <= kHandedOverMs;
+        }
+        verdict.heldUp = !before.persons && !before.text.isEmpty() && handedOver;
+    }
+    QString code;
+    bool slow = false;
+    bool persons = false;
+    for (int i = burst; i <= last; ++i) {
+        code += keys[std::size_t(i)].text;
+        persons = persons || keys[std::size_t(i)].persons;
+        slow = slow || (i > burst && pace[std::size_t(i)].gapMs >= kKeyGapMs);
+    }
+    if (!verdict.heldUp && !slow && !persons && code.size() >= kMinCodeLength)
+        verdict.scanned = code;
+    return verdict;
 }
 
 void ScannerInput::keyRelease(const QKeyEvent *event)
 {
+    if (isModifierKey(event))
+        return;
     releasedKey = event->key();
     releasedStamp = quint32(event->timestamp());
 }

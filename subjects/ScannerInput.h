@@ -1,7 +1,13 @@
 #pragma once
 
+#include "subjects/KeyboardRepeat.h"
+
 #include <QElapsedTimer>
 #include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
 
 class QKeyEvent;
 
@@ -10,25 +16,37 @@ class QKeyEvent;
 // burst is every key since the field was empty or since a pause longer than
 // kBurstPauseMs. Even a fast typist rarely presses two keys less than
 // kKeyGapMs apart, and never a whole code: a burst is a scan only when every
-// key of it, Return included, follows the one before within kKeyGapMs and it
-// holds at least kMinCodeLength characters; the code is then the whole burst.
-// A burst holding a key that is no character of a code (Ctrl+A, BackSpace,
-// Delete, Escape, a shortcut, a key held down) is a person's. A person's
-// Return is an ordinary key and the field keeps what was typed. The pace is
-// read from the keys' own time stamps, so a busy station that hands a
-// person's keys over at once never makes them a scan, and a scanner slowed by
-// a busy bus is never cut.
+// key of it, Return included, follows the one before within kKeyGapMs (keys
+// at one time stamp too) and it holds at least kMinCodeLength characters;
+// the code is then the whole burst. Only characters and Return make the
+// pace: Shift and the other modifiers, which a scanner presses in the same
+// report as the letter, take no part in it. A burst holding a key that is no
+// character of a code (Ctrl+A, BackSpace, Delete, Escape, a shortcut, a key
+// held down) is a person's. A person's Return is an ordinary key and the
+// field keeps what was typed. The pace is read from the keys' own time
+// stamps, so a busy station that hands a person's keys over at once never
+// makes them a scan, and a scanner slowed by a busy bus is never cut. A key
+// stamped out of step with the keys around it (behind, ahead, no stamp)
+// takes their pace and never starts a burst by itself.
+// An X server held up in the middle of a scan hands the keys it kept over
+// together after a pause, so the code may have begun before the pause: when
+// the key before the pause was a character and two keys after it come
+// within kHandedOverMs, the Return that follows at a scanner's pace is left
+// to the operator (swallowed, no scan) and the field keeps every key.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
-// together, so a flagged press counts unless it begins a hold (kHoldDelayMs
-// or more after the press before) or continues one. Qt misses the flag when
-// it takes the release before the press has reached it: a press whose key
-// was released at its own time stamp is a repeat all the same, as no person
-// lets a key go and presses it again within a millisecond. A stalled X
-// server hands the keys it kept over with one time stamp, flagging every
-// doubled one: the first of them looks like a hold's start and goes back to
-// the field once the next press shows it came with the others.
+// together, so a flagged press counts unless it begins a hold (the repeat
+// delay or more after the press before) or continues one. Qt misses the flag
+// when it takes the release before the press has reached it: a press whose
+// key was released at its own time stamp is a repeat all the same, as no
+// person lets a key go and presses it again within a millisecond. A flagged
+// press the keyboard's repeat delay after its key is the X server's repeat,
+// also when the server was held up with the key down and repeats it before
+// the release it kept: it never reaches the field. One sooner but at least
+// kHoldDelayMs after (the delay the X server reports may not be the one a
+// keyboard repeats at) is taken for a hold's start, and goes back to the
+// field when the next press shows it was none.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -36,9 +54,9 @@ public:
     static constexpr int kBurstPauseMs = 300;
     static constexpr int kKeyGapMs = 50;
     static constexpr int kMinCodeLength = 3;
-    // Well above a scanner's gaps and below the repeat delays keyboards are
-    // set to (Windows offers 250 ms at the least; X and the Linux desktops
-    // start at 500 to 660 ms).
+    // Where the repeat delay is unknown: well above a scanner's gaps and
+    // below the repeat delays keyboards are set to (Windows offers 250 ms
+    // at the least; X and the Linux desktops start at 500 to 660 ms).
     static constexpr int kHoldDelayMs = 150;
     // Keyboards repeat a held key ten times a second or faster (X's default
     // is 25); a person letting a key go and pressing it again takes longer.
@@ -46,10 +64,15 @@ public:
     // Presses closer than this were handed over together, as a stalled X
     // server does; no keyboard repeats a key a hundred times a second.
     static constexpr int kTogetherMs = 10;
+    // Keys this close came out of an X server's queue together: a scanner
+    // sends a press and a release report for each character, a millisecond
+    // or more each.
+    static constexpr int kHandedOverMs = 1;
 
     struct Outcome {
-        // The field must not see the key: a repeat of a key held down, or
-        // the Return that ends a scan, whose code is then in scanned.
+        // The field must not see the key: a repeat of a key held down, the
+        // Return that ends a scan, whose code is then in scanned, or the
+        // Return of a scan held up inside, left to the operator.
         bool swallow = false;
         QString scanned;
         // Characters swallowed before as a hold's start that were none: the
@@ -57,7 +80,9 @@ public:
         QString givenBack;
     };
 
-    ScannerInput();
+    // repeatDelayMs tells the repeat delay for a key's X key code (0: the
+    // key does not repeat; KeyboardRepeat::kUnknown).
+    explicit ScannerInput(std::function<int(quint32)> repeatDelayMs = KeyboardRepeat::delayMs);
 
     // One key press of the field, whose text before the key is fieldText.
     Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
@@ -67,37 +92,60 @@ public:
 private:
     enum class Hold { None, Starts, GoesOn };
 
+    // A key of the field since it was empty or since the Return before.
+    struct Key {
+        // Milliseconds on the keys' own clock: the time stamp, unwrapped,
+        // or when it came for a key without one.
+        qint64 at = 0;
+        quint32 stamp = 0;
+        bool stamped = false;
+        // The characters it put in the field.
+        QString text;
+        bool persons = false;
+        bool holdStart = false;
+    };
+    // How the rule reads a key's pace.
+    struct Pace {
+        qint64 gapMs = 0;
+        bool pauseBefore = false;
+    };
+    struct Verdict {
+        QString scanned;
+        bool heldUp = false;
+    };
+
     qint64 advanceClock(const QKeyEvent *event);
-    QString settleHoldStart(qint64 sincePress);
-    Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress);
-    void startBurst();
+    QString settleHoldStart(Hold hold);
+    // sure: a start the repeat delay vouches for.
+    Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress, bool &sure);
+    std::vector<Pace> paceOfKeys() const;
+    Verdict judgeReturn() const;
+
+    std::function<int(quint32)> repeatDelayMs;
 
     // Milliseconds on the keys' own clock: the X server's time stamps, put
     // together step by step so that its wrap and a step back never read as
     // a pause.
     QElapsedTimer arrival;
-    qint64 now = 0;
+    qint64 arrivedAt = 0;
     quint32 lastStamp = 0;
     quint32 latestStamp = 0;
     bool lastStamped = false;
     bool anyStamp = false;
-    bool atOneStamp = false;
+    qint64 stampClock = 0;
 
     bool anyPress = false;
     int lastKey = 0;
     bool holding = false;
     // The text of a press swallowed as a hold's start until the next press
-    // shows whether it was one.
+    // shows whether it was one; a start the repeat delay vouches for is
+    // never given back.
     QString holdStartText;
-    bool byPersonBeforeHold = false;
+    bool holdStartSure = false;
 
     // The release just before the press, and its time stamp.
     int releasedKey = 0;
     quint32 releasedStamp = 0;
 
-    qint64 lastKeyAt = 0;
-    QString code;
-    bool inBurst = false;
-    bool byPerson = false;
-    bool slow = false;
+    std::deque<Key> keys;
 };

@@ -209,8 +209,13 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
                               heldUp ? 0 : (unsigned long)step.ms);
             break;
         case Kind::Wait:
-            if (!heldUp)
-                XSync(display, False);
+            // A wait in a hold-up lets the server go on when it is due.
+            if (heldUp) {
+                std::this_thread::sleep_until(goesOnAt);
+                kill(heldUp, SIGCONT);
+                heldUp = 0;
+            }
+            XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
             if (step.until) {
                 const Clock::time_point end =

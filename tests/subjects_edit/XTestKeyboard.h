@@ -36,7 +36,8 @@ public:
     bool release(const QString &keySymbol, int afterMs);
     // Once the events before are handled, lets ms pass on the player's
     // clock: a key down meanwhile repeats at the server's rate. With until
-    // given, waits on until it holds, atMostMs longer.
+    // given, waits on until it holds, atMostMs longer. In a hold-up, the
+    // server first goes on when its time is up and handles what it kept.
     void wait(int ms, std::function<bool()> until = {}, int atMostMs = 0);
     // Once the events before are handled, stops the X server's process
     // server for ms: every event queued after this reaches the server while

@@ -33,6 +33,7 @@ class PressCount : public QObject {
 public:
     explicit PressCount(QWidget *field) { field->installEventFilter(this); }
     int presses = 0;
+    int returns = 0;
     int flagged = 0;
     // Read by the thread that plays the keys.
     std::atomic<int> unflaggedAgain{0};
@@ -47,6 +48,22 @@ public:
         for (int i = 1; i < typed.size(); ++i)
             typedTwice += typed.at(i) == typed.at(i - 1) ? 1 : 0;
         return unflaggedAgain - typedTwice;
+    }
+
+    // Whether two presses after the last pause of 50 ms or more came within
+    // a millisecond, as an X server held up hands over what it kept.
+    bool handedOverAfterPause() const
+    {
+        int pause = -1;
+        for (int i = 1; i < stamps.size(); ++i) {
+            if (stamps.at(i) - stamps.at(i - 1) >= 50)
+                pause = i;
+        }
+        for (int i = qMax(pause, 1); pause > 0 && i + 1 < stamps.size(); ++i) {
+            if (stamps.at(i + 1) - stamps.at(i) <= 1)
+                return true;
+        }
+        return false;
     }
 
     // The X server plays the keys with the gaps asked for, but a server
@@ -71,6 +88,9 @@ protected:
             return false;
         }
         const quint32 at = quint32(key->timestamp());
+        if (key->key() == Qt::Key_Return)
+            ++returns;
+        stamps << at;
         if (presses++ > 0)
             largestGapMs = qMax(largestGapMs, at - lastAt);
         lastAt = at;
@@ -85,6 +105,7 @@ protected:
 private:
     quint32 lastAt = 0;
     int lastKey = 0;
+    QVector<quint32> stamps;
 };
 
 // The subject editor adding a subject, with the subject page that takes its
@@ -138,9 +159,12 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
 }
 
 // The same scan as key events with time stamps of the test's own: the keys
-// 20 ms apart, but the key numbered outOfStep (1 for the first) stamped
-// behindMs behind the key before it, or with no stamp when behindMs is 0.
-void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, int behindMs)
+// paceMs apart, but the key numbered outOfStep (1 for the first) stamped
+// behindMs behind the key before it (ahead of its own place when negative),
+// or with no stamp when behindMs is 0. Capitals come with a Shift press
+// stamped alike, as a scanner's report gives them.
+void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, int behindMs,
+                      int paceMs = 20)
 {
     // In the server's past: Qt asks later things of the server at the time
     // of the last event it saw.
@@ -154,11 +178,17 @@ void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, i
             QVERIFY(keys.sendUnstamped(symbol, true, shifted));
             QVERIFY(keys.sendUnstamped(symbol, false, shifted));
         } else {
-            const int stamp = typed == outOfStep ? at - 20 - behindMs : at;
+            int stamp = at;
+            if (typed == outOfStep)
+                stamp = behindMs > 0 ? at - paceMs - behindMs : at - behindMs;
+            if (shifted)
+                QVERIFY(keys.sendStamped(QStringLiteral("Shift_L"), true, false, stamp));
             QVERIFY(keys.sendStamped(symbol, true, shifted, stamp));
             QVERIFY(keys.sendStamped(symbol, false, shifted, stamp + 5));
+            if (shifted)
+                QVERIFY(keys.sendStamped(QStringLiteral("Shift_L"), false, true, stamp + 5));
         }
-        at += 20;
+        at += paceMs;
     }
 }
 
@@ -255,6 +285,8 @@ private slots:
     void editorKeepsEveryScannedKey();
     void editorTakesAPersonsKeys_data();
     void editorTakesAPersonsKeys();
+    void editorTakesAPersonsDoubledKeyHeldUp_data();
+    void editorTakesAPersonsDoubledKeyHeldUp();
     void editorTakesAHeldKeyWhateverQtFlags_data();
     void editorTakesAHeldKeyWhateverQtFlags();
     void editorKeepsAScanStampedOutOfStep_data();
@@ -327,9 +359,10 @@ private:
         }
     }
     void scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs, int heldUpAfter,
-                        int heldUpMs, bool &flagged);
-    void scanIntoChooser(int releaseToPressMs, int heldUpAfter, bool &flagged);
-    void scanIntoListSearch(int heldUpAfter, bool &flagged);
+                        int heldUpMs, int repeatDelayMs, bool &flagged);
+    void scanIntoChooser(const QString &code, int releaseToPressMs, int heldUpAfter,
+                         int heldUpMs, bool &flagged);
+    void scanIntoListSearch(int heldUpAfter, int heldUpMs, bool &flagged);
 
     const OwnXServer &server;
     std::unique_ptr<TestStation> station;
@@ -367,9 +400,12 @@ void TestScannedKeys::cleanup()
 
 // The number a scanner types into the editor's number field is the number
 // shown, the one asked of the remote source and, after the operator's own
-// Return, the one saved. Held up in the middle, the X server hands the rest
-// over with one time stamp: the keys are then no scan (their stamps show a
-// pause), but the field keeps every one, and the scan's Return saves it.
+// Return, the one saved; capitals come with Shift. Held up in the middle, the
+// X server hands the rest over with one time stamp: the keys are then no
+// scan, the field keeps every one, and the scan's Return is left to the
+// operator, whose own Return saves the number. Held up past the keyboard's
+// repeat delay, the server repeats the key it holds down before the release
+// it kept; the field takes none of it.
 void TestScannedKeys::editorKeepsEveryScannedKey_data()
 {
     QTest::addColumn<QString>("number");
@@ -378,22 +414,35 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
     QTest::addColumn<int>("heldUpAfter");
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<bool>("qtFlags");
+    QTest::addColumn<int>("repeatDelayMs");
     QTest::newRow("S10000001 at 25 ms, doubles back to back")
-        << "S10000001" << 25 << 0 << 0 << 0 << true;
+        << "S10000001" << 25 << 0 << 0 << 0 << true << 660;
     QTest::newRow("S1000000 at 25 ms, doubles back to back")
-        << "S1000000" << 25 << 0 << 0 << 0 << true;
+        << "S1000000" << 25 << 0 << 0 << 0 << true << 660;
     QTest::newRow("16 keys at 25 ms, doubles back to back")
-        << "L202612010930001" << 25 << 0 << 0 << 0 << false;
+        << "L202612010930001" << 25 << 0 << 0 << 0 << false << 660;
     QTest::newRow("16 keys at 25 ms, released 1 ms before the next")
-        << "L202612010930001" << 25 << 1 << 0 << 0 << false;
+        << "L202612010930001" << 25 << 1 << 0 << 0 << false << 660;
     QTest::newRow("S10000001 at 25 ms, released 5 ms before the next")
-        << "S10000001" << 25 << 5 << 0 << 0 << false;
+        << "S10000001" << 25 << 5 << 0 << 0 << false << 660;
     QTest::newRow("S1000000, the X server held up 200 ms after the first 0")
-        << "S1000000" << 25 << 0 << 3 << 200 << true;
+        << "S1000000" << 25 << 0 << 3 << 200 << true << 660;
     QTest::newRow("S10000001, the X server held up 200 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 200 << true;
+        << "S10000001" << 25 << 0 << 3 << 200 << true << 660;
     QTest::newRow("S10000001, the X server held up 400 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 400 << true;
+        << "S10000001" << 25 << 0 << 3 << 400 << true << 660;
+    QTest::newRow("2026A0001 at 25 ms, Shift with the capital")
+        << "2026A0001" << 25 << 0 << 0 << 0 << false << 660;
+    QTest::newRow("AB12CD34 at 25 ms, Shift with each capital")
+        << "AB12CD34" << 25 << 0 << 0 << 0 << false << 660;
+    QTest::newRow("ZY2026A001 at 25 ms, Shift with each capital")
+        << "ZY2026A001" << 25 << 0 << 0 << 0 << false << 660;
+    QTest::newRow("S1000000, the X server held up 400 ms after the first 0, repeat delay 250")
+        << "S1000000" << 25 << 0 << 3 << 400 << true << 250;
+    QTest::newRow("S1000000, the X server held up 300 ms after the first 0, repeat delay 250")
+        << "S1000000" << 25 << 0 << 3 << 300 << true << 250;
+    QTest::newRow("S10000001, the X server held up 400 ms after the 1, repeat delay 250")
+        << "S10000001" << 25 << 0 << 2 << 400 << false << 250;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -404,16 +453,20 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(int, heldUpAfter);
     QFETCH(int, heldUpMs);
     QFETCH(bool, qtFlags);
+    QFETCH(int, repeatDelayMs);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilFlagged(qtFlags, [&](bool &flagged) {
-        scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, flagged);
+        scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, repeatDelayMs,
+                       flagged);
     });
 }
 
 void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs,
-                                     int heldUpAfter, int heldUpMs, bool &flagged)
+                                     int heldUpAfter, int heldUpMs, int repeatDelayMs,
+                                     bool &flagged)
 {
+    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
     AppGlobals::subjectSource = 1;
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
@@ -424,19 +477,34 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
 
     queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
     keys->play();
-    QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     flagged = count.flagged > 0;
+    // Held up as long as the repeat delay, the X server repeated the key.
+    if (heldUpAfter > 0 && heldUpMs >= repeatDelayMs)
+        QVERIFY2(count.presses > number.size() + 1, qPrintable(QString::number(count.presses)));
     if (heldUpAfter == 0 && count.atScannerPace()) {
         QCOMPARE(field->text(), number);
         QCOMPARE(asks.count(), 1);
         QCOMPARE(asks.first().first().toString(), number);
         QVERIFY(dialog.isVisible());
+    } else {
+        QCOMPARE(asks.count(), 0);
+        if (heldUpAfter > 0 && count.handedOverAfterPause()) {
+            // The scan's own Return confirmed nothing.
+            QVERIFY(dialog.isVisible());
+            QVERIFY(field->hasFocus());
+            QCOMPARE(field->text(), number);
+            QVERIFY(savedNumbers().isEmpty());
+        } else if (heldUpAfter > 0) {
+            qInfo("The X server handed the keys after the pause over one by one: a person's.");
+        }
+    }
+    if (dialog.isVisible()) {
         // The operator's Return, well after the scan, saves the subject.
         QVERIFY(keys->press(QStringLiteral("Return"), 400));
         QVERIFY(keys->release(QStringLiteral("Return"), 60));
         keys->play();
-    } else {
-        QCOMPARE(asks.count(), 0);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(!dialog.isVisible(),
                               qPrintable(part<QLabel>(editor.page, "labelErrorText")->text()), kPlayedMs);
@@ -493,6 +561,60 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     QCOMPARE(savedNumbers(), shown);
 }
 
+// A person's doubled key with the X server held up after its first press:
+// the release and the second press come at one stamp, the next key at the
+// person's pace. Each key gives its character, also when the server made a
+// repeat of the key it held down.
+void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("heldUpMs");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::newRow("8112 at 350 ms, held up 400 ms") << "8112" << 350 << 400 << 660;
+    QTest::newRow("81122 at 300 ms, held up 500 ms") << "81122" << 300 << 500 << 660;
+    QTest::newRow("8112 at 350 ms, held up 400 ms, repeat delay 250")
+        << "8112" << 350 << 400 << 250;
+}
+
+void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, gapMs);
+    QFETCH(int, heldUpMs);
+    QFETCH(int, repeatDelayMs);
+    if (cannotHoldUp(1))
+        QSKIP(kNoServerToHoldUp);
+    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    NDialog &dialog = editor.dialog;
+    QLineEdit *field = editor.field;
+    PressCount count(field);
+
+    // The first 1 is the second key: the server stops once it has it down.
+    QVERIFY(keys->press(typed.left(1), 0));
+    QVERIFY(keys->release(typed.left(1), 60));
+    QVERIFY(keys->press(typed.mid(1, 1), gapMs - 60));
+    keys->holdUpServer(server.pid(), heldUpMs);
+    QVERIFY(keys->release(typed.mid(1, 1), 60));
+    QVERIFY(keys->press(typed.mid(2, 1), gapMs - 60));
+    QVERIFY(keys->release(typed.mid(2, 1), 60));
+    keys->wait(gapMs - heldUpMs + gapMs);
+    for (const QChar c : typed.mid(3)) {
+        QVERIFY(keys->press(QString(c), 0));
+        QVERIFY(keys->release(QString(c), 60));
+        keys->wait(gapMs - 60);
+    }
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(savedNumbers(), typed);
+}
+
 // Which of a held key's repeats Qt flags depends on whether each one's
 // release and press reach it together, which the machine decides: the
 // repeats here are the test's own, some sent so that Qt takes them one by
@@ -544,21 +666,39 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
 }
 
 // Key events whose time stamps are out of step: one behind the key before,
-// or without a stamp. They are no pause; the scan stays whole.
+// ahead of the keys around it, or without a stamp. They are no pause and
+// start no scan of their own; the scan stays whole. Capitals come with a
+// Shift press stamped alike.
 void TestScannedKeys::editorKeepsAScanStampedOutOfStep_data()
 {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("paceMs");
     QTest::addColumn<int>("outOfStep");
     QTest::addColumn<int>("behindMs");
-    QTest::newRow("the ninth key 1 ms behind the eighth") << 9 << 1;
-    QTest::newRow("the ninth key 1000 ms behind the eighth") << 9 << 1000;
-    QTest::newRow("the ninth key without a stamp") << 9 << 0;
+    const QString number = QStringLiteral("L202612010930001");
+    QTest::newRow("the ninth key 1 ms behind the eighth") << number << 20 << 9 << 1;
+    QTest::newRow("the ninth key 1000 ms behind the eighth") << number << 20 << 9 << 1000;
+    QTest::newRow("the ninth key without a stamp") << number << 20 << 9 << 0;
+    QTest::newRow("25 ms a key, the ninth key 1 ms behind the eighth") << number << 25 << 9 << 1;
+    QTest::newRow("30 ms a key, the ninth key 1000 ms behind the eighth")
+        << number << 30 << 9 << 1000;
+    QTest::newRow("25 ms a key, the ninth key without a stamp") << number << 25 << 9 << 0;
+    QTest::newRow("30 ms a key, the ninth key without a stamp") << number << 30 << 9 << 0;
+    QTest::newRow("25 ms a key, the ninth key 301 ms ahead") << number << 25 << 9 << -301;
+    QTest::newRow("30 ms a key, the ninth key 1000 ms ahead") << number << 30 << 9 << -1000;
+    QTest::newRow("ZY2026A001, Shift at one stamp with each capital")
+        << "ZY2026A001" << 25 << 0 << 0;
+    QTest::newRow("AB12CD34, Shift at one stamp with each capital") << "AB12CD34" << 25 << 0 << 0;
+    QTest::newRow("2026A0001, Shift at one stamp with the capital, the sixth key 301 ms ahead")
+        << "2026A0001" << 25 << 6 << -301;
 }
 
 void TestScannedKeys::editorKeepsAScanStampedOutOfStep()
 {
+    QFETCH(QString, number);
+    QFETCH(int, paceMs);
     QFETCH(int, outOfStep);
     QFETCH(int, behindMs);
-    const QString number = QStringLiteral("L202612010930001");
     AppGlobals::subjectSource = 1;
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
@@ -567,7 +707,7 @@ void TestScannedKeys::editorKeepsAScanStampedOutOfStep()
     QLineEdit *field = editor.field;
     PressCount count(field);
 
-    queueStampedScan(*keys, number, outOfStep, behindMs);
+    queueStampedScan(*keys, number, outOfStep, behindMs, paceMs);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.presses, number.size() + 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
@@ -578,36 +718,57 @@ void TestScannedKeys::editorKeepsAScanStampedOutOfStep()
 }
 
 // With S10000001 (甲) and S1000001 (乙) on file, scanning S10000001 into the
-// chooser's search opens 甲's confirmation and starts 甲's test. Held up in
-// the middle, the scan is a person's keys: nothing opens, the search keeps
-// the whole number.
+// chooser's search opens 甲's confirmation and starts 甲's test; so does a
+// code with capitals after its first character. Held up in the middle, the
+// scan is no scan: nothing opens, the search keeps the whole number, also
+// when the X server repeated the key it held down.
 void TestScannedKeys::chooserOpensTheScannedSubject_data()
 {
+    QTest::addColumn<QString>("code");
     QTest::addColumn<int>("releaseToPressMs");
     QTest::addColumn<int>("heldUpAfter");
+    QTest::addColumn<int>("heldUpMs");
+    QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("qtFlags");
-    QTest::newRow("doubles back to back") << 0 << 0 << true;
-    QTest::newRow("released 3 ms before the next") << 3 << 0 << false;
-    QTest::newRow("the X server held up 200 ms after the first 0") << 0 << 3 << true;
-    QTest::newRow("the X server held up 200 ms after the fourth 0") << 0 << 6 << true;
+    const QString s = QStringLiteral("S10000001");
+    QTest::newRow("doubles back to back") << s << 0 << 0 << 200 << 660 << true;
+    QTest::newRow("released 3 ms before the next") << s << 3 << 0 << 200 << 660 << false;
+    QTest::newRow("the X server held up 200 ms after the first 0")
+        << s << 0 << 3 << 200 << 660 << true;
+    QTest::newRow("the X server held up 200 ms after the fourth 0")
+        << s << 0 << 6 << 200 << 660 << true;
+    QTest::newRow("ZY2026A001, Shift with each capital")
+        << "ZY2026A001" << 0 << 0 << 200 << 660 << false;
+    QTest::newRow("ZY2026A001, released 3 ms before the next, Shift with each capital")
+        << "ZY2026A001" << 3 << 0 << 200 << 660 << false;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
+        << s << 0 << 3 << 400 << 250 << true;
+    QTest::newRow("the X server held up 300 ms after the fourth 0, repeat delay 250")
+        << s << 0 << 6 << 300 << 250 << true;
 }
 
 void TestScannedKeys::chooserOpensTheScannedSubject()
 {
+    QFETCH(QString, code);
     QFETCH(int, releaseToPressMs);
     QFETCH(int, heldUpAfter);
+    QFETCH(int, heldUpMs);
+    QFETCH(int, repeatDelayMs);
     QFETCH(bool, qtFlags);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilFlagged(qtFlags, [&](bool &flagged) {
-        scanIntoChooser(releaseToPressMs, heldUpAfter, flagged);
+        QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, flagged);
     });
 }
 
-void TestScannedKeys::scanIntoChooser(int releaseToPressMs, int heldUpAfter, bool &flagged)
+void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
+                                      int heldUpAfter, int heldUpMs, bool &flagged)
 {
-    storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
-    storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
+    storeSubject(code, QStringLiteral("甲"));
+    // One character fewer: a number a lost key would give.
+    storeSubject(code.left(code.size() - 2) + code.right(1), QStringLiteral("乙"));
     NSelectSubject page;
     page.resize(1000, 600);
     QVERIFY(activate(&page));
@@ -631,21 +792,22 @@ void TestScannedKeys::scanIntoChooser(int releaseToPressMs, int heldUpAfter, boo
     });
     confirm.start();
 
-    queueScan(*keys, QStringLiteral("S10000001"), 25, releaseToPressMs, heldUpAfter,
-              server.pid());
+    queueScan(*keys, code, 25, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
     keys->play();
-    QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     flagged = count.flagged > 0;
     if (heldUpAfter == 0 && count.atScannerPace()) {
         QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
-        QCOMPARE(confirmed, QStringLiteral("S10000001"));
+        QCOMPARE(confirmed, code);
         const SubjectInfo started = starts.first().first().value<SubjectInfo>();
-        QCOMPARE(started.subjectNum, QStringLiteral("S10000001"));
+        QCOMPARE(started.subjectNum, code);
         QCOMPARE(started.name, QStringLiteral("甲"));
     } else {
         QCOMPARE(starts.count(), 0);
+        QVERIFY(confirmed.isEmpty());
     }
-    QCOMPARE(search->text(), QStringLiteral("S10000001"));
+    QCOMPARE(search->text(), code);
 }
 
 // The subject list's search shows the scanned subject alone, also when the
@@ -653,19 +815,28 @@ void TestScannedKeys::scanIntoChooser(int releaseToPressMs, int heldUpAfter, boo
 void TestScannedKeys::listSearchKeepsEveryScannedKey_data()
 {
     QTest::addColumn<int>("heldUpAfter");
-    QTest::newRow("doubles back to back") << 0;
-    QTest::newRow("the X server held up 200 ms after the first 0") << 3;
+    QTest::addColumn<int>("heldUpMs");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::newRow("doubles back to back") << 0 << 200 << 660;
+    QTest::newRow("the X server held up 200 ms after the first 0") << 3 << 200 << 660;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
+        << 3 << 400 << 250;
 }
 
 void TestScannedKeys::listSearchKeepsEveryScannedKey()
 {
     QFETCH(int, heldUpAfter);
+    QFETCH(int, heldUpMs);
+    QFETCH(int, repeatDelayMs);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
-    playUntilFlagged(true, [&](bool &flagged) { scanIntoListSearch(heldUpAfter, flagged); });
+    playUntilFlagged(true, [&](bool &flagged) {
+        QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+        scanIntoListSearch(heldUpAfter, heldUpMs, flagged);
+    });
 }
 
-void TestScannedKeys::scanIntoListSearch(int heldUpAfter, bool &flagged)
+void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool &flagged)
 {
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
@@ -676,9 +847,10 @@ void TestScannedKeys::scanIntoListSearch(int heldUpAfter, bool &flagged)
     search->setFocus();
     PressCount count(search);
 
-    queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid());
+    queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid(), heldUpMs);
     keys->play();
-    QTRY_COMPARE_WITH_TIMEOUT(count.presses, 10, kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     flagged = count.flagged > 0;
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
     // A scan searches at once; a person's keys once the typing pauses.

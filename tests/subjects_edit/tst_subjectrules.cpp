@@ -44,6 +44,8 @@ private slots:
     void repeatedKeys();
     void keyTimeStamps_data();
     void keyTimeStamps();
+    void heldUpScans_data();
+    void heldUpScans();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -330,6 +332,21 @@ static QStringList keysThenReturn(const QString &code, int gapMs, bool doublesFl
     return keys;
 }
 
+// A scanner's code and Return, a key every gapMs; each capital comes with a
+// Shift pressed in the same report, which the X server stamps alike.
+static QStringList shiftedKeysThenReturn(const QString &code, int gapMs)
+{
+    QStringList keys;
+    for (const QString &key : keysThenReturn(code, gapMs)) {
+        if (key.at(0).isUpper() && !key.startsWith(QLatin1String("Return"))) {
+            keys << QStringLiteral("Shift+%1").arg(gapMs) << key.left(1) + QStringLiteral("+0");
+        } else {
+            keys << key;
+        }
+    }
+    return keys;
+}
+
 namespace {
 
 std::unique_ptr<QKeyEvent> namedKey(const QString &name, bool autoRepeated)
@@ -369,10 +386,12 @@ struct TypedKeys {
 };
 
 // The first key is stamped firstAt; the stamps are the X server's, 32 bits
-// that wrap. The field takes its first key runningMs after it was made.
-TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0)
+// that wrap. The field takes its first key runningMs after it was made. The
+// keyboard repeats a held key repeatDelayMs after its press.
+TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
+                   int repeatDelayMs = KeyboardRepeat::kUnknown)
 {
-    ScannerInput scanner;
+    ScannerInput scanner([repeatDelayMs](quint32) { return repeatDelayMs; });
     QTest::qWait(runningMs);
     TypedKeys typed;
     quint32 clock = firstAt;
@@ -478,6 +497,23 @@ void TestSubjectRules::scannerInput_data()
         << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << "123";
     QTest::newRow("person's key after a scan's keys")
         << QStringList{"H", "1", "2", "3+100", "Return"} << none;
+    // Shift takes no part in the pace; keys at one stamp are a scanner's.
+    QTest::newRow("ZY2026A001 at 25 ms, Shift at one stamp with its capital")
+        << shiftedKeysThenReturn(QStringLiteral("ZY2026A001"), 25) << "ZY2026A001";
+    QTest::newRow("2026A0001 at 25 ms, Shift at one stamp with its capital")
+        << shiftedKeysThenReturn(QStringLiteral("2026A0001"), 25) << "2026A0001";
+    QTest::newRow("AB12CD34 at 40 ms, Shift at one stamp with its capital")
+        << shiftedKeysThenReturn(QStringLiteral("AB12CD34"), 40) << "AB12CD34";
+    QTest::newRow("AB12CD34 at 49 ms, Shift 48 ms before its capital")
+        << QStringList{"Shift", "A+48", "Shift+1", "B+48", "1+49", "2+49", "Shift+1", "C+48",
+                       "Shift+1", "D+48", "3+49", "4+49", "Return+49"}
+        << "AB12CD34";
+    QTest::newRow("AB1 at 50 ms, Shift 1 ms before its capital")
+        << QStringList{"Shift", "A+1", "Shift+49", "B+1", "1+50", "Return+50"} << none;
+    QTest::newRow("S10000001, pairs of keys at one stamp")
+        << QStringList{"S", "1+0", "0+25", "0+0", "0+25", "0+0", "0+25", "0+0", "1+25",
+                       "Return+0"}
+        << "S10000001";
 }
 
 void TestSubjectRules::scannerInput()
@@ -545,22 +581,22 @@ void TestSubjectRules::repeatedKeys_data()
                        "BackSpace*+30", "Return+300"}
         << "ab" << none << 0;
     // A stalled X server hands the keys it kept over with one time stamp and
-    // flags every doubled one.
+    // flags every doubled one; the scan's Return is left to the operator.
     QTest::newRow("S10000001, held up 200 ms after the first 0")
         << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
                        "Return+0"}
-        << "S10000001" << none << 0;
+        << "S10000001" << none << 1;
     QTest::newRow("S10000001, held up 400 ms after the first 0")
         << QStringList{"S", "1+25", "0+25", "0*+400", "0*+0", "0*+0", "0*+0", "0*+0", "1+0",
                        "Return+0"}
-        << "S10000001" << none << 0;
+        << "S10000001" << none << 1;
     QTest::newRow("S1000000, held up 200 ms after the first 0")
         << QStringList{"S", "1+25", "0+25", "0*+200", "0*+0", "0*+0", "0*+0", "0*+0", "Return+0"}
-        << "S1000000" << none << 0;
+        << "S1000000" << none << 1;
     QTest::newRow("S10000001, held up 200 ms after the third 0")
         << QStringList{"S", "1+25", "0+25", "0*+25", "0*+25", "0*+200", "0*+0", "0*+0", "1+0",
                        "Return+0"}
-        << "S10000001" << none << 0;
+        << "S10000001" << none << 1;
     QTest::newRow("held up 200 ms, the press after it 9 ms later")
         << QStringList{"7", "7*+200", "7*+9", "Return+300"} << "777" << none << 0;
     QTest::newRow("held up 200 ms, the press after it 10 ms later")
@@ -568,7 +604,7 @@ void TestSubjectRules::repeatedKeys_data()
     QTest::newRow("held up 200 ms, another key at one stamp")
         << QStringList{"7", "7*+200", "8+0", "Return+300"} << "778" << none << 0;
     QTest::newRow("held up 200 ms, Return at one stamp")
-        << QStringList{"S", "1+25", "0+25", "0*+200", "Return+0"} << "S100" << none << 0;
+        << QStringList{"S", "1+25", "0+25", "0*+200", "Return+0"} << "S100" << none << 1;
     QTest::newRow("held up 200 ms in a hold's repeats")
         << QStringList{"7", "7*+500", "7*+25", "7*+200", "7*+25", "Return+300"} << "7" << none
         << 0;
@@ -671,6 +707,43 @@ void TestSubjectRules::keyTimeStamps_data()
     QTest::newRow("a hold after the stamps stepped 1000 ms back")
         << QStringList{"A", "B-1000", "7+200", "7*+500", "7*+30", "7*+30", "Return+300"}
         << quint32(1000000) << "AB7" << none;
+    // One key out of step at 25 and 30 ms a key: the gap to the key after it
+    // spans two of the scanner's gaps, which the key shares.
+    struct OutOfStep {
+        const char *name;
+        int gapMs;
+        const char *ninth;
+        int tenthAfterNinthMs;
+    };
+    const OutOfStep outOfStep[] = {
+        {"1 ms behind the eighth, 25 ms a key", 25, "1-1", 51},
+        {"1 ms behind the eighth, 30 ms a key", 30, "1-1", 61},
+        {"1000 ms behind the eighth, 25 ms a key", 25, "1-1000", 1050},
+        {"1000 ms behind the eighth, 30 ms a key", 30, "1-1000", 1060},
+        {"without a stamp, 25 ms a key", 25, "1@0+25", 25},
+        {"without a stamp, 30 ms a key", 30, "1@0+30", 30},
+        {"301 ms ahead, 25 ms a key", 25, "1+326", -276},
+        {"301 ms ahead, 30 ms a key", 30, "1+331", -271},
+        {"1000 ms ahead, 25 ms a key", 25, "1+1025", -975},
+        {"49 ms ahead, 30 ms a key", 30, "1+79", -19},
+    };
+    for (const OutOfStep &row : outOfStep) {
+        QStringList scan = keysThenReturn(number, row.gapMs);
+        scan[8] = QLatin1String(row.ninth);
+        scan[9] = QStringLiteral("0%1%2")
+                      .arg(row.tenthAfterNinthMs < 0 ? "-" : "+")
+                      .arg(qAbs(row.tenthAfterNinthMs));
+        QTest::newRow(qPrintable(QStringLiteral("the ninth key %1").arg(row.name)))
+            << scan << quint32(1000000) << number << number;
+    }
+    QStringList aheadThenPause = keysThenReturn(number, 25);
+    aheadThenPause[8] = "1+326";
+    aheadThenPause[9] = "0+25";
+    QTest::newRow("a pause of 326 ms before the ninth key, the keys going on from it")
+        << aheadThenPause << quint32(1000000) << number << "10930001";
+    QTest::newRow("a person's keys, one 400 ms ahead")
+        << QStringList{"S", "9+150", "1+550", "2-250", "Return+150"} << quint32(1000000)
+        << "S912" << none;
     QTest::newRow("a hold across the wrap")
         << QStringList{"7", "7*+500", "7*+30", "7*+30", "7*+30", "Return+300"} << quint32(-550)
         << "7" << none;
@@ -687,6 +760,126 @@ void TestSubjectRules::keyTimeStamps()
     const TypedKeys typed = typeKeys(keys, firstAt, 100);
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, scanned);
+}
+
+// An X server held up in the middle of a scan hands the keys it kept over at
+// one stamp when it goes on: the field keeps every character the scanner
+// sent and none it did not, and the Return is left to the operator. With the
+// keyboard's repeat delay known (0: unknown), a key down through a hold-up
+// that long repeats once, before the release the server kept. A press taken
+// for a hold's start goes back to the field when the press after it shows it
+// was none.
+void TestSubjectRules::heldUpScans_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("swallowedReturns");
+    const QString none;
+    const int unknown = KeyboardRepeat::kUnknown;
+    // The first 0 down through the hold-up; the server's repeat, a release
+    // and a press at one stamp, comes before every key it kept.
+    auto heldUpAfterFirstZero = [](const QString &code, int heldUpMs, bool repeated) {
+        QStringList keys{"S", "1+25", "0+25"};
+        int after = heldUpMs;
+        if (repeated) {
+            keys << QStringLiteral("0^+%1").arg(after) << "0*+0";
+            after = 0;
+        }
+        QChar before = QLatin1Char('0');
+        for (const QChar c : QString(code.mid(3) + QLatin1Char('\r'))) {
+            keys << QString(before) + QStringLiteral("^+%1").arg(after);
+            after = 0;
+            if (c == QLatin1Char('\r'))
+                keys << "Return+0";
+            else
+                keys << QString(c) + (c == before ? "*+0" : "+0");
+            before = c;
+        }
+        return keys;
+    };
+    QTest::newRow("S1000000, held up 400 ms after the first 0, repeat delay 250")
+        << heldUpAfterFirstZero("S1000000", 400, true) << 250 << "S1000000" << none << 1;
+    QTest::newRow("S10000001, held up 300 ms after the first 0, repeat delay 250")
+        << heldUpAfterFirstZero("S10000001", 300, true) << 250 << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 250 ms after the first 0, repeat delay 250")
+        << heldUpAfterFirstZero("S10000001", 250, true) << 250 << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 249 ms after the first 0, repeat delay 250")
+        << heldUpAfterFirstZero("S10000001", 249, false) << 250 << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 400 ms after the first 0, repeat delay 660")
+        << heldUpAfterFirstZero("S10000001", 400, false) << 660 << "S10000001" << none << 1;
+    QTest::newRow("S1000000, held up 800 ms after the first 0, repeat delay 660")
+        << heldUpAfterFirstZero("S1000000", 800, true) << 660 << "S1000000" << none << 1;
+    QTest::newRow("flagged 249 ms after its press, repeat delay 250")
+        << QStringList{"7", "7*+249", "Return+300"} << 250 << "77" << none << 0;
+    QTest::newRow("flagged 250 ms after its press, repeat delay 250")
+        << QStringList{"7", "7*+250", "7*+25", "Return+300"} << 250 << "7" << none << 0;
+    QTest::newRow("flagged 500 ms after its press, the key does not repeat")
+        << QStringList{"7", "7*+500", "Return+300"} << 0 << "77" << none << 0;
+    // Keys handed over at one stamp after a pause that follows characters.
+    QTest::newRow("S10000001, held up 400 ms after the S")
+        << QStringList{"S", "1+400", "0+0", "0+0", "0+0", "0+0", "0+0", "0+0", "1+0",
+                       "Return+0"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 100 ms before the last 1")
+        << QStringList{"S", "1+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "1+100",
+                       "Return+0"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 400 ms after the S, then 1 ms a key")
+        << QStringList{"S", "1+400", "0+1", "0+1", "0+1", "0+1", "0+1", "0+1", "1+1",
+                       "Return+1"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, held up 400 ms after the S, then 1 ms after the first 0")
+        << QStringList{"S", "1+400", "0+2", "0+1", "0+2", "0+2", "0+2", "0+2", "1+2",
+                       "Return+2"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, a pause of 400 ms after the S, then 2 ms a key")
+        << QStringList{"S", "1+400", "0+2", "0+2", "0+2", "0+2", "0+2", "0+2", "1+2",
+                       "Return+2"}
+        << unknown << "S10000001" << "10000001" << 1;
+    QTest::newRow("S10000001, held up 200 ms after the first 0, the rest 1 ms after it")
+        << QStringList{"S", "1+25", "0+25", "0*+200", "0*+1", "0*+0", "0*+0", "0*+0", "1+0",
+                       "Return+0"}
+        << unknown << "S10000001" << none << 1;
+    // Nothing of a scan came before the pause.
+    QTest::newRow("a scan at one stamp after a Return")
+        << QStringList{"A", "B", "C", "Return", "S+400", "1+0", "0+0", "Return+0"} << unknown
+        << "ABCS10" << "ABCS10" << 2;
+    QTest::newRow("a scan at one stamp after BackSpace")
+        << QStringList{"A", "B", "BackSpace+400", "S+400", "1+0", "0+0", "Return+0"} << unknown
+        << "AS10" << "S10" << 1;
+    // A person's last key and Return at one stamp look alike: the operator
+    // presses Return again.
+    QTest::newRow("a person's last key and Return at one stamp")
+        << QStringList{"S", "1+200", "2+200", "Return+0"} << unknown << "S12" << none << 1;
+    // A person's doubled key across a hold-up: the release and the second
+    // press come at one stamp, the next key at a person's pace.
+    QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1")
+        << QStringList{"S", "1+350", "1^+400", "1*+0", "2+300", "Return+350"} << unknown
+        << "S112" << none << 0;
+    QTest::newRow("S1122 at 300 ms, held up 500 ms after the first 1")
+        << QStringList{"S", "1+300", "1^+500", "1*+0", "2+100", "2+300", "Return+300"}
+        << unknown << "S1122" << none << 0;
+    QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1, repeat delay 660")
+        << QStringList{"S", "1+350", "1^+400", "1*+0", "2+300", "Return+350"} << 660 << "S112"
+        << none << 0;
+    QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1, repeat delay 250")
+        << QStringList{"S", "1+350", "1^+400", "1*+0", "1^+0", "1*+0", "2+300", "Return+350"}
+        << 250 << "S112" << none << 0;
+}
+
+void TestSubjectRules::heldUpScans()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(QString, shown);
+    QFETCH(QString, scanned);
+    QFETCH(int, swallowedReturns);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, repeatDelayMs);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, scanned);
+    QCOMPARE(typed.swallowedReturns, swallowedReturns);
 }
 
 QTEST_MAIN(TestSubjectRules)
