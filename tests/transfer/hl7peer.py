@@ -223,6 +223,7 @@ class Peer:
         self.writer = None
         refuse = self.close_after.get("refuse", 0)
         if refuse:
+            self.close_after["refuse"] = 0
             self.server.close()
             asyncio.ensure_future(self.listen_again(refuse / 1000.0))
 
