@@ -14,7 +14,8 @@ the peer through JSON lines on its input:
       how to answer subject queries (QBP^Q21); "qak": "short" sends
       QAK|tag|status, the empty trailing fields left out; "echo": false
       leaves the query tag out; "qpd": false leaves out the QPD segment that
-      repeats the query (and with it the number asked)
+      repeats the query (and with it the number asked); "delay": ms to wait
+      before the answer, reading nothing meanwhile
   {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half" | "shut"}
       answer at once, keep the answers until "release", or never answer;
       "drop" closes the connection on a result message without answering
@@ -183,6 +184,8 @@ class Peer:
             reply = self.ack_for(message)
         elif kind.startswith("QBP"):
             reply = self.rsp_for(message)
+            if self.rsp.get("delay", 0) and self.mode == "auto":
+                await asyncio.sleep(self.rsp["delay"] / 1000.0)
         else:
             return
         if self.mode == "silent":

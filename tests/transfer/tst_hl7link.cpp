@@ -1799,15 +1799,16 @@ void TestHl7Link::resultWaitsForALookUpOnAnEngineClosingAfterAnswers()
     QCOMPARE(station.state(first), UploadQueue::Done);
     QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
 
-    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    // The look-up's answer comes a second after it, and the engine reads
+    // nothing meanwhile: a result written behind the look-up would never
+    // be read.
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}, {"delay", 1000}}));
     link->lookUp(QStringLiteral("S1"));
-    QVERIFY(peer->waitEvent(QStringLiteral("held")));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    QCOMPARE(query.segmentNames().value(0), QStringLiteral("MSH"));
+    QCOMPARE(query.count(QStringLiteral("QPD")), 1);
     const int second = station.add(QStringLiteral("T1"));
-    QTRY_COMPARE_WITH_TIMEOUT(station.state(second), UploadQueue::Uploading, 30000);
-    // The look-up's answer and the engine's close, as one.
-    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
-    peer->command(cmd(QStringLiteral("release"), {{"order", QJsonArray{0}}, {"close", true}}));
     QVERIFY(waitCount(link->subjects, 1, 30000));
     QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
     QVERIFY(QTest::qWaitFor([&] { return station.settled({second}); }, 30000));
@@ -1886,17 +1887,16 @@ void TestHl7Link::lineFailedWhileTheWorkerHoldsItNeverGoes()
     for (int id : ids)
         QVERIFY2(station.state(id) == UploadQueue::Done,
                  qPrintable(station.changes.join(QLatin1Char('\n'))));
-    // T2 was taken back once, while the worker held it.
-    QVERIFY2(station.changes.filter(QRegularExpression(QStringLiteral("^%1:%2:").arg(ids.at(1)).arg(
-                 int(UploadQueue::Uploading))))
-                     .size() == 2,
-             qPrintable(station.changes.join(QLatin1Char('\n'))));
     peer->command(cmd(QStringLiteral("closeafter"), {{"on", false}}));
     const int mark = station.add(QStringLiteral("MARK"));
     QVERIFY(QTest::qWaitFor([&] { return station.settled({mark}); }, 30000));
     const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("MARK"));
     QCOMPARE(received.value(QStringLiteral("T1")), 1);
     QCOMPARE(received.value(QStringLiteral("T2")), 1);
+    // T2 was taken back once, while the worker held it: sent twice.
+    const QStringList sentT2 = station.changes.filter(QRegularExpression(
+        QStringLiteral("^%1:%2:").arg(ids.at(1)).arg(int(UploadQueue::Uploading))));
+    QVERIFY2(sentT2.size() == 2, qPrintable(station.changes.join(QLatin1Char('\n'))));
 }
 
 void TestHl7Link::retryAfterARefusalIsANewMessage_data()
