@@ -449,7 +449,9 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
 // file is not stored under a line the page shows as failed.
 void TestTransferEndToEnd::ftpPutGivenUpBeforeItsFirstByteIsNeverStored()
 {
-    QVERIFY(ftp->start(ftpRoot.path(), QLatin1String(ftpUser), QLatin1String(ftpPassword), 0,
+    // A root of its own: other tests store the same file names.
+    QTemporaryDir root;
+    QVERIFY(ftp->start(root.path(), QLatin1String(ftpUser), QLatin1String(ftpPassword), 0,
                        {QStringLiteral("--slow-stor=3"), QStringLiteral("--first-only")}));
     setIni(AppGlobals::configDir + QStringLiteral("system.ini"),
            {{"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", ftp->port()},
@@ -475,8 +477,8 @@ void TestTransferEndToEnd::ftpPutGivenUpBeforeItsFirstByteIsNeverStored()
     queue->setTimeoutMs(UploadQueue::uploadTimeoutMs);
     page->addUploadTask(sampleSubject(), marker);
     QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks().size(), 1, 30000);
-    QVERIFY(fileBytes(ftpRoot.filePath(QStringLiteral("MARK.jpg"))).startsWith("\xFF\xD8"));
-    QVERIFY(!QFileInfo::exists(ftpRoot.filePath(samplePureToneTest().testNumber + ".jpg")));
+    QVERIFY(fileBytes(root.filePath(QStringLiteral("MARK.jpg"))).startsWith("\xFF\xD8"));
+    QVERIFY(!QFileInfo::exists(root.filePath(samplePureToneTest().testNumber + ".jpg")));
 }
 
 void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()
