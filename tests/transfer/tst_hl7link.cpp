@@ -1623,8 +1623,8 @@ void TestHl7Link::peerClosesMidFrame()
     const QByteArray half = QByteArray("\x0BMSH|^~\\&|DC||Tonvela||20240101||ACK^R01|1|P|2.4\rMSA|AA");
     peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(half.toBase64())}}));
     peer->command(cmd(QStringLiteral("close")));
-    // The link comes back by itself, at once, and the half frame is
-    // forgotten.
+    // The link comes back by itself (after the pause: it carried no
+    // answer), and the half frame is forgotten.
     QVERIFY(waitCount(link->states, 3, 30000));
     QCOMPARE(link->states.at(1).at(0).toBool(), false);
     QCOMPARE(link->states.at(2).at(0).toBool(), true);
@@ -1798,6 +1798,9 @@ void TestHl7Link::resultWaitsForALookUpOnAnEngineClosingAfterAnswers()
     QVERIFY(QTest::qWaitFor([&] { return station.settled({first}); }, 30000));
     QCOMPARE(station.state(first), UploadQueue::Done);
     QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    QCOMPARE(Message::field(sent.segment(QStringLiteral("OBR")), 21), QStringLiteral("T0"));
 
     // The look-up's answer comes a second after it, and the engine reads
     // nothing meanwhile: a result written behind the look-up would never
