@@ -420,9 +420,10 @@ void UploadQueue::setConnected(Channel channel, bool connected)
     armTimer();
 }
 
-// The worker opens the next link at once after one closes, so a close (an
-// engine may close after each answer) fails nothing that has not gone: it
-// waits for the next link until the queue's time-out. A message the worker
+// The worker opens the next link after one closes (at once after one that
+// carried an answer, as an engine may close after each), so a close fails
+// nothing that has not gone: it waits for the next link until the queue's
+// time-out. A message the worker
 // has written is ended by its word, on whichever link it went.
 void UploadQueue::loseHL7Link(bool wasConnected)
 {

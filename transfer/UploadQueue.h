@@ -52,8 +52,8 @@ struct UploadServices {
 // whether the file was stored. An HL7 message goes through the same kind of
 // gate: one withdrawn before the worker wrote it is never sent, one written
 // is ended only by the worker's word (its answer, or that none came) or its
-// deadline. When an established HL7 link closes (an engine may close after
-// each answer) the worker opens the next one at once; what has not gone
+// deadline. When an established HL7 link closes the worker opens the next
+// one (at once when an engine closes after its answer); what has not gone
 // waits for it within the queue's time-out, and fails only when the link
 // stays down that long or was never up. Files for a local folder are
 // written one per event-loop turn so a long batch leaves the window

@@ -100,6 +100,9 @@ void NHL7Communicate::onHL7ConnectToServer()
     retryTimer->setSingleShot(true);
     connectTimer = new QTimer(socket);
     connectTimer->setSingleShot(true);
+    settleTimer = new QTimer(socket);
+    settleTimer->setSingleShot(true);
+    connect(settleTimer, &QTimer::timeout, this, &NHL7Communicate::onSettled);
     connect(retryTimer, &QTimer::timeout, this, &NHL7Communicate::connectLoop);
     connect(connectTimer, &QTimer::timeout, this, &NHL7Communicate::onConnectTimeout);
     connect(socket, &QTcpSocket::connected, this, &NHL7Communicate::onConnected);
@@ -138,43 +141,56 @@ void NHL7Communicate::onConnected()
     connectTimer->stop();
     connected = true;
     everConnected = true;
-    reopening = false;
+    linkAnswered = false;
+    linkKept = false;
     rxBuffer.reset();
     forgetSent();
     emit signal_HL7ConnectState(true);
-    const QList<ResultRequest> results = std::exchange(heldResults, {});
-    for (const ResultRequest &request : results)
-        if (connected)
-            sendResult(request);
-        else
-            heldResults << request;
-    if (connected && !heldQuery.isEmpty())
-        sendQuery(std::exchange(heldQuery, QString()));
+    writeHeld();
 }
 
-// The next link is opened at once: an engine may close after each answer.
-// A message written on this one can no longer be answered; a look-up is
-// asked again on the next.
+// A link that carried an answer is opened again at once: an engine may
+// close after each answer. One that ended before any answer is a failed
+// attempt (an engine that accepts and closes at once), tried again after
+// the pause. A message written on it can no longer be answered; a look-up
+// is asked again on the next link, once.
 void NHL7Communicate::onDisconnected()
 {
     if (!connected)
         return;
+    // An answer may have come with the close.
+    if (socket->bytesAvailable() > 0)
+        onDataRead();
     connected = false;
-    reopening = true;
+    settleTimer->stop();
     rxBuffer.reset();
-    if (answerLast && !queryOutstanding)
-        peerClosesAfterAnswers = true;
-    answerLast = false;
+    const bool answered = linkAnswered;
+    if (answered && !closingOurselves) {
+        // Closed within the settle time, or a little later: the engine's
+        // habit. Much later it was an idle close, and the habit stays as
+        // the settle time showed it.
+        const qint64 after = firstAnswer.elapsed();
+        if (!linkKept || after <= lateCloseMs)
+            engineClosesAfterMs = after;
+    }
+    linkAnswered = false;
+    linkKept = false;
     const bool unanswered = resultOutstanding;
     resultOutstanding = false;
-    if (queryOutstanding)
-        heldQuery = queryNumberSent;
-    queryOutstanding = false;
+    if (queryOutstanding) {
+        queryOutstanding = false;
+        if (queryWrites >= maxQueryWrites)
+            failQuery(queryNumberSent);
+        else if (heldQuery.isEmpty()) {
+            heldQuery = queryNumberSent;
+            heldQueryWrites = queryWrites;
+        }
+    }
     emit signal_HL7ConnectState(false);
     if (unanswered)
         emit signal_uploadUnanswered(currentTask);
     if (running && retryTimer)
-        retryTimer->start(0);
+        retryTimer->start(answered ? 0 : retryPauseMs);
 }
 
 void NHL7Communicate::onSocketError(QAbstractSocket::SocketError error)
@@ -197,13 +213,10 @@ void NHL7Communicate::onConnectTimeout()
     attemptFailed();
 }
 
-// The link is down, not being reopened: a look-up waiting for it fails now
-// and names its number. Results wait; the queue withdraws them.
+// Requests wait for the link: the queue withdraws results at its time-out
+// and the look-up's asker gives it up at its own.
 void NHL7Communicate::attemptFailed()
 {
-    reopening = false;
-    if (!heldQuery.isEmpty())
-        failQuery(std::exchange(heldQuery, QString()));
     scheduleRetry();
 }
 
@@ -214,27 +227,26 @@ void NHL7Communicate::failQuery(const QString &subjectNumber)
     emit signal_subjectInfoReturn(false, asked, tr("HL7连接失败"));
 }
 
-// A look-up waits for a link being reopened; with no link and none coming
-// it fails now.
+// Before the first link a look-up fails at once; later one that finds the
+// link down waits for it.
 void NHL7Communicate::onGetSubjectInfo(QString subjectNumber)
 {
-    if (!connected && !reopening) {
+    if (!everConnected) {
         failQuery(subjectNumber);
         return;
     }
-    if (!writable()) {
-        heldQuery = subjectNumber;
-        return;
-    }
-    sendQuery(subjectNumber);
+    heldQuery = subjectNumber;
+    heldQueryWrites = 0;
+    writeHeld();
 }
 
-void NHL7Communicate::sendQuery(const QString &subjectNumber)
+// writes: the times this look-up went before, on links lost.
+void NHL7Communicate::sendQuery(const QString &subjectNumber, int writes)
 {
     queryTagSent = hl7NewId();
     queryNumberSent = subjectNumber;
+    queryWrites = writes + 1;
     queryOutstanding = true;
-    answerLast = false;
     socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
@@ -244,11 +256,11 @@ void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
         heldQuery.clear();
     if (queryOutstanding && queryNumberSent == subjectNumber)
         queryOutstanding = false;
+    writeHeld();
 }
 
-// Before the first link a result fails at once. Later, one that finds the
-// link closed waits for the next; the gate decides at the write whether it
-// still goes.
+// Before the first link a result fails at once. Later, one that cannot be
+// written now waits; the gate decides at the write whether it still goes.
 void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString obr4, QString box5,
                                      QString additionData, NItemUploadTask *item,
                                      QString controlId)
@@ -257,29 +269,37 @@ void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString 
         emit signal_uploadFinish(false, item, tr("连接失败"));
         return;
     }
-    const ResultRequest request{sInfo, tInfo, obr4, box5, additionData, item, controlId};
-    if (!writable()) {
-        heldResults << request;
-        return;
+    heldResults << ResultRequest{sInfo, tInfo, obr4, box5, additionData, item, controlId};
+    writeHeld();
+}
+
+// Results first, in the order they came, then the look-up; each as soon as
+// the link takes it.
+void NHL7Communicate::writeHeld()
+{
+    while (connected && !heldResults.isEmpty()) {
+        // An answer naming no message could be the late answer to one
+        // unanswered here: reopen, and on the new link every answer is to a
+        // message written on it.
+        if (!unansweredResults.isEmpty()) {
+            reopen(false);
+            return;
+        }
+        if (!writable())
+            return;
+        sendResult(heldResults.takeFirst());
     }
-    sendResult(request);
+    if (!heldQuery.isEmpty() && writable())
+        sendQuery(std::exchange(heldQuery, QString()), heldQueryWrites);
 }
 
 void NHL7Communicate::sendResult(const ResultRequest &request)
 {
-    // An answer naming no message could be the late answer to the one
-    // before: reopen, and on the new link every answer is this one's.
-    if (!unansweredResults.isEmpty()) {
-        heldResults << request;
-        reopen();
-        return;
-    }
     if (gate && !gate->begin(request.item))
         return; // the page has failed its line
     currentTask = request.item;
     resultControlId = request.controlId.isEmpty() ? hl7NewId() : request.controlId;
     resultOutstanding = true;
-    answerLast = false;
     unansweredResults << resultControlId;
     socket->write(mllpFrame(messageFor(request, resultControlId)));
     if (gate)
@@ -310,17 +330,56 @@ bool NHL7Communicate::peerHasClosed() const
     return fd >= 0 && ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
+// Until a link has shown that the engine keeps it after an answer, the
+// next message waits: written while the engine closes, it would never be
+// answered. Before any answer a second message goes beside the first,
+// unless the engine was seen closing after its answers.
 bool NHL7Communicate::writable()
 {
-    if (connected && peerHasClosed())
-        reopen();
-    return connected;
+    if (!connected)
+        return false;
+    if (peerHasClosed()) {
+        reopen(true);
+        return false;
+    }
+    if (linkKept)
+        return true;
+    if (linkAnswered)
+        return false;
+    return !(resultOutstanding || queryOutstanding) || engineClosesAfterMs < 0;
 }
 
-void NHL7Communicate::reopen()
+void NHL7Communicate::reopen(bool engineClosed)
 {
+    closingOurselves = !engineClosed;
     socket->abort();
     onDisconnected(); // in case abort() said nothing of the link it ended
+    closingOurselves = false;
+}
+
+// The link's first answer: the settle time begins, longer by the delay the
+// engine was last seen closing after.
+void NHL7Communicate::noteAnswer()
+{
+    if (linkAnswered)
+        return;
+    linkAnswered = true;
+    firstAnswer.start();
+    settleTimer->start(int(settleMs + qMax<qint64>(engineClosesAfterMs, 0)));
+}
+
+// The link stayed open after its answer: the engine keeps its links.
+void NHL7Communicate::onSettled()
+{
+    if (!connected)
+        return;
+    if (peerHasClosed()) {
+        reopen(true);
+        return;
+    }
+    linkKept = true;
+    engineClosesAfterMs = -1;
+    writeHeld();
 }
 
 // Answers on a new link are to messages sent on it.
@@ -417,6 +476,7 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
         return;
     }
     queryOutstanding = false;
+    noteAnswer();
     SubjectInfo asked;
     asked.subjectNum = queryNumberSent;
     emit signal_subjectInfoReturn(false, asked, reason);
@@ -434,6 +494,7 @@ void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
         return;
     }
     queryOutstanding = false;
+    noteAnswer();
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
@@ -456,14 +517,8 @@ void NHL7Communicate::dispatchAckReply(const QStringList &segments, const QStrin
     else if (code != QLatin1String("AA"))
         error = tr("未知错误");
     resultOutstanding = false;
-    answerLast = true;
+    noteAnswer();
     emit signal_uploadFinish(error.isEmpty(), currentTask, error);
-    // An engine seen closing after its answers closes this link too, maybe
-    // after the next message was written: end it here, and the next goes on
-    // a new link.
-    if (peerClosesAfterAnswers && running)
-        QMetaObject::invokeMethod(this, [this] { if (connected && answerLast) reopen(); },
-                                  Qt::QueuedConnection);
 }
 
 void NHL7Communicate::releaseSocket()
@@ -479,6 +534,7 @@ void NHL7Communicate::releaseSocket()
     socket = nullptr;
     retryTimer = nullptr;
     connectTimer = nullptr;
+    settleTimer = nullptr;
     connected = false;
 }
 

@@ -8,6 +8,7 @@
 #include "transfer/UploadTaskToken.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -25,9 +26,13 @@ class UploadGate;
 // (ORU^R01 -> ACK^R01). It lives in a thread of its own and is reached only
 // through queued signals. Nothing in it blocks: connection attempts are
 // retried on a timer, so a stop request or the thread's end is served at once.
-// After an established link closes (an engine may close after each answer)
-// the next one is opened at once, and requests that come meanwhile wait for
-// it; a result is written only through the queue's gate, so one whose line
+// A link that carried an answer and then closed (an engine may close after
+// each answer) is opened again at once; one that closed before any answer
+// is a failed attempt, tried again after the pause. After a link's first
+// answer nothing more is written on it until it has stayed open for a
+// settle time: an engine that closes after its answers never gets a
+// message into a link it is closing. Requests that come meanwhile wait;
+// a result is written only through the queue's gate, so one whose line
 // the page has failed never reaches the peer. Before the first link,
 // requests fail at once.
 class NHL7Communicate : public QObject, public Hl7Messages {
@@ -39,6 +44,15 @@ public:
     static constexpr int connectTimeoutMs = 10000;
     // Written result messages kept to be sent again as themselves.
     static constexpr int maxResendable = 64;
+    // How long a link is watched after its first answer for the engine's
+    // close before anything more is written on it.
+    static constexpr int settleMs = 500;
+    // A close later than this after a link's first answer is an idle
+    // close, not the engine's habit.
+    static constexpr int lateCloseMs = 2000;
+    // Times a look-up is written before a link lost without its answer
+    // fails it.
+    static constexpr int maxQueryWrites = 2;
 
     // Upload task rows travel through the worker only as tokens.
     NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
@@ -83,12 +97,18 @@ private:
     void connectLoop();
     void scheduleRetry();
     void attemptFailed();
+    // Whether the next message may be written now; false when it must wait.
     bool writable();
     bool peerHasClosed() const;
-    void reopen();
+    // Ends the link and opens the next; engineClosed: the engine had closed
+    // it, which tells its habit.
+    void reopen(bool engineClosed);
+    void writeHeld();
+    void noteAnswer();
+    void onSettled();
     void sendResult(const ResultRequest &request);
     QByteArray messageFor(const ResultRequest &request, const QString &controlId);
-    void sendQuery(const QString &subjectNumber);
+    void sendQuery(const QString &subjectNumber, int writes);
     void failQuery(const QString &subjectNumber);
     void onConnected();
     void onDisconnected();
@@ -117,18 +137,22 @@ private:
 
     QTimer *retryTimer = nullptr;
     QTimer *connectTimer = nullptr;
+    QTimer *settleTimer = nullptr;
     bool connected = false;
     bool everConnected = false;
-    // An established link was lost and the next is being opened; a failed
-    // attempt ends it.
-    bool reopening = false;
-    // Requests that came while the link was being reopened.
+    // Requests that came while nothing could be written.
     QList<ResultRequest> heldResults;
     QString heldQuery;
-    // The last thing on the link was a result's answer; the peer has been
-    // seen closing a link right after one.
-    bool answerLast = false;
-    bool peerClosesAfterAnswers = false;
+    int heldQueryWrites = 0; // times the held look-up went on links lost
+    // This link carried an answer; it has stayed open for the settle time
+    // after its first one.
+    bool linkAnswered = false;
+    bool linkKept = false;
+    QElapsedTimer firstAnswer;
+    // How long after a link's first answer the engine closed it, when it
+    // did so on the last link that showed its habit; -1 when it kept it.
+    qint64 engineClosesAfterMs = -1;
+    bool closingOurselves = false;
     // Written result messages by control id, oldest first.
     QList<QPair<QString, QByteArray>> resendable;
 
@@ -142,5 +166,6 @@ private:
     QStringList unansweredResults;
     QString queryTagSent;
     QString queryNumberSent;
+    int queryWrites = 0;
     bool queryOutstanding = false;
 };

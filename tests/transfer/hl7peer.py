@@ -14,22 +14,30 @@ the peer through JSON lines on its input:
       how to answer subject queries (QBP^Q21); "qak": "short" sends
       QAK|tag|status, the empty trailing fields left out; "echo": false
       leaves the query tag out; "qpd": false leaves out the QPD segment that
-      repeats the query (and with it the number asked)
-  {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half"}
+      repeats the query (and with it the number asked); "delay": ms to wait
+      before the answer, reading nothing meanwhile
+  {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half" | "shut"}
       answer at once, keep the answers until "release", or never answer;
       "drop" closes the connection on a result message without answering
-      it, "half" writes the first half of its answer and then closes
+      it, "half" writes the first half of its answer and then closes;
+      "shut" closes each connection as soon as it is accepted, as a proxy
+      whose engine is down does
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
       how answers are cut into writes
-  {"cmd": "release", "order": [1, 0], "together": false}
-      send kept answers in that order (all by default), or in one write;
+  {"cmd": "release", "order": [1, 0], "together": false, "close": false}
+      send kept answers in that order (all by default), or in one write,
+      then close the connection when asked;
       an answer goes only on the connection its message came on, and is
       dropped once that connection has closed
   {"cmd": "send", "data": "<base64>"}      write raw bytes
   {"cmd": "close"}                          close the client connection
-  {"cmd": "closeafter", "on": true}
-      close the connection after each answer to a result message, reading
-      nothing more on it, as some interface engines do
+  {"cmd": "closeafter", "on": true, "ms": 0, "reading": false, "all": false,
+   "refuse": 0}
+      close the connection after each answer to a result message (with
+      "all" also after a look-up's), as some interface engines do: "ms"
+      after the answer, reading nothing more on it meanwhile unless
+      "reading" (then what comes is answered); "refuse": then stop listening
+      for that long, as "refuse" does
   {"cmd": "refuse", "ms": 3000}
       close the connection and stop listening: connections are refused for
       that long; the event "listening" says the port takes them again
@@ -103,9 +111,10 @@ class Peer:
         self.chunks = {"how": "whole", "seed": 1}
         self.random = random.Random(1)
         self.held = []
-        self.close_after = False
+        self.close_after = {"on": False}
         self.server = None
         self.port = 0
+        self.closing = set()
 
     async def listen(self):
         self.server = await start_hl7_server(
@@ -175,6 +184,8 @@ class Peer:
             reply = self.ack_for(message)
         elif kind.startswith("QBP"):
             reply = self.rsp_for(message)
+            if self.rsp.get("delay", 0) and self.mode == "auto":
+                await asyncio.sleep(self.rsp["delay"] / 1000.0)
         else:
             return
         if self.mode == "silent":
@@ -193,13 +204,43 @@ class Peer:
                 self.writer = None
             return
         await self.write(self.frame(reply))
-        if self.close_after and result and self.writer is not None:
-            self.writer.close()
-            self.writer = None
+        after = self.close_after
+        if after.get("on") and (result or after.get("all")) and self.writer is not None:
+            delay = after.get("ms", 0) / 1000.0
+            if delay > 0 and after.get("reading"):
+                if self.writer not in self.closing:
+                    self.closing.add(self.writer)
+                    asyncio.ensure_future(self.close_later(self.writer, delay))
+                return
+            if delay > 0:
+                await asyncio.sleep(delay)
+            self.close_now(self.writer)
+
+    def close_now(self, writer):
+        """Closes that connection, if it is still the current one, and
+        stops listening for a while when asked to."""
+        self.closing.discard(writer)
+        if writer is None or writer is not self.writer:
+            return
+        writer.close()
+        self.writer = None
+        refuse = self.close_after.get("refuse", 0)
+        if refuse:
+            self.close_after["refuse"] = 0
+            self.server.close()
+            asyncio.ensure_future(self.listen_again(refuse / 1000.0))
+
+    async def close_later(self, writer, delay):
+        await asyncio.sleep(delay)
+        self.close_now(writer)
 
     async def client(self, reader, writer):
-        self.writer = writer
         out({"event": "connected"})
+        if self.mode == "shut":
+            writer.close()
+            out({"event": "disconnected"})
+            return
+        self.writer = writer
         try:
             while True:
                 block = await reader.readblock()
@@ -242,6 +283,8 @@ class Peer:
             else:
                 for f in live:
                     await self.write(f)
+            if cmd.get("close"):
+                self.close_now(self.writer)
         elif name == "send":
             await self.write(base64.b64decode(cmd["data"]))
         elif name == "close":
@@ -249,7 +292,8 @@ class Peer:
                 self.writer.close()
                 self.writer = None
         elif name == "closeafter":
-            self.close_after = cmd.get("on", True)
+            self.close_after = {"on": True, "ms": 0, "reading": False, "all": False, "refuse": 0}
+            self.close_after.update(cmd)
         elif name == "refuse":
             if self.writer is not None:
                 self.writer.close()

@@ -12,11 +12,14 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTranslator>
 #include <QtTest>
+
+#include <tuple>
 
 namespace {
 
@@ -217,6 +220,20 @@ private slots:
     void hostNameIsNotLookedUp();
     void peerSilent();
     void peerClosesMidFrame();
+    void batchGoesWholeWheneverTheEngineCloses_data();
+    void batchGoesWholeWheneverTheEngineCloses();
+    void engineClosingAfterEachAnswerIsReopenedAtOnce();
+    void engineAcceptingAndClosingAtOnceIsTriedAfterAPause();
+    void oneIdleCloseKeepsLaterResultsOnOneLink_data();
+    void oneIdleCloseKeepsLaterResultsOnOneLink();
+    void resultWaitsForALookUpOnAnEngineClosingAfterAnswers();
+    void lookUpWhileTheEngineIsDownIsAnsweredOnceBack_data();
+    void lookUpWhileTheEngineIsDownIsAnsweredOnceBack();
+    void lineFailedWhileTheWorkerHoldsItNeverGoes();
+    void retryAfterARefusalIsANewMessage_data();
+    void retryAfterARefusalIsANewMessage();
+    void unansweredMessageIsKeptAmongTheLast64_data();
+    void unansweredMessageIsKeptAmongTheLast64();
 
 private:
     // Connects a link to the peer and waits until both sides see it.
@@ -1199,7 +1216,7 @@ struct QueueOnLink {
                                                                           token, controlId);
                              // The station's thread held up (a report rendered, a
                              // picture decoded) while the link changes under it.
-                             if (busySends > 0) {
+                             if (++sends >= busyFrom && busySends > 0) {
                                  --busySends;
                                  QThread::msleep(busyMs);
                              }
@@ -1241,6 +1258,8 @@ struct QueueOnLink {
     UploadQueue queue;
     ReportUploadCfg cfg;
     QStringList changes;
+    int sends = 0;
+    int busyFrom = 1; // the first send after which the thread is held, from 1
     int busySends = 0;
     unsigned long busyMs = 0;
 };
@@ -1276,8 +1295,8 @@ void TestHl7Link::linesWhileTheLinkIsDown_data()
 // The receiver drops the link and refuses connections for a while. Lines
 // queued meanwhile wait for the link within the queue's time-out and go
 // once when it is back; past the time-out they fail as never sent, and
-// none of them arrives later. A look-up fails once an attempt is refused:
-// the link is down, not being reopened.
+// none of them arrives later. A look-up asked meanwhile waits for the link
+// as well and is answered once it is back.
 void TestHl7Link::linesWhileTheLinkIsDown()
 {
     QFETCH(int, refuseMs);
@@ -1292,11 +1311,10 @@ void TestHl7Link::linesWhileTheLinkIsDown()
     QList<int> ids;
     for (const char *number : {"T1", "T2", "T3"})
         ids << station.add(number);
+    // A look-up waits for the link as the lines do; nothing gives it up
+    // here, so it is answered once the link is back.
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
     link->lookUp(QStringLiteral("S1"));
-    QVERIFY(waitCount(link->subjects, 1, 30000));
-    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
-    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("HL7连接失败"));
 
     QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 60000));
     for (int id : ids) {
@@ -1307,6 +1325,10 @@ void TestHl7Link::linesWhileTheLinkIsDown()
     }
     QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
     QTRY_VERIFY_WITH_TIMEOUT(station.queue.isConnected(UploadQueue::HL7Channel), 30000);
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->subjects.size(), 1);
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
     const int mark = station.add(QStringLiteral("MARK"));
     QVERIFY(QTest::qWaitFor([&] { return station.settled({mark}); }, 30000));
     const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("MARK"));
@@ -1601,8 +1623,8 @@ void TestHl7Link::peerClosesMidFrame()
     const QByteArray half = QByteArray("\x0BMSH|^~\\&|DC||Tonvela||20240101||ACK^R01|1|P|2.4\rMSA|AA");
     peer->command(cmd(QStringLiteral("send"), {{"data", QString::fromLatin1(half.toBase64())}}));
     peer->command(cmd(QStringLiteral("close")));
-    // The link comes back by itself, at once, and the half frame is
-    // forgotten.
+    // The link comes back by itself (after the pause: it carried no
+    // answer), and the half frame is forgotten.
     QVERIFY(waitCount(link->states, 3, 30000));
     QCOMPARE(link->states.at(1).at(0).toBool(), false);
     QCOMPARE(link->states.at(2).at(0).toBool(), true);
@@ -1611,6 +1633,357 @@ void TestHl7Link::peerClosesMidFrame()
     QVERIFY(waitCount(link->uploads, 1, 30000));
     QCOMPARE(link->uploads.at(0).at(0).toBool(), true);
     QVERIFY(stopsFast(link->stop()));
+}
+
+void TestHl7Link::batchGoesWholeWheneverTheEngineCloses_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("closeMs"); // the engine's close after each answer
+    QTest::addColumn<bool>("reading"); // the engine reads and answers meanwhile
+    QTest::addColumn<int>("busyMs");   // the station's thread held after its first sends
+
+    // Every delay for a batch of 7; a batch of 50 at a few in a normal run
+    // and at all of them with TONVELA_HL7_ALL_DELAYS set (minutes).
+    const bool all = qEnvironmentVariableIsSet("TONVELA_HL7_ALL_DELAYS");
+    const QList<int> delays = {0, 1, 5, 10, 30, 50, 200};
+    const QList<std::tuple<int, bool, int>> fifty = {
+        {0, false, 0}, {30, true, 1500}, {200, false, 0}, {200, true, 1500}};
+    for (int batch : {7, 50})
+        for (int closeMs : delays)
+            for (bool reading : {false, true})
+                for (int busyMs : {0, 1500}) {
+                    if (batch == 50 && !all
+                        && !fifty.contains(std::make_tuple(closeMs, reading, busyMs)))
+                        continue;
+                    QTest::addRow("%d, close %d ms after, %s, thread %s", batch, closeMs,
+                                  reading ? "reading meanwhile" : "not reading",
+                                  busyMs ? "busy 1.5 s" : "free")
+                        << batch << closeMs << reading << busyMs;
+                }
+}
+
+// An engine that closes its link a moment after each answer, reading what
+// comes meanwhile or not: nothing is written into a link it is closing, so
+// a batch goes whole in one go and each test arrives once, also while the
+// station's thread is held up as the link changes under it.
+void TestHl7Link::batchGoesWholeWheneverTheEngineCloses()
+{
+    QFETCH(int, batch);
+    QFETCH(int, closeMs);
+    QFETCH(bool, reading);
+    QFETCH(int, busyMs);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.busyMs = busyMs;
+    station.busySends = busyMs ? 2 : 0;
+    peer->command(cmd(QStringLiteral("closeafter"), {{"ms", closeMs}, {"reading", reading}}));
+    QStringList numbers;
+    QList<int> ids;
+    for (int n = 1; n <= batch; ++n) {
+        numbers << QStringLiteral("T%1X").arg(n);
+        ids << station.add(numbers.last());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 300000));
+    for (int id : ids)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    const QMap<QString, int> received = receivedUpTo(peer, numbers.last());
+    for (const QString &number : numbers)
+        QCOMPARE(received.value(number), 1);
+}
+
+// An engine that closes after each answer gets the next message on a new
+// link opened at once: a line waits for it well inside a time-out of 900 ms,
+// which a pause of a second between the links would overrun.
+void TestHl7Link::engineClosingAfterEachAnswerIsReopenedAtOnce()
+{
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.queue.setTimeoutMs(900);
+    peer->command(cmd(QStringLiteral("closeafter")));
+    QList<int> ids;
+    for (const char *number : {"T1", "T2", "T3"})
+        ids << station.add(QString::fromLatin1(number));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 30000));
+    for (int id : ids)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    QVERIFY(peer->pending(QStringLiteral("connected")) >= 2);
+}
+
+// A proxy whose engine is down accepts each connection and closes it at
+// once. Such a link carried no answer: the next attempt waits the pause, so
+// 3 s see at most 10 connections; a look-up written on two such links
+// fails naming its number, and no look-up or result goes on every one.
+void TestHl7Link::engineAcceptingAndClosingAtOnceIsTriedAfterAPause()
+{
+    QVERIFY(connectedLink());
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "shut"}}));
+    peer->command(cmd(QStringLiteral("close")));
+    QVERIFY(waitCount(link->states, 2, 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
+    link->lookUp(QStringLiteral("S1"));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
+    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
+    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("HL7连接失败"));
+
+    // Counted over 3 s of the test's clock: a slower machine tries less.
+    while (peer->waitEvent(QStringLiteral("connected"), 0)) {
+    }
+    QTest::qWait(3000);
+    const int connections = peer->pending(QStringLiteral("connected"));
+    QVERIFY2(connections <= 10, qPrintable(QString::number(connections)));
+    QCOMPARE(link->subjects.size(), 1);
+    QVERIFY(stopsFast(link->stop()));
+}
+
+void TestHl7Link::oneIdleCloseKeepsLaterResultsOnOneLink_data()
+{
+    QTest::addColumn<int>("idleMs"); // from the first answer to the engine's close
+    QTest::newRow("closed 0.5 s after the first answer") << 500;
+    QTest::newRow("closed 3 s after the first answer") << 3000;
+}
+
+// An engine that keeps its link closes it once (an idle time-out, a
+// restart): the results after it share the next link again, not a link
+// each (at most 3 links for 5), and each arrives once.
+void TestHl7Link::oneIdleCloseKeepsLaterResultsOnOneLink()
+{
+    QFETCH(int, idleMs);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    const int first = station.add(QStringLiteral("T0"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({first}); }, 30000));
+    QCOMPARE(station.state(first), UploadQueue::Done);
+    QTest::qWait(idleMs);
+    peer->command(cmd(QStringLiteral("close")));
+    QVERIFY(waitCount(link->states, 3, 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected")));
+    QCOMPARE(peer->pending(QStringLiteral("connected")), 0);
+    const int downsBefore = link->states.size();
+
+    QStringList numbers;
+    QList<int> ids;
+    for (int n = 1; n <= 5; ++n) {
+        numbers << QStringLiteral("T%1").arg(n);
+        ids << station.add(numbers.last());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 60000));
+    for (int id : ids)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    const QMap<QString, int> received = receivedUpTo(peer, numbers.last());
+    for (const QString &number : numbers)
+        QCOMPARE(received.value(number), 1);
+    // The link the close left and at most two more.
+    const int links = 1 + peer->pending(QStringLiteral("connected"));
+    QVERIFY2(links <= 3, qPrintable(QString::number(links)));
+    QVERIFY(link->states.size() - downsBefore <= 4);
+}
+
+// An engine that closes after each answer, a look-up's too: a result that
+// comes while a look-up is outstanding waits for the next link instead of
+// going behind it into a link the engine closes with the look-up's answer.
+void TestHl7Link::resultWaitsForALookUpOnAnEngineClosingAfterAnswers()
+{
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    peer->command(cmd(QStringLiteral("closeafter"), {{"all", true}}));
+    const int first = station.add(QStringLiteral("T0"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({first}); }, 30000));
+    QCOMPARE(station.state(first), UploadQueue::Done);
+    QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
+    Message sent;
+    QVERIFY(peer->waitMessage(sent));
+    QCOMPARE(Message::field(sent.segment(QStringLiteral("OBR")), 21), QStringLiteral("T0"));
+
+    // The look-up's answer comes a second after it, and the engine reads
+    // nothing meanwhile: a result written behind the look-up would never
+    // be read.
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}, {"delay", 1000}}));
+    link->lookUp(QStringLiteral("S1"));
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    QCOMPARE(query.segmentNames().value(0), QStringLiteral("MSH"));
+    QCOMPARE(query.count(QStringLiteral("QPD")), 1);
+    const int second = station.add(QStringLiteral("T1"));
+    QVERIFY(waitCount(link->subjects, 1, 30000));
+    QCOMPARE(link->subjects.at(0).at(0).toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({second}); }, 30000));
+    QVERIFY2(station.state(second) == UploadQueue::Done,
+             qPrintable(station.changes.join(QLatin1Char('\n'))));
+    const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("T1"));
+    QCOMPARE(received.value(QStringLiteral("T1")), 1);
+}
+
+void TestHl7Link::lookUpWhileTheEngineIsDownIsAnsweredOnceBack_data()
+{
+    QTest::addColumn<int>("downMs");
+    QTest::addColumn<bool>("afterAnswer"); // dropped right after an answer
+    QTest::newRow("asked while the link is being reopened after an answer") << 1000 << true;
+    QTest::newRow("asked while the engine is down for 3 s") << 3000 << false;
+}
+
+// A look-up asked while the link is down waits for it within its own
+// 10 s time-out, as a result does, and is answered once the engine is back.
+void TestHl7Link::lookUpWhileTheEngineIsDownIsAnsweredOnceBack()
+{
+    QFETCH(int, downMs);
+    QFETCH(bool, afterAnswer);
+    QVERIFY(connectedLink());
+    SubjectLookupQueue queue;
+    queue.setSource(SubjectLookupQueue::HL7Source);
+    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
+            [this](const QString &number) { link->lookUp(number); });
+    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
+            [this](const QString &number) { link->giveUp(number); });
+    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
+            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
+                queue.subjectReturned(ok, subject, err);
+            });
+    QStringList got, shown;
+    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
+            [&shown](const QString &text) { shown << text; });
+    queue.setReceiver(QStringLiteral("NSubjectMsg"),
+                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
+    QObject page;
+    page.setObjectName(QStringLiteral("NSubjectMsg"));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
+    if (afterAnswer) {
+        peer->command(cmd(QStringLiteral("closeafter"), {{"refuse", downMs}}));
+        link->upload(subject(), pureToneTest(), 1);
+        QVERIFY(waitCount(link->uploads, 1, 30000));
+    } else {
+        peer->command(cmd(QStringLiteral("refuse"), {{"ms", downMs}}));
+    }
+    QVERIFY(waitCount(link->states, 2, 30000));
+    QCOMPARE(link->states.at(1).at(0).toBool(), false);
+    peer->command(cmd(QStringLiteral("closeafter"), {{"on", false}}));
+    queue.ask(QStringLiteral("S1"), &page);
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size() + shown.size(), 1, 30000);
+    QCOMPARE(got, QStringList{"S1"});
+    QCOMPARE(shown, QStringList());
+}
+
+// The engine closes after an answer and stays down a while; the station's
+// thread is held from the next line's send until past the drop. The page
+// then takes that line back, unbegun, and sends it again once the link is
+// back; the copy the worker held is refused by the gate, so the engine gets
+// the test once.
+void TestHl7Link::lineFailedWhileTheWorkerHoldsItNeverGoes()
+{
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    station.busyMs = 1500;
+    station.busyFrom = 2;
+    station.busySends = 1;
+    peer->command(cmd(QStringLiteral("closeafter"), {{"refuse", 3000}}));
+    const QList<int> ids = {station.add(QStringLiteral("T1")), station.add(QStringLiteral("T2"))};
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 60000));
+    for (int id : ids)
+        QVERIFY2(station.state(id) == UploadQueue::Done,
+                 qPrintable(station.changes.join(QLatin1Char('\n'))));
+    peer->command(cmd(QStringLiteral("closeafter"), {{"on", false}}));
+    const int mark = station.add(QStringLiteral("MARK"));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled({mark}); }, 30000));
+    const QMap<QString, int> received = receivedUpTo(peer, QStringLiteral("MARK"));
+    QCOMPARE(received.value(QStringLiteral("T1")), 1);
+    QCOMPARE(received.value(QStringLiteral("T2")), 1);
+    // T2 was taken back once, while the worker held it: sent twice.
+    const QStringList sentT2 = station.changes.filter(QRegularExpression(
+        QStringLiteral("^%1:%2:").arg(ids.at(1)).arg(int(UploadQueue::Uploading))));
+    QVERIFY2(sentT2.size() == 2, qPrintable(station.changes.join(QLatin1Char('\n'))));
+}
+
+void TestHl7Link::retryAfterARefusalIsANewMessage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("AE") << "AE" << "HL7数据中心提示错误";
+    QTest::newRow("AR") << "AR" << "HL7数据中心提示拒绝";
+}
+
+// A result the engine refused was answered: its retry, corrected or not,
+// is a new message under a new control id, which an engine that drops
+// repeated ids still takes.
+void TestHl7Link::retryAfterARefusalIsANewMessage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    peer->command(cmd(QStringLiteral("ack"), {{"code", code}}));
+    const int id = station.add(QStringLiteral("T1"));
+    Message first;
+    QVERIFY(peer->waitMessage(first));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Failed, 30000);
+    QCOMPARE(station.queue.lineError(id, UploadQueue::HL7Line), error);
+    peer->command(cmd(QStringLiteral("ack"), {{"code", "AA"}}));
+    station.queue.retryHL7(id);
+    Message again;
+    QVERIFY(peer->waitMessage(again));
+    QVERIFY(Message::field(again.segment(QStringLiteral("MSH")), 10)
+            != Message::field(first.segment(QStringLiteral("MSH")), 10));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Done, 30000);
+}
+
+void TestHl7Link::unansweredMessageIsKeptAmongTheLast64_data()
+{
+    QTest::addColumn<int>("others"); // results written after it
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("63 after it: among the last 64, sent again byte for byte") << 63 << true;
+    QTest::newRow("64 after it: rebuilt under the same control id") << 64 << false;
+}
+
+// The retry of a message that went unanswered sends the very bytes while
+// they are among the last 64 written; after that the message is built
+// again (new send times) under the same control id.
+void TestHl7Link::unansweredMessageIsKeptAmongTheLast64()
+{
+    QFETCH(int, others);
+    QFETCH(bool, kept);
+    QVERIFY(connectedLink());
+    QueueOnLink station(link);
+    station.queue.setConnected(UploadQueue::HL7Channel, true);
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "drop"}}));
+    const int id = station.add(QStringLiteral("T0"));
+    Message first;
+    QVERIFY(peer->waitMessage(first));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Failed, 30000);
+    QCOMPARE(station.queue.lineError(id, UploadQueue::HL7Line), NoAnswer);
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(station.queue.isConnected(UploadQueue::HL7Channel), 30000);
+    QList<int> ids;
+    for (int n = 1; n <= others; ++n)
+        ids << station.add(QStringLiteral("T%1").arg(n));
+    QVERIFY(QTest::qWaitFor([&] { return station.settled(ids); }, 120000));
+    for (int other : ids)
+        QCOMPARE(station.state(other), UploadQueue::Done);
+    Message later;
+    while (peer->waitMessage(later, 0)) {
+    }
+    // A message built again now differs from the first in its send time.
+    const QString sentAt = Message::field(first.segment(QStringLiteral("MSH")), 7);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) > sentAt;
+        },
+        5000));
+    station.queue.retryHL7(id);
+    Message again;
+    QVERIFY(peer->waitMessage(again));
+    QTRY_COMPARE_WITH_TIMEOUT(station.state(id), UploadQueue::Done, 30000);
+    QCOMPARE(Message::field(again.segment(QStringLiteral("MSH")), 10),
+             Message::field(first.segment(QStringLiteral("MSH")), 10));
+    QCOMPARE(again.raw() == first.raw(), kept);
 }
 
 QTEST_GUILESS_MAIN(TestHl7Link)

@@ -41,6 +41,7 @@ private slots:
     void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
     void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce_data();
     void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce();
+    void ftpPutGivenUpBeforeItsFirstByteIsNeverStored();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
     void hl7ServerOfVersion24IsUnderstood();
@@ -363,24 +364,47 @@ void TestTransferEndToEnd::lostHl7LinkFailsTheMessageAndRetryGoesOnce()
 
 void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce_data()
 {
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("closeMs");   // the engine's close after each answer
+    QTest::addColumn<bool>("reading");  // the engine reads and answers meanwhile
+    QTest::addColumn<int>("downMs");    // the engine stays down after its first close
+    QTest::addColumn<int>("busyFrom");  // the first send after which the page is held
     QTest::addColumn<int>("busyMs");
-    QTest::newRow("page's thread free") << 0;
-    QTest::newRow("page's thread busy 1.5 s after each of the first sends") << 1500;
-    QTest::newRow("page's thread busy 5 s after each of the first sends") << 5000;
+    QTest::newRow("page's thread free") << 7 << 0 << false << 0 << 1 << 0;
+    QTest::newRow("page's thread busy 1.5 s after each of the first sends")
+        << 7 << 0 << false << 0 << 1 << 1500;
+    QTest::newRow("page's thread busy 5 s after each of the first sends")
+        << 7 << 0 << false << 0 << 1 << 5000;
+    QTest::newRow("closed 10 ms after, reading meanwhile, page's thread busy 1.5 s")
+        << 7 << 10 << true << 0 << 1 << 1500;
+    QTest::newRow("closed 200 ms after, page's thread busy 1.5 s")
+        << 7 << 200 << false << 0 << 1 << 1500;
+    QTest::newRow("50, closed 30 ms after, reading meanwhile, page's thread busy 1.5 s")
+        << 50 << 30 << true << 0 << 1 << 1500;
+    // The page's thread is held from the send after the first answer until
+    // past the drop: the line the worker holds is taken back unbegun, and
+    // the gate keeps the worker from writing it as well.
+    QTest::newRow("down 3 s after the first answer, page's thread busy at the drop")
+        << 7 << 0 << false << 3000 << 2 << 1500;
 }
 
 // An interface engine that closes the connection after each answer: the
-// link is opened again at once and the lines wait for it, so a batch of
-// seven goes whole in one go and the receiver gets each test once, also
-// while the page's thread is held up (a report rendered, a picture
-// decoded) as the link changes under it.
+// link is opened again at once and the lines wait for it, so a batch goes
+// whole in one go and the receiver gets each test once, also while the
+// page's thread is held up (a report rendered, a picture decoded) as the
+// link changes under it.
 void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
 {
+    QFETCH(int, batch);
+    QFETCH(int, closeMs);
+    QFETCH(bool, reading);
+    QFETCH(int, downMs);
+    QFETCH(int, busyFrom);
     QFETCH(int, busyMs);
     configureChannels(true, false, false);
     setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
     QStringList numbers;
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= batch; ++n) {
         TestInfo test = samplePureToneTest();
         test.testNumber = QStringLiteral("T%1X").arg(n);
         QVERIFY(test.insertToDb(sampleSubject().subjectId));
@@ -389,10 +413,12 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
     auto page = newPage();
     UploadQueue *queue = page->uploadQueue();
     QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
-    hl7->command({{"cmd", "closeafter"}, {"on", true}});
-    int busySends = busyMs ? 3 : 0;
+    hl7->command({{"cmd", "closeafter"}, {"ms", closeMs}, {"reading", reading},
+                  {"refuse", downMs}});
+    int sends = 0;
+    int busySends = busyMs ? (downMs ? 1 : 3) : 0;
     connect(page.get(), &NTransmissionMsg::signal_uploadReportWithHL7, this, [&] {
-        if (busySends > 0) {
+        if (++sends >= busyFrom && busySends > 0) {
             --busySends;
             QThread::msleep(busyMs);
         }
@@ -411,11 +437,48 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
                        .arg(queue->lineError(id, UploadQueue::HL7Line));
         return out.join(QLatin1Char('\n'));
     };
-    QVERIFY2(QTest::qWaitFor([&] { return queue->finishedTasks().size() == ids.size(); }, 90000),
+    QVERIFY2(QTest::qWaitFor([&] { return queue->finishedTasks().size() == ids.size(); }, 180000),
              qPrintable(lines()));
     const QMap<QString, int> received = hl7ReceivedUpTo(numbers.last());
     for (const QString &number : numbers)
         QCOMPARE(received.value(number), 1);
+}
+
+// The page hands its FTP worker the queue's gate: a put the server takes up
+// only after the line's deadline is stopped before its first byte, and the
+// file is not stored under a line the page shows as failed.
+void TestTransferEndToEnd::ftpPutGivenUpBeforeItsFirstByteIsNeverStored()
+{
+    // A root of its own: other tests store the same file names.
+    QTemporaryDir root;
+    QVERIFY(ftp->start(root.path(), QLatin1String(ftpUser), QLatin1String(ftpPassword), 0,
+                       {QStringLiteral("--slow-stor=3"), QStringLiteral("--first-only")}));
+    setIni(AppGlobals::configDir + QStringLiteral("system.ini"),
+           {{"Transfer/FTPIP", "127.0.0.1"}, {"Transfer/FTPPort", ftp->port()},
+            {"Transfer/FTPUserName", ftpUser}, {"Transfer/FTPPW", ftpPassword}});
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload",
+                                             {{"FileUpload", 1}, {"FileUploadType", 0},
+                                              {"Path", "/"}, {"ReportType", 1},
+                                              {"FileName", "1"}}));
+    TestInfo marker = samplePureToneTest();
+    marker.testNumber = QStringLiteral("MARK");
+    QVERIFY(marker.insertToDb(sampleSubject().subjectId));
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    queue->setTimeoutMs(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::FTPChannel), 15000);
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const int id = queue->processingTasks().value(0);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->lineState(id, UploadQueue::MainFileLine),
+                              UploadQueue::Failed, 30000);
+    QCOMPARE(queue->lineError(id, UploadQueue::MainFileLine), QStringLiteral("FTP连接超时"));
+    // The worker puts one file at a time: the next is stored only after the
+    // first put has ended, one way or the other.
+    queue->setTimeoutMs(UploadQueue::uploadTimeoutMs);
+    page->addUploadTask(sampleSubject(), marker);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->finishedTasks().size(), 1, 30000);
+    QVERIFY(fileBytes(root.filePath(QStringLiteral("MARK.jpg"))).startsWith("\xFF\xD8"));
+    QVERIFY(!QFileInfo::exists(root.filePath(samplePureToneTest().testNumber + ".jpg")));
 }
 
 void TestTransferEndToEnd::subjectLookupsReachTheAskingPage_data()
