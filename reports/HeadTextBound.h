@@ -49,8 +49,15 @@ constexpr int MaxWordChars = 2000;
 constexpr int MaxPictures = 256;
 constexpr qint64 MaxPictureWork = 512 * 1024;
 // Lines the layout would make at worst: every character an em wide, in
-// the width its block leaves it.
+// the width its block leaves it (a character a line in a table or frame).
 constexpr int MaxLayoutLines = 8000;
+// What the layout does for every character: a Latin, Greek or Cyrillic one
+// in a word counts 1; any other (Chinese, Thai, Devanagari, Hangul... which
+// Qt breaks, shapes and finds fonts for one by one, up to ten times the
+// work) counts 4; and a table lays out what it holds again for its own
+// widths, so each table or frame a block is in doubles its count.
+constexpr int CostlyCharacterWeight = 4;
+constexpr qint64 MaxLayoutVolume = 128 * 1024;
 
 // What a text beyond the bounds keeps.
 constexpr int KeptTextChars = 2000;
@@ -63,8 +70,8 @@ bool tooLargeToRead(QStringView html);
 // room is the width a head text is laid out in and the page's height.
 bool holdsTooMuch(const QTextDocument &document, QSizeF room);
 // A rich text within the bounds, as it is (its stacked marks bounded);
-// else its first characters as plain text, within them.
-QString bounded(const QString &html, QSizeF room);
+// else its first characters as plain text, within them (asWords then set).
+QString bounded(const QString &html, QSizeF room, bool *asWords = nullptr);
 // A plain text within the same bounds, as it is; else its first
 // characters, within them.
 QString boundedPlain(const QString &text);
@@ -78,6 +85,8 @@ int longestWord(QStringView text);
 // width the block leaves them, and a line for every forced line break. Too
 // narrow a block gets a character a line.
 qint64 blockLines(const QTextDocument &document, const QTextBlock &block, qreal room);
+// The layout's work on a document's characters, as MaxLayoutVolume counts it.
+qint64 layoutVolume(const QTextDocument &document);
 // The words of a text, found without Qt's parser: every tag taken out, one
 // that ends a line leaving a line break. Reads no more than a head keeps.
 QString wordsOf(QStringView html);
