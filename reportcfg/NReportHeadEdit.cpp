@@ -293,8 +293,8 @@ void NReportHeadEdit::showTextCut()
     NTimedDialog(notice.arg(NReportHead::KeptTextChars), 2, nullptr);
 }
 
-// A rich text beyond the bound keeps its words only: the notice says so
-// when the text had more than words to lose.
+// A rich text pasted beyond the bound keeps its words only: the notice
+// says so when the text had more than words to lose.
 QString NReportHeadEdit::keptOfRichText(const QString &html)
 {
     bool asWords = false;
@@ -366,7 +366,11 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // A text beyond what a head holds is cut as a stored one is, and the
         // box shows what is saved and what reports draw.
-        const QString kept = keptOfRichText(html);
+        // The box's own font on every line is no formatting of the text.
+        bool asWords = false;
+        const QString kept = NReportHead::boundedText(html, &asWords);
+        if (asWords && HeadTextFormatting::holdsFormattingOrPictures(*ui->textEdit->document()))
+            m_formattingDropped = true;
         {
             const QSignalBlocker blocker(ui->textEdit);
             ui->textEdit->setHtml(kept);

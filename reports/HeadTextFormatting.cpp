@@ -3,6 +3,9 @@
 #include "reports/HeadTextBound.h"
 
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
 
 namespace HeadTextFormatting {
 
@@ -15,7 +18,7 @@ bool isPlain(const QString &name)
         QStringLiteral("html"), QStringLiteral("head"), QStringLiteral("body"),
         QStringLiteral("meta"), QStringLiteral("title"), QStringLiteral("p"),
         QStringLiteral("br"),   QStringLiteral("div"),   QStringLiteral("span"),
-        QStringLiteral("style"), QStringLiteral("!doctype")};
+        QStringLiteral("style")};
     return plain.contains(name);
 }
 
@@ -138,7 +141,8 @@ bool holdsFormattingOrPictures(QStringView html)
         }
         const int close = text.indexOf(QLatin1Char('>'), nameEnd);
         const int end = close < 0 ? text.size() : close;
-        if (!isEnd && !name.isEmpty()) {
+        // A declaration (<!DOCTYPE ...>) formats nothing.
+        if (!isEnd && !name.isEmpty() && !name.startsWith(QLatin1Char('!'))) {
             const bool ofBody = name == QLatin1String("body") || name == QLatin1String("html");
             if (!isPlain(name) || attributesSetMore(text.mid(nameEnd, end - nameEnd), ofBody))
                 return true;
@@ -150,6 +154,36 @@ bool holdsFormattingOrPictures(QStringView html)
             }
         }
         at = close < 0 ? -1 : text.indexOf(QLatin1Char('<'), close);
+    }
+    return false;
+}
+
+bool holdsFormattingOrPictures(const QTextDocument &document)
+{
+    if (!document.rootFrame()->childFrames().isEmpty())
+        return true;
+    bool first = true;
+    QFont font;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList() || block.blockFormat().hasProperty(QTextFormat::BlockAlignment))
+            return true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                return true;
+            if (format.fontWeight() != QFont::Normal || format.fontItalic() || format.fontUnderline()
+                || format.fontStrikeOut() || format.fontOverline() || format.isAnchor()
+                || format.verticalAlignment() != QTextCharFormat::AlignNormal
+                || format.foreground().style() != Qt::NoBrush
+                || format.background().style() != Qt::NoBrush)
+                return true;
+            const QFont own = format.font();
+            if (!first && (own.family() != font.family() || own.pointSizeF() != font.pointSizeF()
+                           || own.pixelSize() != font.pixelSize()))
+                return true;
+            font = own;
+            first = false;
+        }
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reports/HeadTextBound.h"
+#include "reports/HeadTextFormatting.h"
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
 #include "reports/WrittenHtml.h"
@@ -209,6 +210,46 @@ private slots:
         QCOMPARE(after.cells, reported.cells);
         QCOMPARE(after.boldRuns, reported.boldRuns);
         QCOMPARE(report.head()->grab().toImage(), before);
+    }
+
+    // What a text cut to its words loses beyond characters: Qt's HTML of
+    // plain lines (its paragraphs, margins, body font and white-space rule)
+    // loses nothing; a picture, a table, a list, bold, a colour, a font or
+    // an alignment is formatting that goes.
+    void formattingIsToldFromPlainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("formatted");
+        const auto qtWritten = [](const QString &html) {
+            QTextEdit box;
+            box.setHtml(html);
+            return box.toHtml();
+        };
+        QTest::newRow("plain lines") << QStringLiteral("<p>听力中心</p><p>x<br>y</p>") << false;
+        QTest::newRow("plain lines as Qt writes them") << qtWritten(QStringLiteral("听力中心\n\nx")) << false;
+        QTest::newRow("a plain text as Qt writes it")
+            << [] {
+                   QTextEdit box;
+                   box.setPlainText(QStringLiteral("听力中心\nx"));
+                   return box.toHtml();
+               }()
+            << false;
+        QTest::newRow("a comment and a blank span") << QStringLiteral("<!-- <b> --><span>x</span>") << false;
+        QTest::newRow("bold") << QStringLiteral("<p>听力<b>中心</b></p>") << true;
+        QTest::newRow("bold as Qt writes it") << qtWritten(QStringLiteral("<p>听力<b>中心</b></p>")) << true;
+        QTest::newRow("a picture") << QStringLiteral("<p>x<img src=\"logo.png\"></p>") << true;
+        QTest::newRow("a table") << QStringLiteral("<table><tr><td>x</td></tr></table>") << true;
+        QTest::newRow("a list") << QStringLiteral("<ul><li>x</li></ul>") << true;
+        QTest::newRow("a colour") << QStringLiteral("<p style=\"margin-top:0px; color:#ff0000\">x</p>") << true;
+        QTest::newRow("an alignment") << QStringLiteral("<p align=center>x</p>") << true;
+        QTest::newRow("a font") << QStringLiteral("<span style=\"font-size:20pt\">x</span>") << true;
+        QTest::newRow("a style sheet's colour") << QStringLiteral("<style>p { color: red }</style><p>x</p>") << true;
+    }
+    void formattingIsToldFromPlainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, formatted);
+        QCOMPARE(HeadTextFormatting::holdsFormattingOrPictures(html), formatted);
     }
 
     // The same heads, saved by the head as Qt writes them back (an edit
