@@ -20,6 +20,7 @@
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
 #include "reports/WrittenHtml.h"
+#include "settings/CfgSummaries.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,6 +105,33 @@ void closeNoticesAsTheyShow(QTimer *closer, QStringList *notices)
 }
 
 const QString CutNotice = QStringLiteral("表头文字过长，只保留了前2000个字");
+const QString FormattingCutNotice = QStringLiteral("表头文字过长，只保留了前2000个字，其格式和图片已去掉");
+const QString EnglishFormattingCutNotice = QStringLiteral(
+    "The header text is too long; only its first 2000 characters were kept, as plain text: its "
+    "formatting and pictures were dropped");
+
+QString thai(int length)
+{
+    return QStringLiteral("สวัสดีครับ").repeated(length / 10);
+}
+
+// Large "听" in a cell whose table leaves it a few pixels a line.
+QString narrowCell(const QString &table, const QString &cell = QString(), int characters = 60000)
+{
+    return QStringLiteral("<p>听力中心</p><table %1><tr><td %2><span style=\"font-size:100px\">")
+               .arg(table, cell)
+           + QStringLiteral("听").repeated(characters);
+}
+
+// Lines Qt laid out of a document, and the characters it holds.
+int laidOutLines(QTextDocument *document)
+{
+    document->size();
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? block.layout()->lineCount() : 0;
+    return lines;
+}
 
 // Lines of a clinic's form: each a bold label and its value.
 QString boldLabelledLines(int lines)
@@ -252,6 +280,121 @@ private slots:
         QCOMPARE(HeadTextFormatting::holdsFormattingOrPictures(html), formatted);
     }
 
+    // Heads that stopped the station, or cost it seconds, though within
+    // every earlier bound: text in a table that leaves it a character a
+    // line (its own width, paddings, spacing, a cell's indent), a
+    // descendant selector over deep nesting, a long Thai paragraph, in
+    // nested tables, and Chinese in a 20 px table. Each is kept as its words
+    // at login (the settings page's report preview), in a report, in the
+    // head editor and on a paste; the cost is judged by what Qt laid out
+    // (lines and characters), and the notice says the formatting went
+    // when there was some.
+    void costlyHeadsAreKeptAsWordsOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("read"); // given to Qt's parser at all
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a table 1 px wide") << narrowCell(QStringLiteral("width=1")) << true << FormattingCutNotice;
+        QTest::newRow("cell padding of 700") << narrowCell(QStringLiteral("cellpadding=700")) << true << FormattingCutNotice;
+        QTest::newRow("cell spacing of 900") << narrowCell(QStringLiteral("cellspacing=900")) << true << FormattingCutNotice;
+        QTest::newRow("a cell's padding-left of 910")
+            << narrowCell(QString(), QStringLiteral("style=\"padding-left:910px\"")) << true << FormattingCutNotice;
+        QTest::newRow("a table 100 px wide") << narrowCell(QStringLiteral("width=100")) << true << FormattingCutNotice;
+        QTest::newRow("120,000 Chinese in a table 20 px wide")
+            << QStringLiteral("<table width=20><tr><td>") + QStringLiteral("听").repeated(120000) << true
+            << FormattingCutNotice;
+        QTest::newRow("a descendant selector over 1,000 nested <b>")
+            << QStringLiteral("<style>q b{color:red}</style>") + QStringLiteral("<b>").repeated(1000)
+                   + QStringLiteral("听力中心")
+            << false << FormattingCutNotice;
+        QTest::newRow("126,000 Thai in a paragraph") << QStringLiteral("<p>") + thai(126000) << true << CutNotice;
+        QTest::newRow("126,000 Thai in three nested tables")
+            << QStringLiteral("<table><tr><td>").repeated(3) + thai(126000) << true << FormattingCutNotice;
+    }
+    void costlyHeadsAreKeptAsWordsOnEveryRoad()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, read);
+        QFETCH(QString, notice);
+        QCOMPARE(!HeadTextBound::tooLargeToRead(html), read);
+        const QString kept = NReportHead::boundedText(html);
+        QVERIFY(kept != html);
+        const QString words = QTextDocumentFragment::fromHtml(kept).toPlainText();
+        QVERIFY(words.size() <= 2000);
+        QVERIFY(!words.isEmpty());
+        storeHead(html);
+        // At login the settings page draws a report of the stored head.
+        QVERIFY(!CfgSummaries::reportPreview('A', 0, QSize(105, 148)).isNull());
+        {
+            NReport report('A', true, 0);
+            QTextDocument *shown = report.head()->textEdit()->document();
+            QCOMPARE(shown->toPlainText(), words);
+            QVERIFY(shown->rootFrame()->childFrames().isEmpty());
+            QVERIFY(laidOutLines(shown) <= 100);
+        }
+        OpenEditor open;
+        QCOMPARE(open.box->toPlainText(), words);
+        open.box->clear();
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(!open.box->toPlainText().isEmpty());
+        QVERIFY(open.box->toPlainText().size() <= 2000);
+        QVERIFY(open.box->document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(laidOutLines(open.box->document()) <= 100);
+        QVERIFY(open.noticesShown());
+        QCOMPARE(open.notices.count(notice), 1);
+        const QString other = notice == CutNotice ? FormattingCutNotice : CutNotice;
+        QVERIFY2(!open.notices.contains(other), qPrintable(open.notices.join('|')));
+    }
+
+    // The notice of a rich paste cut to its words, in English.
+    void formattingCutNoticeIsTranslated()
+    {
+        StationLanguage english(QStringLiteral("en"));
+        OpenEditor open;
+        auto *mime = new QMimeData;
+        mime->setHtml(narrowCell(QStringLiteral("width=1")));
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(open.noticesShown());
+        // The notice wraps its lines.
+        const QString shown = open.notices.join(QLatin1Char('|')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY2(shown.contains(EnglishFormattingCutNotice), qPrintable(shown));
+    }
+
+    // Ordinary letterheads stay rich: a table of a logo, the clinic's name
+    // in large type and its address; the same with cell paddings and
+    // spacing; a heading of fonts and spacing over lines of Thai.
+    void ordinaryLetterheadsStayRich_data()
+    {
+        QTest::addColumn<QString>("html");
+        const QString address = QStringLiteral("北京市海淀区中关村南大街5号 听力中心 电话 010-12345678 ");
+        QTest::newRow("a letterhead table")
+            << QStringLiteral("<table width=100% border=0><tr><td width=120><img src=\"logo.png\" width=100 height=100></td>"
+                              "<td><p style=\"font-size:28pt; font-weight:700\">听力中心</p><p>%1</p></td></tr></table>")
+                   .arg(address.repeated(4));
+        QTest::newRow("with paddings and spacing")
+            << QStringLiteral("<table cellpadding=12 cellspacing=4 border=1><tr><td style=\"padding-left:40px\">"
+                              "<span style=\"font-size:24pt; letter-spacing:4px\">听力中心</span></td><td>%1</td></tr>"
+                              "<tr><td colspan=2 align=center>%1</td></tr></table>")
+                   .arg(address.repeated(8));
+        QTest::newRow("a Thai clinic's head")
+            << QStringLiteral("<h1 style=\"font-family:serif; line-height:150%\">คลินิกการได้ยิน</h1>")
+                   + QStringLiteral("<p>%1</p>").arg(thai(400)).repeated(10);
+        QTest::newRow("two tables nested")
+            << QStringLiteral("<table><tr><td><table border=1><tr><td><b>听力中心</b></td><td>%1</td></tr></table></td></tr></table>")
+                   .arg(address.repeated(6));
+    }
+    void ordinaryLetterheadsStayRich()
+    {
+        QFETCH(QString, html);
+        QCOMPARE(NReportHead::boundedText(html), html);
+    }
+
     // The same heads, saved by the head as Qt writes them back (an edit
     // in the editor saves Qt's HTML of its box), read back the same.
     void headWrittenBackReadsTheSame_data() { openAndSaveKeepsTheHead_data(); }
@@ -312,6 +455,12 @@ private slots:
         QTest::newRow("links") << QStringLiteral("<p><a name=\"n1\" href=\"http://example.com/a?b=1&amp;c=2\">x</a></p>").repeated(200) << 1.4;
         QTest::newRow("pictures")
             << QStringLiteral("<p><img src=\"no-such-picture.png\" width=10 height=12 alt=\"alt text\" title=\"a title\">x</p>").repeated(200)
+            << 1.7;
+        // Table cells with what Qt writes of each: 50,710 was counted for
+        // 84,489 written before every cell was counted.
+        QTest::newRow("400 cells of a pasted table")
+            << QStringLiteral("<table border=1 cellpadding=2>") + QStringLiteral("<tr>%1</tr>").arg(QStringLiteral("<td style=\"padding:1px; border-top:1px; vertical-align:top\" bgcolor=#eeeeee>听</td>").repeated(4)).repeated(100)
+                   + QStringLiteral("</table>")
             << 1.7;
         QTest::newRow("styled cells")
             << QStringLiteral("<table border=1 cellspacing=2 cellpadding=3 width=100% bgcolor=#ff0000><tr>"
