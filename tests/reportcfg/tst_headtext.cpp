@@ -294,12 +294,23 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("read"); // given to Qt's parser at all
         QTest::addColumn<QString>("notice");
-        QTest::newRow("a table 1 px wide") << narrowCell(QStringLiteral("width=1")) << true << FormattingCutNotice;
-        QTest::newRow("cell padding of 700") << narrowCell(QStringLiteral("cellpadding=700")) << true << FormattingCutNotice;
-        QTest::newRow("cell spacing of 900") << narrowCell(QStringLiteral("cellspacing=900")) << true << FormattingCutNotice;
-        QTest::newRow("a cell's padding-left of 910")
-            << narrowCell(QString(), QStringLiteral("style=\"padding-left:910px\"")) << true << FormattingCutNotice;
-        QTest::newRow("a table 100 px wide") << narrowCell(QStringLiteral("width=100")) << true << FormattingCutNotice;
+        // 60,000 as found; 15,000 are within the layout's volume, and only
+        // their lines, a character each, keep them from Qt's layout.
+        const struct {
+            const char *name;
+            QString table, cell;
+        } narrow[] = {
+            {"a table 1 px wide", QStringLiteral("width=1"), QString()},
+            {"cell padding of 700", QStringLiteral("cellpadding=700"), QString()},
+            {"cell spacing of 900", QStringLiteral("cellspacing=900"), QString()},
+            {"a cell's padding-left of 910", QString(), QStringLiteral("style=\"padding-left:910px\"")},
+            {"a table 100 px wide", QStringLiteral("width=100"), QString()},
+        };
+        for (const auto &n : narrow) {
+            for (const int characters : {60000, 15000})
+                QTest::addRow("%s, %d characters", n.name, characters)
+                    << narrowCell(n.table, n.cell, characters) << true << FormattingCutNotice;
+        }
         QTest::newRow("120,000 Chinese in a table 20 px wide")
             << QStringLiteral("<table width=20><tr><td>") + QStringLiteral("听").repeated(120000) << true
             << FormattingCutNotice;
@@ -393,6 +404,50 @@ private slots:
     {
         QFETCH(QString, html);
         QCOMPARE(NReportHead::boundedText(html), html);
+    }
+
+    // The layout's work on characters: a Chinese (Thai, Devanagari...)
+    // character counts 4, a Latin one 1, a block's end 1: 32,767 "听" and
+    // "xxx" are 131,072, kept; a character more is not.
+    void layoutVolumeIsCountedByCharacterKind_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("kept");
+        const QString chinese = QStringLiteral("<p>") + QStringLiteral("听").repeated(32767);
+        QTest::newRow("131,072") << chinese + QStringLiteral("xxx") << true;
+        QTest::newRow("131,073") << chinese + QStringLiteral("xxxx") << false;
+        QTest::newRow("131,072 of Latin words")
+            << QStringLiteral("<p>") + QStringLiteral("xxxxxxx ").repeated(16383) + QStringLiteral("xxxxxxx") << true;
+    }
+    void layoutVolumeIsCountedByCharacterKind()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, kept);
+        QCOMPARE(NReportHead::boundedText(html) == html, kept);
+    }
+
+    // A block in a table counts a character a line, whatever room the
+    // table seems to leave: Qt may squeeze its column to one character.
+    void blockInATableCountsACharacterALine_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a wide table") << QStringLiteral("<table width=100%><tr><td>xx xx xx") << 9;
+        QTest::newRow("a table 1 px wide") << QStringLiteral("<table width=1><tr><td>xx xx xx") << 9;
+        QTest::newRow("a line break") << QStringLiteral("<table><tr><td>xx<br>xx") << 7;
+        QTest::newRow("outside a table") << QStringLiteral("<p>xx xx xx") << 1;
+    }
+    void blockInATableCountsACharacterALine()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, lines);
+        UnfetchedDocument document;
+        document.setHtml(html);
+        QTextBlock block = document.begin();
+        while (block.isValid() && !block.text().startsWith(QLatin1String("xx")))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QCOMPARE(HeadTextBound::blockLines(document, block, 1010), qint64(lines));
     }
 
     // The same heads, saved by the head as Qt writes them back (an edit
@@ -786,6 +841,20 @@ private slots:
             << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(254) << true;
         QTest::newRow("32,896 selector matches")
             << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(255) << false;
+        // A selector naming an ancestor walks up from every element it is
+        // tried on, and it is tried on each element and all it is nested
+        // in: 57 nested elements walk 57 x 58 x 59 / 6 = 32,509, the sheet's
+        // tags and the 57 end tags 59 more, 100 elements after them 200:
+        // 32,768.
+        const QString walked = QStringLiteral("<style>q b{color:red}</style>") + QStringLiteral("<b>").repeated(57)
+                               + QStringLiteral("听力中心") + QStringLiteral("</b>").repeated(57)
+                               + QStringLiteral("<i></i>").repeated(100);
+        QTest::newRow("32,768 ancestor walks") << walked << true;
+        QTest::newRow("32,769 ancestor walks") << walked + QStringLiteral("<br>") << false;
+        QTest::newRow("a selector over 1,000 nested elements")
+            << QStringLiteral("<style>b{color:red}</style>") + QStringLiteral("<b>").repeated(1000)
+                   + QStringLiteral("听力中心")
+            << false;
         QTest::newRow("selectors listed with commas")
             << QStringLiteral("<style>") + QStringLiteral("p, ").repeated(1000) + QStringLiteral("b { color: red }</style><p>听力中心</p>")
                    + QStringLiteral("<p>x</p>").repeated(20)
