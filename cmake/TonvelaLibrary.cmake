@@ -61,11 +61,21 @@ function(tonvela_sanitizer_environment name)
 endfunction()
 
 function(tonvela_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;FUNCTIONS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${TONVELA_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
+    tonvela_test_run(${name} PROGRAM ${name} FUNCTIONS ${ARG_FUNCTIONS} LABELS ${ARG_LABELS}
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tonvela_test_run(<name> PROGRAM <test program> [FUNCTIONS functions...]
+#                  [LABELS labels...] [TIMEOUT seconds])
+# A run of a Qt Test program (all its functions, or the ones named) as a
+# test of its own: a long program runs in parts beside the other tests.
+function(tonvela_test_run name)
+    cmake_parse_arguments(ARG "" "TIMEOUT;PROGRAM" "LABELS;FUNCTIONS" ${ARGN})
+    add_test(NAME ${name} COMMAND ${TONVELA_TEST_LAUNCHER} $<TARGET_FILE:${ARG_PROGRAM}> ${ARG_FUNCTIONS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
