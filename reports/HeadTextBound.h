@@ -52,11 +52,11 @@ constexpr qint64 MaxPictureWork = 512 * 1024;
 // the width its block leaves it (a character a line in a table or frame).
 constexpr int MaxLayoutLines = 8000;
 // What the layout does for every character: a Latin, Greek or Cyrillic one
-// in a word counts 1; any other (Chinese, Thai, Devanagari, Hangul... which
-// Qt breaks, shapes and finds fonts for one by one, up to ten times the
-// work) counts 4; and a table lays out what it holds again for its own
-// widths, so each table or frame a block is in doubles its count.
-constexpr int CostlyCharacterWeight = 4;
+// counts 1; any other (Chinese, Thai, Devanagari, Hangul... which Qt
+// breaks, shapes and finds fonts for one by one, some twenty times the
+// work a report) counts 16; and a table or frame lays out what it holds
+// again for its own widths, so each one a block is in doubles its count.
+constexpr int CostlyCharacterWeight = 16;
 constexpr qint64 MaxLayoutVolume = 128 * 1024;
 
 // What a text beyond the bounds keeps.

@@ -407,15 +407,23 @@ private slots:
     }
 
     // The layout's work on characters: a Chinese (Thai, Devanagari...)
-    // character counts 4, a Latin one 1, a block's end 1: 32,767 "听" and
-    // "xxx" are 131,072, kept; a character more is not.
+    // character counts 16, a Latin one 1, a block's end 1: 8,191 "听" and
+    // 15 "x" are 131,072, kept; a character more is not.
     void layoutVolumeIsCountedByCharacterKind_data()
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("kept");
-        const QString chinese = QStringLiteral("<p>") + QStringLiteral("听").repeated(32767);
-        QTest::newRow("131,072") << chinese + QStringLiteral("xxx") << true;
-        QTest::newRow("131,073") << chinese + QStringLiteral("xxxx") << false;
+        const QString chinese = QStringLiteral("<p>") + QStringLiteral("听").repeated(8191);
+        QTest::newRow("131,072") << chinese + QString(15, QLatin1Char('x')) << true;
+        QTest::newRow("131,073") << chinese + QString(16, QLatin1Char('x')) << false;
+        const QString thaiText = QStringLiteral("<p>") + thai(8190);
+        QTest::newRow("131,072 with Thai") << thaiText + QString(31, QLatin1Char('x')) << true;
+        QTest::newRow("131,073 with Thai") << thaiText + QString(32, QLatin1Char('x')) << false;
+        // In a table a character counts twice: 4,095 "听" and 14 "x" are
+        // 2 x 65,535, and the empty blocks before and after the table 2.
+        const QString cell = QStringLiteral("<table><tr><td>") + QStringLiteral("听").repeated(4095);
+        QTest::newRow("131,072 in a table") << cell + QString(14, QLatin1Char('x')) << true;
+        QTest::newRow("131,074 in a table") << cell + QString(15, QLatin1Char('x')) << false;
         QTest::newRow("131,072 of Latin words")
             << QStringLiteral("<p>") + QStringLiteral("xxxxxxx ").repeated(16383) + QStringLiteral("xxxxxxx") << true;
     }

@@ -467,6 +467,13 @@ const struct {
                          + QStringLiteral("听力中心"));
      }},
     {"HeadText126000Thai", [](Case &c) { headText(c, QStringLiteral("<p>") + thai(126000)); }},
+    // The costliest kept within the layout's volume: Hangul letters one by
+    // one, Latin broken at every comma, Thai, and a cell of Chinese at the
+    // lines' bound.
+    {"HeadText8191HangulLetters", [](Case &c) { headText(c, QStringLiteral("<p>") + QStringLiteral("ㄱ").repeated(8191)); }},
+    {"HeadText131000LatinWords", [](Case &c) { headText(c, QStringLiteral("<p>") + QStringLiteral("x, ").repeated(43600)); }},
+    {"HeadText8190Thai", [](Case &c) { headText(c, QStringLiteral("<p>") + thai(8190)); }},
+    {"HeadText4095InACell", [](Case &c) { headText(c, QStringLiteral("<table><tr><td>") + QStringLiteral("听").repeated(4095)); }},
     {"HeadText126000ThaiIn3NestedTables",
      [](Case &c) {
          headText(c, QStringLiteral("<table><tr><td>").repeated(3) + thai(126000)
