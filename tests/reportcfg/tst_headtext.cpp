@@ -1060,22 +1060,34 @@ private slots:
     void generatedTextsBuildNoMoreThanTheirBound_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // HEADTEXT_GENERATED_PART runs the seed files and the rows below
+        // ("files") or the random seeds ("random") alone; unset, both.
+        const QByteArray part = qgetenv("HEADTEXT_GENERATED_PART");
         const QDir seeds(testSourceFile(QStringLiteral("tests/device/fuzz/seeds/headtext")));
         const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {
+            if (part == "random")
+                break;
             QFile seed(seeds.filePath(name));
             QVERIFY(seed.open(QIODevice::ReadOnly));
             QTest::addRow("fuzz seed %s", qPrintable(name)) << seed.readAll();
         }
-        const int runs = qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS");
-        for (int seed = 1; seed <= (runs > 0 ? runs : 32); ++seed) {
+        // HEADTEXT_GENERATED_FIRST and _RUNS choose the random seeds (1 to
+        // 32 unset).
+        const int first = qMax(1, qEnvironmentVariableIntValue("HEADTEXT_GENERATED_FIRST"));
+        const int runs = part == "files" ? 0 : qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS") > 0
+                                                   ? qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS")
+                                                   : 32;
+        for (int seed = first; seed < first + runs; ++seed) {
             QRandomGenerator random{quint32(seed)};
             QByteArray bytes(64 + int(random.bounded(448)), Qt::Uninitialized);
             for (char &b : bytes)
                 b = char(random.bounded(256));
             QTest::addRow("seed %d", seed) << (QByteArray(1, '\x01') + bytes);
         }
+        if (part == "random")
+            return;
         const auto text = [](const QString &html) -> QByteArray { return QByteArray(1, '\0') + html.toUtf8(); };
         QTest::newRow("cells: 50 rows spanning 20,480")
             << text(QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(50));
