@@ -377,6 +377,37 @@ private slots:
         QVERIFY2(shown.contains(EnglishFormattingCutNotice), qPrintable(shown));
     }
 
+    // The notice as the operator sees it, in both languages, for a person
+    // to look at.
+    void formattingCutNoticeIsDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << QStringLiteral("zh");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void formattingCutNoticeIsDrawnWhole()
+    {
+        QFETCH(QString, language);
+        StationLanguage shown(language);
+        const QString text = QCoreApplication::translate("NReportHeadEdit", "表头文字过长，只保留了前%1个字，其格式和图片已去掉")
+                                 .arg(2000);
+        QCOMPARE(text, language == QLatin1String("en") ? EnglishFormattingCutNotice : FormattingCutNotice);
+        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("head_cut_notice_%1.png").arg(language));
+        bool saved = false;
+        // The notice runs its own loop: it is drawn and closed from inside.
+        QTimer grabber;
+        connect(&grabber, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                    saved = notice->grab().save(path);
+                    notice->reject();
+                }
+        });
+        grabber.start(200);
+        NTimedDialog(text, 2, nullptr);
+        QVERIFY(saved);
+    }
+
     // Ordinary letterheads stay rich: a table of a logo, the clinic's name
     // in large type and its address; the same with cell paddings and
     // spacing; a heading of fonts and spacing over lines of Thai.
