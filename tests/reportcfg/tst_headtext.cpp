@@ -115,12 +115,13 @@ QString thai(int length)
     return QStringLiteral("สวัสดีครับ").repeated(length / 10);
 }
 
-// Large "听" in a cell whose table leaves it a few pixels a line.
-QString narrowCell(const QString &table, const QString &cell = QString(), int characters = 60000)
+// Large type in a cell whose table leaves it a few pixels a line: 60,000
+// "听", or 10,000 Latin words.
+QString narrowCell(const QString &table, const QString &cell = QString(), bool latin = false)
 {
     return QStringLiteral("<p>听力中心</p><table %1><tr><td %2><span style=\"font-size:100px\">")
                .arg(table, cell)
-           + QStringLiteral("听").repeated(characters);
+           + (latin ? QStringLiteral("xx ").repeated(10000) : QStringLiteral("听").repeated(60000));
 }
 
 // Lines Qt laid out of a document, and the characters it holds.
@@ -294,8 +295,9 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("read"); // given to Qt's parser at all
         QTest::addColumn<QString>("notice");
-        // 60,000 as found; 15,000 are within the layout's volume, and only
-        // their lines, a character each, keep them from Qt's layout.
+        // 60,000 "听" as found; 10,000 Latin words are within the layout's
+        // volume, and only their lines, a character each, keep them from
+        // Qt's layout.
         const struct {
             const char *name;
             QString table, cell;
@@ -307,9 +309,9 @@ private slots:
             {"a table 100 px wide", QStringLiteral("width=100"), QString()},
         };
         for (const auto &n : narrow) {
-            for (const int characters : {60000, 15000})
-                QTest::addRow("%s, %d characters", n.name, characters)
-                    << narrowCell(n.table, n.cell, characters) << true << FormattingCutNotice;
+            QTest::addRow("%s", n.name) << narrowCell(n.table, n.cell) << true << FormattingCutNotice;
+            QTest::addRow("%s, Latin words", n.name)
+                << narrowCell(n.table, n.cell, true) << true << FormattingCutNotice;
         }
         QTest::newRow("120,000 Chinese in a table 20 px wide")
             << QStringLiteral("<table width=20><tr><td>") + QStringLiteral("听").repeated(120000) << true
