@@ -21,15 +21,16 @@ namespace HeadTextBound {
 // the blocks and table cells it makes, and with the text it reads.
 constexpr int MaxHtmlSize = 2 * 1024 * 1024;
 constexpr qint64 MaxParserWork = 512 * 1024;
-// A style sheet's selectors, each matched against every element.
+// A style sheet's selectors, each matched against every element and every
+// element it is nested in; one that names an ancestor walks up from each.
 constexpr qint64 MaxStyleMatches = 32 * 1024;
 // Declarations of a style attribute, which Qt parses on its own for every
 // element (a long one costs more than its size), and of all of them; Qt
 // writes fewer than 20 for an element, each of 8 characters or more.
 constexpr int MaxStyleDeclarations = 64;
 constexpr qint64 MaxDeclarations = 256 * 1024;
-// A style sheet's declarations, each applied to every element a rule of it
-// matches.
+// A style sheet's declarations, each gathered for every element a rule of
+// it matches and every element that one is nested in.
 constexpr qint64 MaxSheetDeclarationMatches = 256 * 1024;
 // Blocks and lines the parser makes: every element may begin one.
 constexpr int MaxParserBreaks = 16 * 1024;
@@ -83,7 +84,8 @@ int longestWord(QStringView text);
 // Lines the layout makes of a block at most: its characters an em wide
 // each (the widest of the block, spacing and pictures included), in the
 // width the block leaves them, and a line for every forced line break. Too
-// narrow a block gets a character a line.
+// narrow a block, and any block in a table or frame (Qt may squeeze its
+// column to a character), gets a character a line.
 qint64 blockLines(const QTextDocument &document, const QTextBlock &block, qreal room);
 // The layout's work on a document's characters, as MaxLayoutVolume counts it.
 qint64 layoutVolume(const QTextDocument &document);
