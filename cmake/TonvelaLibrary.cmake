@@ -61,16 +61,26 @@ function(tonvela_sanitizer_environment name)
 endfunction()
 
 function(tonvela_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;FUNCTIONS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${TONVELA_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
+    tonvela_test_run(${name} PROGRAM ${name} FUNCTIONS ${ARG_FUNCTIONS} LABELS ${ARG_LABELS}
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tonvela_test_run(<name> PROGRAM <test program> [FUNCTIONS functions...]
+#                  [LABELS labels...] [TIMEOUT seconds] [ENVIRONMENT vars...])
+# A run of a Qt Test program (all its functions, or the ones named) as a
+# test of its own: a long program runs in parts beside the other tests.
+function(tonvela_test_run name)
+    cmake_parse_arguments(ARG "" "TIMEOUT;PROGRAM" "LABELS;FUNCTIONS;ENVIRONMENT" ${ARGN})
+    add_test(NAME ${name} COMMAND ${TONVELA_TEST_LAUNCHER} $<TARGET_FILE:${ARG_PROGRAM}> ${ARG_FUNCTIONS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     set(environment "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
-    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT})
+    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
@@ -96,7 +106,7 @@ function(tonvela_x_server_test name)
         COMMAND ${TONVELA_TEST_LAUNCHER} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${ARG_PROGRAM}>
                 ${ARG_FUNCTIONS})
     set(environment "QT_QPA_PLATFORM=xcb;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
-    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT})
+    list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 300
         LABELS "${ARG_LABELS}"

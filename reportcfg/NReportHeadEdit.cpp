@@ -9,6 +9,7 @@
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/HeadTextFormatting.h"
 #include "reports/NReport.h"
 
 #include <QDir>
@@ -104,7 +105,7 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     // Pasted or dropped text beyond what a head may hold (nested tables, a
     // long table, megabytes of plain text) goes in as its plain text, cut,
     // before the box lays it out.
-    ui->textEdit->setHtmlBound(&NReportHead::boundedText);
+    ui->textEdit->setHtmlBound([this](const QString &html) { return keptOfRichText(html); });
     ui->textEdit->setTextBound(&NReportHead::boundedPlainText);
     connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this, &NReportHeadEdit::noticeTextCut);
     // A stored offset outside the range arrives clamped, through the
@@ -285,7 +286,22 @@ void NReportHeadEdit::applyCharFormat(const QTextCharFormat &format)
 
 void NReportHeadEdit::showTextCut()
 {
-    NTimedDialog(tr("表头文字过长，只保留了前%1个字").arg(NReportHead::KeptTextChars), 2, nullptr);
+    const QString notice = m_formattingDropped
+                               ? tr("表头文字过长，只保留了前%1个字，其格式和图片已去掉")
+                               : tr("表头文字过长，只保留了前%1个字");
+    m_formattingDropped = false;
+    NTimedDialog(notice.arg(NReportHead::KeptTextChars), 2, nullptr);
+}
+
+// A rich text pasted beyond the bound keeps its words only: the notice
+// says so when the text had more than words to lose.
+QString NReportHeadEdit::keptOfRichText(const QString &html)
+{
+    bool asWords = false;
+    const QString kept = NReportHead::boundedText(html, &asWords);
+    if (asWords && HeadTextFormatting::holdsFormattingOrPictures(html))
+        m_formattingDropped = true;
+    return kept;
 }
 
 // A paste cut by the box and cut again with the text before it is one cut
@@ -350,7 +366,11 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
         // A text beyond what a head holds is cut as a stored one is, and the
         // box shows what is saved and what reports draw.
-        const QString kept = NReportHead::boundedText(html);
+        // The box's own font on every line is no formatting of the text.
+        bool asWords = false;
+        const QString kept = NReportHead::boundedText(html, &asWords);
+        if (asWords && HeadTextFormatting::holdsFormattingOrPictures(*ui->textEdit->document()))
+            m_formattingDropped = true;
         {
             const QSignalBlocker blocker(ui->textEdit);
             ui->textEdit->setHtml(kept);

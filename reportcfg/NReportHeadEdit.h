@@ -77,6 +77,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
+    QString keptOfRichText(const QString &html);
     void noticeTextCut();
     void showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
     void fitTextBox();
@@ -86,6 +87,7 @@ private:
     QImage m_previewImage;
     bool keyHeld = false;
     bool m_textCutNoticed = false;
+    bool m_formattingDropped = false; // by a cut not yet told
     int headMode = 0;
     QButtonGroup headModeGroup;
     QButtonGroup logoFillModeGroup;

@@ -47,9 +47,14 @@ public:
         m_tagStart = m_text.size(); // what is still open ends with the text
         while (!m_over && !m_stack.isEmpty())
             pop();
-        // A style sheet's selectors are matched against every element.
-        return m_over || m_work > MaxParserWork || m_styleRules * m_tags > MaxStyleMatches
-               || m_sheetDeclarations * m_tags > MaxSheetDeclarationMatches;
+        // A style sheet's selectors are matched against every element and
+        // each element it is nested in; one that names an ancestor walks up
+        // from each of them. The declarations of a rule that matches are
+        // gathered at every one of them too.
+        const qint64 simple = qMax<qint64>(0, m_styleRules - m_ancestorSelectors);
+        return m_over || m_work > MaxParserWork
+               || simple * m_visits + m_ancestorSelectors * m_walks > MaxStyleMatches
+               || m_sheetDeclarations * m_visits > MaxSheetDeclarationMatches;
     }
 
 private:
@@ -196,6 +201,70 @@ private:
         return declarations <= MaxStyleDeclarations && m_declarations <= MaxDeclarations;
     }
 
+    // Qt styles an element by matching the sheets' selectors against it and
+    // again against every element it is nested in (for the background it
+    // inherits); a selector that names an ancestor walks up from each. An
+    // end tag, or a tag that opens nothing, counts once.
+    void countVisits()
+    {
+        qint64 depth = 0;
+        if (!next(QLatin1Char('/')) && !next(QLatin1Char('!')) && !next(QLatin1Char('?')))
+            depth = m_stack.size();
+        m_visits += depth + 1;
+        m_walks += (depth + 1) * (depth + 2) / 2;
+    }
+
+    // The selectors of a style sheet that name an ancestor or a sibling
+    // (a blank, ">", "+" or "~" between their parts): the text before a "{"
+    // or a "," that no ";" or "}" ends first, its strings and comments
+    // passed over. A declaration with a comma may count as one: the count
+    // is the larger.
+    qint64 ancestorSelectorsIn(int from, int end)
+    {
+        const QString css = decoded(from, end);
+        qint64 found = 0;
+        int start = 0;
+        for (int i = 0; i < css.size(); ++i) {
+            const QChar c = css.at(i);
+            if (c == QLatin1Char('\\')) {
+                ++i;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                const int close = css.indexOf(c, i + 1);
+                i = close < 0 ? css.size() : close;
+            } else if (c == QLatin1Char('/') && css.midRef(i, 2) == QLatin1String("/*")) {
+                const int close = css.indexOf(QLatin1String("*/"), i + 2);
+                i = close < 0 ? css.size() : close + 1;
+            } else if (c == QLatin1Char(';') || c == QLatin1Char('}')) {
+                start = i + 1;
+            } else if (c == QLatin1Char('{') || c == QLatin1Char(',')) {
+                const QString selector = css.mid(start, i - start).trimmed();
+                for (const QChar s : selector) {
+                    if (s.isSpace() || s == QLatin1Char('>') || s == QLatin1Char('+')
+                        || s == QLatin1Char('~')) {
+                        ++found;
+                        break;
+                    }
+                }
+                start = i + 1;
+            }
+        }
+        return found;
+    }
+
+    // A text of the document with its character references read.
+    QString decoded(int from, int end)
+    {
+        QString text;
+        const int resume = m_pos;
+        for (m_pos = from; m_pos < end;) {
+            const QChar c = m_text.at(m_pos++);
+            const uint code = c == QLatin1Char('&') ? entity() : c.unicode();
+            text += QString::fromUcs4(&code, 1);
+        }
+        m_pos = resume;
+        return text;
+    }
+
     // The declarations Qt's style parser walks in a text of the document,
     // its character references read: one, and one more after every ";"
     // that is not in a quoted string, a comment or parentheses (url(),
@@ -203,14 +272,7 @@ private:
     // does not part them either; they are counted all the same.
     qint64 declarationsIn(int from, int end)
     {
-        QString css;
-        const int resume = m_pos;
-        for (m_pos = from; m_pos < end;) {
-            const QChar c = m_text.at(m_pos++);
-            const uint code = c == QLatin1Char('&') ? entity() : c.unicode();
-            css += QString::fromUcs4(&code, 1);
-        }
-        m_pos = resume;
+        const QString css = decoded(from, end);
         qint64 declarations = 1;
         QChar quote;
         int parentheses = 0;
@@ -243,11 +305,11 @@ private:
     void tag()
     {
         m_tagStart = m_pos - 1;
-        ++m_tags;
         // Every tag walks the elements it is nested in.
         m_work += m_stack.size() + 1;
         if (m_work > MaxParserWork)
             return over();
+        countVisits();
         eatSpace();
         if (next(QLatin1Char('!'))) {
             if (m_text.mid(m_pos, 3) == QLatin1String("!--")) {
@@ -342,9 +404,11 @@ private:
     {
         const Element element = m_stack.takeLast();
         m_openStyles -= element.name == QLatin1String("style");
-        if (element.name == QLatin1String("style"))
-            m_sheetDeclarations +=
-                declarationsIn(element.contentFrom, qMax(element.contentFrom, m_tagStart));
+        if (element.name == QLatin1String("style")) {
+            const int end = qMax(element.contentFrom, m_tagStart);
+            m_sheetDeclarations += declarationsIn(element.contentFrom, end);
+            m_ancestorSelectors += ancestorSelectorsIn(element.contentFrom, end);
+        }
         if (element.kind == Kind::Table)
             endTable(element.table);
     }
@@ -510,9 +574,11 @@ private:
     QStringView m_text;
     int m_pos = 0;
     bool m_over = false;
-    qint64 m_tags = 0;
     qint64 m_work = 0;
+    qint64 m_visits = 0; // elements styled, each with those it is nested in
+    qint64 m_walks = 0; // the same, each with the ancestors a selector walks
     qint64 m_styleRules = 0;
+    qint64 m_ancestorSelectors = 0;
     int m_openStyles = 0;
     int m_breaks = 0;
     int m_lines = 0;
@@ -556,21 +622,27 @@ Tables tablesIn(const QTextFrame *frame)
     return found;
 }
 
-// The width a block's lines get at least: the room, shared by the columns
-// of every table it is in, less its margins and indents.
+// The frames (tables among them) a block is laid out in.
+int frameDepth(const QTextDocument &document, const QTextBlock &block)
+{
+    int depth = 0;
+    for (QTextFrame *frame = document.frameAt(block.position()); frame && frame->parentFrame();
+         frame = frame->parentFrame())
+        ++depth;
+    return depth;
+}
+
+// The width a block's lines get at least: the room less its margins and
+// indents. A block in a table or frame may get as little as Qt's table
+// gives a squeezed column (the table's own width, paddings, spacing and
+// borders, the other columns all take from it): no width at all.
 qreal blockWidth(const QTextDocument &document, const QTextBlock &block, qreal room)
 {
-    qreal width = room;
-    for (QTextFrame *frame = document.frameAt(block.position()); frame && frame->parentFrame();
-         frame = frame->parentFrame()) {
-        const QTextFrameFormat format = frame->frameFormat();
-        width -= format.leftMargin() + format.rightMargin() + 2 * (format.padding() + format.border());
-        if (const auto *table = qobject_cast<QTextTable *>(frame))
-            width /= qMax(1, table->columns());
-    }
+    if (frameDepth(document, block) > 0)
+        return 0;
     const QTextBlockFormat format = block.blockFormat();
-    width -= format.leftMargin() + format.rightMargin() + qAbs(format.textIndent())
-             + format.indent() * document.indentWidth();
+    qreal width = room - (format.leftMargin() + format.rightMargin() + qAbs(format.textIndent())
+                          + format.indent() * document.indentWidth());
     if (const QTextList *list = block.textList())
         width -= list->format().indent() * document.indentWidth();
     return width;
@@ -597,6 +669,13 @@ qreal largestEm(const QTextBlock &block, const QFont &documentFont)
         }
     }
     return largest;
+}
+
+// Latin, Greek and Cyrillic letters, the blanks, digits and punctuation
+// between them and their accents: the characters Qt lays out fastest.
+bool isCheapCharacter(QChar c)
+{
+    return c.unicode() < 0x0530 || (c.unicode() >= 0x2000 && c.unicode() < 0x2070);
 }
 
 // Lines the layout makes of the document at most, block by block.
@@ -682,9 +761,24 @@ bool tooLargeToRead(QStringView html)
     return ParserScan(html).tooMuch();
 }
 
+qint64 layoutVolume(const QTextDocument &document)
+{
+    qint64 volume = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        qint64 weight = 1; // the block's end
+        for (const QChar c : text)
+            weight += isCheapCharacter(c) ? 1 : CostlyCharacterWeight;
+        volume += weight << qMin(frameDepth(document, block), 20);
+        if (volume > MaxLayoutVolume)
+            return volume;
+    }
+    return volume;
+}
+
 bool holdsTooMuch(const QTextDocument &document, QSizeF room)
 {
-    if (document.characterCount() > MaxTextChars)
+    if (document.characterCount() > MaxTextChars || layoutVolume(document) > MaxLayoutVolume)
         return true;
     const Tables tables = tablesIn(document.rootFrame());
     if (tables.depth > MaxTableDepth || tables.cells > MaxTableCells)
@@ -717,8 +811,10 @@ bool holdsTooMuch(const QTextDocument &document, QSizeF room)
            || layoutLines(document, room.width()) > MaxLayoutLines;
 }
 
-QString bounded(const QString &html, QSizeF room)
+QString bounded(const QString &html, QSizeF room, bool *asWords)
 {
+    if (asWords)
+        *asWords = true;
     // Qt's parser builds whatever structure a tag spells, however it is
     // written: what it would build is counted before it reads the text, and
     // the document it built is looked at before anything lays it out.
@@ -731,6 +827,8 @@ QString bounded(const QString &html, QSizeF room)
     const bool marksDropped = TextMarks::bound(document);
     if (holdsTooMuch(document, room))
         return plainHead(document.toPlainText());
+    if (asWords)
+        *asWords = false;
     return marksDropped ? document.toHtml() : html;
 }
 

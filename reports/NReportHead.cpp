@@ -213,9 +213,9 @@ bool NReportHead::tooLargeToRead(const QString &html)
     return HeadTextBound::tooLargeToRead(html);
 }
 
-QString NReportHead::boundedText(const QString &html)
+QString NReportHead::boundedText(const QString &html, bool *asWords)
 {
-    return HeadTextBound::bounded(html, textRoom());
+    return HeadTextBound::bounded(html, textRoom(), asWords);
 }
 
 QString NReportHead::boundedPlainText(const QString &text)

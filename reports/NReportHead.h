@@ -33,8 +33,9 @@ public:
     // margins and the page's height. A picture of the text wider than that
     // is shown at its width; the page cuts a taller one.
     static QSize textRoom();
-    // A rich text within the bounds above, as it is; else its words, cut.
-    static QString boundedText(const QString &html);
+    // A rich text within the bounds above, as it is; else its words, cut
+    // (asWords then set).
+    static QString boundedText(const QString &html, bool *asWords = nullptr);
     // A plain text (a paste) within the same bounds of size and lines, as
     // it is; else its first characters. Stacked marks are bounded either way.
     static QString boundedPlainText(const QString &text);

@@ -841,6 +841,10 @@
         <translation>The header text is too long; only its first %1 characters were kept</translation>
     </message>
     <message>
+        <source>表头文字过长，只保留了前%1个字，其格式和图片已去掉</source>
+        <translation>The header text is too long; only its first %1 characters were kept, as plain text: its formatting and pictures were dropped</translation>
+    </message>
+    <message>
         <location filename="../../reportcfg/NReportHeadEdit.cpp" line="270"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>

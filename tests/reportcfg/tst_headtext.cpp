@@ -16,9 +16,11 @@
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reports/HeadTextBound.h"
+#include "reports/HeadTextFormatting.h"
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
 #include "reports/WrittenHtml.h"
+#include "settings/CfgSummaries.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,6 +105,34 @@ void closeNoticesAsTheyShow(QTimer *closer, QStringList *notices)
 }
 
 const QString CutNotice = QStringLiteral("表头文字过长，只保留了前2000个字");
+const QString FormattingCutNotice = QStringLiteral("表头文字过长，只保留了前2000个字，其格式和图片已去掉");
+const QString EnglishFormattingCutNotice = QStringLiteral(
+    "The header text is too long; only its first 2000 characters were kept, as plain text: its "
+    "formatting and pictures were dropped");
+
+QString thai(int length)
+{
+    return QStringLiteral("สวัสดีครับ").repeated(length / 10);
+}
+
+// Large type in a cell whose table leaves it a few pixels a line: 60,000
+// "听", or 10,000 Latin words.
+QString narrowCell(const QString &table, const QString &cell = QString(), bool latin = false)
+{
+    return QStringLiteral("<p>听力中心</p><table %1><tr><td %2><span style=\"font-size:100px\">")
+               .arg(table, cell)
+           + (latin ? QStringLiteral("xx ").repeated(10000) : QStringLiteral("听").repeated(60000));
+}
+
+// Lines Qt laid out of a document, and the characters it holds.
+int laidOutLines(QTextDocument *document)
+{
+    document->size();
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? block.layout()->lineCount() : 0;
+    return lines;
+}
 
 // Lines of a clinic's form: each a bold label and its value.
 QString boldLabelledLines(int lines)
@@ -211,6 +241,256 @@ private slots:
         QCOMPARE(report.head()->grab().toImage(), before);
     }
 
+    // What a text cut to its words loses beyond characters: Qt's HTML of
+    // plain lines (its paragraphs, margins, body font and white-space rule)
+    // loses nothing; a picture, a table, a list, bold, a colour, a font or
+    // an alignment is formatting that goes.
+    void formattingIsToldFromPlainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("formatted");
+        const auto qtWritten = [](const QString &html) {
+            QTextEdit box;
+            box.setHtml(html);
+            return box.toHtml();
+        };
+        QTest::newRow("plain lines") << QStringLiteral("<p>听力中心</p><p>x<br>y</p>") << false;
+        QTest::newRow("plain lines as Qt writes them") << qtWritten(QStringLiteral("听力中心\n\nx")) << false;
+        QTest::newRow("a plain text as Qt writes it")
+            << [] {
+                   QTextEdit box;
+                   box.setPlainText(QStringLiteral("听力中心\nx"));
+                   return box.toHtml();
+               }()
+            << false;
+        QTest::newRow("a comment and a blank span") << QStringLiteral("<!-- <b> --><span>x</span>") << false;
+        QTest::newRow("bold") << QStringLiteral("<p>听力<b>中心</b></p>") << true;
+        QTest::newRow("bold as Qt writes it") << qtWritten(QStringLiteral("<p>听力<b>中心</b></p>")) << true;
+        QTest::newRow("a picture") << QStringLiteral("<p>x<img src=\"logo.png\"></p>") << true;
+        QTest::newRow("a table") << QStringLiteral("<table><tr><td>x</td></tr></table>") << true;
+        QTest::newRow("a list") << QStringLiteral("<ul><li>x</li></ul>") << true;
+        QTest::newRow("a colour") << QStringLiteral("<p style=\"margin-top:0px; color:#ff0000\">x</p>") << true;
+        QTest::newRow("an alignment") << QStringLiteral("<p align=center>x</p>") << true;
+        QTest::newRow("a font") << QStringLiteral("<span style=\"font-size:20pt\">x</span>") << true;
+        QTest::newRow("a style sheet's colour") << QStringLiteral("<style>p { color: red }</style><p>x</p>") << true;
+    }
+    void formattingIsToldFromPlainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, formatted);
+        QCOMPARE(HeadTextFormatting::holdsFormattingOrPictures(html), formatted);
+    }
+
+    // Heads that stopped the station, or cost it seconds, though within
+    // every earlier bound: text in a table that leaves it a character a
+    // line (its own width, paddings, spacing, a cell's indent), a
+    // descendant selector over deep nesting, a long Thai paragraph, in
+    // nested tables, and Chinese in a 20 px table. Each is kept as its words
+    // at login (the settings page's report preview), in a report, in the
+    // head editor and on a paste; the cost is judged by what Qt laid out
+    // (lines and characters), and the notice says the formatting went
+    // when there was some.
+    void costlyHeadsAreKeptAsWordsOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("read"); // given to Qt's parser at all
+        QTest::addColumn<QString>("notice");
+        // 60,000 "听" as found; 10,000 Latin words are within the layout's
+        // volume, and only their lines, a character each, keep them from
+        // Qt's layout.
+        const struct {
+            const char *name;
+            QString table, cell;
+        } narrow[] = {
+            {"a table 1 px wide", QStringLiteral("width=1"), QString()},
+            {"cell padding of 700", QStringLiteral("cellpadding=700"), QString()},
+            {"cell spacing of 900", QStringLiteral("cellspacing=900"), QString()},
+            {"a cell's padding-left of 910", QString(), QStringLiteral("style=\"padding-left:910px\"")},
+            {"a table 100 px wide", QStringLiteral("width=100"), QString()},
+        };
+        for (const auto &n : narrow) {
+            QTest::addRow("%s", n.name) << narrowCell(n.table, n.cell) << true << FormattingCutNotice;
+            QTest::addRow("%s, Latin words", n.name)
+                << narrowCell(n.table, n.cell, true) << true << FormattingCutNotice;
+        }
+        QTest::newRow("120,000 Chinese in a table 20 px wide")
+            << QStringLiteral("<table width=20><tr><td>") + QStringLiteral("听").repeated(120000) << true
+            << FormattingCutNotice;
+        QTest::newRow("a descendant selector over 1,000 nested <b>")
+            << QStringLiteral("<style>q b{color:red}</style>") + QStringLiteral("<b>").repeated(1000)
+                   + QStringLiteral("听力中心")
+            << false << FormattingCutNotice;
+        QTest::newRow("126,000 Thai in a paragraph") << QStringLiteral("<p>") + thai(126000) << true << CutNotice;
+        QTest::newRow("126,000 Thai in three nested tables")
+            << QStringLiteral("<table><tr><td>").repeated(3) + thai(126000) << true << FormattingCutNotice;
+    }
+    void costlyHeadsAreKeptAsWordsOnEveryRoad()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, read);
+        QFETCH(QString, notice);
+        QCOMPARE(!HeadTextBound::tooLargeToRead(html), read);
+        const QString kept = NReportHead::boundedText(html);
+        QVERIFY(kept != html);
+        const QString words = QTextDocumentFragment::fromHtml(kept).toPlainText();
+        QVERIFY(words.size() <= 2000);
+        QVERIFY(!words.isEmpty());
+        storeHead(html);
+        // At login the settings page draws a report of the stored head.
+        QVERIFY(!CfgSummaries::reportPreview('A', 0, QSize(105, 148)).isNull());
+        {
+            NReport report('A', true, 0);
+            QTextDocument *shown = report.head()->textEdit()->document();
+            QCOMPARE(shown->toPlainText(), words);
+            QVERIFY(shown->rootFrame()->childFrames().isEmpty());
+            QVERIFY(laidOutLines(shown) <= 100);
+        }
+        OpenEditor open;
+        QCOMPARE(open.box->toPlainText(), words);
+        open.box->clear();
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(!open.box->toPlainText().isEmpty());
+        QVERIFY(open.box->toPlainText().size() <= 2000);
+        QVERIFY(open.box->document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(laidOutLines(open.box->document()) <= 100);
+        QVERIFY(open.noticesShown());
+        QCOMPARE(open.notices.count(notice), 1);
+        const QString other = notice == CutNotice ? FormattingCutNotice : CutNotice;
+        QVERIFY2(!open.notices.contains(other), qPrintable(open.notices.join('|')));
+    }
+
+    // The notice of a rich paste cut to its words, in English.
+    void formattingCutNoticeIsTranslated()
+    {
+        StationLanguage english(QStringLiteral("en"));
+        OpenEditor open;
+        auto *mime = new QMimeData;
+        mime->setHtml(narrowCell(QStringLiteral("width=1")));
+        QApplication::clipboard()->setMimeData(mime);
+        open.box->setFocus();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(open.noticesShown());
+        // The notice wraps its lines.
+        const QString shown = open.notices.join(QLatin1Char('|')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY2(shown.contains(EnglishFormattingCutNotice), qPrintable(shown));
+    }
+
+    // The notice as the operator sees it, in both languages, for a person
+    // to look at.
+    void formattingCutNoticeIsDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << QStringLiteral("zh");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void formattingCutNoticeIsDrawnWhole()
+    {
+        QFETCH(QString, language);
+        StationLanguage shown(language);
+        const QString text = QCoreApplication::translate("NReportHeadEdit", "表头文字过长，只保留了前%1个字，其格式和图片已去掉")
+                                 .arg(2000);
+        QCOMPARE(text, language == QLatin1String("en") ? EnglishFormattingCutNotice : FormattingCutNotice);
+        const QString path = QDir(testOutputDir()).filePath(QStringLiteral("head_cut_notice_%1.png").arg(language));
+        bool saved = false;
+        // The notice runs its own loop: it is drawn and closed from inside.
+        QTimer grabber;
+        connect(&grabber, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *notice = qobject_cast<NTimedDialog *>(w); notice && notice->isVisible()) {
+                    saved = notice->grab().save(path);
+                    notice->reject();
+                }
+        });
+        grabber.start(200);
+        NTimedDialog(text, 2, nullptr);
+        QVERIFY(saved);
+    }
+
+    // Ordinary letterheads stay rich: a table of a logo, the clinic's name
+    // in large type and its address; the same with cell paddings and
+    // spacing; a heading of fonts and spacing over lines of Thai.
+    void ordinaryLetterheadsStayRich_data()
+    {
+        QTest::addColumn<QString>("html");
+        const QString address = QStringLiteral("北京市海淀区中关村南大街5号 听力中心 电话 010-12345678 ");
+        QTest::newRow("a letterhead table")
+            << QStringLiteral("<table width=100% border=0><tr><td width=120><img src=\"logo.png\" width=100 height=100></td>"
+                              "<td><p style=\"font-size:28pt; font-weight:700\">听力中心</p><p>%1</p></td></tr></table>")
+                   .arg(address.repeated(4));
+        QTest::newRow("with paddings and spacing")
+            << QStringLiteral("<table cellpadding=12 cellspacing=4 border=1><tr><td style=\"padding-left:40px\">"
+                              "<span style=\"font-size:24pt; letter-spacing:4px\">听力中心</span></td><td>%1</td></tr>"
+                              "<tr><td colspan=2 align=center>%1</td></tr></table>")
+                   .arg(address.repeated(8));
+        QTest::newRow("a Thai clinic's head")
+            << QStringLiteral("<h1 style=\"font-family:serif; line-height:150%\">คลินิกการได้ยิน</h1>")
+                   + QStringLiteral("<p>%1</p>").arg(thai(400)).repeated(10);
+        QTest::newRow("two tables nested")
+            << QStringLiteral("<table><tr><td><table border=1><tr><td><b>听力中心</b></td><td>%1</td></tr></table></td></tr></table>")
+                   .arg(address.repeated(6));
+    }
+    void ordinaryLetterheadsStayRich()
+    {
+        QFETCH(QString, html);
+        QCOMPARE(NReportHead::boundedText(html), html);
+    }
+
+    // The layout's work on characters: a Chinese (Thai, Devanagari...)
+    // character counts 16, a Latin one 1, a block's end 1: 8,191 "听" and
+    // 15 "x" are 131,072, kept; a character more is not.
+    void layoutVolumeIsCountedByCharacterKind_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("kept");
+        const QString chinese = QStringLiteral("<p>") + QStringLiteral("听").repeated(8191);
+        QTest::newRow("131,072") << chinese + QString(15, QLatin1Char('x')) << true;
+        QTest::newRow("131,073") << chinese + QString(16, QLatin1Char('x')) << false;
+        const QString thaiText = QStringLiteral("<p>") + thai(8190);
+        QTest::newRow("131,072 with Thai") << thaiText + QString(31, QLatin1Char('x')) << true;
+        QTest::newRow("131,073 with Thai") << thaiText + QString(32, QLatin1Char('x')) << false;
+        // In a table a character counts twice: 4,095 "听" and 14 "x" are
+        // 2 x 65,535, and the empty blocks before and after the table 2.
+        const QString cell = QStringLiteral("<table><tr><td>") + QStringLiteral("听").repeated(4095);
+        QTest::newRow("131,072 in a table") << cell + QString(14, QLatin1Char('x')) << true;
+        QTest::newRow("131,074 in a table") << cell + QString(15, QLatin1Char('x')) << false;
+        QTest::newRow("131,072 of Latin words")
+            << QStringLiteral("<p>") + QStringLiteral("xxxxxxx ").repeated(16383) + QStringLiteral("xxxxxxx") << true;
+    }
+    void layoutVolumeIsCountedByCharacterKind()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, kept);
+        QCOMPARE(NReportHead::boundedText(html) == html, kept);
+    }
+
+    // A block in a table counts a character a line, whatever room the
+    // table seems to leave: Qt may squeeze its column to one character.
+    void blockInATableCountsACharacterALine_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a wide table") << QStringLiteral("<table width=100%><tr><td>xx xx xx") << 9;
+        QTest::newRow("a table 1 px wide") << QStringLiteral("<table width=1><tr><td>xx xx xx") << 9;
+        QTest::newRow("a line break") << QStringLiteral("<table><tr><td>xx<br>xx") << 7;
+        QTest::newRow("outside a table") << QStringLiteral("<p>xx xx xx") << 1;
+    }
+    void blockInATableCountsACharacterALine()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, lines);
+        UnfetchedDocument document;
+        document.setHtml(html);
+        QTextBlock block = document.begin();
+        while (block.isValid() && !block.text().startsWith(QLatin1String("xx")))
+            block = block.next();
+        QVERIFY(block.isValid());
+        QCOMPARE(HeadTextBound::blockLines(document, block, 1010), qint64(lines));
+    }
+
     // The same heads, saved by the head as Qt writes them back (an edit
     // in the editor saves Qt's HTML of its box), read back the same.
     void headWrittenBackReadsTheSame_data() { openAndSaveKeepsTheHead_data(); }
@@ -271,6 +551,12 @@ private slots:
         QTest::newRow("links") << QStringLiteral("<p><a name=\"n1\" href=\"http://example.com/a?b=1&amp;c=2\">x</a></p>").repeated(200) << 1.4;
         QTest::newRow("pictures")
             << QStringLiteral("<p><img src=\"no-such-picture.png\" width=10 height=12 alt=\"alt text\" title=\"a title\">x</p>").repeated(200)
+            << 1.7;
+        // Table cells with what Qt writes of each: 50,710 was counted for
+        // 84,489 written before every cell was counted.
+        QTest::newRow("400 cells of a pasted table")
+            << QStringLiteral("<table border=1 cellpadding=2>") + QStringLiteral("<tr>%1</tr>").arg(QStringLiteral("<td style=\"padding:1px; border-top:1px; vertical-align:top\" bgcolor=#eeeeee>听</td>").repeated(4)).repeated(100)
+                   + QStringLiteral("</table>")
             << 1.7;
         QTest::newRow("styled cells")
             << QStringLiteral("<table border=1 cellspacing=2 cellpadding=3 width=100% bgcolor=#ff0000><tr>"
@@ -596,6 +882,20 @@ private slots:
             << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(254) << true;
         QTest::newRow("32,896 selector matches")
             << rules + QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p>x</p>").repeated(255) << false;
+        // A selector naming an ancestor walks up from every element it is
+        // tried on, and it is tried on each element and all it is nested
+        // in: 57 nested elements walk 57 x 58 x 59 / 6 = 32,509, the sheet's
+        // tags and the 57 end tags 59 more, 100 elements after them 200:
+        // 32,768.
+        const QString walked = QStringLiteral("<style>q b{color:red}</style>") + QStringLiteral("<b>").repeated(57)
+                               + QStringLiteral("听力中心") + QStringLiteral("</b>").repeated(57)
+                               + QStringLiteral("<i></i>").repeated(100);
+        QTest::newRow("32,768 ancestor walks") << walked << true;
+        QTest::newRow("32,769 ancestor walks") << walked + QStringLiteral("<br>") << false;
+        QTest::newRow("a selector over 1,000 nested elements")
+            << QStringLiteral("<style>b{color:red}</style>") + QStringLiteral("<b>").repeated(1000)
+                   + QStringLiteral("听力中心")
+            << false;
         QTest::newRow("selectors listed with commas")
             << QStringLiteral("<style>") + QStringLiteral("p, ").repeated(1000) + QStringLiteral("b { color: red }</style><p>听力中心</p>")
                    + QStringLiteral("<p>x</p>").repeated(20)
@@ -793,22 +1093,34 @@ private slots:
     void generatedTextsBuildNoMoreThanTheirBound_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // HEADTEXT_GENERATED_PART runs the seed files and the rows below
+        // ("files") or the random seeds ("random") alone; unset, both.
+        const QByteArray part = qgetenv("HEADTEXT_GENERATED_PART");
         const QDir seeds(testSourceFile(QStringLiteral("tests/device/fuzz/seeds/headtext")));
         const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {
+            if (part == "random")
+                break;
             QFile seed(seeds.filePath(name));
             QVERIFY(seed.open(QIODevice::ReadOnly));
             QTest::addRow("fuzz seed %s", qPrintable(name)) << seed.readAll();
         }
-        const int runs = qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS");
-        for (int seed = 1; seed <= (runs > 0 ? runs : 32); ++seed) {
+        // HEADTEXT_GENERATED_FIRST and _RUNS choose the random seeds (1 to
+        // 32 unset).
+        const int first = qMax(1, qEnvironmentVariableIntValue("HEADTEXT_GENERATED_FIRST"));
+        const int runs = part == "files" ? 0 : qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS") > 0
+                                                   ? qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS")
+                                                   : 32;
+        for (int seed = first; seed < first + runs; ++seed) {
             QRandomGenerator random{quint32(seed)};
             QByteArray bytes(64 + int(random.bounded(448)), Qt::Uninitialized);
             for (char &b : bytes)
                 b = char(random.bounded(256));
             QTest::addRow("seed %d", seed) << (QByteArray(1, '\x01') + bytes);
         }
+        if (part == "random")
+            return;
         const auto text = [](const QString &html) -> QByteArray { return QByteArray(1, '\0') + html.toUtf8(); };
         QTest::newRow("cells: 50 rows spanning 20,480")
             << text(QStringLiteral("<table>") + QStringLiteral("<tr><td colspan=20480>x").repeated(50));

@@ -18,7 +18,11 @@
 // "<span>", 2,000 nested "<b>", one cell spanning 20,480 columns a row,
 // unbroken words, 130,000 line feeds, 60,000 line separators, 10,000
 // pictures in a block, 1,000 style rules, 400 bold cells), a diagnosis of
-// "a" and 1,000,000 tag characters, 50 MB of plain text pasted into the
+// "a" and 1,000,000 tag characters, heads in narrow tables (60,000 large
+// "听" in a table 1 px wide, behind cell paddings, spacing or a cell's
+// indent of a page, in a table 100 px wide; 120,000 in one 20 px wide), a
+// descendant selector over 1,000 nested "<b>", 126,000 Thai characters in
+// a paragraph and in three nested tables, 50 MB of plain text pasted into the
 // head editor, and the head editor opened on such texts or pasted them. Each case composes, grabs and writes one report as
 // PDF; time per report and the peak resident size while the case runs, and
 // the same for the first report of the case (first_ms, first_peak_MB), which
@@ -432,10 +436,49 @@ QString spacedNestedTables(int depth)
     return html;
 }
 
+QString thai(int length)
+{
+    return QStringLiteral("สวัสดีครับ").repeated(length / 10);
+}
+
+// 60,000 large "听" in a cell whose table leaves it a few pixels.
+QString narrowCell(const QString &table, const QString &cell = QString())
+{
+    return QStringLiteral("<p>听力中心</p><table %1><tr><td %2><span style=\"font-size:100px\">")
+               .arg(table, cell)
+           + QStringLiteral("听").repeated(60000);
+}
+
 const struct {
     const char *name;
     Setup setup;
 } HeadTextStructures[] = {
+    {"HeadTextTableWidth1", [](Case &c) { headText(c, narrowCell(QStringLiteral("width=1"))); }},
+    {"HeadTextCellpadding700", [](Case &c) { headText(c, narrowCell(QStringLiteral("cellpadding=700"))); }},
+    {"HeadTextCellspacing900", [](Case &c) { headText(c, narrowCell(QStringLiteral("cellspacing=900"))); }},
+    {"HeadTextCellPaddingLeft910",
+     [](Case &c) { headText(c, narrowCell(QString(), QStringLiteral("style=\"padding-left:910px\""))); }},
+    {"HeadTextTableWidth100", [](Case &c) { headText(c, narrowCell(QStringLiteral("width=100"))); }},
+    {"HeadText120000InTableWidth20",
+     [](Case &c) { headText(c, QStringLiteral("<table width=20><tr><td>") + QStringLiteral("听").repeated(120000)); }},
+    {"HeadTextDescendantSelector1000NestedBold",
+     [](Case &c) {
+         headText(c, QStringLiteral("<style>q b{color:red}</style>") + QStringLiteral("<b>").repeated(1000)
+                         + QStringLiteral("听力中心"));
+     }},
+    {"HeadText126000Thai", [](Case &c) { headText(c, QStringLiteral("<p>") + thai(126000)); }},
+    // The costliest kept within the layout's volume: Hangul letters one by
+    // one, Latin broken at every comma, Thai, and a cell of Chinese at the
+    // lines' bound.
+    {"HeadText8191HangulLetters", [](Case &c) { headText(c, QStringLiteral("<p>") + QStringLiteral("ㄱ").repeated(8191)); }},
+    {"HeadText131000LatinWords", [](Case &c) { headText(c, QStringLiteral("<p>") + QStringLiteral("x, ").repeated(43600)); }},
+    {"HeadText8190Thai", [](Case &c) { headText(c, QStringLiteral("<p>") + thai(8190)); }},
+    {"HeadText4095InACell", [](Case &c) { headText(c, QStringLiteral("<table><tr><td>") + QStringLiteral("听").repeated(4095)); }},
+    {"HeadText126000ThaiIn3NestedTables",
+     [](Case &c) {
+         headText(c, QStringLiteral("<table><tr><td>").repeated(3) + thai(126000)
+                         + QStringLiteral("</td></tr></table>").repeated(3));
+     }},
     {"HeadText16SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(16)); }},
     {"HeadText32SpacedNestedTables", [](Case &c) { headText(c, spacedNestedTables(32)); }},
     {"HeadText40000UnclosedBold", [](Case &c) { headText(c, QStringLiteral("<b>听").repeated(40000)); }},
@@ -530,7 +573,10 @@ void registerHeadTextCases(int iterations)
     } editorCases[] = {{"HeadEditorOpenColspan50Rows", spannedRows(50), false},
                        {"HeadEditorPasteColspan50Rows", spannedRows(50), true},
                        {"HeadEditorOpenWord131000", QString(131000, QLatin1Char('x')), false},
-                       {"HeadEditorOpen400BoldCells", boldCells(100, 4), false}};
+                       {"HeadEditorOpen400BoldCells", boldCells(100, 4), false},
+                       {"HeadEditorOpenTableWidth1", narrowCell(QStringLiteral("width=1")), false},
+                       {"HeadEditorPasteTableWidth1", narrowCell(QStringLiteral("width=1")), true},
+                       {"HeadEditorPaste126000Thai", QStringLiteral("<p>") + thai(126000), true}};
     for (const auto &editorCase : editorCases) {
         const QString html = editorCase.html;
         const bool paste = editorCase.paste;
