@@ -96,6 +96,17 @@ QString wrapTextToWidth(const QString &text, const QFont &font, int width)
     return wrapLines(text, font, width, INT_MAX).join(QLatin1Char('\n'));
 }
 
+QFont scaledFont(const QFont &font, double scale)
+{
+    QFont smaller = font;
+    // A scale of 0.9 may arrive as 0.8999…: 18 pixels of 20 stay 18.
+    if (font.pixelSize() > 0)
+        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale + 1e-6)));
+    else
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+    return smaller;
+}
+
 namespace {
 
 const QChar Ellipsis(0x2026);
@@ -124,17 +135,6 @@ int lineLength(const QString &text, int from, int end, const QFontMetricsF &metr
         if (stop == end || stop - from >= MaxLineChars)
             return stop - from;
     }
-}
-
-QFont scaledFont(const QFont &font, double scale)
-{
-    QFont smaller = font;
-    // A scale of 0.9 may arrive as 0.8999…: 18 pixels of 20 stay 18.
-    if (font.pixelSize() > 0)
-        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale + 1e-6)));
-    else
-        smaller.setPointSizeF(font.pointSizeF() * scale);
-    return smaller;
 }
 
 // Whether the whole text stands on one line of the width in the font.
