@@ -1,5 +1,6 @@
 #include "common/TextLayout.h"
 
+#include "common/LineBreaks.h"
 #include "common/TextMarks.h"
 
 #include <QFont>
@@ -280,4 +281,29 @@ WholeText fitWholeText(const QString &whole, const QFont &font, qreal width, qre
             QFontMetricsF(largest.font)
                 .elidedText(largest.lines.last() + Ellipsis, Qt::ElideRight, width);
     return largest;
+}
+
+QString oneLineText(const QString &text, int characters)
+{
+    QString line;
+    line.reserve(qMin(text.size(), characters) + 1);
+    int i = 0;
+    for (; i < text.size() && line.size() < characters; ++i) {
+        const QChar c = text.at(i);
+        if (!LineBreaks::breaksLine(c.unicode())) {
+            line += c;
+            continue;
+        }
+        line += QLatin1Char(' ');
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    // A character outside the BMP stays whole or goes.
+    if (i < text.size() && line.size() > 0 && line.at(line.size() - 1).isHighSurrogate()) {
+        line.chop(1);
+        --i;
+    }
+    if (i < text.size())
+        line += Ellipsis;
+    return TextMarks::bounded(line);
 }

@@ -64,3 +64,7 @@ struct WholeText {
     bool cut = false;
 };
 WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qreal height);
+
+// A text shown on one line of a list or a tree: every line break reads as
+// a space, and a text longer than characters shows its start and "…".
+QString oneLineText(const QString &text, int characters);
