@@ -147,10 +147,11 @@ void BoundedLineEdit::dropEvent(QDropEvent *event)
 void BoundedLineEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
-    if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        paste->disconnect();
-        connect(paste, &QAction::triggered, this, &BoundedLineEdit::pasteBounded);
-    }
+    // Qt names none of the menu's actions: its paste is the one wired to
+    // the box's own paste, which would take the text unbounded.
+    for (QAction *action : menu->actions())
+        if (disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
+            connect(action, &QAction::triggered, this, &BoundedLineEdit::pasteBounded);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
