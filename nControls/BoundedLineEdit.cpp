@@ -28,6 +28,8 @@ QString BoundedLineEdit::limitedLine(const QString &text, int characters)
 
 QString BoundedLineEdit::roomFor(const QString &text) const
 {
+    if (m_characters < 0)
+        return text;
     // The selection gives its room to what replaces it.
     const int characters = this->text().size() - selectedText().size();
     if (characters >= m_characters)

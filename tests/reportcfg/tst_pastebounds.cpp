@@ -30,6 +30,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -438,6 +441,92 @@ private slots:
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("x"));
         QCOMPARE(title->text(), QStringLiteral("x"));
+    }
+
+    // Titles stored before the box held them to one line (an older file)
+    // stand on one line of the template tree and of the test page's list:
+    // rows as high as a short title's, and neither the tree, the list box
+    // nor its drop-down grows wider with them.
+    void storedTitlesStandOnOneLine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QStringLiteral("第%1行").arg(i, 3, 10, QLatin1Char('0'))
+                         + QString(24, QChar(0x542C));
+        QTest::newRow("12,000 characters in 400 lines") << lines.join(QLatin1Char('\n'));
+        QTest::newRow("400 lines ending in CR LF") << lines.join(QStringLiteral("\r\n"));
+        QTest::newRow("4,097 characters") << QString(4097, QChar(0x542C));
+        QTest::newRow("1 MB in one line") << tenMegabytesInOneLine.left(1000 * 1000);
+    }
+    void storedTitlesStandOnOneLine()
+    {
+        QFETCH(QString, title);
+        AppGlobals::onidEnabled = false;
+        const QStringList shortTitles{QStringLiteral("双耳听力正常"), QStringLiteral("轻度听力损失")};
+
+        // The template page's tree, with short titles only and with the long one.
+        struct Tree {
+            QSize hint;
+            int rowHeight;
+            int scrollWidth;
+            QString text;
+        };
+        const auto treeWith = [](const QStringList &titles, const QString &picture) {
+            AppGlobals::pureToneTmplTitles = titles;
+            NDiagnosticTmplCfg page;
+            page.resize(996, 744);
+            page.show();
+            auto *tree = page.findChild<QTreeWidget *>(QStringLiteral("treeTemplate"));
+            QTreeWidgetItem *last = tree->topLevelItem(0)->child(titles.size() - 1);
+            QCoreApplication::processEvents();
+            if (!picture.isEmpty())
+                page.grab().save(QDir(testOutputDir()).filePath(picture));
+            return Tree{tree->sizeHint(), tree->visualItemRect(last).height(),
+                        tree->horizontalScrollBar()->maximum(), last->text(0)};
+        };
+        const Tree plain = treeWith(shortTitles, QString());
+        const Tree stored = treeWith(shortTitles + QStringList{title},
+                                     QStringLiteral("template_tree_%1.png").arg(title.size()));
+        QCOMPARE(stored.rowHeight, plain.rowHeight);
+        QCOMPARE(stored.hint, plain.hint);
+        QCOMPARE(stored.scrollWidth, plain.scrollWidth);
+        QVERIFY(!stored.text.contains(QLatin1Char('\n')) && !stored.text.contains(QLatin1Char('\r')));
+        QVERIFY(stored.text.size() <= 4097);
+        QVERIFY(stored.text.startsWith(title.left(5)));
+
+        // The test page's list, closed and dropped down.
+        const OpenBox open = openBox(QStringLiteral("diagnosis"));
+        QVERIFY(open.box);
+        auto *page = static_cast<NAudiometerTest *>(open.window.get());
+        auto *combo = open.window->findChild<QComboBox *>(QStringLiteral("comboTmpl"));
+        AppGlobals::pureToneTmplTitles = shortTitles;
+        page->reloadDiagnosticTmpl();
+        QCoreApplication::processEvents();
+        const QSize plainHint = combo->sizeHint();
+        const QRect plainBox = combo->geometry();
+        const int plainRow = combo->view()->sizeHintForRow(1);
+        AppGlobals::pureToneTmplTitles = shortTitles + QStringList{title};
+        page->reloadDiagnosticTmpl();
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->sizeHint(), plainHint);
+        QCOMPARE(combo->geometry(), plainBox);
+        QVERIFY(!combo->itemText(3).contains(QLatin1Char('\n')));
+        QCOMPARE(combo->view()->sizeHintForRow(3), plainRow);
+        combo->showPopup();
+        QWidget *list = combo->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->width() <= combo->width() + 4,
+                 qPrintable(QStringLiteral("%1 %2").arg(list->width()).arg(combo->width())));
+        QVERIFY(list->height() < 400);
+        QImage shot = open.window->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(open.window->mapFromGlobal(list->pos()), list->grab());
+        painter.end();
+        shot.save(QDir(testOutputDir()).filePath(QStringLiteral("template_list_%1.png").arg(title.size())));
+        combo->hidePopup();
+        AppGlobals::pureToneTmplTitles.clear();
     }
 
     // A template's content taken into the diagnosis is held as a paste is.
