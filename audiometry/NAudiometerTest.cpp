@@ -50,11 +50,11 @@ NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ensurePolished();
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
+    // Template titles of any length: the list keeps the page's width.
+    ui->comboTmpl->setWidthFromBoxOnly();
     // The diagnosis is stored as text: a paste brings its words, never a
     // picture it names (which the box would otherwise load and decode), and
     // no more than the box lays out at once.
-    // Template titles of any length: the list keeps the page's width.
-    ui->comboTmpl->setWidthFromBoxOnly();
     ui->editResult->setPlainLimit(NReportInfoBase::DiagnosisChars,
                                   NReportInfoBase::DiagnosisLines);
     loadDataCheckToONID();
