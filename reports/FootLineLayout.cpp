@@ -153,7 +153,8 @@ FootLineLayout::Placed FootLineLayout::inColumn(const Fitted &item) const
     return p;
 }
 
-int FootLineLayout::place(const QVector<Item> &given, double top, QVector<Placed> *placed) const
+int FootLineLayout::place(const QVector<Item> &given, double top, QVector<Placed> *placed,
+                          int maxRows) const
 {
     placed->fill(Placed(), given.size());
     const int n = given.size();
@@ -206,7 +207,19 @@ int FootLineLayout::place(const QVector<Item> &given, double top, QVector<Placed
         placeRow(items, from, to, m_font, lefts, rowTop, placed);
         from = to;
     }
-    return rows;
+    if (rows <= maxRows)
+        return rows;
+    for (Fitted &item : items) {
+        if (!item.inColumnOnly && item.width(m_font) > m_column - gap(m_font)) {
+            item.inColumnOnly = true;
+            item.shape = inColumn(item);
+        }
+    }
+    QVector<double> lefts;
+    for (const Fitted &item : items)
+        lefts << m_left + item.column * m_column;
+    placeRow(items, 0, n, m_font, lefts, top, placed);
+    return 1;
 }
 
 void FootLineLayout::addToPath(QPainterPath &path, const Placed &placed, double rowHeight)

@@ -35,8 +35,12 @@ public:
     FootLineLayout(const QFont &font, double left, double width, int columns, double rowHeight);
 
     // Places the items of one line (in column order) from top down, each at
-    // its item's index; returns the rows they take, at least one.
-    int place(const QVector<Item> &items, double top, QVector<Placed> *placed) const;
+    // its item's index; returns the rows they take, at least one. Where more
+    // rows than maxRows would be needed (a font as large as a page line
+    // holds few characters), every item stays in its column on one row,
+    // shown as far as the column holds it.
+    int place(const QVector<Item> &items, double top, QVector<Placed> *placed,
+              int maxRows = 1000) const;
 
     // The text of a placed item as outlines.
     static void addToPath(QPainterPath &path, const Placed &placed, double rowHeight);

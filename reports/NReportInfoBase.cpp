@@ -267,12 +267,19 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     const FootLineLayout layout(m_blockFont, x, w, columns, h);
     m_commonTextRects.clear();
     m_signatureRect = QRectF();
+    // Rows beyond the two lines only while the block, with the rule, the
+    // free text and the kind's margin below them, stays on the page.
+    const int lineCount = lines[1].isEmpty() ? 1 : 2;
+    int rowsLeft = h > 0 ? int((NReport::PageHeight - y0 - 2 * h - 50) / h) : lineCount;
+    rowsLeft = qMax(lineCount, rowsLeft);
     double top = y0, y = y0;
     for (int k = 0; k < 2; ++k) {
         if (k == 1 && lines[1].isEmpty())
             break;
         QVector<FootLineLayout::Placed> placed;
-        const int rows = layout.place(lines[k], top, &placed);
+        const int maxRows = rowsLeft - (lineCount - 1 - k);
+        const int rows = layout.place(lines[k], top, &placed, maxRows);
+        rowsLeft -= rows;
         y = top + (rows - 1) * h;
         top += rows * h;
         for (int j = 0; j < placed.size(); ++j) {
