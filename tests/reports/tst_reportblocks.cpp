@@ -100,6 +100,7 @@ private slots:
     void footItemWiderThanARow_data();
     void footItemWiderThanARow();
     void footCellsThatFitKeepTheirColumns();
+    void footLineWithoutRoomForRowsStaysInItsColumns();
 };
 
 void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
@@ -904,6 +905,25 @@ void TestReportBlocks::footCellsThatFitKeepTheirColumns()
         QCOMPARE(rects.at(k).left(), 20 + k * 1010 / 4.0);
         QCOMPARE(rects.at(k).top(), rects.at(0).top());
     }
+}
+
+// A line that would need two rows where the page leaves it one keeps every
+// text in its column, on its row, none reaching the next column.
+void TestReportBlocks::footLineWithoutRoomForRowsStaysInItsColumns()
+{
+    const QString a = QStringLiteral("Test Number:000000000261216123837");
+    const QString b = QStringLiteral("Test Device:ZR77Q(12)[ABCDEFGHIJ]");
+    const double width = advanceAt(14, a) + FootLineLayout::gap(pixelFont(14)) + advanceAt(14, b) - 1;
+    const FootLineLayout layout(pixelFont(20), 0, width, 2, 44);
+    QVector<FootLineLayout::Placed> placed;
+    QCOMPARE(layout.place({{a, 0, 0}, {b, 1, 0}}, 0, &placed, 2), 2);
+    QCOMPARE(layout.place({{a, 0, 0}, {b, 1, 0}}, 0, &placed, 1), 1);
+    QCOMPARE(placed.at(0).rect.left(), 0.0);
+    QCOMPARE(placed.at(1).rect.left(), width / 2);
+    QVERIFY(placed.at(0).rect.right() < width / 2);
+    QVERIFY(placed.at(1).rect.right() <= width);
+    QCOMPARE(placed.at(0).rect.top(), 0.0);
+    QCOMPARE(placed.at(1).rect.top(), 0.0);
 }
 
 QTEST_MAIN(TestReportBlocks)
