@@ -9,8 +9,10 @@
 #include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
+#include "common/TextLayout.h"
 #include "device/OAEProtocol.h"
 #include "nControls/ExportFileChoice.h"
+#include "nControls/NComboBox.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "nControls/NPreviewDialog.h"
@@ -48,6 +50,8 @@ NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ensurePolished();
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
+    // Template titles of any length: the list keeps the page's width.
+    ui->comboTmpl->setWidthFromBoxOnly();
     // The diagnosis is stored as text: a paste brings its words, never a
     // picture it names (which the box would otherwise load and decode), and
     // no more than the box lays out at once.
@@ -335,10 +339,13 @@ void NAudiometerTest::fillDiagnosticTmpl()
 {
     ui->comboTmpl->clear();
     ui->comboTmpl->addItem(tr("请选择诊断模板"));
-    if (testInfo.subType == 0)
-        ui->comboTmpl->addItems(AppGlobals::pureToneTmplTitles);
-    else if (testInfo.subType == 1)
-        ui->comboTmpl->addItems(AppGlobals::onidTmplTitles);
+    const QStringList *titles = testInfo.subType == 0   ? &AppGlobals::pureToneTmplTitles
+                                : testInfo.subType == 1 ? &AppGlobals::onidTmplTitles
+                                                        : nullptr;
+    // A title, however it was stored, stands on one line of the list.
+    if (titles)
+        for (const QString &title : *titles)
+            ui->comboTmpl->addItem(oneLineText(title, MaxLineChars));
 }
 
 void NAudiometerTest::on_comboTmpl_currentIndexChanged(int index)

@@ -1,5 +1,6 @@
 #include "common/TextLayout.h"
 
+#include "common/LineBreaks.h"
 #include "common/TextMarks.h"
 
 #include <QFont>
@@ -96,6 +97,17 @@ QString wrapTextToWidth(const QString &text, const QFont &font, int width)
     return wrapLines(text, font, width, INT_MAX).join(QLatin1Char('\n'));
 }
 
+QFont scaledFont(const QFont &font, double scale)
+{
+    QFont smaller = font;
+    // A scale of 0.9 may arrive as 0.8999…: 18 pixels of 20 stay 18.
+    if (font.pixelSize() > 0)
+        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale + 1e-6)));
+    else
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+    return smaller;
+}
+
 namespace {
 
 const QChar Ellipsis(0x2026);
@@ -124,17 +136,6 @@ int lineLength(const QString &text, int from, int end, const QFontMetricsF &metr
         if (stop == end || stop - from >= MaxLineChars)
             return stop - from;
     }
-}
-
-QFont scaledFont(const QFont &font, double scale)
-{
-    QFont smaller = font;
-    // A scale of 0.9 may arrive as 0.8999…: 18 pixels of 20 stay 18.
-    if (font.pixelSize() > 0)
-        smaller.setPixelSize(qMax(1, int(font.pixelSize() * scale + 1e-6)));
-    else
-        smaller.setPointSizeF(font.pointSizeF() * scale);
-    return smaller;
 }
 
 // Whether the whole text stands on one line of the width in the font.
@@ -280,4 +281,29 @@ WholeText fitWholeText(const QString &whole, const QFont &font, qreal width, qre
             QFontMetricsF(largest.font)
                 .elidedText(largest.lines.last() + Ellipsis, Qt::ElideRight, width);
     return largest;
+}
+
+QString oneLineText(const QString &text, int characters)
+{
+    QString line;
+    line.reserve(qMin(text.size(), characters) + 1);
+    int i = 0;
+    for (; i < text.size() && line.size() < characters; ++i) {
+        const QChar c = text.at(i);
+        if (!LineBreaks::breaksLine(c.unicode())) {
+            line += c;
+            continue;
+        }
+        line += QLatin1Char(' ');
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    // A character outside the BMP stays whole or goes.
+    if (i < text.size() && line.size() > 0 && line.at(line.size() - 1).isHighSurrogate()) {
+        line.chop(1);
+        --i;
+    }
+    if (i < text.size())
+        line += Ellipsis;
+    return TextMarks::bounded(line);
 }

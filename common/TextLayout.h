@@ -31,6 +31,9 @@ void addPathTextLines(QPainterPath &path, const QRectF &rect, const QFont &font,
 // the function always ends.
 QString wrapTextToWidth(const QString &text, const QFont &font, int width);
 
+// The font at scale times its size, in the unit it was given in.
+QFont scaledFont(const QFont &font, double scale);
+
 // Texts of any length (a field of a remote database, a hand-edited setting)
 // cost only what a line shows: no line holds more than MaxLineChars code
 // units, far beyond what a page line shows at any font a report offers.
@@ -61,3 +64,7 @@ struct WholeText {
     bool cut = false;
 };
 WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qreal height);
+
+// A text shown on one line of a list or a tree: every line break reads as
+// a space, and a text longer than characters shows its start and "…".
+QString oneLineText(const QString &text, int characters);

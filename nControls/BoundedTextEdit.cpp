@@ -36,6 +36,11 @@ QString BoundedTextEdit::limitedPlainText(const QString &text, int characters, i
     return TextMarks::bounded(end == text.size() ? text : text.left(end));
 }
 
+QString BoundedTextEdit::cutNotice(int characters, int lines)
+{
+    return tr("此处最多可输入%1个字、%2行，超出的部分未保留。").arg(characters).arg(lines);
+}
+
 bool BoundedTextEdit::setLimitedPlainText(const QString &text)
 {
     if (m_characters < 0) {
@@ -71,8 +76,7 @@ void BoundedTextEdit::tellCut()
     m_noticeDue = true;
     QTimer::singleShot(0, this, [this] {
         m_noticeDue = false;
-        NTimedDialog(tr("此处最多可输入%1个字、%2行，超出的部分未保留。").arg(m_characters).arg(m_lines),
-                     2, nullptr);
+        NTimedDialog(cutNotice(m_characters, m_lines), 2, nullptr);
     });
 }
 

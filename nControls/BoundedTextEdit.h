@@ -40,6 +40,8 @@ public:
     // Qt's box starts a new one (LineBreaks), a character outside the BMP is
     // kept whole or left out, and stacked marks are bounded as everywhere.
     static QString limitedPlainText(const QString &text, int characters, int lines);
+    // What the operator is told when a box of the bound cut a text.
+    static QString cutNotice(int characters, int lines);
 
 signals:
     // A bound changed an inserted text.

@@ -22,9 +22,20 @@ NComboBox::NComboBox(QWidget *parent) : QComboBox(parent)
     popupView->installEventFilter(this);
 }
 
+void NComboBox::setWidthFromBoxOnly()
+{
+    m_widthFromBoxOnly = true;
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    popupView->setTextElideMode(Qt::ElideRight);
+}
+
 void NComboBox::showPopup()
 {
     QComboBox::showPopup();
+    if (m_widthFromBoxOnly && popupContainer->width() > width()) {
+        popupContainer->setGeometry(mapToGlobal(QPoint(0, 0)).x(), popupContainer->y(), width(),
+                                    popupContainer->height());
+    }
     popupContainer->move(popupContainer->x() - 2, popupContainer->y());
     popupContainer->resize(popupContainer->width() + 4, popupContainer->height() + 2);
 }

@@ -13,7 +13,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showPopup() override;
 
+    // Items of any length: neither the box nor its list grows with them,
+    // the list shows each item as far as the box's width does.
+    void setWidthFromBoxOnly();
+
 private:
+    bool m_widthFromBoxOnly = false;
     QAbstractItemView *popupView;
     QWidget *popupContainer;
 };

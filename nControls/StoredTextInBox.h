@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+class BoundedLineEdit;
 class BoundedTextEdit;
 
 // A stored text given to a bounded box for editing. The box shows it as far
@@ -15,6 +16,9 @@ class StoredTextInBox {
 public:
     StoredTextInBox() = default;
     explicit StoredTextInBox(BoundedTextEdit *box);
+    // A one-line box: the stored text shows as far as its first line and
+    // the box's characters hold it.
+    explicit StoredTextInBox(BoundedLineEdit *line);
 
     // Showing is no edit: the box emits no textChanged. An operator who may
     // edit the box is told when it shows only the start of the text.
@@ -22,7 +26,12 @@ public:
     QString text() const;
 
 private:
+    // What the box holds now, and the notice for a text shown in part.
+    QString held() const;
+    void setHeld(const QString &text);
+
     BoundedTextEdit *m_box = nullptr;
+    BoundedLineEdit *m_line = nullptr;
     QString m_stored;
     QString m_shown; // the box's text right after show()
 };

@@ -5,6 +5,7 @@
 #include "NMainDialog.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 #include "nControls/NDialog.h"
 #include "nControls/NMessageBox.h"
 #include "reportcfg/DiagnosticTemplates.h"
@@ -17,10 +18,16 @@
 
 namespace {
 
+// A title, however it was stored, stands on one line of the tree.
+QTreeWidgetItem *titleItem(const QString &title)
+{
+    return new QTreeWidgetItem(QStringList(oneLineText(title, MaxLineChars)));
+}
+
 void addChildren(QTreeWidgetItem *branch, const QStringList &titles)
 {
     for (const QString &title : titles)
-        branch->addChild(new QTreeWidgetItem(QStringList(title)));
+        branch->addChild(titleItem(title));
 }
 
 } // namespace
@@ -120,7 +127,7 @@ bool NDiagnosticTmplCfg::addTemplate(const QString &title, const QString &conten
     const int n = branchItem->childCount();
     if (!insertTemplate(branch, n, title, content, remark))
         return false;
-    branchItem->addChild(new QTreeWidgetItem(QStringList(title)));
+    branchItem->addChild(titleItem(title));
     DiagnosticTemplates::cacheAppend(branch, title, content, remark);
     refreshTestPages();
     return true;
@@ -134,11 +141,12 @@ void NDiagnosticTmplCfg::on_btnEdit_clicked()
     int branch = 0, index = -1;
     if (currentPosition(branch, index))
         return;
-    // The stored template, never the view boxes, which may hold only its start.
+    // The stored template, never the view boxes nor the tree, which may
+    // hold only its start.
     const QString key = intPairKey(branch, index);
     NDialog dialog(nullptr);
     auto *editor = new NEditDiagnosticTmpl(&dialog);
-    editor->setTemplate(false, item->text(0), AppGlobals::tmplContents.value(key),
+    editor->setTemplate(false, storedTitle(branch, index), AppGlobals::tmplContents.value(key),
                         AppGlobals::tmplRemarks.value(key));
     dialog.setContent(editor, tr("修改模板"), false, false);
     if (dialog.exec() == QDialog::Accepted)
@@ -153,7 +161,7 @@ bool NDiagnosticTmplCfg::editTemplate(const QString &title, const QString &conte
     if (!item || currentPosition(branch, index))
         return false;
     const QString key = intPairKey(branch, index);
-    const bool titleChanged = title != item->text(0);
+    const bool titleChanged = title != storedTitle(branch, index);
     const bool contentChanged = content != AppGlobals::tmplContents.value(key);
     const bool remarkChanged = remark != AppGlobals::tmplRemarks.value(key);
     if (!titleChanged && !contentChanged && !remarkChanged)
@@ -163,7 +171,7 @@ bool NDiagnosticTmplCfg::editTemplate(const QString &title, const QString &conte
     if (!execSql(mainConnectionName(), s.text, s.values))
         return false;
     if (titleChanged) {
-        item->setText(0, title);
+        item->setText(0, oneLineText(title, MaxLineChars));
         QStringList *titles = DiagnosticTemplates::titles(branch);
         if (titles && index < titles->size())
             (*titles)[index] = title;
@@ -178,6 +186,12 @@ bool NDiagnosticTmplCfg::editTemplate(const QString &title, const QString &conte
         AppGlobals::tmplRemarks.insert(key, remark);
     }
     return true;
+}
+
+QString NDiagnosticTmplCfg::storedTitle(int branch, int index) const
+{
+    const QStringList *titles = DiagnosticTemplates::titles(branch);
+    return titles ? titles->value(index) : QString();
 }
 
 void NDiagnosticTmplCfg::on_btnDel_clicked()

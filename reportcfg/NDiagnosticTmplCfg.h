@@ -36,6 +36,8 @@ private slots:
 
 private:
     void refreshTestPages();
+    // The title as stored; the tree shows it on one line.
+    QString storedTitle(int branch, int index) const;
 
     Ui::NDiagnosticTmplCfg *ui;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_NEditDiagnosticTmpl.h"
 
+#include "common/TextLayout.h"
 #include "reportcfg/ReportCfgSupport.h"
 #include "reports/NReportInfoBase.h"
 
@@ -23,6 +24,10 @@ NEditDiagnosticTmpl::NEditDiagnosticTmpl(QWidget *parent)
     // pictures), and a content becomes a diagnosis: both hold what one does.
     for (BoundedTextEdit *box : {ui->editContant, ui->editRemark})
         box->setPlainLimit(NReportInfoBase::DiagnosisChars, NReportInfoBase::DiagnosisLines);
+    // A title is what the pick lists show: one line, as long as a line of
+    // the station's texts may be.
+    ui->editTitle->setCharacterLimit(MaxLineChars);
+    storedTitle = StoredTextInBox(ui->editTitle);
     storedContent = StoredTextInBox(ui->editContant);
     storedRemark = StoredTextInBox(ui->editRemark);
 }
@@ -36,18 +41,18 @@ void NEditDiagnosticTmpl::setTemplate(bool isAdd, const QString &title, const QS
                                       const QString &remark)
 {
     if (isAdd) {
-        ui->editTitle->clear();
+        storedTitle.show(QString());
         storedContent.show(QString());
         return;
     }
-    ui->editTitle->setText(title);
+    storedTitle.show(title);
     storedContent.show(content);
     storedRemark.show(remark);
 }
 
 QString NEditDiagnosticTmpl::title() const
 {
-    return ui->editTitle->text();
+    return storedTitle.text();
 }
 
 QString NEditDiagnosticTmpl::content() const

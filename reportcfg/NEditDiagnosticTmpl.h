@@ -10,8 +10,8 @@ class NEditDiagnosticTmpl;
 
 // The editor of one diagnosis template (title, content, remark), shown in
 // an NDialog that it ends itself. Empty titles and contents are refused. A
-// content or remark stored beyond what its box holds is saved whole unless
-// the operator changes it.
+// title is one line; a title, content or remark stored beyond what its box
+// holds is saved whole unless the operator changes it.
 class NEditDiagnosticTmpl : public QFrame {
     Q_OBJECT
 
@@ -33,6 +33,7 @@ private slots:
 
 private:
     Ui::NEditDiagnosticTmpl *ui;
+    StoredTextInBox storedTitle;
     StoredTextInBox storedContent;
     StoredTextInBox storedRemark;
 };

@@ -6,6 +6,7 @@
 #include "common/ReportTexts.h"
 #include "common/SettingsFile.h"
 #include "common/TextLayout.h"
+#include "reports/FootLineLayout.h"
 #include "reports/NReport.h"
 #include "reports/ReportSettings.h"
 #include "users/SignatureFile.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const QString SignLine = QStringLiteral("____________________");
+// The doctor's signature follows the caption on its line.
+constexpr double SignaturePictureWidth = 128;
 
 } // namespace
 
@@ -203,34 +206,28 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     if (!m_textPath)
         newTextPath();
     QPainterPath &path = *m_textPath;
-    const QFontMetricsF metrics(m_blockFont);
     const double x = firstLine.x(), y0 = firstLine.y(), w = firstLine.width(),
                  h = firstLine.height();
-    // Each text as far as the block's width shows it; returns its width.
-    auto addLeft = [&](double left, double top, const QString &text) {
-        const QString shown = visibleLine(text, m_blockFont, w + x - left);
-        const double advance = metrics.horizontalAdvance(shown);
-        addPathTextLeft(path, QRectF(left, top, advance, h), m_blockFont, shown);
-        return advance;
-    };
 
     const bool doctorShown = m_testDoctorMode != 3;
     const int s = (m_doctorSignShow ? 1 : 0) + (doctorShown ? 1 : 0);
     const int columns = s > 0 ? 3 : 4;
-    const double c = w / columns;
-
-    if (m_doctorSignShow)
-        addLeft(x + (columns - 1) * c, y0, m_doctorSignRename + QLatin1Char(':') + SignLine);
-    m_signatureRect = QRectF();
+    // The first line and the line the cells may open below it.
+    QVector<FootLineLayout::Item> lines[2];
+    int doctorItem = -1;
+    bool hasPicture = false;
     if (doctorShown) {
-        const bool hasPicture = !signaturePath(m_doctorLogin).isEmpty();
+        hasPicture = !signaturePath(m_doctorLogin).isEmpty();
         const QString text =
             doctorText(m_testDoctorMode, hasPicture, m_testDoctorRename, m_doctorName);
-        const double left = x + (m_doctorSignShow ? columns - 2 : columns - 1) * c;
-        const double advance = addLeft(left, y0, text);
-        if (m_testDoctorMode == 1 && hasPicture)
-            m_signatureRect = QRectF(left + advance, y0, 128, h);
+        const bool picture = m_testDoctorMode == 1 && hasPicture;
+        lines[0] << FootLineLayout::Item{text, m_doctorSignShow ? columns - 2 : columns - 1,
+                                         picture ? SignaturePictureWidth : 0.0};
+        doctorItem = 0;
     }
+    if (m_doctorSignShow)
+        lines[0] << FootLineLayout::Item{m_doctorSignRename + QLatin1Char(':') + SignLine,
+                                         columns - 1, 0.0};
 
     const QString printDate =
         QDateTime(AppGlobals::currentDate, AppGlobals::currentTime)
@@ -250,16 +247,48 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     } places[3][4] = {{{0, false}, {1, false}, {2, false}, {3, false}},
                       {{0, false}, {1, false}, {0, true}, {1, false}},
                       {{0, false}, {0, true}, {1, false}, {2, false}}};
-    double y = y0;
+    int line = 0;
     int i = 0;
     for (const auto &cell : cells) {
         if (!cell.shown)
             continue;
         const auto place = places[s][i];
         if (place.newLine)
-            y += h;
-        addLeft(x + place.column * c, y, cell.text);
+            line = 1;
+        // The cells of the first line stand before its doctor items.
+        const int at = line == 0 ? i : lines[1].size();
+        lines[line].insert(at, FootLineLayout::Item{cell.text, place.column, 0.0});
+        if (line == 0 && doctorItem >= 0)
+            ++doctorItem;
         ++i;
+    }
+
+    // Each text whole, in its column where it fits there.
+    const FootLineLayout layout(m_blockFont, x, w, columns, h);
+    m_commonTextRects.clear();
+    m_signatureRect = QRectF();
+    // Rows beyond the two lines only while the block, with the rule, the
+    // free text and the kind's margin below them, stays on the page.
+    const int lineCount = lines[1].isEmpty() ? 1 : 2;
+    int rowsLeft = h > 0 ? int((NReport::PageHeight - y0 - 2 * h - 50) / h) : lineCount;
+    rowsLeft = qMax(lineCount, rowsLeft);
+    double top = y0, y = y0;
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1 && lines[1].isEmpty())
+            break;
+        QVector<FootLineLayout::Placed> placed;
+        const int maxRows = rowsLeft - (lineCount - 1 - k);
+        const int rows = layout.place(lines[k], top, &placed, maxRows);
+        rowsLeft -= rows;
+        y = top + (rows - 1) * h;
+        top += rows * h;
+        for (int j = 0; j < placed.size(); ++j) {
+            FootLineLayout::addToPath(path, placed.at(j), h);
+            m_commonTextRects << placed.at(j).rect;
+            if (k == 0 && j == doctorItem && m_testDoctorMode == 1 && hasPicture)
+                m_signatureRect = QRectF(placed.at(j).rect.left() + placed.at(j).textWidth,
+                                         placed.at(j).rect.top(), SignaturePictureWidth, h);
+        }
     }
 
     const double y2 = y + h + 10;

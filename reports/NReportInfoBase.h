@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -87,6 +88,9 @@ public:
     QRectF contentRect() const { return m_contentRect; }
     QLineF separatorLine() const { return m_separatorLine; }
     QRectF signatureRect() const { return m_signatureRect; }
+    // Where each text of the date, number, device, doctor and signature
+    // lines stands, with the doctor's signature picture.
+    QVector<QRectF> commonTextRects() const { return m_commonTextRects; }
     QRect logoRect() const { return m_logoRect; }
     const QPainterPath *textPath() const { return m_textPath.get(); }
     QString doctorLogin() const { return m_doctorLogin; }
@@ -115,6 +119,7 @@ protected:
     QLineF m_separatorLine;
     std::unique_ptr<QPainterPath> m_textPath;
     QRectF m_signatureRect;
+    QVector<QRectF> m_commonTextRects;
     QFont m_blockFont;
     double m_lineSpaceFactor = 0;
     bool m_testDateShow = true;

@@ -51,6 +51,37 @@ class TestTextLayout : public QObject {
     }
 
 private slots:
+    // A text of a list's or a tree's line: its line breaks read as spaces,
+    // at most the characters given, a longer one ending in "…".
+    void oneLineText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<QString>("shown");
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("line feeds") << "a\nb\n" << 4096 << "a b ";
+        QTest::newRow("CR LF once") << "a\r\nb" << 4096 << "a b";
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << 4096 << "a b c";
+        QTest::newRow("4,096 characters") << QString(4096, QLatin1Char('x')) << 4096
+                                          << QString(4096, QLatin1Char('x'));
+        QTest::newRow("4,097 characters") << QString(4097, QLatin1Char('x')) << 4096
+                                          << QString(4096, QLatin1Char('x')) + ellipsis;
+        QTest::newRow("a pair of surrogates across the edge")
+            << QString(4095, QLatin1Char('x')) + QStringLiteral("\U0001F600") << 4096
+            << QString(4095, QLatin1Char('x')) + ellipsis;
+        QTest::newRow("a pair of surrogates at the edge")
+            << QString(4094, QLatin1Char('x')) + QStringLiteral("\U0001F600") << 4096
+            << QString(4094, QLatin1Char('x')) + QStringLiteral("\U0001F600");
+    }
+    void oneLineText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, characters);
+        QFETCH(QString, shown);
+        QCOMPARE(::oneLineText(text, characters), shown);
+    }
+
     void initTestCase()
     {
         font = QFont("Noto Sans CJK SC");

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
 
@@ -78,6 +80,71 @@ inline bool bring(QTextEdit *box, const QString &road, const QString &text)
     QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box->viewport(), &drop);
     return drop.isAccepted();
+}
+
+// The same roads into a one-line box, which has the keyboard focus.
+inline bool bring(QLineEdit *box, const QString &road, const QString &text)
+{
+    auto mime = [&text] {
+        auto *data = new QMimeData;
+        data->setText(text);
+        return data;
+    };
+    QClipboard *clipboard = QApplication::clipboard();
+    if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")) {
+        clipboard->setMimeData(mime());
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        return true;
+    }
+    if (road == QLatin1String("context menu")) {
+        // The form shows no context menu; the box's own menu, were it shown.
+        clipboard->setMimeData(mime());
+        const Qt::ContextMenuPolicy policy = box->contextMenuPolicy();
+        box->setContextMenuPolicy(Qt::DefaultContextMenu);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(),
+                                box->mapToGlobal(box->rect().center()));
+        QApplication::sendEvent(box, &event);
+        box->setContextMenuPolicy(policy);
+        QMenu *menu = nullptr;
+        if (!QTest::qWaitFor([&menu] {
+                menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                return menu != nullptr;
+            }))
+            return false;
+        // Qt names no action of a line edit's menu: its paste is found by
+        // its (untranslated) text.
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith(QLatin1String("&Paste")))
+                paste = action;
+        if (!paste || !paste->isEnabled())
+            return false;
+        paste->trigger();
+        menu->close();
+        return true;
+    }
+    if (road == QLatin1String("middle click")) {
+        clipboard->setMimeData(mime(), QClipboard::Selection);
+        if (!QTest::qWaitFor([clipboard] { return clipboard->mimeData(QClipboard::Selection)->hasText(); },
+                             10000))
+            return false;
+        QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
+        return true;
+    }
+    const std::unique_ptr<QMimeData> dropped(mime());
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    return true;
 }
 
 // Ends the test program at once: a check inside a paste, which runs in one

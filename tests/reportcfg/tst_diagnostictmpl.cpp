@@ -43,6 +43,7 @@ private slots:
     void editorRefusesEmptyTitleThenEmptyContent();
     void renamingKeepsAStoredTemplateWhole_data();
     void renamingKeepsAStoredTemplateWhole();
+    void storedLongTitleIsKeptUnlessChanged();
     void screenshots_data();
     void screenshots();
 
@@ -351,6 +352,65 @@ void TestDiagnosticTmpl::renamingKeepsAStoredTemplateWhole()
                                           "保存时原文完整保留；改动后只保存此处显示的文字。");
     told.removeAll(QString()); // the notice's picture beside its text
     QCOMPARE(told, QStringList(QVector<QString>(notices, notice).toList()));
+}
+
+// A title stored before the box held it to one line (12,000 characters in
+// 400 lines) opens in the editor as its first line, with the notice; saved
+// without a change to the title, the stored title stays whole in the table
+// and the lists; a title the operator changes is saved as the box holds it.
+void TestDiagnosticTmpl::storedLongTitleIsKeptUnlessChanged()
+{
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("第%1行").arg(i, 3, 10, QLatin1Char('0')) + QString(24, QChar(0x542C));
+    const QString title = lines.join(QLatin1Char('\n'));
+    const SqlStatement s = DiagnosticTemplates::insertStatement('A', 0, 0, title, "内容", "备注");
+    QVERIFY(db->run(s.text, s.values));
+    QVERIFY(loadDiagnosticTemplates('A'));
+    NDiagnosticTmplCfg page;
+    tree(page)->setCurrentItem(tree(page)->topLevelItem(0)->child(0));
+    QCOMPARE(tree(page)->currentItem()->text(0).size(), 4096 + 1);
+
+    QStringList told;
+    QTimer noticeWatch;
+    readNotices(noticeWatch, told);
+    QString shown;
+    bool rename = false;
+    QTimer operatorAtTheEditor;
+    connect(&operatorAtTheEditor, &QTimer::timeout, this, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        auto *editor = top ? top->findChild<NEditDiagnosticTmpl *>() : nullptr;
+        if (!editor)
+            return;
+        operatorAtTheEditor.stop();
+        auto *box = editor->findChild<QLineEdit *>(QStringLiteral("editTitle"));
+        shown = box->text();
+        if (rename)
+            box->setText(QStringLiteral("新名"));
+        else
+            editor->findChild<QTextEdit *>(QStringLiteral("editContant"))->setPlainText("新内容");
+        click(editor, "btnSave");
+    });
+    operatorAtTheEditor.start(20);
+    click(&page, "btnEdit");
+    QCOMPARE(shown, lines.first());
+    QCOMPARE(AppGlobals::pureToneTmplTitles, QStringList{title});
+    const QList<QStringList> saved =
+        db->rows(QStringLiteral("select TmplTitle,TmplContant from TDiagnosticTmpl"));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first(), (QStringList{title, QStringLiteral("新内容")}));
+    told.removeAll(QString());
+    QCOMPARE(told, QStringList{QStringLiteral("此处最多显示4096个字、1行，只显示了开头部分。不改动此处，"
+                                              "保存时原文完整保留；改动后只保存此处显示的文字。")});
+
+    rename = true;
+    operatorAtTheEditor.start(20);
+    click(&page, "btnEdit");
+    QCOMPARE(AppGlobals::pureToneTmplTitles, QStringList{QStringLiteral("新名")});
+    QCOMPARE(tree(page)->currentItem()->text(0), QStringLiteral("新名"));
+    const QList<QStringList> renamed = db->rows(QStringLiteral("select TmplTitle from TDiagnosticTmpl"));
+    QCOMPARE(renamed.size(), 1);
+    QCOMPARE(renamed.first(), QStringList{QStringLiteral("新名")});
 }
 
 void TestDiagnosticTmpl::screenshots_data()

@@ -10,6 +10,7 @@
 
 #include "audiometry/NAudiometerTest.h"
 #include "common/XServerRun.h"
+#include "nControls/BoundedLineEdit.h"
 #include "nControls/BoundedTextEdit.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
@@ -29,6 +30,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -331,6 +335,198 @@ private slots:
         QVERIFY(shown.startsWith(QStringLiteral("仅供参考xxx")));
         QTRY_COMPARE(notices, 1);
         QCOMPARE(texts, QStringList{notice});
+    }
+
+    // A template's title is one line of at most 4,096 characters, whatever
+    // road a text takes in: the start of its first line, the rest cut and
+    // the operator told with the boxes' own notice.
+    void titleIsOneLineOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QStringLiteral("第%1行").arg(i, 3, 10, QLatin1Char('0'))
+                         + QString(24, QChar(0x542C));
+        const QString fourHundredLines = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        const QString full(4096, QChar(0x542C));
+        for (const char *road : PasteRoads::All) {
+            QTest::addRow("%s, 12,000 characters in 400 lines", road)
+                << road << fourHundredLines << lines.first();
+            QTest::addRow("%s, 4,097 characters", road) << road << full + QLatin1Char('x') << full;
+            QTest::addRow("%s, 4,096 characters", road) << road << full << full;
+            QTest::addRow("%s, 10 MB in one line", road)
+                << road << tenMegabytesInOneLine << tenMegabytesInOneLine.left(4096);
+            QTest::addRow("%s, a title and a carriage return", road)
+                << road << QStringLiteral("双耳听力正常\r\n") << QStringLiteral("双耳听力正常");
+            QTest::addRow("%s, a title", road)
+                << road << QStringLiteral("轻度听力损失") << QStringLiteral("轻度听力损失");
+        }
+    }
+    void titleIsOneLineOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        if (PasteRoads::needsSelection(road) && !QApplication::clipboard()->supportsSelection())
+            QSKIP(xServerRun("This platform has no X11 selection: the middle-click paste is not "
+                             "checked in this run.", "tst_pastebounds_xvfb").constData());
+        NDialog dialog(nullptr);
+        auto *editor = new NEditDiagnosticTmpl(&dialog);
+        editor->setTemplate(true, QString(), QString(), QString());
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *title = editor->findChild<BoundedLineEdit *>(QStringLiteral("editTitle"));
+        QVERIFY(title);
+        title->setFocus();
+        QTRY_VERIFY(title->hasFocus());
+        int notices = 0;
+        QStringList texts;
+        QTimer closer;
+        closeNoticesAsTheyShow(&closer, &notices, &texts);
+        QSignalSpy cut(title, &BoundedLineEdit::insertedTextCut);
+        PasteRoads::Watchdog watchdog("TestPasteBounds::titleIsOneLineOnEveryRoad()", 60);
+        QVERIFY(PasteRoads::bring(title, road, text));
+        QTRY_COMPARE(title->text(), kept);
+        watchdog.stop();
+        QCOMPARE(editor->title(), kept);
+        const bool wasCut = kept.size() < text.trimmed().size() || text.contains(QLatin1Char('\n'));
+        QCOMPARE(cut.count(), wasCut ? 1 : 0);
+        if (wasCut) {
+            QTRY_COMPARE(notices, 1);
+            QCOMPARE(texts, QStringList{QStringLiteral("此处最多可输入4096个字、1行，超出的部分未保留。")});
+        }
+    }
+
+    // Typed characters and an input method's text stop at 4,096; the
+    // notice is the boxes' own, in both languages.
+    void titleTypingStopsAtTheBound_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("zh") << "zh" << QStringLiteral("此处最多可输入4096个字、1行，超出的部分未保留。");
+        QTest::newRow("en") << "en"
+                            << "This box holds at most 4096 characters in 1 line(s); the rest was not kept.";
+    }
+    void titleTypingStopsAtTheBound()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, notice);
+        station->setLanguage(language);
+        NEditDiagnosticTmpl editor;
+        editor.show();
+        auto *title = editor.findChild<BoundedLineEdit *>(QStringLiteral("editTitle"));
+        int notices = 0;
+        QStringList texts;
+        QTimer closer;
+        closeNoticesAsTheyShow(&closer, &notices, &texts,
+                               QDir(testOutputDir()).filePath(QStringLiteral("title_cut_%1.png").arg(language)));
+        const QString almostFull(4095, QLatin1Char('a'));
+        title->setText(almostFull);
+        title->end(false);
+        QTest::keyClicks(title, QStringLiteral("bc"));
+        QCOMPARE(title->text(), almostFull + QLatin1Char('b'));
+        QTRY_COMPARE(notices, 1);
+        QCOMPARE(texts, QStringList{notice});
+        title->setText(almostFull);
+        title->end(false);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("听力"));
+        QApplication::sendEvent(title, &composed);
+        QCOMPARE(title->text(), almostFull + QStringLiteral("听"));
+        // A selection gives its room to what replaces it.
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("x"));
+        QCOMPARE(title->text(), QStringLiteral("x"));
+    }
+
+    // Titles stored before the box held them to one line (an older file)
+    // stand on one line of the template tree and of the test page's list:
+    // rows as high as a short title's, and neither the tree, the list box
+    // nor its drop-down grows wider with them.
+    void storedTitlesStandOnOneLine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QStringLiteral("第%1行").arg(i, 3, 10, QLatin1Char('0'))
+                         + QString(24, QChar(0x542C));
+        QTest::newRow("12,000 characters in 400 lines") << lines.join(QLatin1Char('\n'));
+        QTest::newRow("400 lines ending in CR LF") << lines.join(QStringLiteral("\r\n"));
+        QTest::newRow("4,097 characters") << QString(4097, QChar(0x542C));
+        QTest::newRow("1 MB in one line") << tenMegabytesInOneLine.left(1000 * 1000);
+    }
+    void storedTitlesStandOnOneLine()
+    {
+        QFETCH(QString, title);
+        AppGlobals::onidEnabled = false;
+        const QStringList shortTitles{QStringLiteral("双耳听力正常"), QStringLiteral("轻度听力损失")};
+
+        // The template page's tree, with short titles only and with the long one.
+        struct Tree {
+            QSize hint;
+            int rowHeight;
+            int scrollWidth;
+            QString text;
+        };
+        const auto treeWith = [](const QStringList &titles, const QString &picture) {
+            AppGlobals::pureToneTmplTitles = titles;
+            NDiagnosticTmplCfg page;
+            page.resize(996, 744);
+            page.show();
+            auto *tree = page.findChild<QTreeWidget *>(QStringLiteral("treeTemplate"));
+            QTreeWidgetItem *last = tree->topLevelItem(0)->child(titles.size() - 1);
+            QCoreApplication::processEvents();
+            if (!picture.isEmpty())
+                page.grab().save(QDir(testOutputDir()).filePath(picture));
+            return Tree{tree->sizeHint(), tree->visualItemRect(last).height(),
+                        tree->horizontalScrollBar()->maximum(), last->text(0)};
+        };
+        const Tree plain = treeWith(shortTitles, QString());
+        const Tree stored = treeWith(shortTitles + QStringList{title},
+                                     QStringLiteral("template_tree_%1.png").arg(title.size()));
+        QCOMPARE(stored.rowHeight, plain.rowHeight);
+        QCOMPARE(stored.hint, plain.hint);
+        QCOMPARE(stored.scrollWidth, plain.scrollWidth);
+        QVERIFY(!stored.text.contains(QLatin1Char('\n')) && !stored.text.contains(QLatin1Char('\r')));
+        QVERIFY(stored.text.size() <= 4097);
+        QVERIFY(stored.text.startsWith(title.left(5)));
+
+        // The test page's list, closed and dropped down.
+        const OpenBox open = openBox(QStringLiteral("diagnosis"));
+        QVERIFY(open.box);
+        auto *page = static_cast<NAudiometerTest *>(open.window.get());
+        auto *combo = open.window->findChild<QComboBox *>(QStringLiteral("comboTmpl"));
+        AppGlobals::pureToneTmplTitles = shortTitles;
+        page->reloadDiagnosticTmpl();
+        QCoreApplication::processEvents();
+        const QSize plainHint = combo->sizeHint();
+        const QRect plainBox = combo->geometry();
+        const int plainRow = combo->view()->sizeHintForRow(1);
+        AppGlobals::pureToneTmplTitles = shortTitles + QStringList{title};
+        page->reloadDiagnosticTmpl();
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->sizeHint(), plainHint);
+        QCOMPARE(combo->geometry(), plainBox);
+        QVERIFY(!combo->itemText(3).contains(QLatin1Char('\n')));
+        QCOMPARE(combo->view()->sizeHintForRow(3), plainRow);
+        combo->showPopup();
+        QWidget *list = combo->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->width() <= combo->width() + 4,
+                 qPrintable(QStringLiteral("%1 %2").arg(list->width()).arg(combo->width())));
+        QVERIFY(list->height() < 400);
+        QImage shot = open.window->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(open.window->mapFromGlobal(list->pos()), list->grab());
+        painter.end();
+        shot.save(QDir(testOutputDir()).filePath(QStringLiteral("template_list_%1.png").arg(title.size())));
+        combo->hidePopup();
+        AppGlobals::pureToneTmplTitles.clear();
     }
 
     // A template's content taken into the diagnosis is held as a paste is.

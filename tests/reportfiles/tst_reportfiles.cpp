@@ -5,13 +5,17 @@
 #include "common/WholeFile.h"
 
 #include "reports/NReport.h"
+#include "reports/NReportInfoBase.h"
 #include "transfer/ReportFiles.h"
 
 #include <QBuffer>
+#include <QPainterPath>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 
@@ -43,6 +47,27 @@ QString pdfInfoValue(const QByteArray &info, const QString &key)
     return QString();
 }
 
+// Whether the picture has a dark pixel in the rectangle (clipped to it).
+bool hasInk(const QImage &image, const QRect &rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+// The outlines of texts, which count the same at every size and place.
+int outlineElements(const QStringList &texts)
+{
+    QPainterPath path;
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    for (const QString &text : texts)
+        path.addText(0, 0, font, text);
+    return path.elementCount();
+}
+
 } // namespace
 
 class TestReportFiles : public QObject {
@@ -65,6 +90,8 @@ private slots:
     void fullDiskKeepsTheOldFileAndFails();
     void linkAtTheTargetIsRefused_data();
     void linkAtTheTargetIsRefused();
+    void footTextsStandWholeAndApart_data();
+    void footTextsStandWholeAndApart();
 };
 
 void TestReportFiles::initTestCase()
@@ -293,6 +320,109 @@ void TestReportFiles::linkAtTheTargetIsRefused()
     else
         QCOMPARE(fileBytes(victim), QByteArray("precious"));
     QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
+// The foot's texts with the longest values the station makes, a test
+// number of 21 digits and a device name as long as the device table holds
+// (200 characters), in both languages: each is drawn whole, inside the
+// page, and the exported JPEG, read back, shows paper between every two of
+// them and no ink beside them.
+void TestReportFiles::footTextsStandWholeAndApart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("pointSize");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<QString>("doctorName");
+    const QString longEnglish =
+        QStringLiteral("Audiometry booth 3 of the occupational health screening unit, "
+                       "second floor, east wing; calibrated 2026-11-30; ")
+            .repeated(2)
+            .left(200);
+    const QString longChinese = QString(200, QChar(0x542C));
+    const QString longName = QStringLiteral("Maximilian-Alexander Wolfeschlegelsteinhausenberger");
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        const QString longDevice = language == QLatin1String("zh") ? longChinese : longEnglish;
+        const struct {
+            const char *name;
+            double pointSize;
+            QString device;
+            QString doctor;
+        } rows[] = {
+            {"station's device name", 12, QStringLiteral("ZR77Q(12)"), QStringLiteral("李医生")},
+            {"station's device name, 15 pt", 15, QStringLiteral("ZR77Q(12)"),
+             QStringLiteral("李医生")},
+            {"200-character device name", 12, longDevice, longName},
+            {"200-character device name, 15 pt", 15, longDevice, longName},
+            {"no device name", 12, QString(), QStringLiteral("李医生")},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(language + QStringLiteral(", ") + QLatin1String(row.name)))
+                << language << row.pointSize << row.device << row.doctor;
+    }
+}
+
+void TestReportFiles::footTextsStandWholeAndApart()
+{
+    QFETCH(QString, language);
+    QFETCH(double, pointSize);
+    QFETCH(QString, deviceName);
+    QFETCH(QString, doctorName);
+    ReportStation station(language);
+    ReportStation::setValue('A', QStringLiteral("Report_Info/FontPointSize"), pointSize);
+    const QString serial = QStringLiteral("ABCDEFGHIJ");
+    AppGlobals::devices.insert(serial, deviceName);
+    TestInfo test = samplePureToneTest();
+    test.testNumber = QStringLiteral("000000000261216123837");
+    test.testDevSN = serial;
+    test.testDoctorName = doctorName;
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), test);
+    NReportInfoBase *info = page.infoBlock();
+    QVERIFY(info->testNumberShow() && info->testDeviceShow());
+
+    // Drawn whole: the number and the device add all their outlines.
+    const int withValues = info->textPath()->elementCount();
+    info->setTestInfo(QString(), test.testDateTime, QString(), test.testDoctor, doctorName);
+    QCOMPARE(withValues - info->textPath()->elementCount(),
+             outlineElements({test.testNumber, deviceName + serial}));
+    page.setReportData(sampleSubject(), test);
+
+    const QPoint origin = page.infoGeometry().topLeft();
+    QVector<QRect> rects;
+    for (const QRectF &r : info->commonTextRects())
+        rects << r.toAlignedRect().translated(origin);
+    QCOMPARE(rects.size(), 6);
+    for (int i = 0; i < rects.size(); ++i) {
+        QVERIFY2(QRect(0, 0, 1050, 1485).contains(rects.at(i)), qPrintable(QString::number(i)));
+        for (int j = i + 1; j < rects.size(); ++j)
+            QVERIFY2(!rects.at(i).intersects(rects.at(j)),
+                     qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+    }
+
+    const QString path = out.filePath(QStringLiteral("foot-%1.jpg").arg(QTest::currentDataTag()));
+    QVERIFY(saveReportFile(sampleSubject(), test, path));
+    const QImage picture(path);
+    QCOMPARE(picture.size(), QSize(1050, 1485));
+    const QRect footBand = std::accumulate(rects.cbegin(), rects.cend(), QRect(),
+                                           [](const QRect &a, const QRect &b) { return a | b; });
+    QVERIFY(picture.copy(QRect(0, footBand.top() - 60, 1050, footBand.height() + 120))
+                .save(QDir(testOutputDir())
+                          .filePath(QStringLiteral("report-foot-%1.png")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                 .replace(QLatin1Char(' '), QLatin1Char('_'))))));
+    for (const QRect &r : rects)
+        QVERIFY(hasInk(picture, r));
+    // Outside the texts (a little margin for the JPEG's blur) the foot's
+    // lines are paper: no text reaches into the room between two others.
+    for (int y = footBand.top(); y <= footBand.bottom(); ++y) {
+        for (int x = 0; x < 1050; ++x) {
+            bool inText = false;
+            for (const QRect &r : rects)
+                inText = inText || r.adjusted(-3, -3, 3, 3).contains(x, y);
+            if (!inText && qGray(picture.pixel(x, y)) < 128)
+                QFAIL(qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestReportFiles)

@@ -4,6 +4,7 @@
 #include "common/SettingsFile.h"
 #include "common/TextLayout.h"
 #include "nControls/NItemPDFPicture.h"
+#include "reports/FootLineLayout.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NOAEReportInfo.h"
 #include "reports/NONIDReportInfo.h"
@@ -30,6 +31,18 @@ QRect shownGeometry(QTextEdit *edit)
 double lineHeightOf(const QFont &font, double factor)
 {
     return QFontMetricsF(font).height() * factor;
+}
+
+QFont pixelFont(int pixels)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+double advanceAt(int pixels, const QString &text)
+{
+    return QFontMetricsF(pixelFont(pixels)).horizontalAdvance(text);
 }
 
 QFont pinnedFont()
@@ -82,6 +95,12 @@ private slots:
     void numberAndNameArePrintedWhole();
     void numberTooLongIsCutAtHalfSize();
     void longTextsAreLaidOutAsFarAsTheyShow();
+    void footLineAtItsEdges_data();
+    void footLineAtItsEdges();
+    void footItemWiderThanARow_data();
+    void footItemWiderThanARow();
+    void footCellsThatFitKeepTheirColumns();
+    void footLineWithoutRoomForRowsStaysInItsColumns();
 };
 
 void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
@@ -745,6 +764,166 @@ void TestReportBlocks::longTextsAreLaidOutAsFarAsTheyShow()
     subject.setSubjectInfo(huge, huge, huge, huge, huge);
     QVERIFY(subject.textPath()->boundingRect().right() <= 1050 + 100);
     QVERIFY(subject.textPath()->elementCount() < 2000000);
+}
+
+// Two texts of one line in two columns of a row: in their columns while
+// each fits before the next column, side by side while the row holds them,
+// smaller down to 70 % of the font (20 px to 14 px), on two rows below that.
+void TestReportBlocks::footLineAtItsEdges_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pixels"); // of the line's font; 0: between 14 and 20
+    QTest::addColumn<bool>("inColumns");
+    const QString a = QStringLiteral("Test Number:000000000261216123837");
+    const QString b = QStringLiteral("Test Device:ZR77Q(12)[ABCDEFGHIJ]");
+    const QString shortText = QStringLiteral("Test Date:");
+    const double gap20 = FootLineLayout::gap(pixelFont(20));
+    const double gap14 = FootLineLayout::gap(pixelFont(14));
+    const double fit20 = advanceAt(20, a) + gap20 + advanceAt(20, b);
+    const double fit14 = advanceAt(14, a) + gap14 + advanceAt(14, b);
+    // Columns of half the width: the first text ends a gap before the second.
+    const double columns = 2 * qMax(advanceAt(20, a) + gap20, advanceAt(20, b));
+    QTest::newRow("each in its column") << a << b << columns << 1 << 20 << true;
+    QTest::newRow("short first, long second") << shortText << b << 2 * advanceAt(20, b) << 1 << 20
+                                              << true;
+    QTest::newRow("side by side, exactly") << a << b << fit20 << 1 << 20 << false;
+    QTest::newRow("one pixel short: smaller") << a << b << fit20 - 1 << 1 << 0 << false;
+    QTest::newRow("at 14 px, exactly") << a << b << fit14 << 1 << 14 << false;
+    QTest::newRow("one pixel short of 14 px: two rows") << a << b << fit14 - 1 << 2 << 20 << true;
+}
+
+void TestReportBlocks::footLineAtItsEdges()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(double, width);
+    QFETCH(int, rows);
+    QFETCH(int, pixels);
+    QFETCH(bool, inColumns);
+    const double left = 20, rowHeight = 40;
+    const FootLineLayout layout(pixelFont(20), left, width, 2, rowHeight);
+    QVector<FootLineLayout::Placed> placed;
+    QCOMPARE(layout.place({{first, 0, 0}, {second, 1, 0}}, 100, &placed), rows);
+    QCOMPARE(placed.size(), 2);
+    for (const FootLineLayout::Placed &p : placed) {
+        QCOMPARE(p.lines.size(), 1);
+        QVERIFY(!p.cut);
+        QVERIFY2(p.rect.left() >= left && p.rect.right() <= left + width + 1e-6,
+                 qPrintable(QStringLiteral("%1 %2").arg(p.rect.left()).arg(p.rect.right())));
+        if (pixels > 0)
+            QCOMPARE(p.font.pixelSize(), pixels);
+        else
+            QVERIFY2(p.font.pixelSize() >= 14 && p.font.pixelSize() < 20,
+                     qPrintable(QString::number(p.font.pixelSize())));
+    }
+    QCOMPARE(placed.at(0).lines.first(), first);
+    QCOMPARE(placed.at(1).lines.first(), second);
+    QCOMPARE(placed.at(0).rect.left(), left);
+    QCOMPARE(placed.at(0).rect.top(), 100.0);
+    if (rows == 2) {
+        // The second row starts at the row's left, one row lower.
+        QCOMPARE(placed.at(1).rect.left(), left);
+        QCOMPARE(placed.at(1).rect.top(), 100.0 + rowHeight);
+        return;
+    }
+    QCOMPARE(placed.at(1).rect.top(), 100.0);
+    if (inColumns)
+        QCOMPARE(placed.at(1).rect.left(), left + width / 2);
+    // Never closer than a gap at the line's own font, and at least 5 px.
+    const double space = placed.at(1).rect.left() - placed.at(0).rect.right();
+    QVERIFY2(space >= FootLineLayout::gap(placed.at(0).font) - 1e-6 && space >= 5,
+             qPrintable(QString::number(space)));
+}
+
+// A text wider than a row even at 14 px takes rows of its own below the
+// others, its lines at 14 px, two to a row of 44 px, up to three rows (six
+// lines); a longer one is shown cut in its column, on the row it shares.
+void TestReportBlocks::footItemWiderThanARow_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("two lines") << 2 << 1 << false;
+    QTest::newRow("three lines") << 3 << 2 << false;
+    QTest::newRow("six lines") << 6 << 3 << false;
+    QTest::newRow("seven lines: cut") << 7 << 1 << true;
+}
+
+void TestReportBlocks::footItemWiderThanARow()
+{
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+    QFETCH(bool, cut);
+    const double width = 600, rowHeight = 44;
+    // Chinese characters of 14 px: 42 of them to a line of 600 px.
+    // Chinese characters of 14 px: 42 of them to a line of 600 px, lines
+    // 22 px apart, two to a row of 44 px.
+    QVERIFY(advanceAt(14, QString(42, QChar(0x542C))) <= width);
+    QVERIFY(advanceAt(14, QString(43, QChar(0x542C))) > width);
+    QCOMPARE(QFontMetricsF(pixelFont(14)).height(), 22.0);
+    const QString device = QString((lines - 1) * 42 + 10, QChar(0x542C));
+    const FootLineLayout layout(pixelFont(20), 0, width, 3, rowHeight);
+    QVector<FootLineLayout::Placed> placed;
+    const int taken = layout.place({{QStringLiteral("A"), 0, 0}, {device, 1, 0}}, 0, &placed);
+    QCOMPARE(placed.at(1).cut, cut);
+    if (cut) {
+        QCOMPARE(taken, 1);
+        QVERIFY(placed.at(1).rect.right() <= 2 * width / 3);
+        QVERIFY(placed.at(1).lines.last().endsWith(QChar(0x2026)));
+        return;
+    }
+    QCOMPARE(taken, 1 + rows);
+    QCOMPARE(placed.at(1).font.pixelSize(), 14);
+    QCOMPARE(placed.at(1).lines.size(), lines);
+    QCOMPARE(placed.at(1).lines.join(QString()), device);
+    QCOMPARE(placed.at(1).rect.top(), rowHeight);
+    QCOMPARE(placed.at(1).rect.height(), rows * rowHeight);
+    QVERIFY(placed.at(1).rect.right() <= width);
+}
+
+// Texts that fit their columns stand where the block always put them: at
+// the line's left plus a quarter of its width per column.
+void TestReportBlocks::footCellsThatFitKeepTheirColumns()
+{
+    station->setLanguage(QStringLiteral("en"));
+    NOAEReportInfo block;
+    block.setInfoFont(pinnedFont());
+    block.setTestDoctor(3, QString());
+    block.setDoctorSign(false, QString());
+    block.setTestDateShow(true);
+    block.setPrintDateShow(true);
+    block.setTestNumberShow(true);
+    block.setTestDeviceShow(true);
+    block.setTestInfo(QStringLiteral("T1"), QStringLiteral("2023-12-01 09:30"),
+                      QStringLiteral("C11912001"), QStringLiteral("dr"), QStringLiteral("李"));
+    const QVector<QRectF> rects = block.commonTextRects();
+    QCOMPARE(rects.size(), 4);
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(rects.at(k).left(), 20 + k * 1010 / 4.0);
+        QCOMPARE(rects.at(k).top(), rects.at(0).top());
+    }
+}
+
+// A line that would need two rows where the page leaves it one keeps every
+// text in its column, on its row, none reaching the next column.
+void TestReportBlocks::footLineWithoutRoomForRowsStaysInItsColumns()
+{
+    const QString a = QStringLiteral("Test Number:000000000261216123837");
+    const QString b = QStringLiteral("Test Device:ZR77Q(12)[ABCDEFGHIJ]");
+    const double width = advanceAt(14, a) + FootLineLayout::gap(pixelFont(14)) + advanceAt(14, b) - 1;
+    const FootLineLayout layout(pixelFont(20), 0, width, 2, 44);
+    QVector<FootLineLayout::Placed> placed;
+    QCOMPARE(layout.place({{a, 0, 0}, {b, 1, 0}}, 0, &placed, 2), 2);
+    QCOMPARE(layout.place({{a, 0, 0}, {b, 1, 0}}, 0, &placed, 1), 1);
+    QCOMPARE(placed.at(0).rect.left(), 0.0);
+    QCOMPARE(placed.at(1).rect.left(), width / 2);
+    QVERIFY(placed.at(0).rect.right() < width / 2);
+    QVERIFY(placed.at(1).rect.right() <= width);
+    QCOMPARE(placed.at(0).rect.top(), 0.0);
+    QCOMPARE(placed.at(1).rect.top(), 0.0);
 }
 
 QTEST_MAIN(TestReportBlocks)
