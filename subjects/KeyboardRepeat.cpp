@@ -46,3 +46,15 @@ int KeyboardRepeat::delayMs(quint32 nativeScanCode)
     XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
     return delay;
 }
+
+int KeyboardRepeat::intervalMs()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return kUnknown;
+    Display *display = repeatDisplay();
+    unsigned int delay = 0;
+    unsigned int interval = 0;
+    if (!display || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval))
+        return kUnknown;
+    return int(interval);
+}

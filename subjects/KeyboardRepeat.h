@@ -13,4 +13,6 @@ public:
     // first repeat; 0 when the key does not repeat; kUnknown where the
     // platform does not tell (no X server).
     static int delayMs(quint32 nativeScanCode);
+    // Milliseconds between a held key's repeats; kUnknown as above.
+    static int intervalMs();
 };

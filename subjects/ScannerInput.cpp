@@ -40,8 +40,9 @@ constexpr std::size_t kKeysKept = 4096;
 
 } // namespace
 
-ScannerInput::ScannerInput(std::function<int(quint32)> repeatDelayMs)
-    : repeatDelayMs(std::move(repeatDelayMs))
+ScannerInput::ScannerInput(std::function<int(quint32)> repeatDelayMs,
+                           std::function<int()> repeatIntervalMs)
+    : repeatDelayMs(std::move(repeatDelayMs)), repeatIntervalMs(std::move(repeatIntervalMs))
 {
     arrival.start();
 }
@@ -111,7 +112,8 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, q
     const bool apart = !anyPress || sincePress >= kTogetherMs;
     const bool sameKey = anyPress && event->key() == lastKey;
     Hold hold = Hold::None;
-    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs)) {
+    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs)
+        && !soonerThanARepeat(sincePress)) {
         hold = Hold::GoesOn;
     } else if (apart && repeated) {
         // A flagged press the repeat delay after its key is the X server's
@@ -129,6 +131,15 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, q
     lastKey = event->key();
     holding = hold != Hold::None;
     return hold;
+}
+
+// The X server repeats a held key no sooner than its repeat interval after
+// the repeat before: a press sooner than that is the key pressed again, as
+// the real press a held-up server kept comes after the repeat it made.
+bool ScannerInput::soonerThanARepeat(qint64 sincePress) const
+{
+    const int interval = repeatIntervalMs ? repeatIntervalMs() : KeyboardRepeat::kUnknown;
+    return interval > 0 && sincePress < interval;
 }
 
 ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText)

@@ -81,8 +81,10 @@ public:
     };
 
     // repeatDelayMs tells the repeat delay for a key's X key code (0: the
-    // key does not repeat; KeyboardRepeat::kUnknown).
-    explicit ScannerInput(std::function<int(quint32)> repeatDelayMs = KeyboardRepeat::delayMs);
+    // key does not repeat; KeyboardRepeat::kUnknown), repeatIntervalMs the
+    // time between repeats.
+    explicit ScannerInput(std::function<int(quint32)> repeatDelayMs = KeyboardRepeat::delayMs,
+                          std::function<int()> repeatIntervalMs = KeyboardRepeat::intervalMs);
 
     // One key press of the field, whose text before the key is fieldText.
     Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
@@ -116,12 +118,14 @@ private:
 
     qint64 advanceClock(const QKeyEvent *event);
     QString settleHoldStart(Hold hold);
+    bool soonerThanARepeat(qint64 sincePress) const;
     // sure: a start the repeat delay vouches for.
     Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress, bool &sure);
     std::vector<Pace> paceOfKeys() const;
     Verdict judgeReturn() const;
 
     std::function<int(quint32)> repeatDelayMs;
+    std::function<int()> repeatIntervalMs;
 
     // Milliseconds on the keys' own clock: the X server's time stamps, put
     // together step by step so that its wrap and a step back never read as

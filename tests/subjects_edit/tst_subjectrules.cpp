@@ -46,6 +46,8 @@ private slots:
     void keyTimeStamps();
     void heldUpScans_data();
     void heldUpScans();
+    void repeatInterval_data();
+    void repeatInterval();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -389,9 +391,11 @@ struct TypedKeys {
 // that wrap. The field takes its first key runningMs after it was made. The
 // keyboard repeats a held key repeatDelayMs after its press.
 TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
-                   int repeatDelayMs = KeyboardRepeat::kUnknown)
+                   int repeatDelayMs = KeyboardRepeat::kUnknown,
+                   int repeatIntervalMs = KeyboardRepeat::kUnknown)
 {
-    ScannerInput scanner([repeatDelayMs](quint32) { return repeatDelayMs; });
+    ScannerInput scanner([repeatDelayMs](quint32) { return repeatDelayMs; },
+                         [repeatIntervalMs] { return repeatIntervalMs; });
     QTest::qWait(runningMs);
     TypedKeys typed;
     quint32 clock = firstAt;
@@ -880,6 +884,34 @@ void TestSubjectRules::heldUpScans()
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, scanned);
     QCOMPARE(typed.swallowedReturns, swallowedReturns);
+}
+
+// The X server repeats a held key once every repeat interval: a flagged
+// press of the same key sooner than that after a repeat is the key pressed
+// again, as the press a held-up server kept comes after the repeat it made.
+void TestSubjectRules::repeatInterval_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("repeatIntervalMs");
+    QTest::addColumn<QString>("shown");
+    QStringList keptAfterRepeat{"S", "1+25", "0+25", "0^+400", "0*+0", "0^+24", "0*+0"};
+    for (int i = 0; i < 4; ++i)
+        keptAfterRepeat << "0^+0" << "0*+0";
+    keptAfterRepeat << "0^+0" << "Return+0";
+    QTest::newRow("S1000000, the kept press 24 ms after the server's repeat, interval 25")
+        << keptAfterRepeat << 25 << "S1000000";
+    QTest::newRow("held, repeats every 25 ms, interval 25")
+        << QStringList{"7", "7*+250", "7*+25", "7*+25", "7*+25", "Return+300"} << 25 << "7";
+}
+
+void TestSubjectRules::repeatInterval()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, repeatIntervalMs);
+    QFETCH(QString, shown);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, repeatIntervalMs);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, QString());
 }
 
 QTEST_MAIN(TestSubjectRules)
