@@ -248,6 +248,10 @@ private:
     // unanswered, which would reopen the link.
     bool caughtUpByLookUp();
     bool caughtUpByResult();
+    // Wires the station's look-up queue to the link, as the subject page
+    // asks through it: numbers found go to got, failure texts to shown.
+    void wireLookUps(SubjectLookupQueue &queue, QObject &page, QStringList &got,
+                     QStringList &shown);
 
     Hl7Peer *peer = nullptr;
     Hl7Link *link = nullptr;
@@ -273,6 +277,24 @@ Hl7Link *TestHl7Link::connectedLink()
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return nullptr;
     return link;
+}
+
+void TestHl7Link::wireLookUps(SubjectLookupQueue &queue, QObject &page, QStringList &got,
+                              QStringList &shown)
+{
+    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
+            [this](const QString &number) { link->lookUp(number); });
+    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
+            [this](const QString &number) { link->giveUp(number); });
+    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
+            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
+                queue.subjectReturned(ok, subject, err);
+            });
+    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
+            [&shown](const QString &text) { shown << text; });
+    queue.setReceiver(QStringLiteral("NSubjectMsg"),
+                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
+    page.setObjectName(QStringLiteral("NSubjectMsg"));
 }
 
 bool TestHl7Link::caughtUpByLookUp()
@@ -928,21 +950,9 @@ void TestHl7Link::lookUpsThroughTheQueue()
     SubjectLookupQueue queue;
     queue.setSource(SubjectLookupQueue::HL7Source);
     queue.setTimeoutMs(timeoutMs);
-    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
-            [this](const QString &number) { link->lookUp(number); });
-    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
-            [this](const QString &number) { link->giveUp(number); });
-    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
-            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
-                queue.subjectReturned(ok, subject, err);
-            });
     QStringList got, shown;
-    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
-            [&shown](const QString &text) { shown << text; });
-    queue.setReceiver(QStringLiteral("NSubjectMsg"),
-                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
     QObject page;
-    page.setObjectName(QStringLiteral("NSubjectMsg"));
+    wireLookUps(queue, page, got, shown);
     // Each answer is made when its query arrives, from the settings the
     // peer has taken by then (a command returns once it is taken).
     const auto answerWith = [this](const QJsonObject &settings) {
@@ -1838,21 +1848,9 @@ void TestHl7Link::lookUpWhileTheEngineIsDownIsAnsweredOnceBack()
     QVERIFY(connectedLink());
     SubjectLookupQueue queue;
     queue.setSource(SubjectLookupQueue::HL7Source);
-    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
-            [this](const QString &number) { link->lookUp(number); });
-    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
-            [this](const QString &number) { link->giveUp(number); });
-    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
-            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
-                queue.subjectReturned(ok, subject, err);
-            });
     QStringList got, shown;
-    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
-            [&shown](const QString &text) { shown << text; });
-    queue.setReceiver(QStringLiteral("NSubjectMsg"),
-                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
     QObject page;
-    page.setObjectName(QStringLiteral("NSubjectMsg"));
+    wireLookUps(queue, page, got, shown);
     peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
     if (afterAnswer) {
         peer->command(cmd(QStringLiteral("closeafter"), {{"refuse", downMs}}));
