@@ -31,29 +31,68 @@ inline bool needsSelection(const QString &road)
     return road == QLatin1String("middle click");
 }
 
+inline QMimeData *textMime(const QString &text)
+{
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+// The paste keys; false for any other road.
+inline bool byPasteKeys(QWidget *box, const QString &road, const QString &text)
+{
+    if (road != QLatin1String("Ctrl+V") && road != QLatin1String("Shift+Insert"))
+        return false;
+    QApplication::clipboard()->setMimeData(textMime(text));
+    if (road == QLatin1String("Ctrl+V"))
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    else
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    return true;
+}
+
+// A middle click on the widget that takes the box's mouse; false when the
+// selection never held the text.
+inline bool byMiddleClick(QWidget *target, const QString &text)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setMimeData(textMime(text), QClipboard::Selection);
+    if (!QTest::qWaitFor([clipboard] { return clipboard->mimeData(QClipboard::Selection)->hasText(); },
+                         10000))
+        return false;
+    QTest::mouseClick(target, Qt::MiddleButton, {}, target->rect().center());
+    return true;
+}
+
+// A drag entered, moved and dropped on the widget that takes the box's
+// drops; false when it refused the drag. *taken tells whether it took the drop.
+inline bool byDrop(QWidget *target, const QString &text, bool *taken)
+{
+    const std::unique_ptr<QMimeData> dropped(textMime(text));
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    *taken = drop.isAccepted();
+    return true;
+}
+
 // Brings the text (a new copy of it for each road) into the box, which has
 // the keyboard focus, by the road; false when the road was refused on the
 // way (a drop the box did not take).
 inline bool bring(QTextEdit *box, const QString &road, const QString &text)
 {
-    auto mime = [&text] {
-        auto *data = new QMimeData;
-        data->setText(text);
-        return data;
-    };
-    QClipboard *clipboard = QApplication::clipboard();
-    if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")) {
-        clipboard->setMimeData(mime());
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        else
-            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    if (byPasteKeys(box, road, text))
         return true;
-    }
     if (road == QLatin1String("context menu")) {
         // The forms show no context menu; the standard menu's paste is
         // QTextEdit::paste(), which other code may call.
-        clipboard->setMimeData(mime());
+        QApplication::clipboard()->setMimeData(textMime(text));
         std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
         QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
         if (!paste || !paste->isEnabled())
@@ -61,47 +100,20 @@ inline bool bring(QTextEdit *box, const QString &road, const QString &text)
         paste->trigger();
         return true;
     }
-    if (road == QLatin1String("middle click")) {
-        clipboard->setMimeData(mime(), QClipboard::Selection);
-        if (!QTest::qWaitFor([clipboard] { return clipboard->mimeData(QClipboard::Selection)->hasText(); },
-                             10000))
-            return false;
-        QTest::mouseClick(box->viewport(), Qt::MiddleButton, {}, box->viewport()->rect().center());
-        return true;
-    }
-    const std::unique_ptr<QMimeData> dropped(mime());
-    const QPoint at = box->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &drop);
-    return drop.isAccepted();
+    if (road == QLatin1String("middle click"))
+        return byMiddleClick(box->viewport(), text);
+    bool taken = false;
+    return byDrop(box->viewport(), text, &taken) && taken;
 }
 
 // The same roads into a one-line box, which has the keyboard focus.
 inline bool bring(QLineEdit *box, const QString &road, const QString &text)
 {
-    auto mime = [&text] {
-        auto *data = new QMimeData;
-        data->setText(text);
-        return data;
-    };
-    QClipboard *clipboard = QApplication::clipboard();
-    if (road == QLatin1String("Ctrl+V") || road == QLatin1String("Shift+Insert")) {
-        clipboard->setMimeData(mime());
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        else
-            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    if (byPasteKeys(box, road, text))
         return true;
-    }
     if (road == QLatin1String("context menu")) {
         // The form shows no context menu; the box's own menu, were it shown.
-        clipboard->setMimeData(mime());
+        QApplication::clipboard()->setMimeData(textMime(text));
         const Qt::ContextMenuPolicy policy = box->contextMenuPolicy();
         box->setContextMenuPolicy(Qt::DefaultContextMenu);
         QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(),
@@ -126,25 +138,10 @@ inline bool bring(QLineEdit *box, const QString &road, const QString &text)
         menu->close();
         return true;
     }
-    if (road == QLatin1String("middle click")) {
-        clipboard->setMimeData(mime(), QClipboard::Selection);
-        if (!QTest::qWaitFor([clipboard] { return clipboard->mimeData(QClipboard::Selection)->hasText(); },
-                             10000))
-            return false;
-        QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
-        return true;
-    }
-    const std::unique_ptr<QMimeData> dropped(mime());
-    const QPoint at = box->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &move);
-    QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &drop);
-    return true;
+    if (road == QLatin1String("middle click"))
+        return byMiddleClick(box, text);
+    bool taken = false;
+    return byDrop(box, text, &taken);
 }
 
 // Ends the test program at once: a check inside a paste, which runs in one
