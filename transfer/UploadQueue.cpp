@@ -423,8 +423,8 @@ void UploadQueue::setConnected(Channel channel, bool connected)
 // The worker opens the next link after one closes (at once after one that
 // carried an answer, as an engine may close after each), so a close fails
 // nothing that has not gone: it waits for the next link until the queue's
-// time-out. A message the worker
-// has written is ended by its word, on whichever link it went.
+// time-out. A message the worker has written is ended by its word, on
+// whichever link it went.
 void UploadQueue::loseHL7Link(bool wasConnected)
 {
     Pump &p = pumps[HL7Channel];
