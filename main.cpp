@@ -3,8 +3,8 @@
 #include "NMainDialog.h"
 #include "NSplashScreen.h"
 #include "RunningCopyGuard.h"
+#include "common/AppFonts.h"
 #include "common/AppGlobals.h"
-#include "common/RegularFile.h"
 #include "common/RememberedValues.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFiles.h"
@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -41,27 +40,6 @@ void readLanguageSetting()
     AppGlobals::language = system.value(QStringLiteral("/Display/Language")).toInt() == 1
                                ? QStringLiteral("en")
                                : QStringLiteral("zh");
-}
-
-// A font file that is missing leaves the system's fonts; anything else in its
-// place (a FIFO would hold the start for ever) is named in the log.
-void addAppFontFile(const QString &path)
-{
-    QByteArray bytes;
-    const RegularFile::Look look = RegularFile::read(path, &bytes, RegularFile::Links::Follow);
-    if (look.found == RegularFile::Found::Regular)
-        QFontDatabase::addApplicationFontFromData(bytes);
-    else if (look.found != RegularFile::Found::Missing)
-        qWarning("font file %s not read: %s", qPrintable(QDir::toNativeSeparators(path)),
-                 qPrintable(RegularFile::reason(look)));
-}
-
-void loadAppFonts()
-{
-    const QDir fonts(QDir(AppGlobals::appDir).filePath(QStringLiteral("font")));
-    for (const char *name :
-         {"SourceHanSans-Regular.ttc", "SourceHanSans-Bold.ttc", "SourceHanSansCN-Light.otf"})
-        addAppFontFile(fonts.filePath(QLatin1String(name)));
 }
 
 void applyStyleSheet(QApplication &app)
@@ -140,7 +118,7 @@ int main(int argc, char *argv[])
 
     readLanguageSetting();
     installStationTranslations(AppGlobals::language);
-    loadAppFonts();
+    AppFonts::load(AppGlobals::appDir);
     applyStyleSheet(app);
 
     const QString runningText = QObject::tr("软件运行中，再次打开前请先关闭。");

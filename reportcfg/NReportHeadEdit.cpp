@@ -9,7 +9,6 @@
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
-#include "reports/HeadTextFormatting.h"
 #include "reports/NReport.h"
 
 #include <QDir>
@@ -101,12 +100,15 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
         // box is no edit, and nothing of it is cut again.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setHtml(head->text());
+        m_shownHtml = ui->textEdit->toHtml();
     }
-    // Pasted or dropped text beyond what a head may hold (nested tables, a
-    // long table, megabytes of plain text) goes in as its plain text, cut,
-    // before the box lays it out.
+    // A pasted or dropped text is checked before the box lays it out: one
+    // Qt cannot build within the check's limits goes in as its words.
     ui->textEdit->setHtmlBound([this](const QString &html) { return keptOfRichText(html); });
-    ui->textEdit->setTextBound(&NReportHead::boundedPlainText);
+    ui->textEdit->setTextBound([this](const QString &text) {
+        m_checkWholeText = true;
+        return NReportHead::checkedPlainText(text);
+    });
     connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this, &NReportHeadEdit::noticeTextCut);
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
@@ -293,14 +295,16 @@ void NReportHeadEdit::showTextCut()
     NTimedDialog(notice.arg(NReportHead::KeptTextChars), 2, nullptr);
 }
 
-// A rich text pasted beyond the bound keeps its words only: the notice
-// says so when the text had more than words to lose.
+// A rich text pasted that its check keeps as words loses its formatting,
+// and the notice says so. The whole text is checked again once the paste is
+// in.
 QString NReportHeadEdit::keptOfRichText(const QString &html)
 {
     bool asWords = false;
-    const QString kept = NReportHead::boundedText(html, &asWords);
-    if (asWords && HeadTextFormatting::holdsFormattingOrPictures(html))
+    const QString kept = NReportHead::checkedText(html, &asWords);
+    if (asWords)
         m_formattingDropped = true;
+    m_checkWholeText = true;
     return kept;
 }
 
@@ -363,23 +367,19 @@ void NReportHeadEdit::on_textEdit_textChanged()
     if (!leftOut.isEmpty())
         QTimer::singleShot(0, this, [this, leftOut] { showPicturesLeftOut(leftOut); });
     const QString html = ui->textEdit->toHtml();
-    if (NReportHead::tooLargeToRead(html) || NReportHead::holdsTooMuch(*ui->textEdit->document())) {
-        // A text beyond what a head holds is cut as a stored one is, and the
-        // box shows what is saved and what reports draw.
-        // The box's own font on every line is no formatting of the text.
-        bool asWords = false;
-        const QString kept = NReportHead::boundedText(html, &asWords);
-        if (asWords && HeadTextFormatting::holdsFormattingOrPictures(*ui->textEdit->document()))
-            m_formattingDropped = true;
-        {
-            const QSignalBlocker blocker(ui->textEdit);
-            ui->textEdit->setHtml(kept);
-        }
-        head->setText(kept);
+    bool asWords = false;
+    // Typing is the operator's own, a character at a time; a paste may join
+    // texts that each passed into one that does not.
+    const QString kept = m_checkWholeText ? NReportHead::checkedText(html, &asWords) : html;
+    m_checkWholeText = false;
+    if (asWords) {
+        // The box shows what is saved and what reports draw.
+        m_formattingDropped = true;
+        const QSignalBlocker blocker(ui->textEdit);
+        ui->textEdit->setHtml(kept);
         noticeTextCut();
-    } else {
-        head->setText(html);
     }
+    head->setText(kept);
     fitTextBox();
     refreshPreview();
 }
@@ -405,6 +405,9 @@ void NReportHeadEdit::on_textEdit_cursorPositionChanged()
 
 void NReportHeadEdit::on_btnSave_clicked()
 {
+    // A text the operator left as it was shown is saved as it was stored.
+    if (ui->textEdit->toHtml() == m_shownHtml)
+        head->keepStoredText();
     QString problem;
     const bool saved = head->save(&problem);
     if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))

@@ -88,6 +88,8 @@ private:
     bool keyHeld = false;
     bool m_textCutNoticed = false;
     bool m_formattingDropped = false; // by a cut not yet told
+    bool m_checkWholeText = false; // a paste is going in
+    QString m_shownHtml; // the box's text as loaded
     int headMode = 0;
     QButtonGroup headModeGroup;
     QButtonGroup logoFillModeGroup;

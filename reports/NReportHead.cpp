@@ -9,7 +9,8 @@
 #include "common/SettingsFile.h"
 #include "common/TextMarks.h"
 #include "common/WholeFile.h"
-#include "reports/HeadTextBound.h"
+#include "reports/HeadCheck.h"
+#include "reports/HeadWords.h"
 #include "reports/NReport.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -42,6 +43,9 @@ constexpr int PageWidth = NReport::PageWidth;
 constexpr double PageHeight = NReport::PageHeight;
 constexpr int BoxBase = 210; // side of the logo square and height of the picture before offsets
 constexpr int FullWidth = PageWidth - 2 * 20; // a box across the page inside the head's margins
+// The head editor's text box inside its form's margins.
+constexpr int EditorTextWidth = 860;
+const QString TextBoxStyle = QStringLiteral("background:transparent;border-width:0;border-style:outset");
 
 // Where a head without a chosen picture looks: the shipped default beside
 // the settings files, whatever the working folder is.
@@ -152,8 +156,7 @@ void NReportHead::setupForm()
         edit->setFrameShape(QFrame::NoFrame);
         edit->setReadOnly(true);
         edit->viewport()->setCursor(Qt::ArrowCursor);
-        edit->setStyleSheet(
-            QStringLiteral("background:transparent;border-width:0;border-style:outset"));
+        edit->setStyleSheet(TextBoxStyle);
         *place.edit = edit;
     }
     m_editLogo->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -186,10 +189,11 @@ void NReportHead::loadSettings()
     m_pictureFillMode = ini.value(QStringLiteral("Pictrue_FillMode")).toInt();
     m_pictureHeightOffset =
         boundedPictureHeightOffset(ini.value(QStringLiteral("Pictrue_Height_Offset")).toInt());
-    const QString html = boundedText(ini.value(QStringLiteral("Text")).toString());
+    m_storedText = ini.value(QStringLiteral("Text")).toString();
     ini.endGroup();
 
-    setText(html);
+    setText(checkedText(m_storedText));
+    m_textSet = false;
     if (m_logoFileName.isEmpty())
         m_logoFileName = defaultPicturePath("logo.png");
     if (m_pictureFileName.isEmpty())
@@ -203,24 +207,47 @@ void NReportHead::loadSettings()
     layoutHead();
 }
 
-bool NReportHead::holdsTooMuch(const QTextDocument &document)
+// The head's own text box, styled as the station styles it.
+QFont NReportHead::textFont()
 {
-    return HeadTextBound::holdsTooMuch(document, textRoom());
+    QTextEdit box;
+    box.setStyleSheet(TextBoxStyle);
+    box.ensurePolished();
+    return box.document()->defaultFont();
 }
 
-bool NReportHead::tooLargeToRead(const QString &html)
+QVector<int> NReportHead::textWidths()
 {
-    return HeadTextBound::tooLargeToRead(html);
+    // Across the page; beside the logo at its smallest, default and largest
+    // sides; in the editor's box.
+    const int besideLogo = 990 - BoxBase;
+    return {FullWidth, besideLogo - MinOffset, EditorTextWidth, besideLogo,
+            besideLogo - MaxLogoWidthOffset};
 }
 
-QString NReportHead::boundedText(const QString &html, bool *asWords)
+QString NReportHead::checkedText(const QString &html, bool *asWords)
 {
-    return HeadTextBound::bounded(html, textRoom(), asWords);
+    const bool rich = html.isEmpty()
+                      || (html.size() <= MaxTextHtmlSize
+                          && HeadCheck::verdictOf(html, textFont(), textWidths())
+                                 == HeadCheck::Verdict::Rich);
+    if (asWords)
+        *asWords = !rich;
+    return rich ? html : HeadWords::ofRichText(html);
 }
 
-QString NReportHead::boundedPlainText(const QString &text)
+// A plain text goes into the box a paragraph a line, as Qt inserts it.
+QString NReportHead::checkedPlainText(const QString &text)
 {
-    return HeadTextBound::boundedPlain(text);
+    if (text.size() > MaxTextHtmlSize)
+        return HeadWords::ofPlainText(text);
+    QString html;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        html += QStringLiteral("<p style=\"white-space:pre-wrap\">") + line.toHtmlEscaped()
+                + QStringLiteral("</p>");
+    bool asWords = false;
+    checkedText(html, &asWords);
+    return asWords ? HeadWords::ofPlainText(text) : text;
 }
 
 void NReportHead::reloadSettings()
@@ -287,10 +314,15 @@ bool NReportHead::writeSettings(QString *problem)
     ini.setValue(QStringLiteral("Pictrue_FileName"), m_pictureFileName);
     ini.setValue(QStringLiteral("Pictrue_FillMode"), m_pictureFillMode);
     ini.setValue(QStringLiteral("Pictrue_Height_Offset"), m_pictureHeightOffset);
-    ini.setValue(QStringLiteral("Text"), text());
+    const QString written = m_textSet ? text() : m_storedText;
+    ini.setValue(QStringLiteral("Text"), written);
     ini.setValue(QStringLiteral("HeadHeightToPrint"), headHeight());
     ini.endGroup();
-    return ini.flush(problem);
+    if (!ini.flush(problem))
+        return false;
+    m_storedText = written;
+    m_textSet = false;
+    return true;
 }
 
 bool NReportHead::isOwnPictureCopy(const QString &path)
@@ -357,6 +389,7 @@ void NReportHead::setPictureHeightOffset(int offset)
 
 int NReportHead::setText(const QString &html)
 {
+    m_textSet = true;
     m_editText->setHtml(html);
     const int leftOut = textDocument()->leaveOutLargePictures();
     // Kept as given, so a text is saved as it was read: Qt's HTML of the

@@ -6,10 +6,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <climits>
 
-#include "reports/HeadTextBound.h"
+#include "reports/HeadWords.h"
 
 class PictureCheckedDocument;
 class QTextDocument;
@@ -22,23 +23,25 @@ class NReportHead : public QFrame {
     Q_OBJECT
 
 public:
-    // What a head text may make Qt build (HeadTextBound): a text beyond is
-    // kept as its first characters of plain text, so laying out a report
-    // stays quick, and a text within is written back within.
-    static constexpr int MaxTextHtmlSize = HeadTextBound::MaxHtmlSize;
-    static constexpr int KeptTextChars = HeadTextBound::KeptTextChars;
-    static bool tooLargeToRead(const QString &html);
-    static bool holdsTooMuch(const QTextDocument &document);
+    // A head text is used as it is when Qt parses, lays out and paints it
+    // within the check's limits (HeadCheck); else, and beyond the one size
+    // cap, it is kept as its first characters of plain words.
+    static constexpr int MaxTextHtmlSize = HeadWords::MaxHtmlSize;
+    static constexpr int KeptTextChars = HeadWords::KeptTextChars;
     // The room a head text is shown in: the page's width inside the head's
     // margins and the page's height. A picture of the text wider than that
     // is shown at its width; the page cuts a taller one.
     static QSize textRoom();
-    // A rich text within the bounds above, as it is; else its words, cut
+    // The font and the widths a head text is laid out with: the head's in
+    // every mode and logo size (the narrowest included), and the editor's.
+    static QFont textFont();
+    static QVector<int> textWidths();
+    // A rich text checked within the limits, as it is; else its words
     // (asWords then set).
-    static QString boundedText(const QString &html, bool *asWords = nullptr);
-    // A plain text (a paste) within the same bounds of size and lines, as
-    // it is; else its first characters. Stacked marks are bounded either way.
-    static QString boundedPlainText(const QString &text);
+    static QString checkedText(const QString &html, bool *asWords = nullptr);
+    // A plain text (a paste) checked the same way, as it is; else its
+    // first characters.
+    static QString checkedPlainText(const QString &text);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
     // outside (a hand-edited file) are taken as the nearest limit.
@@ -85,6 +88,10 @@ public:
     // settings group; false with the reason when a picture or the settings
     // file could not be written, and then nothing has changed on the disk.
     bool save(QString *problem = nullptr);
+    // The text read from the settings is what the next save writes, byte for
+    // byte, whatever the head shows of it (its words), until a new text is
+    // set; the editor calls it when the operator changed nothing.
+    void keepStoredText() { m_textSet = false; }
     void reloadSettings();
     bool saveLogoPlaceholder(const QString &path) const;
     bool savePicturePlaceholder(const QString &path) const;
@@ -145,6 +152,8 @@ private:
     QString m_pictureSource;
     static QImage fittedFromFile(const QString &source, QSize box, int fillMode);
     QString m_text; // the text as given; null: the document's HTML
+    QString m_storedText; // as read from the settings
+    bool m_textSet = false; // a text set since the settings were read
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;

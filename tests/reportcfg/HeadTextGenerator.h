@@ -3,7 +3,9 @@
 // Head texts made from a stream of bytes, of the kinds that make Qt build
 // more: spans and their font sizes and spacing, paragraphs with margins,
 // indents and line heights up to far beyond a page, tables with widths and spans, nested lists,
-// pictures with sizes, links, style sheets, character references, long
+// pictures with sizes, links, style sheets with class, attribute,
+// descendant and sibling selectors, many siblings with long class
+// attributes, character references, long
 // words and every line-break character, literal or referenced, repeated up
 // to beyond the size a head text may have. The suite's seeded run and the
 // fuzz target read their bytes from a random generator and from libFuzzer.
@@ -107,9 +109,38 @@ private:
         return tag + QLatin1Char('>');
     }
 
+    // A style sheet whose rules every element is matched against: type,
+    // class and attribute selectors, descendant, child and sibling
+    // combinators (a sibling one walks back over every earlier sibling).
+    QString styleSheet()
+    {
+        static const char *const selectors[] = {"p span b td li", "x~b", "b+b", "p > b", ".z", "b.z",
+                                                "[class~=z]", "td p", "x ~ b ~ i", "q b"};
+        QString rules;
+        const int count = pick(4) == 0 ? 1000 * (1 + pick(8)) : 1 + pick(50);
+        for (int i = 0; i < count; ++i)
+            rules += QStringLiteral("%1 { color: red; font-size: %2pt } ")
+                         .arg(QLatin1String(oneOf(selectors)), number());
+        return QStringLiteral("<style>%1</style>").arg(rules);
+    }
+
+    // Many siblings in one parent, some with a long class or title.
+    QString siblings()
+    {
+        static const char *const names[] = {"b", "i", "span", "p", "x"};
+        const QString name = QLatin1String(oneOf(names));
+        const int count = 1 + pick(4) * (1 + pick(256)) * (1 + pick(8));
+        QString attribute;
+        if (pick(2)) {
+            const int words = 1 + pick(3) * (1 + pick(256)) * (1 + pick(128));
+            attribute = QStringLiteral(" class=\"%1\"").arg(QStringLiteral("z y ").repeated(words));
+        }
+        return QStringLiteral("<%1%2></%1>").arg(name, attribute).repeated(count);
+    }
+
     QString next(QStringList &open, const QStringList &pieces)
     {
-        switch (pick(12)) {
+        switch (pick(13)) {
         case 0:
         case 1:
             return word() + (pick(2) ? QStringLiteral(" ") : QString());
@@ -123,13 +154,10 @@ private:
         case 6:
             return QStringLiteral("<img src=\"missing%1.png\" width=%2 height=%3>")
                 .arg(pick(4)).arg(number(), number());
-        case 7: {
-            // A style sheet whose rules every element is matched against.
-            QString rules;
-            for (int i = pick(50); i >= 0; --i)
-                rules += QStringLiteral("p span b td li { font-size: %1pt } ").arg(number());
-            return QStringLiteral("<style>%1</style>").arg(rules);
-        }
+        case 7:
+            return styleSheet();
+        case 9:
+            return siblings();
         case 8:
             return QStringLiteral("<!-- %1 -->").arg(pick(2) ? QStringLiteral("<table>") : QString());
         default: {

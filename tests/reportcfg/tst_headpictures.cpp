@@ -85,19 +85,6 @@ QString nestedTables(int depth)
     return html;
 }
 
-// A table of rows x columns cells.
-QString table(int rows, int columns)
-{
-    QString html = QStringLiteral("<p>听力中心</p><table>");
-    for (int r = 0; r < rows; ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < columns; ++c)
-            html += QStringLiteral("<td>%1</td>").arg(r);
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
 // Answers the next file dialog as a person would: types the file's path
 // into its name field and presses Return.
 void chooseFileInDialog(QTimer &watcher, const QString &path)
@@ -344,129 +331,8 @@ private slots:
         QVERIFY(insideOf(third, third.logoEdit()).blue() > 190);
     }
 
-    // What a head text may hold, at its edges: nested tables three deep and
-    // 400 cells are laid out as written, however the tag is spelt; one more
-    // level or cell, a pasted table of 1,700 rows, tags nested so deep that
-    // Qt's parser walks too many (it takes every "<" for one), more than
-    // 1,000 paragraphs or lines, or a text over the size a head holds go in
-    // as their plain text, cut.
-    void headTextHoldsWhatIsLaidOutQuickly_data()
-    {
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("three nested tables") << nestedTables(3) << true;
-        QTest::newRow("four nested tables") << nestedTables(4) << false;
-        QTest::newRow("32 nested tables") << nestedTables(32) << false;
-        for (const char *spelling : {"< table", "<\ntable", "<\ttable", "<TABLE"}) {
-            QString four = nestedTables(4);
-            four.replace(QStringLiteral("<table"), QLatin1String(spelling));
-            QTest::addRow("four nested tables as %s", QByteArray(spelling).replace('\n', "\\n").replace('\t', "\\t").constData())
-                << four << false;
-        }
-        QString sixteen = nestedTables(16);
-        sixteen.replace(QStringLiteral("<table"), QStringLiteral("< table"));
-        QTest::newRow("16 nested tables as < table") << sixteen << false;
-        QTest::newRow("400 cells") << table(100, 4) << true;
-        QTest::newRow("401 cells") << table(401, 1) << false;
-        QTest::newRow("1,700 rows") << table(1700, 4) << false;
-        // "<p>听力中心</p>" and "<b>x</b>" are two tags each.
-        const QString name = QStringLiteral("<p>听力中心</p>");
-        QTest::newRow("2,000 tags") << name + QStringLiteral("<b>x</b>").repeated(999) << true;
-        QTest::newRow("2,000 tags spelt < b") << name + QStringLiteral("< b>x< /b>").repeated(999) << true;
-        // Qt's parser walks the elements a tag is nested in: 1 + n(n+3)/2
-        // of them for n <b> nested in a paragraph, at most 524,288.
-        QTest::newRow("1,022 nested <b>")
-            << QStringLiteral("<p>听力中心") + QStringLiteral("<b>x").repeated(1022) << true;
-        QTest::newRow("1,023 nested <b>")
-            << QStringLiteral("<p>听力中心") + QStringLiteral("<b>x").repeated(1023) << false;
-        QTest::newRow("1,023 nested <b> spelt < b")
-            << QStringLiteral("<p>听力中心") + QStringLiteral("< b>x").repeated(1022) + QStringLiteral("<\tb>")
-            << false;
-        QTest::newRow("40,000 unclosed <b>") << name + QStringLiteral("<b>听").repeated(40000) << false;
-        QTest::newRow("12,000 nested lists") << name + QStringLiteral("<ul><li>听").repeated(12000) << false;
-        QTest::newRow("16,000 marks between tags")
-            << name + QStringLiteral("a") + QStringLiteral("\u0301<b></b>").repeated(16000) << false;
-        QTest::newRow("180 KB of <span>") << name + QStringLiteral("<span>听").repeated(30000) << false;
-        QTest::newRow("1,000 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(999) << true;
-        QTest::newRow("1,001 paragraphs") << name + QStringLiteral("<p>x</p>").repeated(1000) << false;
-        QTest::newRow("1,001 lines of one paragraph")
-            << QStringLiteral("<pre>听力中心") + QStringLiteral("\nx").repeated(1000) + QStringLiteral("</pre>")
-            << false;
-        QTest::newRow("over the size")
-            << QStringLiteral("<p>听力中心</p>") + QString(128 * 1024, QLatin1Char('x')) << false;
-        // Cut without Qt's parser, what a style sheet, a title or a comment
-        // holds is no part of the words.
-        QTest::newRow("over the size, with a style sheet and a comment")
-            << QStringLiteral("<html><head><title>t</title><style>p { color: red }</style></head><body>"
-                              "<!-- <b>note</b> --><p>听力中心</p><p>")
-                   + QString(128 * 1024, QLatin1Char('x')) + QStringLiteral("</p></body></html>")
-            << false;
-    }
-    void headTextHoldsWhatIsLaidOutQuickly()
-    {
-        QFETCH(QString, html);
-        QFETCH(bool, kept);
-        const QString bounded = NReportHead::boundedText(html);
-        QCOMPARE(bounded == html, kept);
-        QVERIFY(bounded.contains(QStringLiteral("听力中心")));
-        if (!kept) {
-            QVERIFY(!bounded.contains(QStringLiteral("<table")));
-            QVERIFY(QTextDocumentFragment::fromHtml(bounded).toPlainText().size() <= 2000);
-        }
-        // The head lays out what it is given from its settings.
-        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
-        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
-        NReportHead head('A', 0);
-        QTextDocument *shown = head.textEdit()->document();
-        if (kept) {
-            QTextDocument written;
-            written.setHtml(html);
-            QCOMPARE(shown->blockCount(), written.blockCount());
-            QCOMPARE(shown->rootFrame()->childFrames().size(), written.rootFrame()->childFrames().size());
-        } else {
-            QVERIFY(shown->rootFrame()->childFrames().isEmpty());
-            QVERIFY(shown->toPlainText().size() <= 2000);
-            QVERIFY(shown->toPlainText().startsWith(QStringLiteral("听力中心")));
-        }
-    }
-
-    // Marks stacked on a letter of a head text, written out or as character
-    // references, in any plane, with tags between them or not, are kept up
-    // to 30 before the head lays the text out; the rest of the text and its
-    // form stay.
-    void headTextMarksAreBounded_data()
-    {
-        QTest::addColumn<QString>("mark");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("kept");
-        const uint selector = 0xE0100;
-        QTest::newRow("30 outside the BMP") << QString::fromUcs4(&selector, 1) << 30 << 30;
-        QTest::newRow("31 outside the BMP") << QString::fromUcs4(&selector, 1) << 31 << 30;
-        QTest::newRow("50,000 outside the BMP") << QString::fromUcs4(&selector, 1) << 50000 << 30;
-        QTest::newRow("31 enclosing") << QString(QChar(0x20DD)) << 31 << 30;
-        QTest::newRow("31 as references") << QStringLiteral("&#x20DD;") << 31 << 30;
-        // Tags between the marks leave them on one letter.
-        QTest::newRow("31 with tags between") << QStringLiteral("\u0301<b></b>") << 31 << 30;
-        const uint tag = 0xE0041;
-        QTest::newRow("31 tag characters") << QString::fromUcs4(&tag, 1) << 31 << 30;
-    }
-    void headTextMarksAreBounded()
-    {
-        QFETCH(QString, mark);
-        QFETCH(int, count);
-        QFETCH(int, kept);
-        const QString html = QStringLiteral("<p><b>听力a%1中心</b></p>").arg(mark.repeated(count));
-        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
-        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
-        NReportHead head('A', 0);
-        const QString shown = head.textEdit()->toPlainText();
-        QCOMPARE(shown.toUcs4().size(), 5 + kept);
-        QVERIFY(shown.startsWith(QStringLiteral("听力a")) && shown.endsWith(QStringLiteral("中心")));
-        QVERIFY(head.textEdit()->document()->toHtml().contains(QStringLiteral("font-weight:600")));
-    }
-
-    // Cutting a text over the size reads it for its words only: a FIFO it
-    // names as a background is not opened.
+    // Checking a text, and keeping it as its words, opens nothing it names:
+    // a FIFO it names as a background is not opened.
     void cutTextOpensNothingItNames()
     {
         const QString html =
@@ -475,41 +341,9 @@ private slots:
             + QString(128 * 1024, QLatin1Char('x'));
         QString bounded;
         QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
-                                                      [&] { bounded = NReportHead::boundedText(html); }),
+                                                      [&] { bounded = NReportHead::checkedText(html); }),
                  "cutting the text waited on the FIFO");
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
-    }
-
-    // A plain text (pasted) is held to the size and the lines of a rich
-    // one: within them it stays as it is, beyond them its first 2,000
-    // characters are kept.
-    void plainTextIsBoundedAsRichText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("kept");
-        const QString name = QStringLiteral("听力中心");
-        // Words of eight: 4 + 16,383 x 8 + 4 characters make 128 KiB.
-        const QString words = name + QStringLiteral(" xxxxxxx").repeated(16383) + QStringLiteral("xxxx");
-        QTest::newRow("128 KiB") << words << true;
-        QTest::newRow("128 KiB and one character") << words + QLatin1Char('x') << false;
-        QTest::newRow("50 MB") << name + QString(50 * 1000 * 1000, QLatin1Char('x')) << false;
-        QTest::newRow("1,000 lines") << name + QStringLiteral("\nx").repeated(999) << true;
-        QTest::newRow("1,001 lines") << name + QStringLiteral("\nx").repeated(1000) << false;
-        QTest::newRow("1,000 lines ending CR LF") << name + QStringLiteral("\r\nx").repeated(999) << true;
-        QTest::newRow("1,001 lines ending CR") << name + QStringLiteral("\rx").repeated(1000) << false;
-        QTest::newRow("1,001 paragraphs")
-            << name + QString(QString(QChar::ParagraphSeparator) + QLatin1Char('x')).repeated(1000) << false;
-    }
-    void plainTextIsBoundedAsRichText()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, kept);
-        const QString bounded = NReportHead::boundedPlainText(text);
-        QCOMPARE(bounded == text, kept);
-        if (!kept) {
-            QCOMPARE(bounded.size(), 2000);
-            QVERIFY(text.startsWith(bounded));
-        }
     }
 
     // Nested tables and megabytes of plain text that reach the head editor
@@ -526,7 +360,6 @@ private slots:
         const QString name = QStringLiteral("听力中心");
         for (const char *road : {"Ctrl+V", "Shift+Insert", "context menu", "middle click", "drop"}) {
             QTest::addRow("%s, 32 nested tables", road) << road << nestedTables(32) << name << true;
-            QTest::addRow("%s, four nested tables", road) << road << nestedTables(4) << name << true;
             QTest::addRow("%s, 50 MB of plain text", road)
                 << road << QString() << name + QString(50 * 1000 * 1000, QLatin1Char('x')) << true;
         }
@@ -624,41 +457,6 @@ private slots:
         }
         QVERIFY(box->toPlainText().size() <= 2000);
         QTRY_VERIFY(notices > 0);
-    }
-
-    // Texts each within the bounds, pasted one after the other, are held to
-    // the bound of a stored head text once together they pass it: the box
-    // keeps them as their plain text, and the head saved is the head read.
-    void pastesTogetherAreHeldToTheStoredBound()
-    {
-        NDialog dialog(nullptr);
-        auto *editor = new NReportHeadEdit(0, &dialog);
-        dialog.setContent(editor, QStringLiteral("x"));
-        dialog.show();
-        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-        box->clear();
-        rebuildPreviewAfterNotices(editor);
-        NoticeCounter noticesSeen;
-        // 601 paragraphs, changing between bold and plain: 1,202 together.
-        const QString html = QStringLiteral("<p>听力中心</p>") + QStringLiteral("<p><b>x</b>y</p>").repeated(600);
-        auto paste = [box, &html] {
-            auto *mime = new QMimeData;
-            mime->setHtml(html);
-            QApplication::clipboard()->setMimeData(mime);
-            box->paste();
-        };
-        paste();
-        QCOMPARE(box->document()->blockCount(), 601);
-        QVERIFY(previewSettles(editor));
-        QCOMPARE(noticesSeen.shown, 0);
-        paste();
-        QVERIFY(box->document()->blockCount() <= 1000);
-        QVERIFY(box->toPlainText().size() <= 2000);
-        QVERIFY(box->toPlainText().startsWith(QStringLiteral("听力中心")));
-        QTRY_COMPARE(noticesSeen.shown, 1);
-        QVERIFY(editor->headPart()->save());
-        NReportHead stored('A', 0);
-        QCOMPARE(stored.textEdit()->toPlainText(), box->toPlainText());
     }
 
     // Each picture a pasted text names that is taken out is told with its

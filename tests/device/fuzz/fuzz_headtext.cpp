@@ -1,38 +1,46 @@
-// libFuzzer target: the report head text's bound over texts as they come
-// (the input read as UTF-8) and as the head text generator makes them from
-// the input (spans, sizes, margins, tables with spans, lists, pictures,
-// references, long words, every line-break character, repeated to beyond
-// the size bound). Whatever the text, what Qt builds of the bounded text
-// stays within the bound, laid out at a head's width, and the text and
-// Qt's HTML of it read back as they are. The cost is judged by the run's
-// -timeout and -rss_limit_mb (the long run: -timeout=2, see CMakeLists.txt).
+// libFuzzer target: the report head check over texts as they come (the
+// input read as UTF-8) and as the head text generator makes them from the
+// input (spans, sizes, margins, tables with spans, lists, pictures, style
+// sheets with sibling and descendant rules, many siblings with long
+// attributes, references, long words, every line-break character). Whatever
+// the text, the checking program answers within the station's wall-clock
+// limit and leaves no process behind; a text it passes as rich is laid out
+// and painted here, as a report does, within the run's -timeout (the long
+// run: -timeout=5, see CMakeLists.txt).
 
-#include "reports/HeadTextBound.h"
+#include "common/AppGlobals.h"
+#include "reports/HeadCheck.h"
+#include "reports/headcheck/HeadCheckLimits.h"
+#include "reports/headcheck/HeadLayoutWork.h"
 #include "tests/reportcfg/HeadTextGenerator.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextLayout>
-#include <QTextTable>
 
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
-const QSizeF Room(1010, 1485);
+const QVector<int> Widths{1010, 980, 860, 780, 220};
 
-qint64 cellsIn(const QTextFrame *frame)
+// Children of this process still there (a check not waited for).
+int childrenLeft()
 {
-    qint64 cells = 0;
-    for (const QTextFrame *child : frame->childFrames()) {
-        cells += cellsIn(child);
-        if (const auto *table = qobject_cast<const QTextTable *>(child))
-            cells += qint64(table->rows()) * table->columns();
+    int children = 0;
+    const QString self = QString::number(getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        children += fields.size() > 1 && fields.at(1) == self.toLatin1();
     }
-    return cells;
+    return children;
 }
 
 } // namespace
@@ -52,6 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_headtext";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+    // No verdict file: every text is checked.
+    AppGlobals::configDir.clear();
     return 0;
 }
 
@@ -62,29 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString html = data[0] & 1
                              ? HeadTextGenerator(data + 1, size - 1).html()
                              : QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const QString bounded = HeadTextBound::bounded(html, Room);
-    QTextDocument document;
-    document.setHtml(bounded);
-    document.setTextWidth(Room.width());
-    document.size();
-    int lines = 0;
-    int laidOut = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        lines += 1 + block.text().count(QChar::LineSeparator);
-        laidOut += block.layout() ? block.layout()->lineCount() : 0;
-        if (HeadTextBound::longestWord(block.text()) > HeadTextBound::MaxWordChars)
-            std::abort();
-    }
-    if (lines > HeadTextBound::MaxTextLines || laidOut > HeadTextBound::MaxLayoutLines
-        || cellsIn(document.rootFrame()) > HeadTextBound::MaxTableCells
-        || document.characterCount() > HeadTextBound::MaxTextChars + 1)
+    const QFont font;
+    QElapsedTimer clock;
+    clock.start();
+    const HeadCheck::Verdict verdict = HeadCheck::verdictOf(html, font, Widths);
+    if (clock.elapsed() > HeadCheckLimits::WallMilliseconds + 2000 || childrenLeft() > 0)
         std::abort();
-    // A head saved as it was read, or as Qt writes it after an edit, reads
-    // back as it is.
-    if (HeadTextBound::bounded(bounded, Room) != bounded)
-        std::abort();
-    const QString written = document.toHtml();
-    if (HeadTextBound::bounded(written, Room) != written)
-        std::abort();
+    if (verdict == HeadCheck::Verdict::Rich)
+        HeadLayoutWork::run(html, font, Widths);
     return 0;
 }
