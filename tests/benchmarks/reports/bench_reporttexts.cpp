@@ -36,6 +36,10 @@
 #include "common/HostilePictures.h"
 #include "common/HugePicture.h"
 #include "reportcfg/NReportHeadEdit.h"
+#include "reports/HeadVerdicts.h"
+#include "reports/NReport.h"
+#include "reports/NReportHead.h"
+#include "tests/reportcfg/HeadTextSamples.h"
 
 #include "transfer/ReportFiles.h"
 
@@ -589,6 +593,59 @@ void registerHeadTextCases(int iterations)
     }
 }
 
+// A report head's verdict: the first check of an ordinary letterhead (the
+// checking program started, the text parsed, laid out and painted), and a
+// report page as login's preview builds it with the verdict known for the
+// run, read from the verdict file, and (as a login before the check
+// existed costs the same) with a plain head that needs none.
+enum class HeadVerdictKnown { Unchecked, InTheRun, InTheFile, NoneNeeded };
+
+void runHeadCheckCase(benchmark::State &state, HeadVerdictKnown known)
+{
+    ReportStation station;
+    const QString html = known == HeadVerdictKnown::NoneNeeded
+                             ? QString()
+                             : HeadTextSamples::letterhead(3, QStringLiteral("北京和平听力中心"),
+                                                           HeadTextSamples::styleBlock(12));
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), html);
+    { NReport first('A', true, 0); }
+    for (auto _ : state) {
+        if (known == HeadVerdictKnown::Unchecked) {
+            state.PauseTiming();
+            HeadVerdicts::instance().forgetRun();
+            QFile::remove(HeadVerdicts::filePath());
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(NReportHead::checkedText(html));
+            continue;
+        }
+        if (known == HeadVerdictKnown::InTheFile) {
+            state.PauseTiming();
+            HeadVerdicts::instance().forgetRun();
+            state.ResumeTiming();
+        }
+        NReport report('A', true, 0);
+        benchmark::DoNotOptimize(report.head()->headHeight());
+    }
+}
+
+void registerHeadCheckCases(int iterations)
+{
+    const struct {
+        const char *name;
+        HeadVerdictKnown known;
+    } cases[] = {{"BM_HeadCheck/FirstCheckOfALetterhead", HeadVerdictKnown::Unchecked},
+                 {"BM_HeadCheck/LoginVerdictInTheRun", HeadVerdictKnown::InTheRun},
+                 {"BM_HeadCheck/LoginVerdictFromTheFile", HeadVerdictKnown::InTheFile},
+                 {"BM_HeadCheck/LoginWithoutACheck", HeadVerdictKnown::NoneNeeded}};
+    for (const auto &c : cases) {
+        const HeadVerdictKnown known = c.known;
+        benchmark::RegisterBenchmark(c.name, [known](benchmark::State &state) { runHeadCheckCase(state, known); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(qMax(iterations, 10));
+    }
+}
+
 // BENCH_REPORT_ITERATIONS reports per case (3 when not set).
 void registerCases()
 {
@@ -739,6 +796,7 @@ void registerCases()
             ->Iterations(iterations);
     }
     registerHeadTextCases(iterations);
+    registerHeadCheckCases(iterations);
 }
 
 } // namespace
