@@ -11,6 +11,7 @@
 #include "common/HugePicture.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
+#include "reports/HeadVerdicts.h"
 #include "reportcfg/NReportONIDChartCfg.h"
 #include "reportcfg/NReportPureToneChartCfg.h"
 #include "reportcfg/NReportSubjectEdit.h"
@@ -301,7 +302,14 @@ void TestReportRegionEditors::chartCancelLeavesTheFileUnchanged()
 void TestReportRegionEditors::headCancelLeavesTheFileUnchanged()
 {
     const QByteArray before = fileBytes(categoryIniPath('A'));
-    const QStringList filesBefore = QDir(AppGlobals::configDir).entryList(QDir::Files);
+    // The verdicts of the head's text checks are remembered beside the
+    // settings whatever the editor does: no file of the head's.
+    const auto headFiles = [] {
+        QStringList files = QDir(AppGlobals::configDir).entryList(QDir::Files);
+        files.removeAll(QFileInfo(HeadVerdicts::filePath()).fileName());
+        return files;
+    };
+    const QStringList filesBefore = headFiles();
     NDialog dialog(nullptr);
     auto *editor = new NReportHeadEdit(1, &dialog);
     dialog.setContent(editor, QStringLiteral("x"));
@@ -312,7 +320,7 @@ void TestReportRegionEditors::headCancelLeavesTheFileUnchanged()
     click(editor, "btnCancel");
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(fileBytes(categoryIniPath('A')), before);
-    QCOMPARE(QDir(AppGlobals::configDir).entryList(QDir::Files), filesBefore);
+    QCOMPARE(headFiles(), filesBefore);
 }
 
 void TestReportRegionEditors::headSaveWritesModeFillAndClampedOffsets()
