@@ -37,6 +37,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +82,15 @@ struct Built {
     QString plain;
     int frames = 0;
 };
+
+// CPU time of the ended children of this test, in seconds.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 Built builtOf(const QTextDocument *document)
 {
@@ -310,8 +320,8 @@ private slots:
         QCOMPARE(childProcesses(), 0);
     }
 
-    // A check ended at its CPU limit leaves no process behind, and its
-    // verdict is words.
+    // A check ended at its CPU limit, a second of work after a start-up of
+    // a few hundredths, leaves no process behind, and its verdict is words.
     void checkEndedAtItsLimitLeavesNoProcess()
     {
         HeadVerdicts::instance().forgetRun();
@@ -319,8 +329,11 @@ private slots:
                              + QStringLiteral("<b></b>").repeated(6000);
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = childrenCpuSeconds();
         QCOMPARE(verdictOf(html), HeadCheck::Verdict::Words);
+        const double cpu = childrenCpuSeconds() - cpuBefore;
         QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds);
+        QVERIFY2(cpu >= 0.9 && cpu <= 1.5, qPrintable(QString::number(cpu)));
         QCOMPARE(childProcesses(), 0);
     }
 
