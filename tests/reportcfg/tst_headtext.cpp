@@ -428,13 +428,20 @@ private slots:
     {
         HeadVerdicts::instance().forgetRun();
         HeadCheck::setProgram(QDir(AppGlobals::configDir).filePath(QStringLiteral("no-such-program")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("report head check cannot run")));
-        for (const char *name : {"甲中心", "乙中心"}) {
+        static int told = 0;
+        told = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) {
+                told += message.contains(QLatin1String("report head check cannot run"));
+            });
+        for (const char *name : {"甲中心", "乙中心", "丙中心"}) {
             const QString html = HeadTextSamples::letterhead(2, QString::fromUtf8(name));
             bool asWords = false;
             NReportHead::checkedText(html, &asWords);
             QVERIFY(asWords);
         }
+        qInstallMessageHandler(previous);
+        QCOMPARE(told, 1);
         QVERIFY(!QFileInfo(HeadVerdicts::filePath()).exists());
     }
 
