@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -335,6 +336,49 @@ private slots:
         QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds);
         QVERIFY2(cpu >= 0.9 && cpu <= 1.5, qPrintable(QString::number(cpu)));
         QCOMPARE(childProcesses(), 0);
+    }
+
+    // The checking program holds itself to its limits while it works: the
+    // address space, no core file, and the CPU time the kernel ends it at
+    // behind the work's own second.
+    void checkerHoldsItselfToItsLimits()
+    {
+        QProcess checker;
+        checker.setProgram(HeadCheck::program());
+        checker.setArguments({QStringLiteral("--font"), NReportHead::textFont().toString(),
+                              QStringLiteral("--widths"), QStringLiteral("1010")});
+        checker.start();
+        QVERIFY(checker.waitForStarted());
+        checker.write((QStringLiteral("<style>x~b{color:red}</style><p>")
+                       + QStringLiteral("<b></b>").repeated(6000))
+                          .toUtf8());
+        checker.closeWriteChannel();
+        const QString limitsFile = QStringLiteral("/proc/%1/limits").arg(checker.processId());
+        QMap<QString, QStringList> limits;
+        // The work's limits are set once the text is read.
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile file(limitsFile);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            limits.clear();
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                const QString text = QString::fromLatin1(line);
+                limits.insert(text.left(26).trimmed(), text.mid(26).simplified().split(QLatin1Char(' ')));
+            }
+            bool number = false;
+            const int soft = limits.value(QStringLiteral("Max cpu time")).value(0).toInt(&number);
+            return number && soft != HeadCheckLimits::StartCpuSeconds;
+        }));
+        QCOMPARE(limits.value(QStringLiteral("Max address space")).mid(0, 2),
+                 (QStringList{QStringLiteral("2147483648"), QStringLiteral("2147483648")}));
+        QCOMPARE(limits.value(QStringLiteral("Max core file size")).mid(0, 2),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+        // The start-up's part second rounded up, the work's second and one
+        // more behind the timer; SIGKILL a second after.
+        QCOMPARE(limits.value(QStringLiteral("Max cpu time")).mid(0, 2),
+                 (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+        QVERIFY(checker.waitForFinished(HeadCheckLimits::WallMilliseconds));
+        QCOMPARE(checker.exitStatus(), QProcess::CrashExit);
     }
 
     // A verdict is remembered by its text: a second report, and the next
