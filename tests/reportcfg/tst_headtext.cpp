@@ -381,6 +381,28 @@ private slots:
         QCOMPARE(checker.exitStatus(), QProcess::CrashExit);
     }
 
+    // A check the wall clock cuts short (a stalled machine; here a program
+    // that only sleeps stands for it) is ended and waited for at the
+    // wall-clock limit: words for the run, nothing in the verdict file.
+    void checkCutShortIsWordsForTheRunOnly()
+    {
+        HeadVerdicts::instance().forgetRun();
+        const QString sleeper = QDir(AppGlobals::configDir).filePath(QStringLiteral("sleeping-check"));
+        QFile script(sleeper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 120\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        HeadCheck::setProgram(sleeper);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(verdictOf(QStringLiteral("<p>停住的中心</p>")), HeadCheck::Verdict::Words);
+        QVERIFY(clock.elapsed() >= HeadCheckLimits::WallMilliseconds);
+        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds + 10000);
+        QCOMPARE(childProcesses(), 0);
+        QVERIFY(!QFileInfo(HeadVerdicts::filePath()).exists());
+    }
+
     // A verdict is remembered by its text: a second report, and the next
     // run with the verdict file, start no check; another text is checked.
     void verdictIsRememberedByItsText()
