@@ -6,6 +6,7 @@
 // settings that, damaged or missing, costs nothing but a new check; and the
 // editor saved untouched keeps the stored head byte for byte.
 
+#include "HeadTextGenerator.h"
 #include "HeadTextSamples.h"
 #include "PasteRoads.h"
 #include "PreviewWait.h"
@@ -23,6 +24,8 @@
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
 #include "reports/headcheck/HeadCheckLimits.h"
+#include "reports/headcheck/HeadLayoutWork.h"
+#include "TestPaths.h"
 #include "settings/CfgSummaries.h"
 
 #include <QApplication>
@@ -31,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -571,6 +575,54 @@ private slots:
             QCOMPARE(open.notices.count(CutNotice), 1);
         }
         QCOMPARE(childProcesses(), 0);
+    }
+
+    // Generated texts (the fuzz target's seeds and seeded runs of its
+    // generator: style sheets with sibling and descendant rules, many
+    // siblings with long attributes, tables, spans, long words) are judged
+    // within the wall-clock limit with no process left behind, and one
+    // judged rich is laid out and painted here, as a report does, within
+    // the same limit.
+    void generatedTextsAreJudgedWithinTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QDir seeds(testSourceFile(QStringLiteral("tests/device/fuzz/seeds/headtext")));
+        const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QFile seed(seeds.filePath(name));
+            QVERIFY(seed.open(QIODevice::ReadOnly));
+            QTest::addRow("fuzz seed %s", qPrintable(name)) << seed.readAll();
+        }
+        // HEADTEXT_GENERATED_RUNS seeded texts (8 unset).
+        const int runs = qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS") > 0
+                             ? qEnvironmentVariableIntValue("HEADTEXT_GENERATED_RUNS")
+                             : 8;
+        for (int seed = 1; seed <= runs; ++seed) {
+            QRandomGenerator random{quint32(seed)};
+            QByteArray bytes(64 + int(random.bounded(448)), Qt::Uninitialized);
+            for (char &b : bytes)
+                b = char(random.bounded(256));
+            QTest::addRow("seed %d", seed) << (QByteArray(1, '\x01') + bytes);
+        }
+    }
+    void generatedTextsAreJudgedWithinTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+        const QString html = data[0] & 1 ? HeadTextGenerator(data + 1, size_t(bytes.size() - 1)).html()
+                                         : QString::fromUtf8(bytes.mid(1));
+        QElapsedTimer clock;
+        clock.start();
+        const HeadCheck::Verdict verdict = verdictOf(html);
+        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds);
+        QCOMPARE(childProcesses(), 0);
+        if (verdict == HeadCheck::Verdict::Words)
+            return;
+        clock.restart();
+        HeadLayoutWork::run(html, NReportHead::textFont(), NReportHead::textWidths());
+        QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // An ordinary letterhead's report page and the head editor, for a
