@@ -1,5 +1,6 @@
 #include "reports/HeadCheck.h"
 
+#include "common/AppGlobals.h"
 #include "reports/HeadVerdicts.h"
 #include "reports/headcheck/HeadCheckLimits.h"
 
@@ -35,6 +36,13 @@ QString widthsText(const QVector<int> &widths)
     for (const int width : widths)
         list << QString::number(width);
     return list.join(QLatin1Char(','));
+}
+
+// Where the station loaded its fonts from: the checking program loads the
+// same ones.
+QString fontsHome()
+{
+    return AppGlobals::appDir.isEmpty() ? QCoreApplication::applicationDirPath() : AppGlobals::appDir;
 }
 
 bool isProgram(const QString &path)
@@ -131,8 +139,7 @@ HeadCheck::Outcome HeadCheck::run(const QString &html, const QFont &font,
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setProgram(path);
     process.setArguments({QStringLiteral("--font"), font.toString(), QStringLiteral("--widths"),
-                          widthsText(widths), QStringLiteral("--app-dir"),
-                          QCoreApplication::applicationDirPath()});
+                          widthsText(widths), QStringLiteral("--app-dir"), fontsHome()});
     startedChecks().ref();
     const QDeadlineTimer deadline(HeadCheckLimits::WallMilliseconds);
     process.start();
