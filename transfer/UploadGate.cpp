@@ -20,6 +20,13 @@ void UploadGate::end(NItemUploadTask *token)
     stopping = false;
 }
 
+void UploadGate::giveBack(NItemUploadTask *token)
+{
+    const QMutexLocker lock(&mutex);
+    if (token == current)
+        current = nullptr;
+}
+
 bool UploadGate::stopRequested(NItemUploadTask *token) const
 {
     const QMutexLocker lock(&mutex);
