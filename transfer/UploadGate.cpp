@@ -20,13 +20,6 @@ void UploadGate::end(NItemUploadTask *token)
     stopping = false;
 }
 
-void UploadGate::giveBack(NItemUploadTask *token)
-{
-    const QMutexLocker lock(&mutex);
-    if (token == current)
-        current = nullptr;
-}
-
 bool UploadGate::stopRequested(NItemUploadTask *token) const
 {
     const QMutexLocker lock(&mutex);

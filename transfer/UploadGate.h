@@ -21,9 +21,6 @@ public:
     // Worker, once the upload has ended (or was dropped without beginning);
     // its answer is on its way to the queue.
     void end(NItemUploadTask *token);
-    // Worker: the upload it began went on a link the peer closed before it
-    // could read anything; it is held again and may still be withdrawn.
-    void giveBack(NItemUploadTask *token);
     // Worker, while the upload runs: the queue has given it up.
     bool stopRequested(NItemUploadTask *token) const;
 

@@ -104,6 +104,9 @@ void NHL7Communicate::onHL7ConnectToServer()
     settleTimer->setSingleShot(true);
     showTimer = new QTimer(socket);
     showTimer->setSingleShot(true);
+    besideTimer = new QTimer(socket);
+    besideTimer->setSingleShot(true);
+    connect(besideTimer, &QTimer::timeout, this, &NHL7Communicate::writeHeld);
     connect(settleTimer, &QTimer::timeout, this, &NHL7Communicate::onSettled);
     connect(showTimer, &QTimer::timeout, this, &NHL7Communicate::onShowTimeout);
     connect(retryTimer, &QTimer::timeout, this, &NHL7Communicate::connectLoop);
@@ -182,9 +185,9 @@ void NHL7Communicate::onShowTimeout()
 // close after each answer. One that lived a while without an answer (an
 // idle close) is opened again once the pause has passed since it opened;
 // one the engine closed without a word soon after accepting it is a
-// failed attempt, tried again after the pause, and what went on it is held
-// again. A message written on a link lost otherwise can no longer be
-// answered; a look-up is asked again on the next link, once.
+// failed attempt, tried again after the pause, and the next link counts
+// only once it has stayed open. A message written on a lost link can no
+// longer be answered; a look-up is asked again on the next link, once.
 void NHL7Communicate::onDisconnected()
 {
     if (!connected)
@@ -195,6 +198,7 @@ void NHL7Communicate::onDisconnected()
     connected = false;
     settleTimer->stop();
     showTimer->stop();
+    besideTimer->stop();
     rxBuffer.reset();
     const qint64 lived = linkOpened.elapsed();
     const bool failedAttempt =
@@ -206,8 +210,10 @@ void NHL7Communicate::onDisconnected()
     linkShown = false;
     if (shown)
         emit signal_HL7ConnectState(false);
-    endResultOnLostLink(failedAttempt);
+    const bool unanswered = std::exchange(resultOutstanding, false);
     endQueryOnLostLink();
+    if (unanswered)
+        emit signal_uploadUnanswered(currentTask);
     if (running && retryTimer)
         retryTimer->start(answered || closingOurselves ? 0
                                                        : int(qMax<qint64>(0, retryPauseMs - lived)));
@@ -222,28 +228,12 @@ void NHL7Communicate::learnFromClose(bool failedAttempt)
         habit = habitBeforeGuess;
         habitGuessed = false;
     }
-    const bool outstanding = resultOutstanding || queryOutstanding;
+    const bool outstanding = awaitingAnswer();
     if (closingOurselves || linkAnswers == 0 || !outstanding || habit == Habit::OneALink)
         return;
     habitBeforeGuess = habit;
     habitGuessed = true;
     habit = Habit::OneALink;
-}
-
-// A result that went on a failed attempt is held again, once, for the next
-// link; otherwise the hospital may have it, and the page is told.
-void NHL7Communicate::endResultOnLostLink(bool failedAttempt)
-{
-    if (!resultOutstanding)
-        return;
-    resultOutstanding = false;
-    if (failedAttempt && resultSent.writes < maxWrites) {
-        if (gate)
-            gate->giveBack(resultSent.item);
-        heldResults.prepend(resultSent);
-        return;
-    }
-    emit signal_uploadUnanswered(currentTask);
 }
 
 void NHL7Communicate::endQueryOnLostLink()
@@ -318,7 +308,9 @@ void NHL7Communicate::sendQuery(const QString &subjectNumber, int writes)
     queryNumberSent = subjectNumber;
     queryWrites = writes + 1;
     queryOutstanding = true;
+    queryReplied = false;
     ++linkWrites;
+    lastWrite.start();
     socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
@@ -374,18 +366,16 @@ void NHL7Communicate::writeHeldLater()
     QMetaObject::invokeMethod(this, &NHL7Communicate::writeHeld, Qt::QueuedConnection);
 }
 
-void NHL7Communicate::sendResult(ResultRequest request)
+void NHL7Communicate::sendResult(const ResultRequest &request)
 {
     if (gate && !gate->begin(request.item))
         return; // the page has failed its line
     currentTask = request.item;
     resultControlId = request.controlId.isEmpty() ? hl7NewId() : request.controlId;
-    request.controlId = resultControlId;
-    ++request.writes;
-    resultSent = request;
     resultOutstanding = true;
     unansweredResults << resultControlId;
     ++linkWrites;
+    lastWrite.start();
     socket->write(mllpFrame(messageFor(request, resultControlId)));
     if (gate)
         gate->end(request.item);
@@ -426,6 +416,13 @@ bool NHL7Communicate::writable()
         reopen(true);
         return false;
     }
+    // An answer this late may never come: what waits for it goes beside.
+    if (awaitingAnswer()) {
+        const qint64 waited = lastWrite.elapsed();
+        if (waited >= answerWaitMs)
+            return true;
+        besideTimer->start(int(answerWaitMs - waited));
+    }
     switch (habit) {
     case Habit::KeepsLinks:
         return true;
@@ -436,7 +433,7 @@ bool NHL7Communicate::writable()
     }
     if (linkWrites == 0)
         return true;
-    return !(resultOutstanding || queryOutstanding) && linkSettled;
+    return !awaitingAnswer() && linkSettled;
 }
 
 // Nothing is outstanding and the link has had its message: an engine that
@@ -444,7 +441,7 @@ bool NHL7Communicate::writable()
 // unanswered, which may still be answered.
 bool NHL7Communicate::needsNewLink() const
 {
-    if (resultOutstanding || queryOutstanding || linkWrites == 0)
+    if (awaitingAnswer() || linkWrites == 0)
         return false;
     return habit == Habit::OneALink || (habit == Habit::Unknown && linkAnswers == 0);
 }
@@ -468,6 +465,18 @@ void NHL7Communicate::noteAnswer()
     else if (habit == Habit::Unknown)
         settleTimer->start(settleMs);
     writeHeldLater();
+}
+
+void NHL7Communicate::noteQueryReply()
+{
+    if (std::exchange(queryReplied, true))
+        return;
+    noteAnswer();
+}
+
+bool NHL7Communicate::awaitingAnswer() const
+{
+    return resultOutstanding || (queryOutstanding && !queryReplied);
 }
 
 // The link stayed open after its answer: a second message may go.
@@ -547,6 +556,10 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
                           << RepeatedLogLines::Count{n};
         return;
     }
+    // A reply naming the look-up by its tag is the engine's answer to it,
+    // even one that answers the asker nothing.
+    if (!tag.isEmpty())
+        noteQueryReply();
     const QString status = queryStatus(qak);
     if (!cut && status == QLatin1String("OK")) {
         dispatchFoundSubject(readPID(findSegment(segments, QStringLiteral("PID"))));
@@ -579,7 +592,7 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
         return;
     }
     queryOutstanding = false;
-    noteAnswer();
+    noteQueryReply();
     SubjectInfo asked;
     asked.subjectNum = queryNumberSent;
     emit signal_subjectInfoReturn(false, asked, reason);
@@ -597,7 +610,7 @@ void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
         return;
     }
     queryOutstanding = false;
-    noteAnswer();
+    noteQueryReply();
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
@@ -639,6 +652,7 @@ void NHL7Communicate::releaseSocket()
     connectTimer = nullptr;
     settleTimer = nullptr;
     showTimer = nullptr;
+    besideTimer = nullptr;
     connected = false;
 }
 

@@ -35,8 +35,8 @@ class UploadGate;
 // a link: the link is reopened after each answer. A close with nothing
 // outstanding teaches nothing and is reopened at once. A link the engine
 // closes without a word soon after accepting it (a proxy whose engine is
-// down) is a failed attempt: what went on it is held again, the next
-// attempt follows after the pause, and the page hears of a link only once
+// down) is a failed attempt: the next attempt follows after the pause,
+// and the page hears of a link, and anything is written on it, only once
 // one has stayed open. A result is written only through the queue's gate,
 // so one whose line the page has failed never reaches the peer. Before the
 // first link, requests fail at once.
@@ -53,6 +53,9 @@ public:
     // its first answer before a second message; also how long a link opened
     // after a failed attempt must stay open to count as a link.
     static constexpr int settleMs = 500;
+    // How long a message waits for the answer to the one before it on a
+    // link that has not shown the engine's habit; then it goes beside it.
+    static constexpr int answerWaitMs = 3000;
     // Times a request is written before a link lost without its answer
     // fails it.
     static constexpr int maxWrites = 2;
@@ -95,7 +98,6 @@ private:
         QString additionData;
         NItemUploadTask *item = nullptr;
         QString controlId;
-        int writes = 0; // times it went on links lost without its answer
     };
     // What the engine does with a link after an answer, as far as shown.
     enum class Habit { Unknown, KeepsLinks, OneALink };
@@ -114,8 +116,12 @@ private:
     void writeHeld();
     void writeHeldLater();
     void noteAnswer();
+    // The engine's reply to the look-up, counted once.
+    void noteQueryReply();
+    // A message written on the link still waits for the engine's reply.
+    bool awaitingAnswer() const;
     void onSettled();
-    void sendResult(ResultRequest request);
+    void sendResult(const ResultRequest &request);
     QByteArray messageFor(const ResultRequest &request, const QString &controlId);
     void sendQuery(const QString &subjectNumber, int writes);
     void failQuery(const QString &subjectNumber);
@@ -124,7 +130,6 @@ private:
     void onShowTimeout();
     void onDisconnected();
     void learnFromClose(bool failedAttempt);
-    void endResultOnLostLink(bool failedAttempt);
     void endQueryOnLostLink();
     void onSocketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
@@ -153,6 +158,7 @@ private:
     QTimer *connectTimer = nullptr;
     QTimer *settleTimer = nullptr;
     QTimer *showTimer = nullptr;
+    QTimer *besideTimer = nullptr;
     bool connected = false;
     bool everConnected = false;
     // Requests that came while nothing could be written.
@@ -177,6 +183,7 @@ private:
     bool linkHeard = false;
     bool linkSettled = false;
     QElapsedTimer linkOpened;
+    QElapsedTimer lastWrite;
     bool closingOurselves = false;
     // Written result messages by control id, oldest first.
     QList<QPair<QString, QByteArray>> resendable;
@@ -184,7 +191,6 @@ private:
     // The one result message and the one look-up awaiting their replies.
     QString resultControlId;
     bool resultOutstanding = false;
-    ResultRequest resultSent;
     // Control ids of the result messages sent on this link and not yet
     // answered, oldest first. A result is written only while it is empty:
     // else the link is reopened first, so that an answer naming no message
@@ -194,4 +200,5 @@ private:
     QString queryNumberSent;
     int queryWrites = 0;
     bool queryOutstanding = false;
+    bool queryReplied = false; // the engine replied to it, answering the asker or not
 };

@@ -297,6 +297,17 @@ void TestHl7Habits::idleTimeOut(int idleMs)
     }
     for (int id : qAsConst(ids))
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+
+    // A link that carried nothing, closed idle, is opened again at once: a
+    // line asked right after goes well inside a time-out of 900 ms, which a
+    // pause of a second before the next link would overrun.
+    QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
+    station->queue.setTimeoutMs(900);
+    const QList<int> late = add({"L1"});
+    QVERIFY2(settle(late), qPrintable(history()));
+    QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
 }
 
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)

@@ -408,20 +408,20 @@ void TestHl7Link::controlIdsAreUnique()
 {
     QVERIFY(connectedLink());
     QSet<QString> ids;
-    // One result at a time, as the queue sends them.
+    QSet<QString> tags;
+    // One result and one look-up at a time, as the queues send them.
     for (int i = 0; i < 5; ++i) {
         link->upload(subject(), pureToneTest(), 1);
         link->lookUp(QStringLiteral("N%1").arg(i));
+        for (int sent = 0; sent < 2; ++sent) {
+            Message message;
+            QVERIFY(peer->waitMessage(message));
+            ids << Message::value(message.segment(QStringLiteral("MSH")), 10);
+            const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
+            if (!qpd.isEmpty())
+                tags << Message::value(qpd, 2);
+        }
         QVERIFY(waitCount(link->uploads, i + 1));
-    }
-    QSet<QString> tags;
-    for (int i = 0; i < 10; ++i) {
-        Message message;
-        QVERIFY(peer->waitMessage(message));
-        ids << Message::value(message.segment(QStringLiteral("MSH")), 10);
-        const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
-        if (!qpd.isEmpty())
-            tags << Message::value(qpd, 2);
     }
     QCOMPARE(ids.size(), 10);
     QCOMPARE(tags.size(), 5);
@@ -1579,28 +1579,37 @@ void TestHl7Link::engineClosingAfterEachAnswerIsReopenedAtOnce()
 
 // A proxy whose engine is down accepts each connection and closes it at
 // once. Such a link carried no answer: the next attempt waits the pause, so
-// 3 s see at most 10 connections; a look-up written on two such links
-// fails naming its number, and no look-up or result goes on every one.
+// 3 s see at most 10 connections, and none of them is reported as a link.
+// A look-up asked meanwhile waits for a link within its own time-out and
+// ends there; no look-up goes on every link.
 void TestHl7Link::engineAcceptingAndClosingAtOnceIsTriedAfterAPause()
 {
     QVERIFY(connectedLink());
+    SubjectLookupQueue queue;
+    queue.setSource(SubjectLookupQueue::HL7Source);
+    queue.setTimeoutMs(2000);
+    QStringList got, shown;
+    QObject page;
+    wireLookUps(link, queue, page, got, shown);
     peer->command(cmd(QStringLiteral("mode"), {{"mode", "shut"}}));
     peer->command(cmd(QStringLiteral("close")));
     QVERIFY(waitCount(link->states, 2, 30000));
     QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
-    link->lookUp(QStringLiteral("S1"));
-    QVERIFY(waitCount(link->subjects, 1, 30000));
-    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
-    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("HL7连接失败"));
+    queue.ask(QStringLiteral("S1"), &page);
+    QTRY_COMPARE_WITH_TIMEOUT(shown, QStringList{"受试者信息获取失败"}, 30000);
+    QCOMPARE(link->subjects.size(), 0);
 
     // Counted over 3 s of the test's clock: a slower machine tries less.
     while (peer->waitEvent(QStringLiteral("connected"), 0)) {
     }
+    const int states = link->states.size();
     QTest::qWait(3000);
     const int connections = peer->pending(QStringLiteral("connected"));
     QVERIFY2(connections <= 10, qPrintable(QString::number(connections)));
-    QCOMPARE(link->subjects.size(), 1);
+    QVERIFY(connections >= 1);
+    QCOMPARE(link->states.size(), states);
+    QVERIFY2(states <= 4, qPrintable(QString::number(states)));
+    QCOMPARE(link->subjects.size(), 0);
     QVERIFY(stopsFast(link->stop()));
 }
 
