@@ -16,7 +16,7 @@ using Message = Hl7Peer::Message;
 const QString NoAnswer = QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到");
 const QString LinkFailed = QStringLiteral("HL7连接失败");
 
-enum Kind { Closes, Idle, Shut, Drop, Keeps, Outage };
+enum Kind { Closes, Idle, Shut, Drop, Keeps, Outage, Down };
 
 bool allRows()
 {
@@ -54,6 +54,7 @@ private:
     void dropWithoutAnswer();
     void engineKeepingItsLink();
     void outageAfterAnAnswer();
+    void resultWhileDown();
     // Writes a result and a look-up while the peer holds its answers: both
     // reach it before any answer only on a link whose engine is known to
     // keep it.
@@ -165,8 +166,8 @@ void TestHl7Habits::engineHabits_data()
     // Engines closing after each answer: one row of the kind by default,
     // rows the rules hinge on beside it, all delays with the switch.
     const QList<std::tuple<int, bool, bool, bool>> closing = {
-        {200, false, false, false}, {50, false, false, true}, {3000, false, false, true},
-        {600, true, true, false}};
+        {0, false, false, false}, {200, false, false, false}, {50, false, false, true},
+        {3000, false, false, true}, {600, true, true, false}};
     for (int closeMs : {0, 10, 50, 200, 600, 1500, 2500, 3000})
         for (bool reading : {false, true})
             for (bool learned : {false, true})
@@ -195,6 +196,7 @@ void TestHl7Habits::engineHabits_data()
     QTest::newRow("drops without an answer") << int(Drop) << 0 << false << false << false;
     QTest::newRow("keeps its link") << int(Keeps) << 0 << false << false << false;
     QTest::newRow("down right after an answer") << int(Outage) << 0 << false << false << false;
+    QTest::newRow("down when a result comes") << int(Down) << 2000 << false << false << false;
 }
 
 void TestHl7Habits::engineHabits()
@@ -223,6 +225,9 @@ void TestHl7Habits::engineHabits()
         break;
     case Outage:
         outageAfterAnAnswer();
+        break;
+    case Down:
+        resultWhileDown();
         break;
     }
 }
@@ -301,10 +306,10 @@ void TestHl7Habits::idleTimeOut(int idleMs)
     // A link that carried nothing, closed idle, is opened again at once: a
     // line asked right after goes well inside a time-out of 900 ms, which a
     // pause of a second before the next link would overrun.
+    station->queue.setTimeoutMs(900);
     QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
     QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
     QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
-    station->queue.setTimeoutMs(900);
     const QList<int> late = add({"L1"});
     QVERIFY2(settle(late), qPrintable(history()));
     QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
@@ -456,6 +461,26 @@ void TestHl7Habits::outageAfterAnAnswer()
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
     drainReceived();
     QCOMPARE(connections(), 0);
+}
+
+// The worker itself, as the page hands it a result: one that comes while
+// the engine is down (refusing for 2 s) waits for the link and goes once
+// it is back.
+void TestHl7Habits::resultWhileDown()
+{
+    const QList<int> first = add({"T1"});
+    QVERIFY2(settle(first), qPrintable(history()));
+    peer->command(cmd(QStringLiteral("refuse"), {{"ms", 2000}}));
+    QVERIFY(waitCount(link->states, 2, 30000));
+    QCOMPARE(link->states.last().at(0).toBool(), false);
+    TestInfo test = pureToneTest();
+    test.testNumber = QStringLiteral("D1");
+    link->upload(subject(), test, 77);
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QVERIFY(waitCount(link->uploads, 2, 30000));
+    QCOMPARE(tokenOf(link->uploads.last().at(1)), taskToken(77));
+    QCOMPARE(link->uploads.last().at(0).toBool(), true);
+    QCOMPARE(drainReceived().value(QStringLiteral("D1")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHl7Habits)

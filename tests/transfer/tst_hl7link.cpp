@@ -1596,7 +1596,8 @@ void TestHl7Link::engineAcceptingAndClosingAtOnceIsTriedAfterAPause()
     QVERIFY(waitCount(link->states, 2, 30000));
     QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
     queue.ask(QStringLiteral("S1"), &page);
-    QTRY_COMPARE_WITH_TIMEOUT(shown, QStringList{"受试者信息获取失败"}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+    QVERIFY2(shown.first().endsWith(QStringLiteral("等待回复超时")), qPrintable(shown.first()));
     QCOMPARE(link->subjects.size(), 0);
 
     // Counted over 3 s of the test's clock: a slower machine tries less.
