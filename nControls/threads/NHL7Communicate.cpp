@@ -236,11 +236,12 @@ void NHL7Communicate::learnFromClose(bool failedAttempt)
     habit = Habit::OneALink;
 }
 
+// A look-up the engine replied to, answering the asker nothing, is not
+// asked again: the asker ends it at its time-out.
 void NHL7Communicate::endQueryOnLostLink()
 {
-    if (!queryOutstanding)
+    if (!std::exchange(queryOutstanding, false) || queryReplied)
         return;
-    queryOutstanding = false;
     if (queryWrites >= maxWrites)
         failQuery(queryNumberSent);
     else if (heldQuery.isEmpty()) {
