@@ -55,7 +55,8 @@ struct UploadServices {
 // deadline. When an established HL7 link closes the worker opens the next
 // one (at once when an engine closes after its answer); what has not gone
 // waits for it within the queue's time-out, and fails only when the link
-// stays down that long or was never up. Files for a local folder are
+// stays down that long or was never up. Links a proxy accepts and closes
+// at once are not reported as up, so they restart no wait. Files for a local folder are
 // written one per event-loop turn so a long batch leaves the window
 // responsive.
 class UploadQueue : public QObject {

@@ -102,7 +102,13 @@ void NHL7Communicate::onHL7ConnectToServer()
     connectTimer->setSingleShot(true);
     settleTimer = new QTimer(socket);
     settleTimer->setSingleShot(true);
+    showTimer = new QTimer(socket);
+    showTimer->setSingleShot(true);
+    besideTimer = new QTimer(socket);
+    besideTimer->setSingleShot(true);
+    connect(besideTimer, &QTimer::timeout, this, &NHL7Communicate::writeHeld);
     connect(settleTimer, &QTimer::timeout, this, &NHL7Communicate::onSettled);
+    connect(showTimer, &QTimer::timeout, this, &NHL7Communicate::onShowTimeout);
     connect(retryTimer, &QTimer::timeout, this, &NHL7Communicate::connectLoop);
     connect(connectTimer, &QTimer::timeout, this, &NHL7Communicate::onConnectTimeout);
     connect(socket, &QTcpSocket::connected, this, &NHL7Communicate::onConnected);
@@ -141,19 +147,47 @@ void NHL7Communicate::onConnected()
     connectTimer->stop();
     connected = true;
     everConnected = true;
-    linkAnswered = false;
-    linkKept = false;
+    linkShown = false;
+    linkWrites = 0;
+    linkAnswers = 0;
+    linkHeard = false;
+    linkSettled = false;
+    linkOpened.start();
     rxBuffer.reset();
     forgetSent();
+    if (lastLinkFailed)
+        showTimer->start(settleMs);
+    else
+        showLink();
+}
+
+// The link counts: the page hears of it and what waits goes.
+void NHL7Communicate::showLink()
+{
+    linkShown = true;
     emit signal_HL7ConnectState(true);
     writeHeld();
 }
 
+// A link opened after a failed attempt that has stayed open is a link.
+void NHL7Communicate::onShowTimeout()
+{
+    if (!connected || linkShown)
+        return;
+    if (peerHasClosed()) {
+        reopen(true);
+        return;
+    }
+    showLink();
+}
+
 // A link that carried an answer is opened again at once: an engine may
-// close after each answer. One that ended before any answer is a failed
-// attempt (an engine that accepts and closes at once), tried again after
-// the pause. A message written on it can no longer be answered; a look-up
-// is asked again on the next link, once.
+// close after each answer. One that lived a while without an answer (an
+// idle close) is opened again once the pause has passed since it opened;
+// one the engine closed without a word soon after accepting it is a
+// failed attempt, tried again after the pause, and the next link counts
+// only once it has stayed open. A message written on a lost link can no
+// longer be answered; a look-up is asked again on the next link, once.
 void NHL7Communicate::onDisconnected()
 {
     if (!connected)
@@ -163,34 +197,57 @@ void NHL7Communicate::onDisconnected()
         onDataRead();
     connected = false;
     settleTimer->stop();
+    showTimer->stop();
+    besideTimer->stop();
     rxBuffer.reset();
-    const bool answered = linkAnswered;
-    if (answered && !closingOurselves) {
-        // Closed within the settle time, or a little later: the engine's
-        // habit. Much later it was an idle close, and the habit stays as
-        // the settle time showed it.
-        const qint64 after = firstAnswer.elapsed();
-        if (!linkKept || after <= lateCloseMs)
-            engineClosesAfterMs = after;
-    }
-    linkAnswered = false;
-    linkKept = false;
-    const bool unanswered = resultOutstanding;
-    resultOutstanding = false;
-    if (queryOutstanding) {
-        queryOutstanding = false;
-        if (queryWrites >= maxQueryWrites)
-            failQuery(queryNumberSent);
-        else if (heldQuery.isEmpty()) {
-            heldQuery = queryNumberSent;
-            heldQueryWrites = queryWrites;
-        }
-    }
-    emit signal_HL7ConnectState(false);
+    const qint64 lived = linkOpened.elapsed();
+    const bool failedAttempt =
+        !closingOurselves && !linkHeard && (!linkShown || lived < settleMs);
+    learnFromClose(failedAttempt);
+    lastLinkFailed = failedAttempt;
+    const bool answered = linkAnswers > 0;
+    const bool shown = linkShown;
+    linkShown = false;
+    if (shown)
+        emit signal_HL7ConnectState(false);
+    const bool unanswered = std::exchange(resultOutstanding, false);
+    endQueryOnLostLink();
     if (unanswered)
         emit signal_uploadUnanswered(currentTask);
     if (running && retryTimer)
-        retryTimer->start(answered ? 0 : retryPauseMs);
+        retryTimer->start(answered || closingOurselves ? 0
+                                                       : int(qMax<qint64>(0, retryPauseMs - lived)));
+}
+
+// The engine closed a link that had answered while a message written
+// after that answer was outstanding: it takes one message a link. Guessed
+// until the next link shows the engine was not merely down.
+void NHL7Communicate::learnFromClose(bool failedAttempt)
+{
+    if (failedAttempt && habitGuessed) {
+        habit = habitBeforeGuess;
+        habitGuessed = false;
+    }
+    const bool outstanding = awaitingAnswer();
+    if (closingOurselves || linkAnswers == 0 || !outstanding || habit == Habit::OneALink)
+        return;
+    habitBeforeGuess = habit;
+    habitGuessed = true;
+    habit = Habit::OneALink;
+}
+
+// A look-up the engine replied to, answering the asker nothing, is not
+// asked again: the asker ends it at its time-out.
+void NHL7Communicate::endQueryOnLostLink()
+{
+    if (!std::exchange(queryOutstanding, false) || queryReplied)
+        return;
+    if (queryWrites >= maxWrites)
+        failQuery(queryNumberSent);
+    else if (heldQuery.isEmpty()) {
+        heldQuery = queryNumberSent;
+        heldQueryWrites = queryWrites;
+    }
 }
 
 void NHL7Communicate::onSocketError(QAbstractSocket::SocketError error)
@@ -217,6 +274,11 @@ void NHL7Communicate::onConnectTimeout()
 // and the look-up's asker gives it up at its own.
 void NHL7Communicate::attemptFailed()
 {
+    // Down right after a close: that close was an outage, not a habit.
+    if (habitGuessed) {
+        habit = habitBeforeGuess;
+        habitGuessed = false;
+    }
     scheduleRetry();
 }
 
@@ -247,6 +309,9 @@ void NHL7Communicate::sendQuery(const QString &subjectNumber, int writes)
     queryNumberSent = subjectNumber;
     queryWrites = writes + 1;
     queryOutstanding = true;
+    queryReplied = false;
+    ++linkWrites;
+    lastWrite.start();
     socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
 }
 
@@ -277,20 +342,29 @@ void NHL7Communicate::onUploadReport(SubjectInfo sInfo, TestInfo tInfo, QString 
 // the link takes it.
 void NHL7Communicate::writeHeld()
 {
-    while (connected && !heldResults.isEmpty()) {
+    while (connected && linkShown && (!heldResults.isEmpty() || !heldQuery.isEmpty())) {
         // An answer naming no message could be the late answer to one
         // unanswered here: reopen, and on the new link every answer is to a
         // message written on it.
-        if (!unansweredResults.isEmpty()) {
+        const bool resultNext = !heldResults.isEmpty();
+        if ((resultNext && !unansweredResults.isEmpty()) || needsNewLink()) {
             reopen(false);
             return;
         }
         if (!writable())
             return;
-        sendResult(heldResults.takeFirst());
+        if (resultNext)
+            sendResult(heldResults.takeFirst());
+        else
+            sendQuery(std::exchange(heldQuery, QString()), heldQueryWrites);
     }
-    if (!heldQuery.isEmpty() && writable())
-        sendQuery(std::exchange(heldQuery, QString()), heldQueryWrites);
+}
+
+// After a reply is handled, not inside it: a new link must not take the
+// rest of the old one's bytes.
+void NHL7Communicate::writeHeldLater()
+{
+    QMetaObject::invokeMethod(this, &NHL7Communicate::writeHeld, Qt::QueuedConnection);
 }
 
 void NHL7Communicate::sendResult(const ResultRequest &request)
@@ -301,6 +375,8 @@ void NHL7Communicate::sendResult(const ResultRequest &request)
     resultControlId = request.controlId.isEmpty() ? hl7NewId() : request.controlId;
     resultOutstanding = true;
     unansweredResults << resultControlId;
+    ++linkWrites;
+    lastWrite.start();
     socket->write(mllpFrame(messageFor(request, resultControlId)));
     if (gate)
         gate->end(request.item);
@@ -330,23 +406,45 @@ bool NHL7Communicate::peerHasClosed() const
     return fd >= 0 && ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-// Until a link has shown that the engine keeps it after an answer, the
-// next message waits: written while the engine closes, it would never be
-// answered. Before any answer a second message goes beside the first,
-// unless the engine was seen closing after its answers.
+// Until a link has shown the engine's habit, one message at a time, and a
+// second only once the link has stayed open for the settle time after its
+// first answer: written while the engine closes, it would never be answered.
 bool NHL7Communicate::writable()
 {
-    if (!connected)
+    if (!connected || !linkShown)
         return false;
     if (peerHasClosed()) {
         reopen(true);
         return false;
     }
-    if (linkKept)
+    // An answer this late may never come: what waits for it goes beside.
+    if (awaitingAnswer()) {
+        const qint64 waited = lastWrite.elapsed();
+        if (waited >= answerWaitMs)
+            return true;
+        besideTimer->start(int(answerWaitMs - waited));
+    }
+    switch (habit) {
+    case Habit::KeepsLinks:
         return true;
-    if (linkAnswered)
+    case Habit::OneALink:
+        return linkWrites == 0;
+    case Habit::Unknown:
+        break;
+    }
+    if (linkWrites == 0)
+        return true;
+    return !awaitingAnswer() && linkSettled;
+}
+
+// Nothing is outstanding and the link has had its message: an engine that
+// takes one message a link, or a link whose only message was given up
+// unanswered, which may still be answered.
+bool NHL7Communicate::needsNewLink() const
+{
+    if (awaitingAnswer() || linkWrites == 0)
         return false;
-    return !(resultOutstanding || queryOutstanding) || engineClosesAfterMs < 0;
+    return habit == Habit::OneALink || (habit == Habit::Unknown && linkAnswers == 0);
 }
 
 void NHL7Communicate::reopen(bool engineClosed)
@@ -357,18 +455,32 @@ void NHL7Communicate::reopen(bool engineClosed)
     closingOurselves = false;
 }
 
-// The link's first answer: the settle time begins, longer by the delay the
-// engine was last seen closing after.
+// An answer on a second message shows an engine that keeps its links; the
+// first answer on a link whose habit is unknown begins the settle time.
 void NHL7Communicate::noteAnswer()
 {
-    if (linkAnswered)
-        return;
-    linkAnswered = true;
-    firstAnswer.start();
-    settleTimer->start(int(settleMs + qMax<qint64>(engineClosesAfterMs, 0)));
+    ++linkAnswers;
+    habitGuessed = false;
+    if (linkAnswers >= 2)
+        habit = Habit::KeepsLinks;
+    else if (habit == Habit::Unknown)
+        settleTimer->start(settleMs);
+    writeHeldLater();
 }
 
-// The link stayed open after its answer: the engine keeps its links.
+void NHL7Communicate::noteQueryReply()
+{
+    if (std::exchange(queryReplied, true))
+        return;
+    noteAnswer();
+}
+
+bool NHL7Communicate::awaitingAnswer() const
+{
+    return resultOutstanding || (queryOutstanding && !queryReplied);
+}
+
+// The link stayed open after its answer: a second message may go.
 void NHL7Communicate::onSettled()
 {
     if (!connected)
@@ -377,8 +489,7 @@ void NHL7Communicate::onSettled()
         reopen(true);
         return;
     }
-    linkKept = true;
-    engineClosesAfterMs = -1;
+    linkSettled = true;
     writeHeld();
 }
 
@@ -390,7 +501,9 @@ void NHL7Communicate::forgetSent()
 
 void NHL7Communicate::onDataRead()
 {
-    const QList<QByteArray> frames = rxBuffer.feed(socket->readAll());
+    const QByteArray bytes = socket->readAll();
+    linkHeard = linkHeard || !bytes.isEmpty();
+    const QList<QByteArray> frames = rxBuffer.feed(bytes);
     for (const MllpReceiver::Warning &warning : rxBuffer.takeWarnings())
         if (const qint64 n = ignoredLines.note(warning.kind))
             qCWarning(lcHl7).noquote() << "receiver:" << warning.text << RepeatedLogLines::Count{n};
@@ -444,6 +557,10 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
                           << RepeatedLogLines::Count{n};
         return;
     }
+    // A reply naming the look-up by its tag is the engine's answer to it,
+    // even one that answers the asker nothing.
+    if (!tag.isEmpty())
+        noteQueryReply();
     const QString status = queryStatus(qak);
     if (!cut && status == QLatin1String("OK")) {
         dispatchFoundSubject(readPID(findSegment(segments, QStringLiteral("PID"))));
@@ -476,7 +593,7 @@ void NHL7Communicate::dispatchQueryReply(const QStringList &segments, bool cut)
         return;
     }
     queryOutstanding = false;
-    noteAnswer();
+    noteQueryReply();
     SubjectInfo asked;
     asked.subjectNum = queryNumberSent;
     emit signal_subjectInfoReturn(false, asked, reason);
@@ -494,7 +611,7 @@ void NHL7Communicate::dispatchFoundSubject(const SubjectInfo &subject)
         return;
     }
     queryOutstanding = false;
-    noteAnswer();
+    noteQueryReply();
     emit signal_subjectInfoReturn(true, subject, QString());
 }
 
@@ -535,6 +652,8 @@ void NHL7Communicate::releaseSocket()
     retryTimer = nullptr;
     connectTimer = nullptr;
     settleTimer = nullptr;
+    showTimer = nullptr;
+    besideTimer = nullptr;
     connected = false;
 }
 

@@ -26,15 +26,20 @@ class UploadGate;
 // (ORU^R01 -> ACK^R01). It lives in a thread of its own and is reached only
 // through queued signals. Nothing in it blocks: connection attempts are
 // retried on a timer, so a stop request or the thread's end is served at once.
-// A link that carried an answer and then closed (an engine may close after
-// each answer) is opened again at once; one that closed before any answer
-// is a failed attempt, tried again after the pause. After a link's first
-// answer nothing more is written on it until it has stayed open for a
-// settle time: an engine that closes after its answers never gets a
-// message into a link it is closing. Requests that come meanwhile wait;
-// a result is written only through the queue's gate, so one whose line
-// the page has failed never reaches the peer. Before the first link,
-// requests fail at once.
+// Engines differ in what they do with a link after an answer: some keep it,
+// some close it. Until a link has shown the engine's habit, one message at
+// a time, look-ups included, and a second one only once the link has stayed
+// open a settle time after its first answer. An engine that answers a
+// second message on a link keeps its links: later links take messages at
+// once. One that closes with a second message unanswered takes one message
+// a link: the link is reopened after each answer. A close with nothing
+// outstanding teaches nothing and is reopened at once. A link the engine
+// closes without a word soon after accepting it (a proxy whose engine is
+// down) is a failed attempt: the next attempt follows after the pause,
+// and the page hears of a link, and anything is written on it, only once
+// one has stayed open. A result is written only through the queue's gate,
+// so one whose line the page has failed never reaches the peer. Before the
+// first link, requests fail at once.
 class NHL7Communicate : public QObject, public Hl7Messages {
     Q_OBJECT
 public:
@@ -44,15 +49,16 @@ public:
     static constexpr int connectTimeoutMs = 10000;
     // Written result messages kept to be sent again as themselves.
     static constexpr int maxResendable = 64;
-    // How long a link is watched after its first answer for the engine's
-    // close before anything more is written on it.
+    // How long a link that has not shown the engine's habit waits after
+    // its first answer before a second message; also how long a link opened
+    // after a failed attempt must stay open to count as a link.
     static constexpr int settleMs = 500;
-    // A close later than this after a link's first answer is an idle
-    // close, not the engine's habit.
-    static constexpr int lateCloseMs = 2000;
-    // Times a look-up is written before a link lost without its answer
+    // How long a message waits for the answer to the one before it on a
+    // link that has not shown the engine's habit; then it goes beside it.
+    static constexpr int answerWaitMs = 3000;
+    // Times a request is written before a link lost without its answer
     // fails it.
-    static constexpr int maxQueryWrites = 2;
+    static constexpr int maxWrites = 2;
 
     // Upload task rows travel through the worker only as tokens.
     NHL7Communicate(const QString &serverIP, int serverPort, const QString &sendApp,
@@ -93,25 +99,38 @@ private:
         NItemUploadTask *item = nullptr;
         QString controlId;
     };
+    // What the engine does with a link after an answer, as far as shown.
+    enum class Habit { Unknown, KeepsLinks, OneALink };
 
     void connectLoop();
     void scheduleRetry();
     void attemptFailed();
     // Whether the next message may be written now; false when it must wait.
     bool writable();
+    // The next message needs a link of its own.
+    bool needsNewLink() const;
     bool peerHasClosed() const;
     // Ends the link and opens the next; engineClosed: the engine had closed
     // it, which tells its habit.
     void reopen(bool engineClosed);
     void writeHeld();
+    void writeHeldLater();
     void noteAnswer();
+    // The engine's reply to the look-up, counted once.
+    void noteQueryReply();
+    // A message written on the link still waits for the engine's reply.
+    bool awaitingAnswer() const;
     void onSettled();
     void sendResult(const ResultRequest &request);
     QByteArray messageFor(const ResultRequest &request, const QString &controlId);
     void sendQuery(const QString &subjectNumber, int writes);
     void failQuery(const QString &subjectNumber);
     void onConnected();
+    void showLink();
+    void onShowTimeout();
     void onDisconnected();
+    void learnFromClose(bool failedAttempt);
+    void endQueryOnLostLink();
     void onSocketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
     void releaseSocket();
@@ -138,20 +157,33 @@ private:
     QTimer *retryTimer = nullptr;
     QTimer *connectTimer = nullptr;
     QTimer *settleTimer = nullptr;
+    QTimer *showTimer = nullptr;
+    QTimer *besideTimer = nullptr;
     bool connected = false;
     bool everConnected = false;
     // Requests that came while nothing could be written.
     QList<ResultRequest> heldResults;
     QString heldQuery;
     int heldQueryWrites = 0; // times the held look-up went on links lost
-    // This link carried an answer; it has stayed open for the settle time
-    // after its first one.
-    bool linkAnswered = false;
-    bool linkKept = false;
-    QElapsedTimer firstAnswer;
-    // How long after a link's first answer the engine closed it, when it
-    // did so on the last link that showed its habit; -1 when it kept it.
-    qint64 engineClosesAfterMs = -1;
+
+    Habit habit = Habit::Unknown;
+    // The habit was guessed from the last close; an outage right after it
+    // (the next attempt failing) takes the guess back.
+    bool habitGuessed = false;
+    Habit habitBeforeGuess = Habit::Unknown;
+    // The last link was a failed attempt: the next must stay open for the
+    // settle time before it counts.
+    bool lastLinkFailed = false;
+    // This link: the page knows of it; messages written; answers; the
+    // engine sent something; it has stayed open for the settle time after
+    // its first answer.
+    bool linkShown = false;
+    int linkWrites = 0;
+    int linkAnswers = 0;
+    bool linkHeard = false;
+    bool linkSettled = false;
+    QElapsedTimer linkOpened;
+    QElapsedTimer lastWrite;
     bool closingOurselves = false;
     // Written result messages by control id, oldest first.
     QList<QPair<QString, QByteArray>> resendable;
@@ -168,4 +200,5 @@ private:
     QString queryNumberSent;
     int queryWrites = 0;
     bool queryOutstanding = false;
+    bool queryReplied = false; // the engine replied to it, answering the asker or not
 };

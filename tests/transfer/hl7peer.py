@@ -21,7 +21,9 @@ the peer through JSON lines on its input:
       "drop" closes the connection on a result message without answering
       it, "half" writes the first half of its answer and then closes;
       "shut" closes each connection as soon as it is accepted, as a proxy
-      whose engine is down does
+      whose engine is down does, for "ms" when given and then answers at
+      once again (event "open"); "drop" with "queries": true closes on a
+      look-up as well
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
       how answers are cut into writes
   {"cmd": "release", "order": [1, 0], "together": false, "close": false}
@@ -38,6 +40,9 @@ the peer through JSON lines on its input:
       after the answer, reading nothing more on it meanwhile unless
       "reading" (then what comes is answered); "refuse": then stop listening
       for that long, as "refuse" does
+  {"cmd": "idle", "ms": 1000}
+      close a connection on which nothing came for that long, as an
+      engine's idle time-out does (event "idleclose"); 0: never
   {"cmd": "refuse", "ms": 3000}
       close the connection and stop listening: connections are refused for
       that long; the event "listening" says the port takes them again
@@ -115,6 +120,8 @@ class Peer:
         self.server = None
         self.port = 0
         self.closing = set()
+        self.drop_queries = False
+        self.idle_ms = 0
 
     async def listen(self):
         self.server = await start_hl7_server(
@@ -195,7 +202,7 @@ class Peer:
             out({"event": "held", "count": len(self.held)})
             return
         result = kind.startswith("ORU")
-        if result and self.mode in ("drop", "half"):
+        if (result or self.drop_queries) and self.mode in ("drop", "half"):
             if self.mode == "half":
                 frame = self.frame(reply)
                 await self.write(frame[:len(frame) // 2])
@@ -243,7 +250,9 @@ class Peer:
         self.writer = writer
         try:
             while True:
-                block = await reader.readblock()
+                block = await self.read_or_idle(reader, writer)
+                if block is None:
+                    break
                 text = block.decode("utf-8")
                 message = hl7.parse(text)
                 out(describe(message, text))
@@ -259,6 +268,24 @@ class Peer:
         writer.close()
         out({"event": "disconnected"})
 
+    async def read_or_idle(self, reader, writer):
+        """The next message, or None once the idle time-out has closed the
+        connection."""
+        if not self.idle_ms:
+            return await reader.readblock()
+        try:
+            return await asyncio.wait_for(reader.readblock(), self.idle_ms / 1000.0)
+        except asyncio.TimeoutError:
+            if self.writer is writer:
+                self.writer = None
+            out({"event": "idleclose"})
+            return None
+
+    async def reopen_later(self, seconds):
+        await asyncio.sleep(seconds)
+        self.mode = "auto"
+        out({"event": "open"})
+
     async def command(self, line):
         cmd = json.loads(line)
         name = cmd.pop("cmd")
@@ -268,6 +295,11 @@ class Peer:
             self.rsp.update(cmd)
         elif name == "mode":
             self.mode = cmd["mode"]
+            self.drop_queries = cmd.get("queries", False)
+            if self.mode == "shut" and cmd.get("ms"):
+                asyncio.ensure_future(self.reopen_later(cmd["ms"] / 1000.0))
+        elif name == "idle":
+            self.idle_ms = cmd.get("ms", 0)
         elif name == "chunks":
             self.chunks.update(cmd)
             self.random = random.Random(self.chunks.get("seed", 1))

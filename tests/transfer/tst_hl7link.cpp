@@ -4,6 +4,7 @@
 #include "Hl7LinkHarness.h"
 #include "Hl7TestData.h"
 #include "Hl7Peer.h"
+#include "QueueOnLink.h"
 #include "device/OAEDataInfo.h"
 #include "transfer/Hl7Text.h"
 #include "transfer/SubjectLookupQueue.h"
@@ -38,33 +39,6 @@ bool stopsFast(qint64 stopMs)
 
 // A line whose message went out and got no answer.
 const QString NoAnswer = QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到");
-
-const QString PureToneData = QStringLiteral("0,2,25,1|0,4,30,3|1,4,35,3}{0,2,20,1|0,4,15,0");
-
-SubjectInfo subject(const QString &lastName = QStringLiteral("李"),
-                    const QString &name = QStringLiteral("明"))
-{
-    SubjectInfo s;
-    s.subjectNum = QStringLiteral("S0001");
-    s.lastName = lastName;
-    s.name = name;
-    s.birthday = QStringLiteral("19800102");
-    s.setSex(false);
-    return s;
-}
-
-TestInfo pureToneTest()
-{
-    TestInfo t;
-    t.testNumber = QStringLiteral("A20240101001");
-    t.testDateTime = QStringLiteral("2024-01-01 09:30");
-    t.testDevCategroy = 'A';
-    t.subType = 0;
-    t.testDoctor = QStringLiteral("doctor1");
-    t.testData = PureToneData;
-    t.diagnosis = QStringLiteral("双耳听力正常");
-    return t;
-}
 
 TestInfo oaeTest()
 {
@@ -105,18 +79,6 @@ void keepHl7Lines(QtMsgType type, const QMessageLogContext &context, const QStri
     }
     else if (previousHandler)
         previousHandler(type, context, text);
-}
-
-QJsonObject cmd(const QString &name, QJsonObject args = QJsonObject())
-{
-    args.insert(QStringLiteral("cmd"), name);
-    return args;
-}
-
-QString pid(const QString &number, const QString &name)
-{
-    return QStringLiteral("PID|||%1||%2||19791231|M|||Street 1^^City^^200000^CN||13800000000")
-        .arg(number, name);
 }
 
 // A look-up reply as a peer writes it, MLLP framed: the QAK tag (none when
@@ -248,11 +210,6 @@ private:
     // unanswered, which would reopen the link.
     bool caughtUpByLookUp();
     bool caughtUpByResult();
-    // Wires the station's look-up queue to the link, as the subject page
-    // asks through it: numbers found go to got, failure texts to shown.
-    void wireLookUps(SubjectLookupQueue &queue, QObject &page, QStringList &got,
-                     QStringList &shown);
-
     Hl7Peer *peer = nullptr;
     Hl7Link *link = nullptr;
 };
@@ -277,24 +234,6 @@ Hl7Link *TestHl7Link::connectedLink()
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return nullptr;
     return link;
-}
-
-void TestHl7Link::wireLookUps(SubjectLookupQueue &queue, QObject &page, QStringList &got,
-                              QStringList &shown)
-{
-    connect(&queue, &SubjectLookupQueue::signal_requestHL7, &queue,
-            [this](const QString &number) { link->lookUp(number); });
-    connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
-            [this](const QString &number) { link->giveUp(number); });
-    connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
-            [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
-                queue.subjectReturned(ok, subject, err);
-            });
-    connect(&queue, &SubjectLookupQueue::signal_lookupFailed, &queue,
-            [&shown](const QString &text) { shown << text; });
-    queue.setReceiver(QStringLiteral("NSubjectMsg"),
-                      [&got](QObject *, const SubjectInfo &subject) { got << subject.subjectNum; });
-    page.setObjectName(QStringLiteral("NSubjectMsg"));
 }
 
 bool TestHl7Link::caughtUpByLookUp()
@@ -469,20 +408,20 @@ void TestHl7Link::controlIdsAreUnique()
 {
     QVERIFY(connectedLink());
     QSet<QString> ids;
-    // One result at a time, as the queue sends them.
+    QSet<QString> tags;
+    // One result and one look-up at a time, as the queues send them.
     for (int i = 0; i < 5; ++i) {
         link->upload(subject(), pureToneTest(), 1);
         link->lookUp(QStringLiteral("N%1").arg(i));
+        for (int sent = 0; sent < 2; ++sent) {
+            Message message;
+            QVERIFY(peer->waitMessage(message));
+            ids << Message::value(message.segment(QStringLiteral("MSH")), 10);
+            const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
+            if (!qpd.isEmpty())
+                tags << Message::value(qpd, 2);
+        }
         QVERIFY(waitCount(link->uploads, i + 1));
-    }
-    QSet<QString> tags;
-    for (int i = 0; i < 10; ++i) {
-        Message message;
-        QVERIFY(peer->waitMessage(message));
-        ids << Message::value(message.segment(QStringLiteral("MSH")), 10);
-        const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
-        if (!qpd.isEmpty())
-            tags << Message::value(qpd, 2);
     }
     QCOMPARE(ids.size(), 10);
     QCOMPARE(tags.size(), 5);
@@ -952,7 +891,7 @@ void TestHl7Link::lookUpsThroughTheQueue()
     queue.setTimeoutMs(timeoutMs);
     QStringList got, shown;
     QObject page;
-    wireLookUps(queue, page, got, shown);
+    wireLookUps(link, queue, page, got, shown);
     // Each answer is made when its query arrives, from the settings the
     // peer has taken by then (a command returns once it is taken).
     const auto answerWith = [this](const QJsonObject &settings) {
@@ -1205,91 +1144,6 @@ void TestHl7Link::requestsBeforeTheLinkFailAtOnce()
     QCOMPARE(link->uploads.at(1).at(0).toBool(), true);
 }
 
-namespace {
-
-// The page's upload queue with the HL7 channel only, driving a real link
-// as the page does.
-struct QueueOnLink {
-    explicit QueueOnLink(Hl7Link *link) : queue(UploadServices())
-    {
-        cfg.HL7Upload = true;
-        cfg.OBR4 = QStringLiteral("Audiometer");
-        // Handed over before any request, which the queued signals then
-        // carry across.
-        link->worker->setUploadGate(queue.uploadGate(UploadQueue::HL7Channel));
-        QObject::connect(&queue, &UploadQueue::signal_sendHL7, &queue,
-                         [this, link](const SubjectInfo &s, const TestInfo &t,
-                                      const QString &obr4,
-                                const QString &obx5, const QString &path, NItemUploadTask *token,
-                                const QString &controlId) {
-                             emit link->driver.signal_uploadReportWithHL7(s, t, obr4, obx5, path,
-                                                                          token, controlId);
-                             // The station's thread held up (a report rendered, a
-                             // picture decoded) while the link changes under it.
-                             if (++sends >= busyFrom && busySends > 0) {
-                                 --busySends;
-                                 QThread::msleep(busyMs);
-                             }
-                         });
-        QObject::connect(link->worker, &NHL7Communicate::signal_uploadUnanswered, &queue,
-                         [this](NItemUploadTask *token) {
-                             queue.uploadUnanswered(UploadQueue::HL7Channel, token);
-                         });
-        QObject::connect(link->worker, &NHL7Communicate::signal_uploadFinish, &queue,
-                         [this](bool ok, NItemUploadTask *token, const QString &err) {
-                             queue.uploadFinished(UploadQueue::HL7Channel, token, ok, err);
-                         });
-        QObject::connect(link->worker, &NHL7Communicate::signal_HL7ConnectState, &queue,
-                         [this](bool ok) { queue.setConnected(UploadQueue::HL7Channel, ok); });
-        QObject::connect(&queue, &UploadQueue::signal_lineChanged, &queue,
-                         [this](int id, int line, int state, const QString &error) {
-                             if (line == UploadQueue::HL7Line)
-                                 changes << QStringLiteral("%1:%2:%3").arg(id).arg(state).arg(
-                                     error);
-                         });
-    }
-
-    int add(const QString &testNumber)
-    {
-        TestInfo test = pureToneTest();
-        test.testNumber = testNumber;
-        return queue.addTask(subject(), test, cfg);
-    }
-
-    UploadQueue::State state(int id) const { return queue.lineState(id, UploadQueue::HL7Line); }
-    bool settled(const QList<int> &ids) const
-    {
-        for (int id : ids)
-            if (state(id) == UploadQueue::Waiting || state(id) == UploadQueue::Uploading)
-                return false;
-        return true;
-    }
-
-    UploadQueue queue;
-    ReportUploadCfg cfg;
-    QStringList changes;
-    int sends = 0;
-    int busyFrom = 1; // the first send after which the thread is held, from 1
-    int busySends = 0;
-    unsigned long busyMs = 0;
-};
-
-// The tests the peer has received, by OBR-21, up to and with the one named
-// last: messages on one connection arrive in order, so every copy sent
-// before it has arrived by then.
-QMap<QString, int> receivedUpTo(Hl7Peer *peer, const QString &last)
-{
-    QMap<QString, int> received;
-    QDeadlineTimer deadline(30000);
-    while (!received.contains(last) && !deadline.hasExpired()) {
-        Message message;
-        if (peer->waitMessage(message, 100))
-            ++received[Message::field(message.segment(QStringLiteral("OBR")), 21)];
-    }
-    return received;
-}
-
-} // namespace
 
 void TestHl7Link::linesWhileTheLinkIsDown_data()
 {
@@ -1725,28 +1579,38 @@ void TestHl7Link::engineClosingAfterEachAnswerIsReopenedAtOnce()
 
 // A proxy whose engine is down accepts each connection and closes it at
 // once. Such a link carried no answer: the next attempt waits the pause, so
-// 3 s see at most 10 connections; a look-up written on two such links
-// fails naming its number, and no look-up or result goes on every one.
+// 3 s see at most 10 connections, and none of them is reported as a link.
+// A look-up asked meanwhile waits for a link within its own time-out and
+// ends there; no look-up goes on every link.
 void TestHl7Link::engineAcceptingAndClosingAtOnceIsTriedAfterAPause()
 {
     QVERIFY(connectedLink());
+    SubjectLookupQueue queue;
+    queue.setSource(SubjectLookupQueue::HL7Source);
+    queue.setTimeoutMs(2000);
+    QStringList got, shown;
+    QObject page;
+    wireLookUps(link, queue, page, got, shown);
     peer->command(cmd(QStringLiteral("mode"), {{"mode", "shut"}}));
     peer->command(cmd(QStringLiteral("close")));
     QVERIFY(waitCount(link->states, 2, 30000));
     QVERIFY(peer->waitEvent(QStringLiteral("disconnected")));
-    link->lookUp(QStringLiteral("S1"));
-    QVERIFY(waitCount(link->subjects, 1, 30000));
-    QCOMPARE(link->subjects.at(0).at(0).toBool(), false);
-    QCOMPARE(link->subjects.at(0).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S1"));
-    QCOMPARE(link->subjects.at(0).at(2).toString(), QStringLiteral("HL7连接失败"));
+    queue.ask(QStringLiteral("S1"), &page);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+    QVERIFY2(shown.first().endsWith(QStringLiteral("等待回复超时")), qPrintable(shown.first()));
+    QCOMPARE(link->subjects.size(), 0);
 
     // Counted over 3 s of the test's clock: a slower machine tries less.
     while (peer->waitEvent(QStringLiteral("connected"), 0)) {
     }
+    const int states = link->states.size();
     QTest::qWait(3000);
     const int connections = peer->pending(QStringLiteral("connected"));
     QVERIFY2(connections <= 10, qPrintable(QString::number(connections)));
-    QCOMPARE(link->subjects.size(), 1);
+    QVERIFY(connections >= 1);
+    QCOMPARE(link->states.size(), states);
+    QVERIFY2(states <= 4, qPrintable(QString::number(states)));
+    QCOMPARE(link->subjects.size(), 0);
     QVERIFY(stopsFast(link->stop()));
 }
 
@@ -1850,7 +1714,7 @@ void TestHl7Link::lookUpWhileTheEngineIsDownIsAnsweredOnceBack()
     queue.setSource(SubjectLookupQueue::HL7Source);
     QStringList got, shown;
     QObject page;
-    wireLookUps(queue, page, got, shown);
+    wireLookUps(link, queue, page, got, shown);
     peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
     if (afterAnswer) {
         peer->command(cmd(QStringLiteral("closeafter"), {{"refuse", downMs}}));

@@ -41,6 +41,7 @@ private slots:
     void lostHl7LinkFailsTheMessageAndRetryGoesOnce();
     void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce_data();
     void hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce();
+    void lookUpThenResultOnAFreshLinkToAnEngineClosingAfterEachAnswer();
     void ftpPutGivenUpBeforeItsFirstByteIsNeverStored();
     void subjectLookupsReachTheAskingPage_data();
     void subjectLookupsReachTheAskingPage();
@@ -442,6 +443,35 @@ void TestTransferEndToEnd::hl7ReceiverClosingAfterEachAnswerGetsEachTestOnce()
     const QMap<QString, int> received = hl7ReceivedUpTo(numbers.last());
     for (const QString &number : numbers)
         QCOMPARE(received.value(number), 1);
+}
+
+// A subject scanned and tested at once, on a station just started, against
+// an engine that answers look-ups 300 ms late and closes after each answer:
+// the result waits for the look-up's answer instead of going beside it into
+// a link the engine closes, and both are answered.
+void TestTransferEndToEnd::lookUpThenResultOnAFreshLinkToAnEngineClosingAfterEachAnswer()
+{
+    configureChannels(true, false, false);
+    setIni(AppGlobals::configDir + QStringLiteral("system.ini"), {{"Transfer/HL7GetSubject", 1}});
+    setIni(categoryIniPath('A'), uploadGroup("Report_Upload", {{"HL7Upload", 1}}));
+    hl7->command({{"cmd", "rsp"}, {"status", "OK"}, {"delay", 300},
+                  {"pid", "PID|||7||王^小明||19900501|M|||路1号||139"}});
+    hl7->command({{"cmd", "closeafter"}, {"all", true}});
+    auto page = newPage();
+    UploadQueue *queue = page->uploadQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(queue->isConnected(UploadQueue::HL7Channel), 15000);
+    AskingPage asker;
+    asker.setObjectName(QStringLiteral("NSelectSubject"));
+    page->getAClientSubject(QStringLiteral("7"), &asker);
+    page->addUploadTask(sampleSubject(), samplePureToneTest());
+    const QList<int> ids = queue->processingTasks();
+    QCOMPARE(ids.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(asker.got.size(), 1, 30000);
+    QCOMPARE(asker.got.first().subjectNum, QStringLiteral("7"));
+    QVERIFY2(QTest::qWaitFor([&] { return queue->finishedTasks().size() == 1; }, 30000),
+             qPrintable(queue->lineError(ids.first(), UploadQueue::HL7Line)));
+    const QMap<QString, int> received = hl7ReceivedUpTo(samplePureToneTest().testNumber);
+    QCOMPARE(received.value(samplePureToneTest().testNumber), 1);
 }
 
 // The page hands its FTP worker the queue's gate: a put the server takes up

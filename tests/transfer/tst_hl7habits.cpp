@@ -1,0 +1,487 @@
+// The HL7 link and the page's upload queue against every habit an engine
+// may have with its links, played on hl7peer.py (python3-hl7) and counted
+// on the peer's side: engines that close after each answer at any delay,
+// reading meanwhile or not; idle time-outs; a proxy that accepts and closes
+// while its engine is down; drops without an answer; an engine that keeps
+// its link; an outage right after an answer.
+
+#include "QueueOnLink.h"
+
+#include <QtTest>
+
+namespace {
+
+using Message = Hl7Peer::Message;
+
+const QString NoAnswer = QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到");
+const QString LinkFailed = QStringLiteral("HL7连接失败");
+
+enum Kind { Closes, Idle, Shut, Drop, Keeps, Outage, Down };
+
+bool allRows()
+{
+    return qEnvironmentVariableIsSet("TONVELA_HL7_ALL_DELAYS");
+}
+
+} // namespace
+
+class TestHl7Habits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void engineHabits_data();
+    void engineHabits();
+
+private:
+    // A link connected to the peer, the page's queue and the look-up queue
+    // on it.
+    bool setUp();
+    // Adds lines for those test numbers; their ids are kept in order.
+    QList<int> add(const QStringList &numbers);
+    bool settle(const QList<int> &ids, int timeoutMs = 60000);
+    // The messages the peer received from now on, by test number (OBR-21)
+    // and by looked-up number ("?" + QPD-3), until nothing came for a while.
+    QMap<QString, int> drainReceived(int quietMs = 300);
+    int connections();
+    QString lineText(int id) const;
+    QString history() const;
+
+    void closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst);
+    void idleTimeOut(int idleMs);
+    void acceptingAndClosing(int shutMs);
+    void dropWithoutAnswer();
+    void engineKeepingItsLink();
+    void outageAfterAnAnswer();
+    void resultWhileDown();
+    // Writes a result and a look-up while the peer holds its answers: both
+    // reach it before any answer only on a link whose engine is known to
+    // keep it.
+    void bothGoAtOnce(const QString &number, const QString &subjectNumber);
+
+    Hl7Peer *peer = nullptr;
+    Hl7Link *link = nullptr;
+    QueueOnLink *station = nullptr;
+    SubjectLookupQueue *lookups = nullptr;
+    QObject page;
+    QStringList got;
+    QStringList shown;
+    QStringList receivedLog;
+    QMap<int, QString> numberOf;
+};
+
+void TestHl7Habits::init()
+{
+    peer = new Hl7Peer;
+    QVERIFY2(peer->start(), "hl7peer.py did not start (python3-hl7 installed?)");
+    got.clear();
+    shown.clear();
+    numberOf.clear();
+    receivedLog.clear();
+}
+
+void TestHl7Habits::cleanup()
+{
+    delete lookups;
+    lookups = nullptr;
+    delete station;
+    station = nullptr;
+    delete link;
+    link = nullptr;
+    delete peer;
+    peer = nullptr;
+}
+
+bool TestHl7Habits::setUp()
+{
+    link = new Hl7Link(peer->port());
+    if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
+        return false;
+    station = new QueueOnLink(link);
+    station->queue.setConnected(UploadQueue::HL7Channel, true);
+    lookups = new SubjectLookupQueue;
+    lookups->setSource(SubjectLookupQueue::HL7Source);
+    wireLookUps(link, *lookups, page, got, shown);
+    return true;
+}
+
+QList<int> TestHl7Habits::add(const QStringList &numbers)
+{
+    QList<int> ids;
+    for (const QString &number : numbers) {
+        ids << station->add(number);
+        numberOf.insert(ids.last(), number);
+    }
+    return ids;
+}
+
+bool TestHl7Habits::settle(const QList<int> &ids, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return station->settled(ids); }, timeoutMs);
+}
+
+QMap<QString, int> TestHl7Habits::drainReceived(int quietMs)
+{
+    QMap<QString, int> received;
+    Message message;
+    while (peer->waitMessage(message, quietMs)) {
+        const QJsonObject qpd = message.segment(QStringLiteral("QPD"));
+        const QString key = qpd.isEmpty()
+                                ? Message::field(message.segment(QStringLiteral("OBR")), 21)
+                                : QStringLiteral("?") + Message::value(qpd, 3);
+        ++received[key];
+        receivedLog << key;
+    }
+    return received;
+}
+
+int TestHl7Habits::connections()
+{
+    int n = 0;
+    while (peer->waitEvent(QStringLiteral("connected"), 0))
+        ++n;
+    return n;
+}
+
+QString TestHl7Habits::lineText(int id) const
+{
+    return station->queue.lineError(id, UploadQueue::HL7Line);
+}
+
+QString TestHl7Habits::history() const
+{
+    return station->changes.join(QLatin1Char('\n')) + QStringLiteral("\nreceived: ")
+           + receivedLog.join(QLatin1Char(' '));
+}
+
+void TestHl7Habits::engineHabits_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("ms"); // close delay, idle time-out or shut time (-1: for good)
+    QTest::addColumn<bool>("reading");     // the engine reads and answers until it closes
+    QTest::addColumn<bool>("learned");     // the worker has met the engine before
+    QTest::addColumn<bool>("lookUpFirst"); // a look-up, then the results
+
+    // Engines closing after each answer: one row of the kind by default,
+    // rows the rules hinge on beside it, all delays with the switch.
+    const QList<std::tuple<int, bool, bool, bool>> closing = {
+        {0, false, false, false}, {200, false, false, false}, {50, false, false, true},
+        {3000, false, false, true}, {600, true, true, false}};
+    for (int closeMs : {0, 10, 50, 200, 600, 1500, 2500, 3000})
+        for (bool reading : {false, true})
+            for (bool learned : {false, true})
+                for (bool lookUpFirst : {false, true}) {
+                    if (!allRows()
+                        && !closing.contains(std::make_tuple(closeMs, reading, learned, lookUpFirst)))
+                        continue;
+                    QTest::addRow("closes %d ms after each answer, %s, %s worker, %s first",
+                                  closeMs, reading ? "reading" : "not reading",
+                                  learned ? "learned" : "fresh", lookUpFirst ? "look-up" : "result")
+                        << int(Closes) << closeMs << reading << learned << lookUpFirst;
+                }
+    for (int idleMs : {1000, 3000, 10000, 30000}) {
+        if (idleMs > 1000 && !allRows())
+            continue;
+        QTest::addRow("idle time-out of %d s", idleMs / 1000)
+            << int(Idle) << idleMs << false << false << false;
+    }
+    for (int shutMs : {2000, -1, 20000}) {
+        if (shutMs == 20000 && !allRows())
+            continue;
+        QTest::addRow("accepts and closes %s", shutMs < 0 ? "for good"
+                                                          : shutMs == 2000 ? "for 2 s" : "for 20 s")
+            << int(Shut) << shutMs << false << false << false;
+    }
+    QTest::newRow("drops without an answer") << int(Drop) << 0 << false << false << false;
+    QTest::newRow("keeps its link") << int(Keeps) << 0 << false << false << false;
+    QTest::newRow("down right after an answer") << int(Outage) << 0 << false << false << false;
+    QTest::newRow("down when a result comes") << int(Down) << 2000 << false << false << false;
+}
+
+void TestHl7Habits::engineHabits()
+{
+    QFETCH(int, kind);
+    QFETCH(int, ms);
+    QFETCH(bool, reading);
+    QFETCH(bool, learned);
+    QFETCH(bool, lookUpFirst);
+    QVERIFY(setUp());
+    switch (Kind(kind)) {
+    case Closes:
+        closingEngine(ms, reading, learned, lookUpFirst);
+        break;
+    case Idle:
+        idleTimeOut(ms);
+        break;
+    case Shut:
+        acceptingAndClosing(ms);
+        break;
+    case Drop:
+        dropWithoutAnswer();
+        break;
+    case Keeps:
+        engineKeepingItsLink();
+        break;
+    case Outage:
+        outageAfterAnAnswer();
+        break;
+    case Down:
+        resultWhileDown();
+        break;
+    }
+}
+
+// An engine that closes its link closeMs after each answer, a look-up's
+// too. Nothing is written beside a message outstanding until a link has
+// shown the habit, and a second message only once a link has stayed open
+// after its answer: an engine that closes before then loses nothing, one
+// that closes later loses at most the one message that showed its habit
+// in a station run, which then says so. Every other line is done and
+// arrives once.
+void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst)
+{
+    peer->command(cmd(QStringLiteral("closeafter"),
+                      {{"ms", closeMs}, {"reading", reading}, {"all", true}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
+    QList<int> ids;
+    if (learned) {
+        ids << add({"W1", "W2", "W3"});
+        QVERIFY2(settle(ids, 120000), qPrintable(history()));
+    }
+    if (lookUpFirst)
+        lookups->ask(QStringLiteral("S1"), &page);
+    ids << add({"T1"});
+    if (!lookUpFirst)
+        lookups->ask(QStringLiteral("S1"), &page);
+    ids << add({"T2", "T3", "T4", "T5"});
+    QVERIFY2(settle(ids, 120000), qPrintable(history()));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size() + shown.size(), 1, 30000);
+    QCOMPARE(got, QStringList{"S1"});
+
+    const QMap<QString, int> received = drainReceived(closeMs + 500);
+    int unanswered = 0;
+    for (int id : qAsConst(ids)) {
+        if (station->state(id) == UploadQueue::Failed && lineText(id) == NoAnswer) {
+            ++unanswered;
+            continue;
+        }
+        QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+        QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
+    }
+    // Closed within the settle time: nothing went into a closing link.
+    const int allowed = closeMs < NHL7Communicate::settleMs ? 0 : 1;
+    QVERIFY2(unanswered <= allowed, qPrintable(history()));
+    // Asked again on the next link only when a link was lost under it.
+    QVERIFY(received.value(QStringLiteral("?S1")) >= 1);
+    QVERIFY(received.value(QStringLiteral("?S1")) <= NHL7Communicate::maxWrites);
+}
+
+// An engine that keeps its links and closes one idle for idleMs: the close
+// teaches nothing, the link is opened again, and what follows goes as on a
+// kept link: a result and a look-up together, a batch on one link.
+void TestHl7Habits::idleTimeOut(int idleMs)
+{
+    peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
+    QList<int> ids = add({"T1", "T2", "T3"});
+    QVERIFY2(settle(ids), qPrintable(history()));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
+        QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
+        const QString n = QString::number(round);
+        bothGoAtOnce(QStringLiteral("I") + n, QStringLiteral("S1"));
+        if (QTest::currentTestFailed())
+            return;
+        const int linksBefore = connections();
+        const QList<int> batch = add({"B1" + n, "B2" + n, "B3" + n});
+        QVERIFY2(settle(batch), qPrintable(history()));
+        ids << batch;
+        drainReceived();
+        QCOMPARE(connections() + linksBefore, 0);
+    }
+    for (int id : qAsConst(ids))
+        QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+
+    // A link that carried nothing, closed idle, is opened again at once: a
+    // line asked right after goes well inside a time-out of 900 ms, which a
+    // pause of a second before the next link would overrun.
+    station->queue.setTimeoutMs(900);
+    QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), idleMs + 30000));
+    const QList<int> late = add({"L1"});
+    QVERIFY2(settle(late), qPrintable(history()));
+    QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
+}
+
+void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
+{
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
+    const QList<int> ids = add({number});
+    got.clear();
+    lookups->ask(subjectNumber, &page);
+    QVERIFY(peer->waitEvent(QStringLiteral("held"), 30000));
+    QVERIFY2(peer->waitEvent(QStringLiteral("held"), 30000), "the second message waited");
+    peer->command(cmd(QStringLiteral("release")));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    QVERIFY2(settle(ids), qPrintable(history()));
+    QVERIFY2(station->state(ids.first()) == UploadQueue::Done, qPrintable(history()));
+    QTRY_COMPARE_WITH_TIMEOUT(got, QStringList{subjectNumber}, 30000);
+}
+
+// A proxy whose engine is down accepts each link and closes it at once.
+// Such a link is none for the page: its lines keep their time-out and fail
+// "HL7连接失败" as with a closed port, none is said to have been sent, and
+// the engine is tried no more than twice a second. Back within the
+// time-out, the lines go once.
+void TestHl7Habits::acceptingAndClosing(int shutMs)
+{
+    station->queue.setTimeoutMs(UploadQueue::uploadTimeoutMs);
+    const QList<int> first = add({"T0"});
+    QVERIFY2(settle(first), qPrintable(history()));
+    drainReceived(100);
+    QJsonObject shut{{"mode", "shut"}};
+    if (shutMs > 0)
+        shut.insert(QStringLiteral("ms"), shutMs);
+    peer->command(cmd(QStringLiteral("mode"), shut));
+    peer->command(cmd(QStringLiteral("close")));
+    QTRY_VERIFY_WITH_TIMEOUT(!station->queue.isConnected(UploadQueue::HL7Channel), 30000);
+    connections();
+    QElapsedTimer clock;
+    clock.start();
+    QStringList numbers;
+    for (int n = 1; n <= 7; ++n)
+        numbers << QStringLiteral("T%1").arg(n);
+    const QList<int> ids = add(numbers);
+    lookups->setTimeoutMs(SubjectLookupQueue::lookupTimeoutMs);
+    lookups->ask(QStringLiteral("S1"), &page);
+    QVERIFY2(settle(ids, 90000), qPrintable(history()));
+    const qint64 settledMs = clock.elapsed();
+    const bool back = shutMs > 0 && shutMs < UploadQueue::uploadTimeoutMs;
+    for (int id : ids) {
+        if (back) {
+            QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+        } else {
+            QVERIFY2(station->state(id) == UploadQueue::Failed, qPrintable(history()));
+            QCOMPARE(lineText(id), LinkFailed);
+        }
+    }
+    if (!back) {
+        // Within the time-out of the link's loss, by the test's clock.
+        QVERIFY2(settledMs < 2 * UploadQueue::uploadTimeoutMs, qPrintable(QString::number(settledMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+        const int tried = connections();
+        QVERIFY2(tried <= 2 + 2 * settledMs / 1000, qPrintable(QString::number(tried)));
+    }
+    if (shutMs > UploadQueue::uploadTimeoutMs) {
+        QVERIFY(peer->waitEvent(QStringLiteral("open"), shutMs + 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(station->queue.isConnected(UploadQueue::HL7Channel), 30000);
+        const QList<int> mark = add({"MARK"});
+        QVERIFY2(settle(mark), qPrintable(history()));
+        QVERIFY2(station->state(mark.first()) == UploadQueue::Done, qPrintable(history()));
+    }
+    const QMap<QString, int> received = drainReceived();
+    for (const QString &number : qAsConst(numbers))
+        QVERIFY2(received.value(number) == (back ? 1 : 0), qPrintable(history()));
+}
+
+// An engine that closes in the middle of its answer to a result: that line
+// says it was sent. One that reads a look-up and closes without answering
+// gets it twice, on two links, and then the look-up fails naming the link.
+void TestHl7Habits::dropWithoutAnswer()
+{
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "half"}}));
+    const QList<int> half = add({"T1"});
+    QVERIFY2(settle(half), qPrintable(history()));
+    QCOMPARE(lineText(half.first()), NoAnswer);
+    QCOMPARE(drainReceived().value(QStringLiteral("T1")), 1);
+
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "drop"}, {"queries", true}}));
+    QTRY_VERIFY_WITH_TIMEOUT(station->queue.isConnected(UploadQueue::HL7Channel), 30000);
+    lookups->ask(QStringLiteral("S1"), &page);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+    QVERIFY2(shown.first().endsWith(LinkFailed), qPrintable(shown.first()));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    const QList<int> mark = add({"MARK"});
+    QVERIFY2(settle(mark), qPrintable(history()));
+    QVERIFY2(station->state(mark.first()) == UploadQueue::Done, qPrintable(history()));
+    const QMap<QString, int> received = drainReceived();
+    QCOMPARE(received.value(QStringLiteral("?S1")), NHL7Communicate::maxWrites);
+    QCOMPARE(received.value(QStringLiteral("MARK")), 1);
+}
+
+// An engine that keeps its link: a batch and look-ups on the one link, and
+// once it has shown that, a result and a look-up go together, also on the
+// link after one it closed.
+void TestHl7Habits::engineKeepingItsLink()
+{
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
+    QStringList numbers;
+    for (int n = 1; n <= 7; ++n)
+        numbers << QStringLiteral("T%1").arg(n);
+    const QList<int> ids = add(numbers);
+    lookups->ask(QStringLiteral("S1"), &page);
+    QVERIFY2(settle(ids), qPrintable(history()));
+    for (int id : ids)
+        QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+    QTRY_COMPARE_WITH_TIMEOUT(got, QStringList{"S1"}, 30000);
+    bothGoAtOnce(QStringLiteral("K1"), QStringLiteral("S1"));
+    QCOMPARE(connections(), 0);
+    peer->command(cmd(QStringLiteral("close")));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
+    bothGoAtOnce(QStringLiteral("K2"), QStringLiteral("S1"));
+    QCOMPARE(connections(), 0);
+    const QMap<QString, int> received = drainReceived();
+    for (const QString &number : numbers + QStringList{"K1", "K2"})
+        QVERIFY2(received.value(number) == 1, qPrintable(history()));
+}
+
+// An engine that keeps its link goes down (refusing for 2 s) while the
+// second message of the link is outstanding: that line says it was sent,
+// and the outage is not taken for a habit of closing after each answer,
+// so the batch after it shares one link.
+void TestHl7Habits::outageAfterAnAnswer()
+{
+    const QList<int> first = add({"T1"});
+    QVERIFY2(settle(first), qPrintable(history()));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "silent"}}));
+    const QList<int> second = add({"T2"});
+    QVERIFY(receivedUpTo(peer, QStringLiteral("T2")).contains(QStringLiteral("T2")));
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    peer->command(cmd(QStringLiteral("refuse"), {{"ms", 2000}}));
+    QVERIFY2(settle(second), qPrintable(history()));
+    QCOMPARE(lineText(second.first()), NoAnswer);
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(station->queue.isConnected(UploadQueue::HL7Channel), 30000);
+    const QList<int> batch = add({"B1", "B2", "B3", "B4", "B5"});
+    QVERIFY2(settle(batch), qPrintable(history()));
+    for (int id : batch)
+        QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+    drainReceived();
+    QCOMPARE(connections(), 0);
+}
+
+// The worker itself, as the page hands it a result: one that comes while
+// the engine is down (refusing for 2 s) waits for the link and goes once
+// it is back.
+void TestHl7Habits::resultWhileDown()
+{
+    const QList<int> first = add({"T1"});
+    QVERIFY2(settle(first), qPrintable(history()));
+    peer->command(cmd(QStringLiteral("refuse"), {{"ms", 2000}}));
+    QVERIFY(waitCount(link->states, 2, 30000));
+    QCOMPARE(link->states.last().at(0).toBool(), false);
+    TestInfo test = pureToneTest();
+    test.testNumber = QStringLiteral("D1");
+    link->upload(subject(), test, 77);
+    QVERIFY(peer->waitEvent(QStringLiteral("listening"), 30000));
+    QVERIFY(waitCount(link->uploads, 2, 30000));
+    QCOMPARE(tokenOf(link->uploads.last().at(1)), taskToken(77));
+    QCOMPARE(link->uploads.last().at(0).toBool(), true);
+    QCOMPARE(drainReceived().value(QStringLiteral("D1")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHl7Habits)
+#include "tst_hl7habits.moc"
