@@ -123,7 +123,8 @@ private slots:
     void formWidths()
     {
         NItemOAERecvInfo row(true, deliveredRecord(CodeA, "7", "2020-01-03 14:05", {TEPass}));
-        row.resize(1181, 50);
+        // As wide as the receive page lists its rows on a 1366 x 768 screen.
+        row.resize(1320, 50);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         QCOMPARE(child<QFrame>(&row, "frameBtn")->width(), 235);
@@ -187,7 +188,8 @@ private slots:
     {
         QFETCH(QString, given);
         NItemOAERecvInfo row(true, deliveredRecord(CodeA, "7", "2020-01-03 14:05", {TEPass}));
-        row.resize(1181, 50);
+        // As wide as the receive page lists its rows on a 1366 x 768 screen.
+        row.resize(1320, 50);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         row.setMatch(true, sampleSubject("N1", "王", given), "doc1", "李医生");
@@ -197,8 +199,10 @@ private slots:
         QFETCH(bool, elided);
         QCOMPARE(button->text() != full, elided);
         QCOMPARE(frame->width(), button->width() + 25);
-        if (elided)
+        if (elided) {
+            QVERIFY(button->text().startsWith(QStringLiteral("N1,王")));
             QVERIFY(button->text().endsWith(sampleSubject("", "", "").ageText()));
+        }
         else
             QCOMPARE(button->width(), QFontMetrics(button->font()).horizontalAdvance(full));
     }

@@ -142,11 +142,11 @@ private slots:
         for (int row = 1; row <= ordinary.size(); ++row) {
             const QModelIndex index = view->model()->index(row, 0);
             const int needed = view->sizeHintForIndex(index).width();
-            QVERIFY2(view->visualRect(index).width() >= needed,
-                     qPrintable(QStringLiteral("\"%1\" needs %2 px, the list gives it %3")
+            QVERIFY2(view->viewport()->width() >= needed,
+                     qPrintable(QStringLiteral("\"%1\" needs %2 px, the list shows %3")
                                     .arg(box->itemText(row))
                                     .arg(needed)
-                                    .arg(view->visualRect(index).width())));
+                                    .arg(view->viewport()->width())));
         }
         QVERIFY(list->width() > boxSize.width() + 4);
         const QRect screenRoom = box->screen()->availableGeometry();
