@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolTip>
@@ -82,8 +83,12 @@ void BM_FieldToolTipShows(benchmark::State &state)
         state.PauseTiming();
         if (!QToolTip::isVisible())
             state.SkipWithError("no tool tip shown");
+        // Gone, so the next one is built anew.
         QToolTip::hideText();
-        QCoreApplication::processEvents();
+        QElapsedTimer hiding;
+        hiding.start();
+        while (QToolTip::isVisible() && hiding.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         state.ResumeTiming();
     }
 }
