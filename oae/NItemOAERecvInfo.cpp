@@ -37,6 +37,10 @@ NItemOAERecvInfo::NItemOAERecvInfo(bool flag, const OAEDataInfo &record, QWidget
     Q_UNUSED(flag)
     ui->setupUi(this);
     ui->frameSummary->setFixedHeight(SummaryHeight);
+    // The spaces around the subject's frame take only what the row has
+    // spare, so that spare is the room the frame has (see updateSubjectText).
+    for (QSpacerItem *space : {ui->spacer_5, ui->spacer_6, ui->spacer_7, ui->spacer_8})
+        space->changeSize(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     setMinimumHeight(SummaryHeight + 1);
     // The detail chart is built only when the detail is first opened: a page
     // lists thousands of rows, and most are never opened.
