@@ -51,10 +51,7 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
 {
     this->subject = subject;
     this->test = test;
-    // As on the audiometer page: the title takes at most half the page.
-    setNamedTitle(ui->labelTitle, subject.fullName(),
-                  QLatin1Char('-') + AppGlobals::categoryNames.value('C') + tr("测试记录"),
-                  width() / 2);
+    showTitle();
     showWholeText(ui->labelNumber, subject.subjectNum);
     showWholeText(ui->labelName, subject.fullName());
     ui->labelSex->setText(subject.sexText);
@@ -95,9 +92,18 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     ui->btnUpload->setVisible(oaeOutputs()->hasUploadChannel(test.testDevCategroy, test.subType));
 }
 
+// As on the audiometer page: the title takes at most half the page.
+void NOAETest::showTitle()
+{
+    setNamedTitle(ui->labelTitle, subject.fullName(),
+                  QLatin1Char('-') + AppGlobals::categoryNames.value('C') + tr("测试记录"),
+                  width() / 2);
+}
+
 void NOAETest::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    showTitle();
     QString text = testInfoText;
     setElidedText(ui->labelTestInfo, text);
 }

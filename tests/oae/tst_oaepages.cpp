@@ -5,6 +5,7 @@
 #include "OAEPageSupport.h"
 #include "nControls/NPreviewDialog.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 #include "nControls/NWidgetPaceItem.h"
 #include "oae/NOAEGraph.h"
 #include "oae/NOAETest.h"
@@ -245,6 +246,30 @@ private slots:
         // Born 1990-02-15, tested 2020-01-03: 29 at the test, whatever today is.
         QCOMPARE(child<QLabel>(&page, "labelTestAge")->text(), QStringLiteral("29岁"));
         QVERIFY(child<QPushButton>(&page, "btnUpload")->isHidden());
+    }
+
+    // A subject whose fields are 1,000,000 characters: the result page shows
+    // the start of each, its title keeps the page's words, and the page keeps
+    // its size.
+    void resultPageShowsTheStartOfLongFields()
+    {
+        const QString megabyte = QStringLiteral("Hearing王 ").repeated(100000);
+        SubjectInfo s = sampleSubject(megabyte, "王", megabyte);
+        s.phone = s.addr = s.identity = s.allergy = s.remark = megabyte;
+        NOAETest page;
+        page.resize(1346, 638);
+        page.setTestData(s, sampleResult());
+        page.show();
+        QVERIFY(PictureChecks::shownAndLaidOut(&page));
+        QCOMPARE(page.size(), QSize(1346, 638));
+        const QString title = child<QLabel>(&page, "labelTitle")->text();
+        QVERIFY2(title.endsWith(QStringLiteral("…-耳声发射测试记录")), qPrintable(title.right(40)));
+        QVERIFY(title.startsWith(QStringLiteral("王Hearing")));
+        for (QLabel *label : page.findChildren<QLabel *>())
+            QVERIFY2(label->text().size() <= ShownChars + 40,
+                     qPrintable(label->objectName()));
+        QVERIFY(page.grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("oae-result-long-fields.png"))));
     }
 
     void resultPageOutputs()
