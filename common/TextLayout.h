@@ -45,8 +45,9 @@ constexpr int MaxLineChars = 4096;
 // not even its first character fits.
 QString visibleLine(const QString &text, const QFont &font, qreal width);
 
-// The width a one-line text takes, or room when it takes more: no more of
-// the text is measured than a line of room shows.
+// The width a one-line text takes, or room when it takes more (as a text
+// longer than MaxLineChars does): no more of the text is measured than a
+// line of room shows.
 qreal widthUpTo(const QString &text, const QFont &font, qreal room);
 
 // The lines wrapTextToWidth makes, but at most maxLines of them; cut tells
