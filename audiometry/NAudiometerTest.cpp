@@ -50,8 +50,9 @@ NAudiometerTest::NAudiometerTest(QWidget *parent) : QFrame(parent), ui(new Ui::N
     ensurePolished();
     ui->btnPureSpeechSwitch->hide();
     ui->btnUpload->hide();
-    // Template titles of any length: the list keeps the page's width.
-    ui->comboTmpl->setWidthFromBoxOnly();
+    // Template titles of any length: the box keeps the page's width, its list
+    // widens as far as the screen does.
+    ui->comboTmpl->setItemsOfAnyLength();
     // The diagnosis is stored as text: a paste brings its words, never a
     // picture it names (which the box would otherwise load and decode), and
     // no more than the box lays out at once.
@@ -301,7 +302,16 @@ void NAudiometerTest::updateTitle(bool active, bool finished)
         else
             state = tr("【已完成】");
     }
-    ui->labelTitle->setText(subjectInfo.fullName() + QLatin1Char('-') + kind + state);
+    titleAfterName = QLatin1Char('-') + kind + state;
+    showTitle();
+}
+
+// The title takes at most half the page's width, so the test's line and
+// the buttons beside it keep their room whatever the name's length.
+void NAudiometerTest::showTitle()
+{
+    ui->labelTitle->ensurePolished();
+    setNamedTitle(ui->labelTitle, subjectInfo.fullName(), titleAfterName, width() / 2);
 }
 
 void NAudiometerTest::updateSubjectHeader(bool active, bool finished)
@@ -632,6 +642,8 @@ void NAudiometerTest::paintEvent(QPaintEvent *event)
 void NAudiometerTest::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width() && !titleAfterName.isEmpty())
+        showTitle();
     ui->frameDiagnosis->resize(ui->frameDiagnosis->width(),
                                ui->frameSidebar->height() - ui->frameDiagnosis->y() - 10);
     const QSize pageSize = ui->frameTestPage->size();

@@ -90,6 +90,7 @@ private:
     void clearDiagnosisTexts();
     void setButtonsState(bool saved, bool diagnosisEdited);
     void updateTitle(bool active, bool finished);
+    void showTitle();
     void updateSubjectHeader(bool active, bool finished);
     void fillDiagnosticTmpl();
     bool saveTestData(const QString &sn);
@@ -112,4 +113,6 @@ private:
     SubjectInfo subjectInfo;
     TestInfo testInfo;
     QString testInfoText;
+    // The page's kind and state, after the subject's name in the title.
+    QString titleAfterName;
 };

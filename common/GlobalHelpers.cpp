@@ -1,6 +1,7 @@
 #include "common/GlobalHelpers.h"
 
 #include "common/AppGlobals.h"
+#include "common/TextLayout.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QUuid>
 
 int daysInMonth(int year, int month)
@@ -354,9 +356,12 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
 
 QString plainToolTip(const QString &text)
 {
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+    const QString shown = shownStart(text);
+    // A tool tip has no format of its own: Qt lays out as markup whatever
+    // looks like it, so only such a text goes escaped, to read as typed.
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(shown.toHtmlEscaped());
 }
 
 void showAsTyped(std::initializer_list<QLabel *> labels)
@@ -365,6 +370,19 @@ void showAsTyped(std::initializer_list<QLabel *> labels)
         if (label)
             label->setTextFormat(Qt::PlainText);
     }
+}
+
+void setNamedTitle(QLabel *label, const QString &name, const QString &after, int width)
+{
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    const QFontMetrics metrics(label->font());
+    const QString start = shownStart(name);
+    const QString shown = metrics.elidedText(start, Qt::ElideRight,
+                                             qMax(0, width - metrics.horizontalAdvance(after)));
+    label->setText(shown + after);
+    label->setToolTip(shown == name ? QString() : plainToolTip(name));
 }
 
 void setElidedText(QLabel *label, QString &text)
@@ -377,6 +395,7 @@ void setElidedText(QLabel *label, QString &text, int width)
 {
     if (!label)
         return;
+    text = shownStart(text);
     label->setTextFormat(Qt::PlainText);
     const QFontMetrics metrics(label->font());
     if (metrics.horizontalAdvance(text) > width) {

@@ -93,11 +93,19 @@ bool idReadsAsNumber(const QString &id);
 
 // Widgets
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
+// Shows the start of text that a label shows (shownStart) as typed, cut to
+// the label's width with "…"; a cut one stands in the tool tip as far as
+// plainToolTip shows it. text becomes what the label shows.
 void setElidedText(QLabel *label, QString &text);
 // The same for a room of width pixels instead of the label's own width.
 void setElidedText(QLabel *label, QString &text, int width);
-// A tool tip that shows the text as typed, markup and all: tool tips read
-// anything that looks like markup as markup.
+// A page's title in a room of width pixels: the subject's name, cut with
+// "…" where the room needs it, then the words that stay whole (the page's
+// kind and state). A cut name stands in the tool tip as plainToolTip shows it.
+void setNamedTitle(QLabel *label, const QString &name, const QString &after, int width);
+// A tool tip that shows the start of the text that a tool tip shows
+// (shownStart), as typed: plain text, or escaped where Qt would read it as
+// markup (a tool tip has no format of its own).
 QString plainToolTip(const QString &text);
 // Shows the texts of the labels as typed, never as markup (subject values
 // come from operators and hospital systems).

@@ -189,6 +189,16 @@ QString visibleLine(const QString &whole, const QFont &font, qreal width)
     return text.left(lineLength(text, 0, text.size(), metrics, width, false));
 }
 
+qreal widthUpTo(const QString &whole, const QFont &font, qreal room)
+{
+    // One character past the bound on a line tells that there is more.
+    const QString text = TextMarks::bounded(whole.left(MaxLineChars + 1));
+    const QFontMetricsF metrics(font);
+    if (lineLength(text, 0, text.size(), metrics, room, false) < text.size())
+        return room;
+    return metrics.horizontalAdvance(text);
+}
+
 QStringList wrapLines(const QString &whole, const QFont &font, int width, int maxLines, bool *cut)
 {
     const QString text = TextMarks::bounded(whole);
@@ -306,4 +316,17 @@ QString oneLineText(const QString &text, int characters)
     if (i < text.size())
         line += Ellipsis;
     return TextMarks::bounded(line);
+}
+
+QString shownStart(const QString &value)
+{
+    const QStringView start = QStringView(value).left(ShownChars);
+    int end = LineBreaks::endOfLines(start, ShownLines);
+    // A character outside the BMP stays whole or goes.
+    if (end < value.size() && end > 0 && value.at(end - 1).isHighSurrogate())
+        --end;
+    QString shown = TextMarks::bounded(value.left(end));
+    if (end < value.size())
+        shown += Ellipsis;
+    return shown;
 }

@@ -45,6 +45,11 @@ constexpr int MaxLineChars = 4096;
 // not even its first character fits.
 QString visibleLine(const QString &text, const QFont &font, qreal width);
 
+// The width a one-line text takes, or room when it takes more (as a text
+// longer than MaxLineChars does): no more of the text is measured than a
+// line of room shows.
+qreal widthUpTo(const QString &text, const QFont &font, qreal room);
+
 // The lines wrapTextToWidth makes, but at most maxLines of them; cut tells
 // whether text was left over.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines,
@@ -68,3 +73,13 @@ WholeText fitWholeText(const QString &text, const QFont &font, qreal width, qrea
 // A text shown on one line of a list or a tree: every line break reads as
 // a space, and a text longer than characters shows its start and "…".
 QString oneLineText(const QString &text, int characters);
+
+// What a label, a tool tip or a list column shows of a stored value (a
+// subject's fields come whole from hospital look-ups and imports, of any
+// length): its first ShownLines lines and at most ShownChars code units of
+// them, never half a character, stacked marks bounded (TextMarks), and "…"
+// after a cut. Far more than a screen's line or a tool tip shows, so an
+// ordinary value stands whole; measuring and laying it out costs only that.
+constexpr int ShownChars = 1000;
+constexpr int ShownLines = 20;
+QString shownStart(const QString &value);

@@ -2,9 +2,13 @@
 
 #include "nControls/WindowTranslucency.h"
 
+#include "common/TextLayout.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QtMath>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -22,9 +26,9 @@ NComboBox::NComboBox(QWidget *parent) : QComboBox(parent)
     popupView->installEventFilter(this);
 }
 
-void NComboBox::setWidthFromBoxOnly()
+void NComboBox::setItemsOfAnyLength()
 {
-    m_widthFromBoxOnly = true;
+    m_itemsOfAnyLength = true;
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     popupView->setTextElideMode(Qt::ElideRight);
 }
@@ -32,12 +36,47 @@ void NComboBox::setWidthFromBoxOnly()
 void NComboBox::showPopup()
 {
     QComboBox::showPopup();
-    if (m_widthFromBoxOnly && popupContainer->width() > width()) {
-        popupContainer->setGeometry(mapToGlobal(QPoint(0, 0)).x(), popupContainer->y(), width(),
-                                    popupContainer->height());
+    // The list stands out 2 pixels beyond the box on both sides.
+    QRect list = popupContainer->geometry().adjusted(-2, 0, 2, 2);
+    if (m_itemsOfAnyLength) {
+        const QRect screenRoom = screen()->availableGeometry();
+        const int beside = popupContainer->width() - popupView->viewport()->width() + 4;
+        const int wanted = beside + itemsWidth(screenRoom.width());
+        list.setWidth(qMin(qMax(list.width(), wanted), screenRoom.width()));
+        list = keptOnScreen(list);
     }
-    popupContainer->move(popupContainer->x() - 2, popupContainer->y());
-    popupContainer->resize(popupContainer->width() + 4, popupContainer->height() + 2);
+    popupContainer->setGeometry(list);
+}
+
+// What the widest item takes in the list: its text and the room the item
+// style gives it beside the text (told by the shortest item).
+int NComboBox::itemsWidth(int room) const
+{
+    if (count() == 0)
+        return 0;
+    const QFont font = popupView->font();
+    qreal widest = 0;
+    int shortest = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QString text = itemText(i);
+        widest = qMax(widest, widthUpTo(text, font, room));
+        if (text.size() < itemText(shortest).size())
+            shortest = i;
+    }
+    const QModelIndex index = model()->index(shortest, modelColumn(), rootModelIndex());
+    const int padding = popupView->sizeHintForIndex(index).width()
+                        - qCeil(widthUpTo(itemText(shortest), font, room));
+    return qMin(room, qCeil(widest) + qMax(0, padding));
+}
+
+QRect NComboBox::keptOnScreen(QRect list) const
+{
+    const QRect screenRoom = screen()->availableGeometry();
+    if (list.right() > screenRoom.right())
+        list.moveRight(screenRoom.right());
+    if (list.left() < screenRoom.left())
+        list.moveLeft(screenRoom.left());
+    return list;
 }
 
 bool NComboBox::eventFilter(QObject *watched, QEvent *event)

@@ -13,12 +13,17 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showPopup() override;
 
-    // Items of any length: neither the box nor its list grows with them,
-    // the list shows each item as far as the box's width does.
-    void setWidthFromBoxOnly();
+    // Items of any length: the box keeps its size; its list widens to the
+    // widest item, up to the width of the box's screen, and shows a longer
+    // one as far as that holds. No more of an item is measured than the
+    // screen shows.
+    void setItemsOfAnyLength();
 
 private:
-    bool m_widthFromBoxOnly = false;
+    int itemsWidth(int room) const;
+    QRect keptOnScreen(QRect list) const;
+
+    bool m_itemsOfAnyLength = false;
     QAbstractItemView *popupView;
     QWidget *popupContainer;
 };

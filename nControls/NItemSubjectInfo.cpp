@@ -4,6 +4,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 #include "nControls/NDialog.h"
 #include "nControls/TextRoom.h"
 #include "subjects/NEditSubjectPage.h"
@@ -193,12 +194,12 @@ int NItemSubjectInfo::widthBesideNumberAndName() const
 
 int NItemSubjectInfo::numberTextWidth() const
 {
-    return textWidthIn(ui->labelNumber, subject.subjectNum);
+    return textWidthIn(ui->labelNumber, shownStart(subject.subjectNum));
 }
 
 int NItemSubjectInfo::nameTextWidth() const
 {
-    return textWidthIn(ui->labelName, subject.fullName());
+    return textWidthIn(ui->labelName, shownStart(subject.fullName()));
 }
 
 void NItemSubjectInfo::setColumnFlags(const QString &flags)

@@ -59,6 +59,6 @@ void showWholeText(QLabel *label, const QString &text)
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         label->installEventFilter(new WidthWatcher(label));
     }
-    label->setProperty(WholeTextProperty, text);
+    label->setProperty(WholeTextProperty, shownStart(text));
     fitToWidth(label);
 }

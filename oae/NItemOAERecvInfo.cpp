@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int SummaryHeight = 49;
+// Beside the subject's text in its frame: the cancel button and a gap.
+constexpr int SubjectFrameMargin = 25;
 
 template <int K> QString resultText(const OAESection<K> &section)
 {
@@ -35,6 +37,10 @@ NItemOAERecvInfo::NItemOAERecvInfo(bool flag, const OAEDataInfo &record, QWidget
     Q_UNUSED(flag)
     ui->setupUi(this);
     ui->frameSummary->setFixedHeight(SummaryHeight);
+    // The spaces around the subject's frame take only what the row has
+    // spare, so that spare is the room the frame has (see updateSubjectText).
+    for (QSpacerItem *space : {ui->spacer_5, ui->spacer_6, ui->spacer_7, ui->spacer_8})
+        space->changeSize(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     setMinimumHeight(SummaryHeight + 1);
     // The detail chart is built only when the detail is first opened: a page
     // lists thousands of rows, and most are never opened.
@@ -151,29 +157,20 @@ void NItemOAERecvInfo::refreshDisplay()
 
 void NItemOAERecvInfo::updateSubjectText()
 {
-    QString text = QStringLiteral("%1,%2,%3,%4")
-                       .arg(subject.subjectNum, subject.fullName(), subject.sexText,
-                            subject.ageText());
+    // The subject's frame takes no more than the room the summary bar has
+    // beside everything else at its size hint, the same in every row: so no
+    // row's columns move for a long name, matched or not.
+    ui->frameSubjectInfo->setFixedWidth(ui->btnMatch->width());
+    QLayout *bar = ui->frameSummary->layout();
+    bar->invalidate();
+    bar->activate();
+    const int spare = qMax(0, ui->frameSummary->width() - bar->sizeHint().width());
+    const int room = qMax(0, ui->btnMatch->width() + spare - SubjectFrameMargin);
+    const QFont font = ui->btnSubjectInfo->font();
+    const QString text = matchedSubjectText(subject, font, room);
+    const int w = qMin(room, QFontMetrics(font).horizontalAdvance(text));
     ui->btnSubjectInfo->setText(asTypedOnButton(text));
-    ui->btnSubjectInfo->resize(ui->frameSubjectInfo->width() - 20, ui->btnSubjectInfo->height());
-    ui->btnRemoveSubject->move(ui->btnSubjectInfo->width(), ui->btnRemoveSubject->y());
-
-    // The space between the results and the buttons, as the summary bar's
-    // layout places them at the row's present width.
-    ui->frameSummary->layout()->activate();
-    const QPoint resultEnd = ui->frameResult->mapTo(ui->frameSummary,
-                                                    QPoint(ui->frameResult->width(), 0));
-    const int available = qMax(0, ui->frameBtn->x() - resultEnd.x() - 25);
-    const QFontMetrics metrics(ui->btnSubjectInfo->font());
-    const int textWidth = metrics.horizontalAdvance(text);
-    int w = textWidth;
-    if (textWidth >= available) {
-        // The end of the text (sex and age) stays readable.
-        text = metrics.elidedText(text, Qt::ElideLeft, available);
-        w = available;
-    }
-    ui->btnSubjectInfo->setText(asTypedOnButton(text));
-    ui->frameSubjectInfo->setFixedWidth(w + 25);
+    ui->frameSubjectInfo->setFixedWidth(w + SubjectFrameMargin);
     ui->btnSubjectInfo->resize(w, ui->btnSubjectInfo->height());
     ui->btnRemoveSubject->move(w + 5, ui->btnRemoveSubject->y());
 }

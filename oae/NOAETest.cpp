@@ -3,6 +3,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 #include "common/SettingsFiles.h"
 #include "device/OAEDataInfo.h"
 #include "nControls/ExportFileChoice.h"
@@ -50,18 +51,17 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
 {
     this->subject = subject;
     this->test = test;
-    ui->labelTitle->setText(subject.fullName() + QLatin1Char('-') +
-                            AppGlobals::categoryNames.value('C') + tr("测试记录"));
+    showTitle();
     showWholeText(ui->labelNumber, subject.subjectNum);
     showWholeText(ui->labelName, subject.fullName());
     ui->labelSex->setText(subject.sexText);
     ui->labelBirthday->setText(subject.birthdayText());
     ui->labelTestAge->setText(subject.ageTextAt(testDateKey(test.testDateTime)));
-    ui->labelPhone->setText(subject.phone);
+    ui->labelPhone->setText(shownStart(subject.phone));
     showWholeText(ui->labelIdentity, subject.identity);
-    ui->labelAddr->setText(subject.addr);
-    ui->labelAllergy->setText(subject.allergy);
-    ui->labelRemark->setText(subject.remark);
+    ui->labelAddr->setText(shownStart(subject.addr));
+    ui->labelAllergy->setText(shownStart(subject.allergy));
+    ui->labelRemark->setText(shownStart(subject.remark));
 
     QStringList parts;
     if (!test.testDevSN.isEmpty())
@@ -92,9 +92,18 @@ void NOAETest::setTestData(const SubjectInfo &subject, const TestInfo &test)
     ui->btnUpload->setVisible(oaeOutputs()->hasUploadChannel(test.testDevCategroy, test.subType));
 }
 
+// As on the audiometer page: the title takes at most half the page.
+void NOAETest::showTitle()
+{
+    setNamedTitle(ui->labelTitle, subject.fullName(),
+                  QLatin1Char('-') + AppGlobals::categoryNames.value('C') + tr("测试记录"),
+                  width() / 2);
+}
+
 void NOAETest::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    showTitle();
     QString text = testInfoText;
     setElidedText(ui->labelTestInfo, text);
 }

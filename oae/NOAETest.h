@@ -41,6 +41,8 @@ protected:
     virtual void showWarning(const QString &title, const QString &text);
 
 private:
+    void showTitle();
+
     Ui::NOAETest *ui;
     SubjectInfo subject;
     TestInfo test;

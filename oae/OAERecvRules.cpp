@@ -2,9 +2,11 @@
 
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 
 namespace {
 
@@ -91,4 +93,22 @@ QString oaeReportFileName(bool matched, const QString &reportFileName, const QSt
     // of the folder.
     return matched ? sanitizeFileName(reportFileName)
                    : sanitizeFileName(remark + QLatin1Char('_') + testFileName);
+}
+
+QString matchedSubjectText(const SubjectInfo &subject, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    const auto withGivenName = [&subject](const QString &given) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(shownStart(subject.subjectNum), joinFullName(shownStart(subject.lastName), given),
+                 subject.sexText, subject.ageText());
+    };
+    const QString given = shownStart(subject.name);
+    const QString whole = withGivenName(given);
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const int room = width - metrics.horizontalAdvance(withGivenName(QString()));
+    if (room >= metrics.horizontalAdvance(QChar(0x2026)))
+        return withGivenName(metrics.elidedText(given, Qt::ElideRight, room));
+    return metrics.elidedText(whole, Qt::ElideRight, width);
 }

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+class QFont;
+
 // The receive page's rules that need no widget: which records it accepts,
 // how it shows the screener clock, the texts of its questions and the
 // subject, test and file name it hands to the outputs.
@@ -41,3 +43,9 @@ TestInfo oaeOutputTest(const OAEDataInfo &record, const QString &deviceSN,
 // are named after the remark of their subject and the test file name.
 QString oaeReportFileName(bool matched, const QString &reportFileName, const QString &remark,
                           const QString &testFileName);
+
+// A matched row's subject, "ID,name,sex,age", in width pixels of the font:
+// a long given name is cut at its end with "…", so the ID, the family name,
+// the sex and the age stay; where even they do not fit, the text is cut at
+// its end.
+QString matchedSubjectText(const SubjectInfo &subject, const QFont &font, int width);

@@ -82,6 +82,63 @@ private slots:
         QCOMPARE(::oneLineText(text, characters), shown);
     }
 
+    // What a label, a tool tip or a list column shows of a stored value: at
+    // most 20 lines and 1,000 code units of them, "…" after a cut.
+    void shownStart_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        const QString ellipsis(QChar(0x2026));
+        const QString x(QLatin1Char('x'));
+        QTest::newRow("1,000 characters") << x.repeated(1000) << x.repeated(1000);
+        QTest::newRow("1,001 characters") << x.repeated(1001) << x.repeated(1000) + ellipsis;
+        QTest::newRow("1,000,000 characters")
+            << x.repeated(1000000) << x.repeated(1000) + ellipsis;
+        QTest::newRow("20 lines") << QStringLiteral("a\n").repeated(19) + "a"
+                                  << QStringLiteral("a\n").repeated(19) + "a";
+        QTest::newRow("21 lines") << QStringLiteral("a\n").repeated(20) + "a"
+                                  << QStringLiteral("a\n").repeated(19) + "a" + ellipsis;
+        QTest::newRow("20 lines in CR LF") << QStringLiteral("a\r\n").repeated(19) + "a"
+                                           << QStringLiteral("a\r\n").repeated(19) + "a";
+        QTest::newRow("a pair of surrogates across the edge")
+            << x.repeated(999) + QStringLiteral("\U0001F600") << x.repeated(999) + ellipsis;
+        QTest::newRow("a pair of surrogates at the edge")
+            << x.repeated(998) + QStringLiteral("\U0001F600")
+            << x.repeated(998) + QStringLiteral("\U0001F600");
+        QTest::newRow("marks stacked beyond 30")
+            << "a" + QString(100, QChar(0x0301)) << "a" + QString(30, QChar(0x0301));
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void shownStart()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QCOMPARE(::shownStart(value), shown);
+    }
+
+    // The width of one line, up to the room: a text wider than the room
+    // takes the room, however long it is.
+    void widthUpTo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("room");
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("short") << QStringLiteral("双耳听力正常") << 800.0 << false;
+        QTest::newRow("34 characters") << QStringLiteral("Bilateral mild sensorineural loss.")
+                                       << 800.0 << false;
+        QTest::newRow("wider than the room") << QString(100, QChar(0x542C)) << 800.0 << true;
+        QTest::newRow("1 MB") << QString(1000000, QChar(0x542C)) << 1366.0 << true;
+        QTest::newRow("4,097 narrow characters") << QString(4097, QLatin1Char('i')) << 1e6 << true;
+        QTest::newRow("empty") << QString() << 800.0 << false;
+    }
+    void widthUpTo()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, room);
+        QFETCH(bool, wider);
+        QCOMPARE(::widthUpTo(text, font, room), wider ? room : width(text));
+    }
+
     void initTestCase()
     {
         font = QFont("Noto Sans CJK SC");

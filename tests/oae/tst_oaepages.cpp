@@ -5,6 +5,7 @@
 #include "OAEPageSupport.h"
 #include "nControls/NPreviewDialog.h"
 #include "common/GlobalHelpers.h"
+#include "common/TextLayout.h"
 #include "nControls/NWidgetPaceItem.h"
 #include "oae/NOAEGraph.h"
 #include "oae/NOAETest.h"
@@ -123,7 +124,8 @@ private slots:
     void formWidths()
     {
         NItemOAERecvInfo row(true, deliveredRecord(CodeA, "7", "2020-01-03 14:05", {TEPass}));
-        row.resize(1181, 50);
+        // As wide as the receive page lists its rows on a 1366 x 768 screen.
+        row.resize(1320, 50);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         QCOMPARE(child<QFrame>(&row, "frameBtn")->width(), 235);
@@ -187,7 +189,8 @@ private slots:
     {
         QFETCH(QString, given);
         NItemOAERecvInfo row(true, deliveredRecord(CodeA, "7", "2020-01-03 14:05", {TEPass}));
-        row.resize(1181, 50);
+        // As wide as the receive page lists its rows on a 1366 x 768 screen.
+        row.resize(1320, 50);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         row.setMatch(true, sampleSubject("N1", "王", given), "doc1", "李医生");
@@ -197,8 +200,10 @@ private slots:
         QFETCH(bool, elided);
         QCOMPARE(button->text() != full, elided);
         QCOMPARE(frame->width(), button->width() + 25);
-        if (elided)
+        if (elided) {
+            QVERIFY(button->text().startsWith(QStringLiteral("N1,王")));
             QVERIFY(button->text().endsWith(sampleSubject("", "", "").ageText()));
+        }
         else
             QCOMPARE(button->width(), QFontMetrics(button->font()).horizontalAdvance(full));
     }
@@ -241,6 +246,30 @@ private slots:
         // Born 1990-02-15, tested 2020-01-03: 29 at the test, whatever today is.
         QCOMPARE(child<QLabel>(&page, "labelTestAge")->text(), QStringLiteral("29岁"));
         QVERIFY(child<QPushButton>(&page, "btnUpload")->isHidden());
+    }
+
+    // A subject whose fields are 1,000,000 characters: the result page shows
+    // the start of each, its title keeps the page's words, and the page keeps
+    // its size.
+    void resultPageShowsTheStartOfLongFields()
+    {
+        const QString megabyte = QStringLiteral("Hearing王 ").repeated(100000);
+        SubjectInfo s = sampleSubject(megabyte, "王", megabyte);
+        s.phone = s.addr = s.identity = s.allergy = s.remark = megabyte;
+        NOAETest page;
+        page.resize(1346, 638);
+        page.setTestData(s, sampleResult());
+        page.show();
+        QVERIFY(PictureChecks::shownAndLaidOut(&page));
+        QCOMPARE(page.size(), QSize(1346, 638));
+        const QString title = child<QLabel>(&page, "labelTitle")->text();
+        QVERIFY2(title.endsWith(QStringLiteral("…-耳声发射测试记录")), qPrintable(title.right(40)));
+        QVERIFY(title.startsWith(QStringLiteral("王Hearing")));
+        for (QLabel *label : page.findChildren<QLabel *>())
+            QVERIFY2(label->text().size() <= ShownChars + 40,
+                     qPrintable(label->objectName()));
+        QVERIFY(page.grab().save(
+            QDir(testOutputDir()).filePath(QStringLiteral("oae-result-long-fields.png"))));
     }
 
     void resultPageOutputs()

@@ -410,6 +410,83 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("N&1,王A&B,")), qPrintable(shown));
     }
 
+    // Rows matched to subjects of short and of long given names, beside an
+    // unmatched one: each matched row shows its subject's ID and family name
+    // from the start, and every row's columns stand where the others' do.
+    void matchedRowsKeepIdNameAndColumns_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::newRow("zh 1346") << "zh" << 1346;
+        QTest::newRow("en 1346") << "en" << 1346;
+        QTest::newRow("zh 1900") << "zh" << 1900;
+    }
+    void matchedRowsKeepIdNameAndColumns()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        useStationLanguage(language);
+        const QString names[] = {QStringLiteral("芳"), QStringLiteral("Maximiliana Alexandra"),
+                                 QString(300, QChar(0x82B3)),
+                                 QStringLiteral("Bartholomew ").repeated(25000)};
+        QList<OAEDataInfo> records;
+        for (int i = 0; i < 5; ++i)
+            records << recordA(QString::number(i + 1),
+                               QStringLiteral("2020-01-03 14:0%1").arg(i));
+        ScriptedRecvPage page;
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        useDevice(page, DeviceA);
+        receive(page, records);
+        const QList<NItemOAERecvInfo *> rows = page.rows();
+        QCOMPARE(rows.size(), 5);
+        for (int i = 0; i < 4; ++i) {
+            const QString id = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
+            addSubject(id, QStringLiteral("N%1").arg(i + 1), names[i]);
+            page.subjectToChoose = OAERecordStore::loadSubject(id);
+            page.onItemSelectSubject(rows.at(i + 1));
+        }
+        QVERIFY(PictureChecks::shownAndLaidOut(&page));
+        QCoreApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        QVERIFY(shot.save(QDir(testOutputDir()).filePath(
+            QStringLiteral("oae-recv-matched-%1-%2.png").arg(language).arg(width))));
+
+        for (int i = 0; i < 4; ++i) {
+            NItemOAERecvInfo *row = rows.at(i + 1);
+            QVERIFY(row->isMatched());
+            auto *button = row->findChild<QPushButton *>(QStringLiteral("btnSubjectInfo"));
+            const QString shown =
+                QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+            const SubjectInfo subject = row->subjectInfo();
+            QVERIFY2(shown.startsWith(QStringLiteral("N%1,").arg(i + 1)), qPrintable(shown.left(80)));
+            QVERIFY2(shown.contains(QStringLiteral("王")), qPrintable(shown.left(80)));
+            QVERIFY2(shown.endsWith(QLatin1Char(',') + subject.sexText + QLatin1Char(',')
+                                    + subject.ageText()),
+                     qPrintable(shown.left(80)));
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width(),
+                     qPrintable(shown.left(80)));
+            QVERIFY(button->geometry().right() <= button->parentWidget()->width());
+        }
+        const char *const columns[] = {"labelTestDev", "labelTestNum", "labelTestTime",
+                                       "frameResult", "frameBtn"};
+        for (const char *name : columns) {
+            const auto x = [&](NItemOAERecvInfo *row) {
+                QWidget *w = row->findChild<QWidget *>(QLatin1String(name));
+                return w->mapTo(&page, QPoint(0, 0)).x();
+            };
+            for (NItemOAERecvInfo *row : rows)
+                QVERIFY2(x(row) == x(rows.first()),
+                         qPrintable(QStringLiteral("%1 at x %2 in row %3, at %4 in the first")
+                                        .arg(QLatin1String(name))
+                                        .arg(x(row))
+                                        .arg(row->recordId())
+                                        .arg(x(rows.first()))));
+        }
+        useStationLanguage(QStringLiteral("zh"));
+    }
+
     // Cancelling a match shows the subject read-only; its OK confirms.
     void unmatchThroughTheSubjectView()
     {

@@ -33,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -445,8 +446,8 @@ private slots:
 
     // Titles stored before the box held them to one line (an older file)
     // stand on one line of the template tree and of the test page's list:
-    // rows as high as a short title's, and neither the tree, the list box
-    // nor its drop-down grows wider with them.
+    // rows as high as a short title's, neither the tree nor the list box
+    // grows wider with them, and the drop-down no wider than the screen.
     void storedTitlesStandOnOneLine_data()
     {
         QTest::addColumn<QString>("title");
@@ -517,8 +518,10 @@ private slots:
         combo->showPopup();
         QWidget *list = combo->view()->window();
         QTRY_VERIFY(list->isVisible());
-        QVERIFY2(list->width() <= combo->width() + 4,
-                 qPrintable(QStringLiteral("%1 %2").arg(list->width()).arg(combo->width())));
+        // The list widens to its titles as far as the screen does, no further.
+        const QRect screenRoom = combo->screen()->availableGeometry();
+        QVERIFY2(screenRoom.contains(list->geometry()),
+                 qPrintable(QStringLiteral("%1 %2").arg(list->width()).arg(screenRoom.width())));
         QVERIFY(list->height() < 400);
         QImage shot = open.window->grab().toImage();
         QPainter painter(&shot);

@@ -1,6 +1,7 @@
 #include "nControls/NItemSubjectInfo.h"
 
 #include "common/AppGlobals.h"
+#include "common/TextLayout.h"
 #include "discovery/DialogDriver.h"
 
 #include <QCheckBox>
@@ -132,6 +133,36 @@ private slots:
         row.resize(2200, 50);
         QTRY_COMPARE_WITH_TIMEOUT(phone->text(), s.phone, 30000);
         QCOMPARE(phone->toolTip(), QString());
+    }
+
+    // Fields of 300,000 characters from an import: every column and tool tip
+    // shows the field's start, and the columns are fitted to that start.
+    void longFieldsShowTheirStart()
+    {
+        SubjectInfo s = someone();
+        const QString start = QStringLiteral("<i>Start</i>");
+        s.subjectNum = s.name = s.phone = s.identity = s.allergy =
+            start + QStringLiteral("Hearing王 ").repeated(30000);
+        NItemSubjectInfo row(false, s);
+        row.resize(1280, 50);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const int widest = QFontMetrics(part<QLabel>(row, "labelName")->font())
+                               .horizontalAdvance(QString(ShownChars + 1, QChar(0x738B)));
+        QVERIFY2(row.nameTextWidth() < widest, qPrintable(QString::number(row.nameTextWidth())));
+        QVERIFY(row.numberTextWidth() < widest);
+        row.setColumnWidths(200, 300);
+        for (const char *field :
+             {"labelNumber", "labelName", "labelPhone", "labelIDentity", "labelAllergy"}) {
+            QLabel *label = part<QLabel>(row, field);
+            QVERIFY2(label->text().size() <= ShownChars + 1, field);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            const QString tip = tipText(label);
+            QVERIFY2(tip.startsWith(start) || tip.startsWith(QStringLiteral("王") + start),
+                     qPrintable(tip.left(40)));
+            QVERIFY2(tip.size() <= ShownChars + 1, field);
+            QVERIFY(tip.endsWith(QChar(0x2026)));
+        }
     }
 
     void signalsOfTheOperator()
