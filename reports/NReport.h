@@ -57,6 +57,9 @@ private:
     void buildOae(bool demo);
     void fitParts(NReportInfoBase *info);
     void fitResultLines(NReportInfoBase *info, int height);
+    void fitFoot(NReportInfoBase *info, int headLeast);
+    // The foot's font is never drawn smaller than this to keep the chart.
+    static constexpr int MinFootPointSize = 6;
     int chartRoom(int headLeast, int infoLeast) const;
     void placeParts(NReportInfoBase *info);
 
