@@ -66,6 +66,7 @@ private slots:
     void viewBlocksAtTheirBound();
     void viewShowsItsFirstBlocks_data();
     void viewShowsItsFirstBlocks();
+    void viewerOfAMillionLinesShowsItsStart();
     void longRemarkPictures_data();
     void longRemarkPictures();
 
@@ -843,6 +844,36 @@ void TestSubjectRecord::viewShowsItsFirstBlocks()
     else
         QVERIFY(QString(remark).remove(QLatin1Char('\n'))
                     .startsWith(QString(viewed).chopped(2).remove(QLatin1Char('\n'))));
+}
+
+// The page's viewer with an imported remark of a million line breaks lays
+// out its first blocks only.
+void TestSubjectRecord::viewerOfAMillionLinesShowsItsStart()
+{
+    SubjectInfo s = sampleSubject();
+    s.remark = QStringLiteral("复查") + QString(1000000, QLatin1Char('\n')) + QStringLiteral("x");
+    const auto page = shownRecord(s);
+    int blocks = 0;
+    QString last;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            auto *view = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
+            if (view && dialog->isVisible()) {
+                blocks = view->document()->blockCount();
+                last = view->document()->lastBlock().text();
+                dialog->reject();
+                poll.stop();
+                return;
+            }
+        }
+    });
+    poll.start(10);
+    emit part<QLabel>(page.get(), "labelDetail")->linkActivated(QStringLiteral("remark"));
+    QVERIFY(!poll.isActive());
+    QCOMPARE(blocks, RecordDetailText::ViewBlocks + 1);
+    QCOMPARE(last, QString(QChar(0x2026)));
 }
 
 void TestSubjectRecord::longRemarkPictures_data()
