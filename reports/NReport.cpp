@@ -138,6 +138,10 @@ void NReport::fitParts(NReportInfoBase *info)
     m_head->setHeightLimit(-1);
     info->setResultLineLimit(-1);
     info->setFootExtraRowLimit(-1);
+    if (m_footFontDrawnSmaller) {
+        info->setInfoFont(m_footFontAsSet);
+        m_footFontDrawnSmaller = false;
+    }
     const int headWhole = m_head->headHeight();
     // The chart's room is largest beside no head and no diagnosis: a page
     // whose parts fit even then (most pages) is left as it is without
@@ -199,6 +203,8 @@ void NReport::fitFoot(NReportInfoBase *info, int headLeast)
     int low = 2 * MinFootPointSize, high = int(2 * font.pointSizeF());
     if (high <= low)
         return;
+    m_footFontAsSet = font;
+    m_footFontDrawnSmaller = true;
     while (high - low > 1) {
         const int middle = (low + high) / 2;
         font.setPointSizeF(middle / 2.0);
