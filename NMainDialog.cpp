@@ -440,13 +440,13 @@ void NMainDialog::onExitApp()
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-// A test page that holds a test or a diagnosis not yet stored asks its own
-// question first, as its back button does; every one open must be let go.
+// A test page that holds a test or a diagnosis not yet stored asks first,
+// naming what would be lost; every one open must be let go.
 bool NMainDialog::mayQuit()
 {
     const QList<NAudiometerTest *> testPages = findChildren<NAudiometerTest *>();
     for (NAudiometerTest *page : testPages)
-        if (!page->isHidden() && !page->mayLeave())
+        if (!page->isHidden() && !page->mayQuit())
             return false;
     return true;
 }

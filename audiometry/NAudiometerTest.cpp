@@ -3,6 +3,7 @@
 
 #include "audiometry/NONIDTest.h"
 #include "audiometry/NPureToneTest.h"
+#include "audiometry/QuitQuestion.h"
 #include "audiometry/NSpeechTest.h"
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
@@ -572,9 +573,23 @@ bool NAudiometerTest::isNothingUnsaved() const
 
 bool NAudiometerTest::mayLeave()
 {
+    return mayGo(false);
+}
+
+bool NAudiometerTest::mayQuit()
+{
+    return mayGo(true);
+}
+
+bool NAudiometerTest::mayGo(bool quitting)
+{
     const bool nothingUnsaved = isNothingUnsaved();
     if (nothingUnsaved && ui->btnUpdateDiagnosis->isHidden())
         return true;
+    if (quitting)
+        return ask(NMessageBox::Question, tr("信息未保存"),
+                   QuitQuestion::text(subjectInfo, testInfo, !nothingUnsaved),
+                   QuitQuestion::confirmText()) == 1;
     const QString text =
         nothingUnsaved ? tr("诊断信息尚未保存，直接返回将导致修改丢失，是否继续？")
                        : tr("该受试者数据尚未保存，直接返回将导致测试数据丢失，是否继续？");

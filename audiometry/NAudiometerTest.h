@@ -42,6 +42,8 @@ public:
     // diagnosis that is not stored, else when the operator goes on past the
     // page's question.
     bool mayLeave();
+    // The same when the station is closed, asked in the words of closing.
+    bool mayQuit();
 
 signals:
     void signal_back();
@@ -86,6 +88,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool mayGo(bool quitting);
     void onUpdateAuxiliaryDiagnosis(const QString &text);
     void clearDiagnosisTexts();
     void setButtonsState(bool saved, bool diagnosisEdited);

@@ -1,5 +1,6 @@
 #include "nControls/BoundedLineEdit.h"
 
+#include "common/LineBreaks.h"
 #include "nControls/BoundedTextEdit.h"
 #include "nControls/NTimedDialog.h"
 
@@ -23,7 +24,17 @@ void BoundedLineEdit::setCharacterLimit(int characters)
 
 QString BoundedLineEdit::limitedLine(const QString &text, int characters)
 {
-    return BoundedTextEdit::limitedPlainText(text, characters, 1);
+    // A text that begins with blank lines (a copy taken from the line
+    // above) brings its first line that holds text.
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (LineBreaks::breaksLine(c.unicode()))
+            from = i + 1;
+        else if (!c.isSpace())
+            break;
+    }
+    return BoundedTextEdit::limitedPlainText(from > 0 ? text.mid(from) : text, characters, 1);
 }
 
 QString BoundedLineEdit::roomFor(const QString &text) const

@@ -16,7 +16,8 @@ public:
     void setCharacterLimit(int characters);
     int characterLimit() const { return m_characters; }
 
-    // The start of a text that one line of the box holds.
+    // The start of a text's first line that holds more than blanks, as far
+    // as one line of the box holds it.
     static QString limitedLine(const QString &text, int characters);
 
 signals:

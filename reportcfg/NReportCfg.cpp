@@ -104,12 +104,12 @@ void NReportCfg::loadCfg()
         name = QPrinterInfo::defaultPrinterName();
         selected = QPrinterInfo::defaultPrinter();
     }
-    ui->comboBoxPrinter->setCurrentText(name);
-    // With no default printer the list still shows one: its papers are the
-    // ones offered, as when it is picked by hand.
-    const int shown = ui->comboBoxPrinter->currentIndex();
-    if (selected.isNull() && shown >= 0 && shown < printers.size())
-        selected = printers.at(shown);
+    // The list shows what printing will use: with no printer stored and no
+    // default, no choice, until the operator picks one.
+    if (selected.isNull())
+        ui->comboBoxPrinter->setCurrentIndex(-1);
+    else
+        ui->comboBoxPrinter->setCurrentText(name);
     fillPaperSizes(selected);
 }
 
@@ -202,8 +202,10 @@ void NReportCfg::on_btnPrinterTest_clicked()
 {
     const QPageSize *paper = currentPaper();
     QString problem;
-    if (ui->comboBoxPrinter->currentText().isEmpty())
+    if (printers.isEmpty())
         problem = tr("没有可用的打印机");
+    else if (ui->comboBoxPrinter->currentText().isEmpty())
+        problem = tr("请选择打印机");
     else if (!paper)
         problem = tr("打印机没有可用的纸张");
     else if (!PrintPaper::marginsFit(*paper, margins))

@@ -137,18 +137,24 @@ void NReport::fitParts(NReportInfoBase *info)
 {
     m_head->setHeightLimit(-1);
     info->setResultLineLimit(-1);
+    info->setFootExtraRowLimit(-1);
+    if (m_footFontDrawnSmaller) {
+        info->setInfoFont(m_footFontAsSet);
+        m_footFontDrawnSmaller = false;
+    }
     const int headWhole = m_head->headHeight();
-    const int infoWhole = info->contentHeight();
     // The chart's room is largest beside no head and no diagnosis: a page
     // whose parts fit even then (most pages) is left as it is without
     // laying its information block out again at one diagnosis line.
     const int subjectHeight = m_subject->heightToPrint();
-    if (headWhole + infoWhole <= PageHeight - subjectHeight - chartRoom(0, 0))
+    if (headWhole + info->contentHeight() <= PageHeight - subjectHeight - chartRoom(0, 0))
         return;
     info->setResultLineLimit(1);
+    const int headLeast = qMin(m_head->heightWithoutText(), headWhole);
+    fitFoot(info, headLeast);
     const int infoLeast = info->contentHeight();
     info->setResultLineLimit(-1);
-    const int headLeast = qMin(m_head->heightWithoutText(), headWhole);
+    const int infoWhole = info->contentHeight();
     const int room = PageHeight - subjectHeight - chartRoom(headLeast, infoLeast);
     if (headWhole + infoWhole <= room)
         return;
@@ -161,6 +167,52 @@ void NReport::fitParts(NReportInfoBase *info)
     // pictures smaller.
     m_head->setHeightLimit(qMax(0, qMin(headLeast, room - infoLeast) + headGets));
     fitResultLines(info, room - m_head->headHeight());
+}
+
+// The foot's rows beyond its own lines, and then its font, give way where
+// the block at one diagnosis line would take the chart's room (a foot font
+// of 28 pt and more in a hand-edited settings file).
+void NReport::fitFoot(NReportInfoBase *info, int headLeast)
+{
+    const int subjectHeight = m_subject->heightToPrint();
+    const auto fitsBeside = [&](int head) {
+        const int least = info->contentHeight();
+        return head + least <= PageHeight - subjectHeight - chartRoom(head, least);
+    };
+    const auto fits = [&] { return fitsBeside(headLeast); };
+    if (fits())
+        return;
+    info->setFootExtraRowLimit(0);
+    const int bare = info->contentHeight();
+    const double lineHeight = info->lineHeight();
+    const int spare = PageHeight - subjectHeight - chartRoom(headLeast, bare) - headLeast - bare;
+    int extra = lineHeight > 0 && spare > 0 ? int(spare / lineHeight) : 0;
+    info->setFootExtraRowLimit(extra);
+    while (extra > 0 && !fits())
+        info->setFootExtraRowLimit(--extra);
+    // Beside a head that needs the room (its pictures are drawn smaller
+    // then) the font stays; it gives way only where the block's own lines
+    // would take the chart's room beside the head at its smallest.
+    m_head->setHeightLimit(0);
+    const int headSmallest = m_head->headHeight();
+    m_head->setHeightLimit(-1);
+    if (fitsBeside(headSmallest))
+        return;
+    // The largest size, in half points, at which those lines fit.
+    QFont font = info->infoFont();
+    int low = 2 * MinFootPointSize, high = int(2 * font.pointSizeF());
+    if (high <= low)
+        return;
+    m_footFontAsSet = font;
+    m_footFontDrawnSmaller = true;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        font.setPointSizeF(middle / 2.0);
+        info->setInfoFont(font);
+        (fitsBeside(headSmallest) ? low : high) = middle;
+    }
+    font.setPointSizeF(low / 2.0);
+    info->setInfoFont(font);
 }
 
 // As many diagnosis lines as the height holds, at least one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QFrame>
 #include <QRect>
 
@@ -57,6 +58,13 @@ private:
     void buildOae(bool demo);
     void fitParts(NReportInfoBase *info);
     void fitResultLines(NReportInfoBase *info, int height);
+    void fitFoot(NReportInfoBase *info, int headLeast);
+    // The foot's font is never drawn smaller than this to keep the chart.
+    static constexpr int MinFootPointSize = 6;
+    // The foot's font as its settings give it, while the page draws it
+    // smaller.
+    QFont m_footFontAsSet;
+    bool m_footFontDrawnSmaller = false;
     int chartRoom(int headLeast, int infoLeast) const;
     void placeParts(NReportInfoBase *info);
 

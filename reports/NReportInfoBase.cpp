@@ -65,6 +65,14 @@ int NReportInfoBase::contentHeight() const
     return qRound(m_contentRect.height());
 }
 
+void NReportInfoBase::setFootExtraRowLimit(int rows)
+{
+    if (rows == m_footExtraRowLimit)
+        return;
+    m_footExtraRowLimit = rows;
+    updateLayout();
+}
+
 void NReportInfoBase::setResultLineLimit(int lines)
 {
     if (lines == m_resultLineLimit)
@@ -271,6 +279,8 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     // free text and the kind's margin below them, stays on the page.
     const int lineCount = lines[1].isEmpty() ? 1 : 2;
     int rowsLeft = h > 0 ? int((NReport::PageHeight - y0 - 2 * h - 50) / h) : lineCount;
+    if (m_footExtraRowLimit >= 0)
+        rowsLeft = qMin(rowsLeft, lineCount + m_footExtraRowLimit);
     rowsLeft = qMax(lineCount, rowsLeft);
     double top = y0, y = y0;
     for (int k = 0; k < 2; ++k) {

@@ -50,6 +50,10 @@ public:
     // holds), the last one ending in "…" when text is left over.
     void setResultLineLimit(int lines);
     int resultLineLimit() const { return m_resultLineLimit; }
+    // The rows the foot's lines may take beyond their own one or two when a
+    // text is wider than its column (below 0: as many as the page holds);
+    // the report page gives them only room its chart does not need.
+    void setFootExtraRowLimit(int rows);
     bool resultCut() const { return m_resultCut; }
     // Font height times the line-space factor: one line of the block.
     double lineHeight() const;
@@ -141,6 +145,7 @@ protected:
     QPixmap m_logoPixmap;
     QRect m_logoRect;
     int m_resultLineLimit = -1;
+    int m_footExtraRowLimit = -1;
     bool m_resultCut = false;
 
 };

@@ -73,7 +73,9 @@ QString RecordDetailText::inOneLine(const QString &value, const QFont &font, qre
 }
 
 // The fields go on a line while they fit it and a field that does not fit
-// begins the next: the label never breaks a field, each at most a line.
+// begins the next: the label never breaks a field. A value shows whole as
+// far as a line of its own holds it after its caption; only what lies
+// beyond that line is cut.
 QString RecordDetailText::fieldsParagraph(const SubjectInfo &s) const
 {
     const QString pairs[][2] = {
@@ -91,7 +93,8 @@ QString RecordDetailText::fieldsParagraph(const SubjectInfo &s) const
     qreal x = 0;
     for (const auto &pair : pairs) {
         const QString caption = joinedCaption(pair[0]);
-        const QString value = inOneLine(pair[1], m_font, m_width / 2.0);
+        const QString value =
+            inOneLine(pair[1], m_font, line - metrics.horizontalAdvance(caption));
         const qreal width = metrics.horizontalAdvance(caption + value);
         if (x > 0 && x + spacing + width > line) {
             pieces += QLatin1String("<br>");
@@ -145,9 +148,19 @@ QString RecordDetailText::remarkParagraph(const QString &remark)
     if (m_remarkCut) {
         shown = held(tail, &lines);
         QString kept = start.left(shown);
+        bool lineFeedDropped = false;
         while (!kept.isEmpty() &&
-               (QChar(kept.back()).isSpace() || QChar(kept.back()) == QChar(0x200B)))
+               (QChar(kept.back()).isSpace() || QChar(kept.back()) == QChar(0x200B))) {
+            // A line dropped at the end (a remark that begins with blank
+            // lines) leaves its room to the padding below; a carriage
+            // return with its line feed is one break.
+            const QChar last = kept.back();
+            if (LineBreaks::breaksLine(last.unicode()) &&
+                !(last == QLatin1Char('\r') && lineFeedDropped))
+                --lines;
+            lineFeedDropped = last == QLatin1Char('\n');
             kept.chop(1);
+        }
         if (!kept.isEmpty() && QChar(kept.back()).isHighSurrogate())
             kept.chop(1);
         html += shownAsWritten(kept) + Ellipsis +
@@ -164,8 +177,17 @@ QString RecordDetailText::remarkParagraph(const QString &remark)
 QString RecordDetailText::inViewBlocks(const QString &remark)
 {
     QString blocks;
-    blocks.reserve(remark.size() + remark.size() / ViewBlockChars + 1);
+    int count = 1;
     int from = 0;
+    // Each new block begins after a line feed, unless it is one too many.
+    const auto newBlock = [&] {
+        if (++count <= ViewBlocks) {
+            blocks += QLatin1Char('\n');
+            return true;
+        }
+        blocks += QLatin1Char('\n') + QString(Ellipsis);
+        return false;
+    };
     while (from < remark.size()) {
         int end = remark.indexOf(QLatin1Char('\n'), from);
         const bool ended = end >= 0;
@@ -186,12 +208,16 @@ QString RecordDetailText::inViewBlocks(const QString &remark)
                     cut = from + back;
             }
             blocks += QStringView(remark).mid(from, cut - from);
-            blocks += QLatin1Char('\n');
+            if (!newBlock())
+                return blocks;
             from = cut;
         }
         blocks += QStringView(remark).mid(from, end - from);
-        if (ended)
+        // A last line feed leaves only an empty block: nothing is cut.
+        if (ended && end + 1 == remark.size())
             blocks += QLatin1Char('\n');
+        else if (ended && !newBlock())
+            return blocks;
         from = end + 1;
     }
     return blocks;

@@ -7,9 +7,9 @@
 #include <QString>
 
 // The subject block of the record page, for a label of the given font and
-// width. The fields but the remark stand in one paragraph, each value in at
-// most half the width (a longer one cut, ending in "…") and each field whole
-// on one line; the remark stands
+// width. The fields but the remark stand in one paragraph, each field whole
+// on one line, its value cut (ending in "…") only where a line of its own
+// cannot hold it; the remark stands
 // below them in RemarkLines lines from its start, a cut one followed by a
 // link to the whole. The block always takes the remark's lines, so the test
 // list below it stands where it stands with a short remark. Whatever their
@@ -33,8 +33,11 @@ public:
 
     // The whole remark for a viewer that lays out only what it shows: a
     // paragraph longer than ViewBlockChars goes on in the next one, broken
-    // where a line may break, so no paragraph costs more than it shows.
+    // where a line may break, so no paragraph costs more than it shows; the
+    // first ViewBlocks paragraphs show, and a last one of "…" when more are
+    // left (an imported remark of a million line breaks).
     static constexpr int ViewBlockChars = 2000;
+    static constexpr int ViewBlocks = 1000;
     static QString inViewBlocks(const QString &remark);
 
 private:

@@ -174,6 +174,22 @@
         <translation>Continue to back</translation>
     </message>
     <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>受试者“%1”的%2尚未保存，关闭软件将导致测试数据丢失，是否继续关闭？</source>
+        <translation>The %2 of subject "%1" is not saved. Closing the software will lose its test data. Continue closing?</translation>
+    </message>
+    <message>
+        <source>受试者“%1”的%2的诊断信息尚未保存，关闭软件将导致修改丢失，是否继续关闭？</source>
+        <translation>The diagnosis of the %2 of subject "%1" is not saved. Closing the software will lose the change. Continue closing?</translation>
+    </message>
+    <message>
+        <source>继续关闭</source>
+        <translation>Close Anyway</translation>
+    </message>
+    <message>
         <source>诊断覆盖</source>
         <translation>Diagnostic Coverage</translation>
     </message>

@@ -606,6 +606,10 @@
         <translation>No printer is available</translation>
     </message>
     <message>
+        <source>请选择打印机</source>
+        <translation>Please select a printer</translation>
+    </message>
+    <message>
         <location filename="../../reportcfg/NReportCfg.cpp" line="202"/>
         <source>打印机没有可用的纸张</source>
         <translation>The printer offers no paper size</translation>

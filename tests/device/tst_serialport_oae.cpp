@@ -3,7 +3,10 @@
 
 #include "LinkTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSerialPort>
+#include <QTimer>
 #include <QtTest>
 
 #include <iterator>
@@ -119,14 +122,30 @@ private slots:
         QVERIFY(waitConnected());
         QVERIFY(QTest::qWaitFor([&] { return !clocks->isEmpty(); }, 30000));
         QCOMPARE(clocks->first().at(0).toString(), QStringLiteral("202106151030"));
-        // Probes name no serial number and carry no data.
+        // The pace is made by the link's repeating 500 ms timer.
+        bool paced = false;
+        for (QTimer *timer : link->findChildren<QTimer *>())
+            paced |= timer->isActive() && !timer->isSingleShot() && timer->interval() == 500;
+        QVERIFY(paced);
+        // The probes as the station sends them, timed in its own process: a
+        // busy machine delays a timer, never fires it before its time, so
+        // over ten intervals the mean is at least the interval less the
+        // coarse timer's 5 % and less one interval for a late first probe.
+        auto *port = link->findChild<QSerialPort *>();
+        QVERIFY(port);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> sent;
+        connect(port, &QSerialPort::bytesWritten, this, [&] { sent << clock.elapsed(); });
+        QVERIFY(QTest::qWaitFor([&] { return sent.size() >= 11; }, 60000));
+        disconnect(port, &QSerialPort::bytesWritten, this, nullptr);
+        const double mean = double(sent.last() - sent.first()) / (sent.size() - 1);
+        QVERIFY2(mean >= 475 - 500 / 10.0, qPrintable(QString::number(mean)));
+        // What was sent were probes: they name no serial number and carry
+        // no data.
         QVERIFY(sim->waitForLines(QStringLiteral("request "), 3, 30000));
         for (const QString &line : sim->lines(QStringLiteral("request ")))
             QCOMPARE(line.section(' ', 2), QStringLiteral("1 000000000 -"));
-        const QStringList probes = requests(1);
-        const double mean =
-            double(timeOf(probes.last()) - timeOf(probes.first())) / (probes.size() - 1);
-        QVERIFY2(mean >= 400 && mean <= 600, qPrintable(QString::number(mean)));
     }
 
     void recordRequestReturnsRecords()

@@ -290,7 +290,8 @@ int main(int argc, char *argv[])
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
     // A CUPS of the tour's own with one queue and no default printer: the
-    // report print page must still offer that queue's papers.
+    // report print page offers that queue and shows no choice, as printing
+    // finds none until one is picked.
     CupsTestQueue cups;
     exports = freshFolder(QStringLiteral("exports"));
     uploads = freshFolder(QStringLiteral("uploads"));
@@ -583,8 +584,11 @@ int main(int argc, char *argv[])
             shoot(QStringLiteral("12_report_print_page"));
             if (!cups.problem().isEmpty())
                 qWarning("no CUPS for the print page: %s", qPrintable(cups.problem()));
-            else if (printer->currentText() != cups.queueName() || paper->count() == 0)
-                faults << QStringLiteral("print page shows printer \"%1\" with %2 papers")
+            else if (printer->findText(cups.queueName()) < 0 || !printer->currentText().isEmpty() ||
+                     paper->count() != 0)
+                faults << QStringLiteral("print page offers %1 printers and shows \"%2\" with %3 "
+                                         "papers")
+                              .arg(printer->count())
                               .arg(printer->currentText())
                               .arg(paper->count());
             clickLater("btnTest");

@@ -363,6 +363,11 @@ private slots:
                 << road << QStringLiteral("双耳听力正常\r\n") << QStringLiteral("双耳听力正常");
             QTest::addRow("%s, a title", road)
                 << road << QStringLiteral("轻度听力损失") << QStringLiteral("轻度听力损失");
+            QTest::addRow("%s, a title after a line break", road)
+                << road << QStringLiteral("\n双耳听力正常") << QStringLiteral("双耳听力正常");
+            QTest::addRow("%s, a title after blank lines", road)
+                << road << QStringLiteral("\r\n  \n\u2029轻度听力损失\n其余")
+                << QStringLiteral("轻度听力损失");
         }
     }
     void titleIsOneLineOnEveryRoad()
@@ -400,6 +405,47 @@ private slots:
             QTRY_COMPARE(notices, 1);
             QCOMPARE(texts, QStringList{QStringLiteral("此处最多可输入4096个字、1行，超出的部分未保留。")});
         }
+    }
+
+    // An input method's text goes in as its first line that holds text, as
+    // far as the box has room: Qt's own length bound alone would take its
+    // line breaks in.
+    void titleInputMethodTextIsOneLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("two lines") << QString() << QStringLiteral("听力\n正常") << QStringLiteral("听力");
+        QTest::newRow("a carriage return") << QStringLiteral("双耳") << QStringLiteral("正常\r\n")
+                                           << QStringLiteral("双耳正常");
+        QTest::newRow("a leading line break") << QString() << QStringLiteral("\n听力正常")
+                                              << QStringLiteral("听力正常");
+        QTest::newRow("4,096 characters") << QString() << QString(4096, QChar(0x542C))
+                                          << QString(4096, QChar(0x542C));
+        QTest::newRow("one line") << QStringLiteral("双耳") << QStringLiteral("正常")
+                                  << QStringLiteral("双耳正常");
+    }
+    void titleInputMethodTextIsOneLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, committed);
+        QFETCH(QString, kept);
+        NEditDiagnosticTmpl editor;
+        editor.show();
+        auto *title = editor.findChild<BoundedLineEdit *>(QStringLiteral("editTitle"));
+        int notices = 0;
+        QStringList texts;
+        QTimer closer;
+        closeNoticesAsTheyShow(&closer, &notices, &texts);
+        QSignalSpy cut(title, &BoundedLineEdit::insertedTextCut);
+        title->setText(before);
+        title->end(false);
+        QInputMethodEvent composed;
+        composed.setCommitString(committed);
+        QApplication::sendEvent(title, &composed);
+        QCOMPARE(title->text(), kept);
+        QCOMPARE(editor.title(), kept);
+        QCOMPARE(cut.count(), before + committed == kept ? 0 : 1);
     }
 
     // Typed characters and an input method's text stop at 4,096; the

@@ -170,6 +170,8 @@ private slots:
     void longNumberAndNameArePrintedWholeInTheirFields();
     void reportKeepsItsParts_data();
     void reportKeepsItsParts();
+    void footKeepsToItsBand_data();
+    void footKeepsToItsBand();
     void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
     void headTextIsCutWhereTheChartWouldLoseItsRoom();
     void headEditorRoomIsWhatThePageLeaves();
@@ -595,6 +597,71 @@ void TestReportPage::reportKeepsItsParts()
     const QTextEdit *text = page.head()->textEdit();
     if (text->isVisibleTo(page.head()))
         QVERIFY(text->geometry().bottom() <= headRect.height());
+}
+
+void TestReportPage::footKeepsToItsBand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("points");
+    for (const char *language : {"zh", "en"})
+        for (double points : {12.0, 24.0, 27.0, 28.0, 32.0, 48.0, 72.0})
+            QTest::addRow("puretone %s, %g pt", language, points) << "puretone" << language << points;
+    for (const char *kind : {"onid", "oae"})
+        for (double points : {28.0, 32.0, 72.0})
+            QTest::addRow("%s zh, %g pt", kind, points) << kind << "zh" << points;
+}
+
+// A foot font of any size the settings file may hold (the editors offer up
+// to 72 pt, a hand-edited file holds more): the foot's rows never take the
+// chart's room, so the audiogram keeps its whole scale and table.
+void TestReportPage::footKeepsToItsBand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, language);
+    QFETCH(double, points);
+    ReportStation station(language);
+    const char category = categoryOf(kind);
+    TestInfo test = sampleTest(kind);
+    if (kind == QLatin1String("puretone"))
+        test.testData = profoundlyDeafEars();
+    if (kind == QLatin1String("onid"))
+        test.testData = threeOnidRecords();
+    NReport ordinary(category, false, test.subType, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+    const QString group = kind == QLatin1String("onid") ? QStringLiteral("Report_Info_1")
+                                                        : QStringLiteral("Report_Info");
+    ReportStation::setValue(category, group + QStringLiteral("/FontPointSize"), points);
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-foot-%1-%2-%3pt.png").arg(kind, language).arg(points));
+    const QRect chart = page.chartGeometry(), info = page.infoGeometry();
+    QCOMPARE(chart.bottom() + 1, info.top());
+    QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    if (kind == QLatin1String("puretone")) {
+        QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
+                 qPrintable(QString::number(chart.height())));
+        for (bool left : {true, false}) {
+            const NAudiogram *audiogram =
+                left ? page.pureToneChart()->leftChart() : page.pureToneChart()->rightChart();
+            const NAudiogram *usualAudiogram = left ? ordinary.pureToneChart()->leftChart()
+                                                    : ordinary.pureToneChart()->rightChart();
+            QVERIFY(chart.contains(QRect(audiogram->mapTo(&page, QPoint(0, 0)),
+                                         audiogram->size())));
+            QVERIFY(samePicture(widgetPicture(image, audiogram, &page),
+                                widgetPicture(usual, usualAudiogram, &ordinary)));
+        }
+    } else if (kind == QLatin1String("onid")) {
+        auto *onid = static_cast<NONIDReportChart *>(page.chart());
+        QVERIFY(onid->totalResultTable() && onid->totalResultTable()->isVisibleTo(onid));
+        QVERIFY(chart.contains(QRect(onid->recordTables().first()->mapTo(&page, QPoint(0, 0)),
+                                     onid->recordTables().first()->size())));
+    } else {
+        QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
+                 qPrintable(QString::number(chart.height())));
+    }
 }
 
 // The diagnosis keeps every line as long as the chart keeps its room; the

@@ -1,13 +1,15 @@
 // The main window closed in the middle of a test, in the real main window of
 // an audiometer login with thresholds entered from the device link: the exit
-// button and a close of the window ask the test page's own question first
-// and end the station only when the operator goes on; Return and Escape on
-// the question keep the test. With nothing unsaved the station ends at once.
+// button and a close of the window ask first, in the words of closing the
+// station and naming the subject and the test whose data would be lost, and
+// end the station only when the operator goes on; Return and Escape on the
+// question keep the test. With nothing unsaved the station ends at once.
 
 #include "../audiometry/AudiometerStatus.h"
 #include "NMainDialog.h"
 #include "audiometry/NAudiometerTest.h"
 #include "audiometry/NPureToneTest.h"
+#include "audiometry/QuitQuestion.h"
 #include "common/GlobalHelpers.h"
 #include "device/NDeviceMsg.h"
 #include "device/NSerialPort.h"
@@ -146,6 +148,8 @@ private slots:
     void closeWithThresholdsEnteredAsks();
     void nothingUnsavedQuitsAtOnce_data();
     void nothingUnsavedQuitsAtOnce();
+    void longNameStaysBoundedInTheQuestion();
+    void editedDiagnosisOfAStoredTestAsks_data();
     void editedDiagnosisOfAStoredTestAsks();
 
 private:
@@ -165,6 +169,10 @@ private:
     std::unique_ptr<XTestKeyboard> keyboard;
 #endif
     QStringList asked;
+    // The confirm button's text of each question.
+    QStringList confirmTexts;
+    // When set, the first question is kept as a picture of this name.
+    QString questionPicture;
     QPointer<QTimer> answering;
     // On an X server: the keys or the close message could not be sent.
     bool realInputMissing = false;
@@ -219,6 +227,12 @@ void TestCloseMidTest::answerWhenAsked(Answer answer)
         *answered = dialog;
         // The box breaks its text into lines.
         asked << shownTexts(dialog).remove(QLatin1Char('\n'));
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("btnQuestion_confirm"));
+        confirmTexts << (confirm ? confirm->text() : QString());
+        if (!questionPicture.isEmpty()) {
+            saveTestPicture(dialog, questionPicture);
+            questionPicture.clear();
+        }
         if (given == Answer::GoOn || given == Answer::Cancel || given == Answer::NotAsked) {
             const char *button =
                 given == Answer::GoOn ? "btnQuestion_confirm" : "btnQuestion_cancel";
@@ -325,11 +339,15 @@ void TestCloseMidTest::closeWithThresholdsEnteredAsks()
     // The operator may be on another page: the test page still holds the test.
     window->showSubjectPage();
     asked.clear();
+    confirmTexts.clear();
+    if (route == Route::ExitButton && answer == Answer::Cancel)
+        questionPicture = QStringLiteral("closequestion_livetest_zh");
     QCOMPARE(runAndClose(route, answer), quits);
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked.first().contains(
-                 QStringLiteral("该受试者数据尚未保存，直接返回将导致测试数据丢失，是否继续？")),
+    QVERIFY2(asked.first().contains(QStringLiteral(
+                 "受试者“张三”的纯音听力测试尚未保存，关闭软件将导致测试数据丢失，是否继续关闭？")),
              qPrintable(asked.first()));
+    QCOMPARE(confirmTexts, QStringList{QStringLiteral("继续关闭")});
     QCOMPARE(window->isVisible(), !quits || route == Route::ExitButton);
     // What was entered is still there to be stored.
     QVERIFY(!liveTestPage()->isHidden());
@@ -366,15 +384,55 @@ void TestCloseMidTest::nothingUnsavedQuitsAtOnce()
     QCOMPARE(asked, QStringList());
 }
 
+// A name from an import, stored whole, is named by its start.
+void TestCloseMidTest::longNameStaysBoundedInTheQuestion()
+{
+    SubjectInfo subject;
+    subject.lastName = QString(1 << 20, QChar(0x738B));
+    TestInfo test;
+    const QString text = QuitQuestion::text(subject, test, true);
+    QVERIFY(text.startsWith(QStringLiteral("受试者“") + QString(64, QChar(0x738B)) + QChar(0x2026) + QStringLiteral("”")));
+    QVERIFY2(text.size() < 150, qPrintable(QString::number(text.size())));
+}
+
+void TestCloseMidTest::editedDiagnosisOfAStoredTestAsks_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("confirm");
+    QTest::newRow("zh") << "zh"
+                        << QStringLiteral("受试者“李四”的纯音听力测试（2024-06-01 "
+                                          "09:30:00）的诊断信息尚未保存，关闭软件将导致修改丢"
+                                          "失，是否继续关闭？")
+                        << QStringLiteral("继续关闭");
+    QTest::newRow("en") << "en"
+                        << QStringLiteral("The diagnosis of the PT Test (2024-06-01 09:30:00) of "
+                                          "subject \"Si Li\" is not saved. Closing the software "
+                                          "will lose the change. Continue closing?")
+                        << QStringLiteral("Close Anyway");
+}
+
 // The subject page's test viewer with a stored test's diagnosis changed
-// and not stored: its own question, and the station stays on Return.
+// and not stored, while the operator is on the test page: the question
+// names the subject and the test, and the station stays on Return.
 void TestCloseMidTest::editedDiagnosisOfAStoredTestAsks()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, question);
+    QFETCH(QString, confirm);
+    useStationLanguage(language);
     NSubjectMsg *subjects = qobject_cast<NSubjectMsg *>(window->page(NMainDialog::SubjectPage));
     QVERIFY(subjects);
     SubjectInfo subject;
     subject.subjectId = QStringLiteral("0123456789abcdef0123456789abcdef");
     subject.birthday = QStringLiteral("19800101");
+    if (language == QLatin1String("en")) {
+        subject.lastName = QStringLiteral("Li");
+        subject.name = QStringLiteral("Si");
+    } else {
+        subject.lastName = QStringLiteral("李");
+        subject.name = QStringLiteral("四");
+    }
     TestInfo test;
     test.testNumber = QStringLiteral("AB4C240601093000");
     test.testDateTime = QStringLiteral("2024-06-01 09:30:00");
@@ -388,13 +446,21 @@ void TestCloseMidTest::editedDiagnosisOfAStoredTestAsks()
     QVERIFY(viewer && !viewer->isHidden());
     viewer->findChild<QTextEdit *>(QStringLiteral("editResult"))
         ->setPlainText(QStringLiteral("正常，复查"));
+    window->showTestPage();
     asked.clear();
-    QVERIFY(!runAndClose(Route::ExitButton, Answer::ReturnKey));
-    QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked.first().contains(
-                 QStringLiteral("诊断信息尚未保存，直接返回将导致修改丢失，是否继续？")),
+    confirmTexts.clear();
+    questionPicture = QStringLiteral("closequestion_diagnosis_") + language;
+    const bool quitOnReturn = runAndClose(Route::ExitButton, Answer::ReturnKey);
+    const bool quitOnGoOn = runAndClose(Route::ExitButton, Answer::GoOn);
+    useStationLanguage(QStringLiteral("zh"));
+    QVERIFY(!quitOnReturn);
+    QVERIFY(quitOnGoOn);
+    QCOMPARE(asked.size(), 2);
+    // The box breaks English lines at spaces.
+    QVERIFY2(QString(asked.first()).remove(QLatin1Char(' ')).contains(
+                 QString(question).remove(QLatin1Char(' '))),
              qPrintable(asked.first()));
-    QVERIFY(runAndClose(Route::ExitButton, Answer::GoOn));
+    QCOMPARE(confirmTexts.first(), confirm);
 }
 
 QTEST_MAIN(TestCloseMidTest)

@@ -56,10 +56,17 @@ private slots:
     void pictures();
     void longTextsStayInTheirLines_data();
     void longTextsStayInTheirLines();
+    void valuesShowWholeOnTheirLine_data();
+    void valuesShowWholeOnTheirLine();
+    void remarkBeginningWithBlankLinesKeepsItsLines_data();
+    void remarkBeginningWithBlankLinesKeepsItsLines();
     void wholeRemarkOnDemand_data();
     void wholeRemarkOnDemand();
     void viewBlocksAtTheirBound_data();
     void viewBlocksAtTheirBound();
+    void viewShowsItsFirstBlocks_data();
+    void viewShowsItsFirstBlocks();
+    void viewerOfAMillionLinesShowsItsStart();
     void longRemarkPictures_data();
     void longRemarkPictures();
 
@@ -80,19 +87,37 @@ private:
     {
         return part<QWidget>(page, "scrollArea")->mapTo(page, QPoint(0, 0)).y();
     }
-    // The lines the label lays its text out in, at its width.
-    static int laidOutLines(QLabel *label)
+    // How far one more line of the block moves the test list down: Qt's
+    // layout of two lines against one, at the block's font and spacing.
+    static double lineStep(NSubjectRecord *page)
     {
-        QTextDocument doc;
-        doc.setDocumentMargin(0);
-        doc.setDefaultFont(label->font());
-        doc.setHtml(label->text());
-        doc.setTextWidth(label->contentsRect().width());
-        doc.size();
-        int lines = 0;
-        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-            lines += block.layout()->lineCount();
-        return lines;
+        const auto height = [page](const QString &html) {
+            QTextDocument doc;
+            doc.setDocumentMargin(0);
+            doc.setDefaultFont(part<QLabel>(page, "labelDetail")->font());
+            doc.setHtml(html);
+            return doc.size().height();
+        };
+        return height(QStringLiteral("<p style='line-height:150%'>字<br>字</p>")) -
+               height(QStringLiteral("<p style='line-height:150%'>字</p>"));
+    }
+    // The lines the subject's fields take on the page, read from where the
+    // test list stands: a subject without values has its fields on one
+    // line, and every line more moves the list about one step down (a line
+    // of Latin letters is a little higher than one of Chinese): the nearest
+    // whole number, -1 when none is near.
+    int fieldLinesShown(NSubjectRecord *page)
+    {
+        SubjectInfo empty;
+        empty.remark = QStringLiteral("复查");
+        const auto reference = shownRecord(empty);
+        const double lines =
+            1 + (testListTop(page) - testListTop(reference.get())) / lineStep(page);
+        if (qAbs(lines - qRound(lines)) >= 0.4) {
+            qWarning("the test list stands %.2f lines below a subject without values", lines - 1);
+            return -1;
+        }
+        return qRound(lines);
     }
     static QString shownDetail(NSubjectRecord *page)
     {
@@ -167,13 +192,14 @@ void TestSubjectRecord::init()
     station.reset();
     station.reset(new TestStation);
     useStationDay(QDate(2021, 8, 2), 'A');
-    AppGlobals::language = QStringLiteral("zh");
     AppGlobals::onidEnabled = false;
     AppGlobals::users.insert(QStringLiteral("doc"), QStringLiteral("李医生"));
     AppGlobals::devices.clear();
     AppGlobals::devices.insert(QStringLiteral("AB1C2345"), QStringLiteral("诊室一"));
     services = StandInServices();
     servicesInUse.reset(new ServicesInUse(&services));
+    // The station's look: the page is measured in its fonts.
+    useStationLanguage(QStringLiteral("zh"));
 }
 
 void TestSubjectRecord::cleanup()
@@ -574,14 +600,17 @@ void TestSubjectRecord::longTextsStayInTheirLines_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
-    QTest::newRow("remark of 10,000 characters") << int(Remark) << chinese(10000);
-    QTest::newRow("remark of 1 MB words") << int(Remark) << words(1 << 20);
-    QTest::newRow("remark of 1 MB short lines") << int(Remark) << shortLines(1 << 20);
-    QTest::newRow("remark of 1 MB without a break") << int(Remark) << QString(1 << 20, 'x');
-    QTest::newRow("name of 300,000 characters") << int(Name) << chinese(300000);
-    QTest::newRow("name of 1 MB words") << int(Name) << words(1 << 20);
-    QTest::newRow("address of 1 MB lines") << int(Address) << shortLines(1 << 20);
-    QTest::newRow("1 MB in every field") << int(EveryField) << words(1 << 20);
+    // The lines the fields take: a long value has a line of its own.
+    QTest::addColumn<int>("fieldLines");
+    QTest::newRow("remark of 10,000 characters") << int(Remark) << chinese(10000) << 1;
+    QTest::newRow("remark of 1 MB words") << int(Remark) << words(1 << 20) << 1;
+    QTest::newRow("remark of 1 MB short lines") << int(Remark) << shortLines(1 << 20) << 1;
+    QTest::newRow("remark of 1 MB without a break") << int(Remark) << QString(1 << 20, 'x') << 1;
+    QTest::newRow("name of 300,000 characters") << int(Name) << chinese(300000) << 3;
+    QTest::newRow("name of 1 MB words") << int(Name) << words(1 << 20) << 3;
+    QTest::newRow("address of 1 MB lines") << int(Address) << shortLines(1 << 20) << 3;
+    // Sex, age and birthday share a line.
+    QTest::newRow("1 MB in every field") << int(EveryField) << words(1 << 20) << 8;
 }
 
 // The page shows a start of each long text and hands layout about what a
@@ -590,6 +619,7 @@ void TestSubjectRecord::longTextsStayInTheirLines()
 {
     QFETCH(int, field);
     QFETCH(QString, text);
+    QFETCH(int, fieldLines);
     SubjectInfo s = sampleSubject();
     s.remark = QStringLiteral("复查");
     const auto plain = shownRecord(s);
@@ -621,11 +651,90 @@ void TestSubjectRecord::longTextsStayInTheirLines()
     // the remark takes its two lines.
     if (field == Remark)
         QCOMPARE(testListTop(page.get()), plainTop);
-    const int fieldLines =
-        html.section(QStringLiteral("</p>"), 0, 0).count(QStringLiteral("<br>")) + 1;
-    QCOMPARE(laidOutLines(part<QLabel>(page.get(), "labelDetail")), fieldLines + 2);
+    QCOMPARE(fieldLinesShown(page.get()), fieldLines);
     QCOMPARE(html.contains(QStringLiteral("href='remark'")),
              field == Remark || field == EveryField);
+}
+
+void TestSubjectRecord::valuesShowWholeOnTheirLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("fieldLines");
+    const QString chineseAddress =
+        QStringLiteral("广东省深圳市南山区粤海街道科技园南区高新南七道数字技术园B栋三楼三零一室东侧第二间");
+    const QString englishAddress = QStringLiteral(
+        "Flat 12B, Harbour View Mansion, 1088 Queen's Road Central, Sheung Wan, Hong Kong Island");
+    QTest::newRow("zh, 41-character address") << "zh" << chineseAddress << chineseAddress << 2;
+    QTest::newRow("en, 87-character address") << "en" << englishAddress << englishAddress << 2;
+    // Wider than half the line, held whole by a line of its own.
+    const QString longChinese = chineseAddress + QStringLiteral("靠近地铁站一号出口旁边的大楼后门进入");
+    const QString longEnglish =
+        englishAddress + QStringLiteral(", next to the MTR exit A2, second door on the left");
+    QTest::newRow("zh, 59-character address") << "zh" << longChinese << longChinese << 2;
+    // The allergies no longer fit beside it.
+    QTest::newRow("en, 137-character address") << "en" << longEnglish << longEnglish << 3;
+    QTest::newRow("zh, short address") << "zh" << QStringLiteral("北京市海淀区")
+                                       << QStringLiteral("北京市海淀区") << 1;
+    // The identity number no longer fits the first line.
+    QTest::newRow("zh, address with line breaks")
+        << "zh" << QStringLiteral("北京市\n海淀区\r\n中关村\u2029大街")
+        << QStringLiteral("北京市 海淀区 中关村 大街") << 2;
+    QTest::newRow("en, address with line breaks on a line of its own")
+        << "en" << englishAddress.left(40) + QLatin1Char('\n') + englishAddress.mid(40)
+        << englishAddress.left(40) + QLatin1Char(' ') + englishAddress.mid(40) << 2;
+}
+
+// A value shows whole on its line as far as a line of its own holds it,
+// line breaks read as spaces; the fields take the lines the test list's
+// place shows.
+void TestSubjectRecord::valuesShowWholeOnTheirLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(int, fieldLines);
+    useStationLanguage(language);
+    SubjectInfo s = sampleSubject();
+    s.addr = address;
+    const auto page = shownRecord(s);
+    QString tag = QString::fromUtf8(QTest::currentDataTag()).remove(QLatin1Char(','));
+    QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_address_") +
+                                             tag.replace(QLatin1Char(' '), QLatin1Char('_')))
+                 .isEmpty());
+    const int lines = fieldLinesShown(page.get());
+    const QString detail = shownDetail(page.get());
+    useStationLanguage(QStringLiteral("zh"));
+    QVERIFY2(detail.contains(shown), qPrintable(detail));
+    QVERIFY2(!detail.contains(QChar(0x2026)), qPrintable(detail));
+    QCOMPARE(lines, fieldLines);
+}
+
+void TestSubjectRecord::remarkBeginningWithBlankLinesKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("one blank line") << QStringLiteral("\n复查") << false;
+    QTest::newRow("two blank lines") << QStringLiteral("\n\n复查") << true;
+    QTest::newRow("blank lines with carriage returns")
+        << QStringLiteral("\r\n\r\n\r\n复查") << true;
+    QTest::newRow("a line and a blank line") << QStringLiteral("复查\n\n听力下降") << true;
+    QTest::newRow("a million blank lines") << QString(1000000, QLatin1Char('\n')) + "x" << true;
+}
+
+// The block keeps both remark lines whatever the remark begins with: the
+// tests stand where a one-line remark leaves them.
+void TestSubjectRecord::remarkBeginningWithBlankLinesKeepsItsLines()
+{
+    QFETCH(QString, remark);
+    QFETCH(bool, cut);
+    SubjectInfo s = sampleSubject();
+    const auto plain = shownRecord(s);
+    s.remark = remark;
+    const auto page = shownRecord(s);
+    QCOMPARE(testListTop(page.get()), testListTop(plain.get()));
+    QCOMPARE(shownDetail(page.get()).contains(QChar(0x2026)), cut);
 }
 
 void TestSubjectRecord::wholeRemarkOnDemand_data()
@@ -698,6 +807,73 @@ void TestSubjectRecord::viewBlocksAtTheirBound()
         QCOMPARE(QString(viewed).remove(QLatin1Char('\n')), remark);
     else
         QCOMPARE(viewed, remark);
+}
+
+void TestSubjectRecord::viewShowsItsFirstBlocks_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("cut");
+    const auto lines = [](int n) -> QString {
+        return QStringLiteral("复查\n").repeated(n - 1) + QStringLiteral("复查");
+    };
+    QTest::newRow("1,000 lines") << lines(1000) << 1000 << false;
+    QTest::newRow("1,000 lines and a last line feed")
+        << lines(1000) + QLatin1Char('\n') << 1001 << false;
+    QTest::newRow("1,001 lines") << lines(1001) << 1001 << true;
+    QTest::newRow("a million line breaks") << QString(1000000, QLatin1Char('\n')) << 1001 << true;
+    QTest::newRow("1,000 blocks of a long paragraph")
+        << QString(1000 * 2000, QLatin1Char('a')) << 1000 << false;
+    QTest::newRow("1,000 blocks and a letter of a long paragraph")
+        << QString(1000 * 2000 + 1, QLatin1Char('a')) << 1001 << true;
+}
+
+// The viewer shows the first blocks of a remark with more than it lays out
+// at once, and "…" for the rest.
+void TestSubjectRecord::viewShowsItsFirstBlocks()
+{
+    QFETCH(QString, remark);
+    QFETCH(int, blocks);
+    QFETCH(bool, cut);
+    const QString viewed = RecordDetailText::inViewBlocks(remark);
+    const QStringList shown = viewed.split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), blocks);
+    QCOMPARE(shown.last() == QString(QChar(0x2026)), cut);
+    if (!cut)
+        QCOMPARE(QString(viewed).remove(QLatin1Char('\n')), QString(remark).remove(QLatin1Char('\n')));
+    else
+        QVERIFY(QString(remark).remove(QLatin1Char('\n'))
+                    .startsWith(QString(viewed).chopped(2).remove(QLatin1Char('\n'))));
+}
+
+// The page's viewer with an imported remark of a million line breaks lays
+// out its first blocks only.
+void TestSubjectRecord::viewerOfAMillionLinesShowsItsStart()
+{
+    SubjectInfo s = sampleSubject();
+    s.remark = QStringLiteral("复查") + QString(1000000, QLatin1Char('\n')) + QStringLiteral("x");
+    const auto page = shownRecord(s);
+    int blocks = 0;
+    QString last;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            auto *view = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
+            if (view && dialog->isVisible()) {
+                blocks = view->document()->blockCount();
+                last = view->document()->lastBlock().text();
+                dialog->reject();
+                poll.stop();
+                return;
+            }
+        }
+    });
+    poll.start(10);
+    emit part<QLabel>(page.get(), "labelDetail")->linkActivated(QStringLiteral("remark"));
+    QVERIFY(!poll.isActive());
+    QCOMPARE(blocks, RecordDetailText::ViewBlocks + 1);
+    QCOMPARE(last, QString(QChar(0x2026)));
 }
 
 void TestSubjectRecord::longRemarkPictures_data()

@@ -84,6 +84,24 @@ int subjectRows()
     return n.toInt();
 }
 
+// Columns of a field's picture, inside its frame, that hold ink of its
+// text (the frame and the background are light).
+int inkColumns(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int border = 3;
+    int columns = 0;
+    for (int x = border; x < image.width() - border; ++x) {
+        for (int y = border; y < image.height() - border; ++y) {
+            if (QColor(image.pixel(x, y)).lightness() < 128) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
 } // namespace
 
 class TestSubjectMsg : public QObject {
@@ -194,17 +212,29 @@ private slots:
         QCoreApplication::processEvents();
         QLineEdit *field = p.find<QLineEdit>("editPage");
         QCOMPARE(field->text(), QString::number(page));
-        const int middle = field->height() / 2;
-        field->home(false);
-        QCOMPARE(field->cursorPositionAt(QPoint(field->width() - 1, middle)), field->text().size());
-        field->end(false);
-        QCOMPARE(field->cursorPositionAt(QPoint(0, middle)), 0);
         QVERIFY(field->width() >= 30);
         if (subjects == 6172800 && page == 123456) {
             QWidget *footer = p.find<QFrame>("frameTotalInfo");
             QVERIFY(footer->grab().save(
                 PageLook::outputPath("subjectmsg_pagefield_" + language + ".png")));
         }
+        // What the field draws, with the cursor at either end, is the whole
+        // number: as wide in ink as the same field 300 px wider draws it.
+        field->home(false);
+        const int fromStart = inkColumns(field->grab().toImage());
+        field->end(false);
+        const int fromEnd = inkColumns(field->grab().toImage());
+        const QSize least = field->minimumSize(), most = field->maximumSize(), size = field->size();
+        field->setFixedWidth(size.width() + 300);
+        field->resize(size.width() + 300, size.height());
+        field->home(false);
+        const int whole = inkColumns(field->grab().toImage());
+        field->setMinimumSize(least);
+        field->setMaximumSize(most);
+        field->resize(size);
+        QVERIFY(whole > 0);
+        QCOMPARE(fromStart, whole);
+        QCOMPARE(fromEnd, whole);
     }
 
     void countLabelAndCheckAll()
