@@ -36,6 +36,9 @@ endfunction()
 # What every test of the sanitizer build needs in its environment: the leak
 # suppressions, stacks for undefined behaviour, and frames that outlive
 # their function caught (this compiler leaves that check off by default).
+# Under Xvfb the xcb platform would load Mesa's GLX driver, which leaks a
+# buffer and is unloaded before the leak report, so no suppression can name
+# it; the station's widgets draw nothing with GL.
 # Tests added with a plain add_test take it with
 # tonvela_sanitizer_environment(<test>).
 set(TONVELA_SANITIZER_ENVIRONMENT "")
@@ -43,7 +46,8 @@ if(TONVELA_SANITIZE)
     set(TONVELA_SANITIZER_ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
         "UBSAN_OPTIONS=print_stacktrace=1"
-        "ASAN_OPTIONS=detect_stack_use_after_return=1")
+        "ASAN_OPTIONS=detect_stack_use_after_return=1"
+        "QT_XCB_GL_INTEGRATION=none")
 endif()
 
 # Programs of the sanitizer build run through tests/fixedlayout.sh: the
