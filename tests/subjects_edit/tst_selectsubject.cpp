@@ -67,6 +67,8 @@ private slots:
     void longKeywordFindsNothingQuietly();
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
+    void confirmationOutlivesItsRow_data();
+    void confirmationOutlivesItsRow();
     void slowTypingIsNoScan();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
@@ -253,6 +255,61 @@ void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
     QCOMPARE(confirmer.mode, int(NEditSubjectPage::ConfirmTest));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
+}
+
+// The rows are reloaded while a row's confirmation is open: the row is
+// deleted under it. Confirming then starts nothing and the station lives;
+// with no reload the confirmed subject starts.
+void TestSelectSubject::confirmationOutlivesItsRow_data()
+{
+    QTest::addColumn<QString>("reload");
+    QTest::addColumn<bool>("deletedAtOnce");
+    QTest::newRow("no reload") << QString() << true;
+    QTest::newRow("a subject added") << "add" << true;
+    QTest::newRow("subjects deleted") << "delete" << true;
+    QTest::newRow("a test finished") << "finish" << true;
+    QTest::newRow("a subject added, the old row deleted after the confirmation")
+        << "add" << false;
+}
+
+void TestSelectSubject::confirmationOutlivesItsRow()
+{
+    QFETCH(QString, reload);
+    QFETCH(bool, deletedAtOnce);
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QPointer<NItemSubjectInfo> row = page.rows().first();
+    bool confirmed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *editor = qobject_cast<NEditSubjectPage *>(w);
+            if (!editor || !editor->isVisible())
+                continue;
+            poll.stop();
+            if (reload == QLatin1String("add"))
+                page.onSubjectAdd();
+            else if (reload == QLatin1String("delete"))
+                page.onSubjectDelList({});
+            else if (reload == QLatin1String("finish"))
+                page.onTestFinish(QString());
+            // The old rows go now, inside the confirmation's own loop.
+            if (deletedAtOnce)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            confirmed = true;
+            click(editor, "btnOk");
+            return;
+        }
+    });
+    poll.start();
+    row->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
+    QVERIFY(confirmed);
+    QCOMPARE(row.isNull(), !reload.isEmpty() && deletedAtOnce);
+    QCOMPARE(starts.count(), reload.isEmpty() ? 1 : 0);
+    QCOMPARE(page.rows().size(), 3);
 }
 
 void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()
