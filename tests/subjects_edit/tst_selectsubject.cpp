@@ -67,6 +67,8 @@ private slots:
     void longKeywordFindsNothingQuietly();
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
+    void scanReturnRepeatsConfirmNothing_data();
+    void scanReturnRepeatsConfirmNothing();
     void confirmationOutlivesItsRow_data();
     void confirmationOutlivesItsRow();
     void slowTypingIsNoScan();
@@ -253,6 +255,59 @@ void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
     EditorConfirmer confirmer;
     TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
     QCOMPARE(confirmer.mode, int(NEditSubjectPage::ConfirmTest));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
+}
+
+// The scanner's Return repeats into the confirmation its scan opened, flagged
+// by Qt or at the stamp of its own release: the confirmation stays open and
+// nothing starts. The operator's own Return then confirms.
+void TestSelectSubject::scanReturnRepeatsConfirmNothing_data()
+{
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("flagged as a repeat") << true;
+    QTest::newRow("unflagged, at its release's stamp") << false;
+}
+
+void TestSelectSubject::scanReturnRepeatsConfirmNothing()
+{
+    QFETCH(bool, flagged);
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    auto sendReturn = [](QWidget *to, QEvent::Type type, ulong stamp, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        event.setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(to, &event);
+    };
+    int stillOpen = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *editor = qobject_cast<NEditSubjectPage *>(w);
+            if (!editor || !editor->isVisible())
+                continue;
+            poll.stop();
+            auto *ok = part<QPushButton>(editor, "btnOk");
+            for (ulong stamp = 3000000; stamp < 3000100; stamp += 25) {
+                sendReturn(ok, QEvent::KeyRelease, stamp, flagged);
+                sendReturn(ok, QEvent::KeyPress, stamp, flagged);
+            }
+            stillOpen = editor->isVisible() ? 1 : 0;
+            // The operator's own Return, well after the scanner let go.
+            sendReturn(ok, QEvent::KeyRelease, 3000100, false);
+            sendReturn(ok, QEvent::KeyPress, 3000500, false);
+            return;
+        }
+    });
+    poll.start();
+    TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
+    QCOMPARE(stillOpen, 1);
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
 }
