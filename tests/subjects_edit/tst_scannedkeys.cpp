@@ -4,6 +4,7 @@
 
 #include "common/XServerRun.h"
 #include "nControls/NDialog.h"
+#include "nControls/MainWindowWidget.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
@@ -339,6 +340,8 @@ private slots:
     void editorTakesAPersonsDoubledKeyHeldUp();
     void editorTakesAHeldKeyWhateverQtFlags_data();
     void editorTakesAHeldKeyWhateverQtFlags();
+    void editorTakesKeysAStalledServerHandsOver_data();
+    void editorTakesKeysAStalledServerHandsOver();
     void editorKeepsAScanStampedOutOfStep_data();
     void editorKeepsAScanStampedOutOfStep();
     void chooserOpensTheScannedSubject_data();
@@ -505,10 +508,12 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
         << "S10000001" << 25 << 0 << 3 << 350 << true << 250;
     // Held up on the last key: its release, or its repeat, comes with the
     // Return.
+    QTest::newRow("S2000000, the X server held up 400 ms on the last 0")
+        << "S2000000" << 25 << 0 << 8 << 400 << false << 660;
+    QTest::newRow("S2000000, the X server held up 200 ms on the last 0, repeat delay 250")
+        << "S2000000" << 25 << 0 << 8 << 200 << false << 250;
     QTest::newRow("S2000000, the X server held up 700 ms on the last 0")
         << "S2000000" << 25 << 0 << 8 << 700 << false << 660;
-    QTest::newRow("S2000000, the X server held up 300 ms on the last 0, repeat delay 250")
-        << "S2000000" << 25 << 0 << 8 << 300 << false << 250;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -729,6 +734,70 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
     QCOMPARE(savedNumbers(), typed);
 }
 
+// Key events stamped as an X server held up in a scan hands them over, each
+// a press or (ending in "^") a release, "+n" ms after the event before; Qt
+// flags a release and a press of one key at one stamp as a repeat. The
+// field keeps every key the scanner sent and none the server made, and the
+// scan's Return saves nothing: the operator's own Return does.
+void TestScannedKeys::editorTakesKeysAStalledServerHandsOver_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<QString>("number");
+    QStringList keptAfterRepeat{"Shift_L", "S", "S^+5", "Shift_L^", "1+20", "1^+5", "0+20", "0^+350", "0+0", "0^+26",
+                                "0+0"};
+    for (int i = 0; i < 4; ++i)
+        keptAfterRepeat << "0^+0" << "0+0";
+    keptAfterRepeat << "0^+0" << "1+0" << "1^+0" << "Return+0" << "Return^+5";
+    QTest::newRow("S10000001, the kept press 26 ms after the server's repeat, the rest at its "
+                  "stamp, repeat delay 250")
+        << keptAfterRepeat << 250 << "S10000001";
+    QStringList lastKeyStalled{"Shift_L", "S", "S^+5", "Shift_L^", "2+20", "2^+5"};
+    for (int i = 0; i < 6; ++i)
+        lastKeyStalled << "0+20" << (i < 5 ? "0^+5" : "0^+400");
+    lastKeyStalled << "Return+0" << "Return^+5";
+    QTest::newRow("S2000000, held up 400 ms on the last 0, its release with the Return")
+        << lastKeyStalled << 660 << "S2000000";
+}
+
+void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(QString, number);
+    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+    AppGlobals::subjectSource = 1;
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    PressCount count(editor.field);
+    // In the server's past: Qt asks later things of the server at the time
+    // of the last event it saw.
+    int at = -3000;
+    for (const QString &event : events) {
+        const int plus = event.indexOf(QLatin1Char('+'));
+        at += plus < 0 ? 0 : event.mid(plus + 1).toInt();
+        QString symbol = plus < 0 ? event : event.left(plus);
+        const bool down = !symbol.endsWith(QLatin1Char('^'));
+        if (!down)
+            symbol.chop(1);
+        // Capitals come with Shift, stamped alike.
+        const bool shifted = symbol == QLatin1String("S") || (!down && symbol.startsWith("Shift"));
+        QVERIFY(keys->sendStamped(symbol, down, shifted, at));
+    }
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QCOMPARE(editor.field->text(), number);
+    QCOMPARE(editor.asks.count(), 0);
+    QVERIFY(editor.dialog.isVisible());
+    QVERIFY(savedNumbers().isEmpty());
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
+    QCOMPARE(savedNumbers(), number);
+}
+
 // Key events whose time stamps are out of step: one behind the key before,
 // ahead of the keys around it, or without a stamp. They are no pause and
 // start no scan of their own; the scan stays whole. Capitals come with a
@@ -915,9 +984,15 @@ void TestScannedKeys::confirmScanWithOperatorsReturn(int returnHeldUpMs, bool re
     const QString code = QStringLiteral("S10000001");
     storeSubject(code, QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
-    NSelectSubject page;
-    page.resize(1000, 600);
-    QVERIFY(activate(&page));
+    // The chooser in a main window, which the confirmation covers: the keys
+    // go on to the window the scan came to.
+    QWidget window;
+    window.resize(1366, 768);
+    setMainWindowWidget(&window);
+    const auto noWindow = qScopeGuard([] { setMainWindowWidget(nullptr); });
+    NSelectSubject page(&window);
+    page.setGeometry(0, 0, 1366, 768);
+    QVERIFY(activate(&window));
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
