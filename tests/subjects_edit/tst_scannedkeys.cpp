@@ -918,14 +918,10 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     QTimer confirm;
     confirm.setInterval(10);
     QObject::connect(&confirm, &QTimer::timeout, [&confirm, &confirmed] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            auto *editor = qobject_cast<NEditSubjectPage *>(w);
-            if (!editor || !editor->isVisible())
-                continue;
+        if (NEditSubjectPage *editor = shownEditor()) {
             confirm.stop();
             confirmed = part<QLineEdit>(editor, "editNumber")->text();
             click(editor, "btnOk");
-            return;
         }
     });
     confirm.start();
@@ -1007,11 +1003,7 @@ void TestScannedKeys::confirmScanWithOperatorsReturn(int returnHeldUpMs, bool re
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        NEditSubjectPage *editor = nullptr;
-        for (QWidget *w : QApplication::allWidgets()) {
-            if (auto *e = qobject_cast<NEditSubjectPage *>(w); e && e->isVisible())
-                editor = e;
-        }
+        NEditSubjectPage *editor = shownEditor();
         if (!editor || !keys->played())
             return;
         opened = true;

@@ -29,14 +29,10 @@ public:
     {
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                auto *editor = qobject_cast<NEditSubjectPage *>(w);
-                if (!editor || !editor->isVisible())
-                    continue;
+            if (NEditSubjectPage *editor = shownEditor()) {
                 mode = editor->mode();
                 poll.stop();
                 click(editor, "btnOk");
-                return;
             }
         });
         poll.start();
@@ -288,22 +284,19 @@ void TestSelectSubject::scanReturnRepeatsConfirmNothing()
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            auto *editor = qobject_cast<NEditSubjectPage *>(w);
-            if (!editor || !editor->isVisible())
-                continue;
-            poll.stop();
-            auto *ok = part<QPushButton>(editor, "btnOk");
-            for (ulong stamp = 3000000; stamp < 3000100; stamp += 25) {
-                sendReturn(ok, QEvent::KeyRelease, stamp, flagged);
-                sendReturn(ok, QEvent::KeyPress, stamp, flagged);
-            }
-            stillOpen = editor->isVisible() ? 1 : 0;
-            // The operator's own Return, well after the scanner let go.
-            sendReturn(ok, QEvent::KeyRelease, 3000100, false);
-            sendReturn(ok, QEvent::KeyPress, 3000500, false);
+        NEditSubjectPage *editor = shownEditor();
+        if (!editor)
             return;
+        poll.stop();
+        auto *ok = part<QPushButton>(editor, "btnOk");
+        for (ulong stamp = 3000000; stamp < 3000100; stamp += 25) {
+            sendReturn(ok, QEvent::KeyRelease, stamp, flagged);
+            sendReturn(ok, QEvent::KeyPress, stamp, flagged);
         }
+        stillOpen = editor->isVisible() ? 1 : 0;
+        // The operator's own Return, well after the scanner let go.
+        sendReturn(ok, QEvent::KeyRelease, 3000100, false);
+        sendReturn(ok, QEvent::KeyPress, 3000500, false);
     });
     poll.start();
     TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
@@ -340,24 +333,21 @@ void TestSelectSubject::confirmationOutlivesItsRow()
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            auto *editor = qobject_cast<NEditSubjectPage *>(w);
-            if (!editor || !editor->isVisible())
-                continue;
-            poll.stop();
-            if (reload == QLatin1String("add"))
-                page.onSubjectAdd();
-            else if (reload == QLatin1String("delete"))
-                page.onSubjectDelList({});
-            else if (reload == QLatin1String("finish"))
-                page.onTestFinish(QString());
-            // The old rows go now, inside the confirmation's own loop.
-            if (deletedAtOnce)
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            confirmed = true;
-            click(editor, "btnOk");
+        NEditSubjectPage *editor = shownEditor();
+        if (!editor)
             return;
-        }
+        poll.stop();
+        if (reload == QLatin1String("add"))
+            page.onSubjectAdd();
+        else if (reload == QLatin1String("delete"))
+            page.onSubjectDelList({});
+        else if (reload == QLatin1String("finish"))
+            page.onTestFinish(QString());
+        // The old rows go now, inside the confirmation's own loop.
+        if (deletedAtOnce)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        confirmed = true;
+        click(editor, "btnOk");
     });
     poll.start();
     row->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
