@@ -31,8 +31,12 @@ class QKeyEvent;
 // An X server held up in the middle of a scan hands the keys it kept over
 // together after a pause, so the code may have begun before the pause: when
 // the key before the pause was a character and two keys after it come
-// within kHandedOverMs, the Return that follows at a scanner's pace is left
-// to the operator (swallowed, no scan) and the field keeps every key.
+// within kHandedOverMs, or a key's release comes that close before the first
+// press after it (a stall on the scan's last key), the Return that follows
+// is left to the operator (swallowed, no scan) and the field keeps every
+// key. So is the Return of a scan after a first key whose pause only its
+// stamp shows: the keys came at a scanner's pace, and the first key may be
+// the scan's own, stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it

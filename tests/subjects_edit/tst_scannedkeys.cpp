@@ -1027,7 +1027,9 @@ void TestScannedKeys::confirmScanWithOperatorsReturn(int returnHeldUpMs, bool re
     const int heldUpAfter = returnHeldUpMs > 0 ? code.size() + 1 : 0;
     queueScan(*keys, code, 25, 0, heldUpAfter, server.pid(), returnHeldUpMs);
     keys->play();
-    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    // A scan the X server stamped at a person's pace opens nothing, and the
+    // server's repeats of its Return come to the search too.
+    QTRY_VERIFY_WITH_TIMEOUT(count.returns >= 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     notPlayed = count.caseNotPlayed(false, false);
     if (notPlayed.isEmpty() && returnHeldUpMs > 0 && returns.count < 2)
