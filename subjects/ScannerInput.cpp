@@ -201,6 +201,7 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.releaseWithIt = releaseWithIt;
     // Return's text is a control character, but Return ends a scan.
     key.persons = held || (!isReturn && isPersonsKey(event));
+    key.held = held;
     if (held) {
         if (!sure && !isPersonsKey(event)) {
             heldBack.text = event->text();
@@ -301,9 +302,14 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
 bool ScannerInput::heldUpAfter(int run) const
 {
     const int last = int(keys.size()) - 1;
-    if (run <= 0 || run > last)
+    // The server's own repeat of the key held up may come apart from the
+    // keys it kept: the key before the pause is the last one typed.
+    int typed = run - 1;
+    while (typed >= 0 && keys[std::size_t(typed)].held)
+        --typed;
+    if (run <= 0 || run > last || typed < 0)
         return false;
-    const Key &before = keys[std::size_t(run - 1)];
+    const Key &before = keys[std::size_t(typed)];
     bool handedOver = keys[std::size_t(run)].releaseWithIt;
     for (int i = run; i < last && !handedOver; ++i) {
         const Key &key = keys[std::size_t(i)];

@@ -119,6 +119,8 @@ private:
         // The characters it put in the field.
         QString text;
         bool persons = false;
+        // Swallowed as a hold's repeat.
+        bool held = false;
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;

@@ -943,6 +943,11 @@ void TestSubjectRules::heldUpScans_data()
         << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+300",
                        "0*+0", "0^+0", "Return+0"}
         << 250 << "S2000000" << none << 1;
+    QTest::newRow("S2000000, held up on the last 0, its repeat 60 ms before its release and the "
+                  "Return, repeat delay 250")
+        << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+300",
+                       "0*+0", "0^+60", "Return+0"}
+        << 250 << "S2000000" << none << 1;
     QTest::newRow("a person's Return 2 ms after letting the last key go")
         << QStringList{"S", "1+200", "2+200", "2^+200", "Return+2"} << unknown << "S12" << none
         << 0;
