@@ -11,6 +11,7 @@
 #include "subjects/SubjectColumnFlags.h"
 
 #include <QLayout>
+#include <QPointer>
 
 #include <climits>
 
@@ -244,7 +245,10 @@ void NItemSubjectInfo::on_btnStartTest_clicked()
 {
     if (AppGlobals::deviceCategory != 'A' && AppGlobals::deviceCategory != 'C')
         return;
-    if (confirmTest())
+    // The list may drop and delete the row while its confirmation is open.
+    const QPointer<NItemSubjectInfo> alive(this);
+    const bool confirmed = confirmTest();
+    if (confirmed && alive)
         emit signal_itemStartTest(subject);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/AppGlobals.h"
 #include "storage/LocalDatabase.h"
+#include "subjects/ScannerField.h"
 #include "subjects/SubjectAge.h"
 #include "subjects/SubjectFieldRules.h"
 #include "subjects/SubjectInputCheck.h"
@@ -48,7 +49,8 @@ NEditSubjectPage::NEditSubjectPage(QWidget *parent, bool fromRemote)
     storedRemark = StoredTextInBox(ui->editRemark);
 
     ui->btnOk->setDefault(true);
-    ui->editNumber->installEventFilter(this);
+    auto *scanner = new ScannerField(ui->editNumber, this);
+    connect(scanner, &ScannerField::scanned, this, &NEditSubjectPage::onNumberScanned);
     ui->editNumber->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->labelErrorText->clear();
     if (AppGlobals::deviceCategory == 'A') {
@@ -445,20 +447,9 @@ void NEditSubjectPage::on_btnSearchFromCode_clicked()
     SubjectPageLink::requestClientSubject(ui->editNumber->text(), this);
 }
 
-bool NEditSubjectPage::eventFilter(QObject *watched, QEvent *event)
+void NEditSubjectPage::onNumberScanned(const QString &code)
 {
-    if (watched == ui->editNumber && event->type() == QEvent::KeyRelease)
-        scanner.keyRelease(static_cast<QKeyEvent *>(event));
-    if (watched != ui->editNumber || event->type() != QEvent::KeyPress)
-        return QFrame::eventFilter(watched, event);
-    const ScannerInput::Outcome key =
-        scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editNumber->text());
-    if (!key.givenBack.isEmpty())
-        ui->editNumber->insert(key.givenBack);
-    if (key.scanned.isEmpty())
-        return key.swallow;
-    ui->editNumber->setText(key.scanned);
-    editedSubject.subjectNum = key.scanned;
-    SubjectPageLink::requestClientSubject(key.scanned, this);
-    return true;
+    ui->editNumber->setText(code);
+    editedSubject.subjectNum = code;
+    SubjectPageLink::requestClientSubject(code, this);
 }

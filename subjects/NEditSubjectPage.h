@@ -2,7 +2,6 @@
 
 #include "common/SubjectInfo.h"
 #include "nControls/StoredTextInBox.h"
-#include "subjects/ScannerInput.h"
 
 #include <QDate>
 #include <QFrame>
@@ -63,10 +62,9 @@ private slots:
     void on_editBirthday_dateChanged(const QDate &date);
     void on_btnSearchFromCode_clicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    // A scanned code is the number, asked of the remote source at once.
+    void onNumberScanned(const QString &code);
     void setNewRecord(const QString &number);
     void fillForm();
     void updateAgeFromBirthday();
@@ -89,7 +87,6 @@ private:
     QString originalNumber;
     bool birthdaySyncBlocked = true;
     bool testRowsHidden = false;
-    ScannerInput scanner;
     StoredTextInBox storedRemark;
     bool fromRemote;
 };

@@ -9,6 +9,8 @@
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
+#include "subjects/ScanRepeatGuard.h"
+#include "subjects/ScannerField.h"
 #include "subjects/SubjectPageLink.h"
 #include "subjects/SubjectPager.h"
 
@@ -82,6 +84,8 @@ void NSelectSubject::setUpSearchField()
     ui->btnSearchDel->setCursor(Qt::PointingHandCursor);
     ui->btnSearchDel->setEnabled(false);
     ui->editSearch->installEventFilter(this);
+    auto *scanner = new ScannerField(ui->editSearch, this);
+    connect(scanner, &ScannerField::scanned, this, &NSelectSubject::scanned);
     ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
@@ -181,7 +185,13 @@ void NSelectSubject::showRows(const QList<SubjectInfo> &subjects)
 void NSelectSubject::addSubjectRow(const SubjectInfo &info)
 {
     auto *row = new NItemSubjectInfo(true, info, ui->widgetSubject);
-    connect(row, &NItemSubjectInfo::signal_itemStartTest, this, &NSelectSubject::onStartTest);
+    // A row the list dropped while its confirmation was open starts nothing:
+    // the subject it showed may have been changed or deleted meanwhile.
+    connect(row, &NItemSubjectInfo::signal_itemStartTest, this,
+            [this, row](const SubjectInfo &subject) {
+                if (rowOrder.contains(row))
+                    onStartTest(subject);
+            });
     ui->widgetSubject->addSubjectItem(row, false);
     row->setColumnFlags(columnFlags);
     // Every row confirms with the device of the record being matched, also
@@ -246,6 +256,8 @@ void NSelectSubject::onClientSubjectReturn(const SubjectInfo &info)
     auto *editor = new NEditSubjectPage(&dialog, true);
     editor->setAddForTestFromClient(info, testDeviceSN);
     dialog.setContent(editor, addDialogTitle());
+    // A scan's look-up may answer while the scanner's Return still repeats.
+    const ScanRepeatGuard guard;
     if (dialog.exec() != QDialog::Accepted)
         return;
     onStartTest(editor->subjectInfo());
@@ -291,10 +303,13 @@ void NSelectSubject::onTestFinish(const QString &)
 void NSelectSubject::scanned(const QString &code)
 {
     ui->editSearch->setText(code);
-    if (rowOrder.isEmpty())
+    if (rowOrder.isEmpty()) {
         SubjectPageLink::requestClientSubject(code, this);
-    else if (rowOrder.size() == 1)
+    } else if (rowOrder.size() == 1) {
+        // The scanner's Return may still be down: its repeats confirm nothing.
+        const ScanRepeatGuard guard;
         rowOrder.first()->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
+    }
 }
 
 bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
@@ -312,20 +327,6 @@ bool NSelectSubject::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusOut:
         setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
-        break;
-    case QEvent::KeyPress: {
-        const ScannerInput::Outcome key =
-            scanner.keyPress(static_cast<QKeyEvent *>(event), ui->editSearch->text());
-        if (!key.givenBack.isEmpty())
-            ui->editSearch->insert(key.givenBack);
-        if (!key.scanned.isEmpty())
-            scanned(key.scanned);
-        if (key.swallow)
-            return true;
-        break;
-    }
-    case QEvent::KeyRelease:
-        scanner.keyRelease(static_cast<QKeyEvent *>(event));
         break;
     default:
         break;

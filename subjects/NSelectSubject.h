@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/SubjectInfo.h"
-#include "subjects/ScannerInput.h"
 #include "subjects/SubjectListQuery.h"
 
 #include <QFrame>
@@ -89,5 +88,4 @@ private:
     int nameColumnWidth = 0;
     QString columnFlags = QStringLiteral("000");
     SubjectSearch search;
-    ScannerInput scanner;
 };

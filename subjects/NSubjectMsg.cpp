@@ -18,6 +18,8 @@
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSubjectMsgDispSelect.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects/ScanRepeatGuard.h"
+#include "subjects/ScannerField.h"
 #include "subjects/SubjectColumnFlags.h"
 #include "subjects/SubjectDeletionText.h"
 
@@ -55,6 +57,8 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     loadPage();
     loadColumnFlags();
     ui->editSearch->installEventFilter(this);
+    auto *scanner = new ScannerField(ui->editSearch, this);
+    connect(scanner, &ScannerField::scanned, this, &NSubjectMsg::onSearchScanned);
     ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->scrollArea->installEventFilter(this);
     ui->frameTableTitle->installEventFilter(this);
@@ -156,6 +160,8 @@ void NSubjectMsg::onClientSubjectReturn(const SubjectInfo &info)
     NEditSubjectPage editor(nullptr, true);
     editor.setAddModeFromClient(info);
     dialog.setContent(&editor, tr("添加受试者"));
+    // A scan's look-up may answer while the scanner's Return still repeats.
+    const ScanRepeatGuard guard;
     if (dialog.exec() == 1)
         ui->editSearch->clear();
 }
@@ -615,28 +621,16 @@ bool NSubjectMsg::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         setStyleProperty(ui->btnSearchDel, "Btn", QStringLiteral("searchDel"));
         break;
-    case QEvent::KeyPress:
-        return scannerKey(static_cast<QKeyEvent *>(event));
-    case QEvent::KeyRelease:
-        scanner.keyRelease(static_cast<QKeyEvent *>(event));
-        break;
     default:
         break;
     }
     return QFrame::eventFilter(watched, event);
 }
 
-// True swallows the key.
-bool NSubjectMsg::scannerKey(QKeyEvent *event)
+void NSubjectMsg::onSearchScanned(const QString &code)
 {
-    const ScannerInput::Outcome key = scanner.keyPress(event, ui->editSearch->text());
-    if (!key.givenBack.isEmpty())
-        ui->editSearch->insert(key.givenBack);
-    if (key.scanned.isEmpty())
-        return key.swallow;
-    ui->editSearch->setText(key.scanned);
+    ui->editSearch->setText(code);
     flushSearch();
     if (subjectItems.isEmpty() && AppGlobals::subjectSource != 0)
-        emit signal_getAClientSubject(key.scanned, this);
-    return true;
+        emit signal_getAClientSubject(code, this);
 }

@@ -2,7 +2,6 @@
 
 #include "common/SubjectInfo.h"
 #include "common/TestInfo.h"
-#include "subjects/ScannerInput.h"
 #include "subjects/SubjectPager.h"
 #include "subjects/SubjectListQuery.h"
 
@@ -123,7 +122,7 @@ private:
     void loadColumnFlags();
     void saveColumnFlags();
     void showSubjectRecord(const SubjectInfo &info);
-    bool scannerKey(QKeyEvent *event);
+    void onSearchScanned(const QString &code);
     bool refuseLiveTest(const QStringList &ids, bool &closeTestAfter);
 
     Ui::NSubjectMsg *ui;
@@ -139,7 +138,6 @@ private:
     QHash<QString, NItemSubjectInfo *> subjectItems;
     SubjectSearch activeSearch;
     QTimer searchTimer;
-    ScannerInput scanner;
     int subjectTotal = 0;
     int selectedCount = 0;
     int numberColumnWidth = 0;

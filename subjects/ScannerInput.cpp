@@ -84,19 +84,43 @@ qint64 ScannerInput::advanceClock(const QKeyEvent *event)
 // A press taken for a hold's start was none when the press after it is no
 // repeat of the hold, at whatever pace: the field gets its character back.
 // A start that came the keyboard's repeat delay after its press was the X
-// server's repeat and stays swallowed.
-QString ScannerInput::settleHoldStart(Hold hold)
+// server's repeat and stays swallowed. A press taken for the hold going on
+// was none when the next press comes at its own stamp: the X server repeats
+// one interval apart, but hands the presses it kept over together.
+QString ScannerInput::settleHeldBack(Hold hold, quint32 stamp, bool stamped)
 {
     QString back;
-    if (!holdStartText.isEmpty() && hold != Hold::GoesOn && !holdStartSure && !keys.empty()
-        && keys.back().holdStart) {
-        back = holdStartText;
+    if (!heldBack.text.isEmpty() && !keys.empty() && keys.back().heldBack) {
+        const qint32 after = qint32(stamp - heldBack.stamp);
+        const bool atItsStamp =
+            stamped && heldBack.stamped && after >= 0 && after <= kHandedOverMs;
+        if (heldBack.goesOn ? atItsStamp : hold != Hold::GoesOn)
+            back = heldBack.text;
+    }
+    if (!back.isEmpty()) {
         keys.back().text = back;
         keys.back().persons = false;
+        holding = false;
     }
-    holdStartText.clear();
+    heldBack = HeldBack();
     if (!keys.empty())
-        keys.back().holdStart = false;
+        keys.back().heldBack = false;
+    return back;
+}
+
+// A hold's repeats stop when the key is let go: only a start the delay did
+// not vouch for goes back.
+QString ScannerInput::settle()
+{
+    QString back;
+    if (holdsBack() && !keys.empty() && keys.back().heldBack) {
+        back = heldBack.text;
+        keys.back().text = back;
+        keys.back().persons = false;
+        keys.back().heldBack = false;
+    }
+    heldBack = HeldBack();
+    holding = false;
     return back;
 }
 
@@ -106,13 +130,13 @@ QString ScannerInput::settleHoldStart(Hold hold)
 // begin after the keyboard's repeat delay and then come at its repeat rate,
 // as fast as a scanner's keys; Qt misses the flag on some of them, so the
 // same key at that rate goes on with the hold, flagged or not.
-ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress,
-                                        bool &sure)
+ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated,
+                                        bool releasedApart, qint64 sincePress, bool &sure)
 {
     const bool apart = !anyPress || sincePress >= kTogetherMs;
     const bool sameKey = anyPress && event->key() == lastKey;
     Hold hold = Hold::None;
-    if (apart && holding && sameKey && (repeated || sincePress < kRepeatGapMs)
+    if (apart && holding && sameKey && !releasedApart && (repeated || sincePress < kRepeatGapMs)
         && !soonerThanARepeat(sincePress)) {
         hold = Hold::GoesOn;
     } else if (apart && repeated) {
@@ -148,14 +172,18 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     if (isModifierKey(event))
         return out;
     const quint32 stamp = quint32(event->timestamp());
-    const bool repeated = event->isAutoRepeat()
-                          || (stamp != 0 && releasedKey == event->key() && releasedStamp == stamp);
+    const bool releasedStamped = stamp != 0 && releasedKey != 0 && releasedStamp != 0;
+    const qint32 sinceRelease = qint32(stamp - releasedStamp);
+    const bool sameKeyReleased = releasedStamped && releasedKey == event->key();
+    const bool repeated = event->isAutoRepeat() || (sameKeyReleased && sinceRelease == 0);
+    const bool releasedApart = sameKeyReleased && sinceRelease != 0;
+    const bool releaseWithIt =
+        releasedStamped && sinceRelease >= 0 && sinceRelease <= kHandedOverMs;
     releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
     bool sure = false;
-    const Hold hold = holdOf(event, repeated, sincePress, sure);
-    out.givenBack = settleHoldStart(hold);
-    holdStartSure = sure;
+    const Hold hold = holdOf(event, repeated, releasedApart, sincePress, sure);
+    out.givenBack = settleHeldBack(hold, stamp, lastStamped);
     const bool held = hold != Hold::None;
     const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
@@ -169,12 +197,18 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.stamped = lastStamped;
     key.stamp = stamp;
     key.at = lastStamped ? stampClock : arrivedAt;
+    key.arrived = arrivedAt;
+    key.releaseWithIt = releaseWithIt;
     // Return's text is a control character, but Return ends a scan.
     key.persons = held || (!isReturn && isPersonsKey(event));
+    key.held = held;
     if (held) {
-        if (hold == Hold::Starts && !isPersonsKey(event)) {
-            holdStartText = event->text();
-            key.holdStart = true;
+        if (!sure && !isPersonsKey(event)) {
+            heldBack.text = event->text();
+            heldBack.goesOn = hold == Hold::GoesOn;
+            heldBack.stamp = stamp;
+            heldBack.stamped = lastStamped;
+            key.heldBack = true;
         }
         keys.push_back(key);
         out.swallow = true;
@@ -196,9 +230,11 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
 // pace of the keys around it. Where the stamps step back, either key may be
 // the one out of step (behind the key before, or the key before ahead of
 // the rest): both take the pace of the keys in step around them, unless the
-// stamps go on from the step back. A key without a stamp among stamped keys
-// does too. The span between the keys in step is shared out among the keys
-// in it, and a pause lies before the first of them.
+// stamps go on from the step back. Keys stamped ahead of a later key that is
+// in step with the keys before them, one or several in a row, and a key
+// without a stamp among stamped keys do too. The span between the keys in
+// step is shared out among the keys in it, and a pause lies before the
+// first of them.
 std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
 {
     const int count = int(keys.size());
@@ -207,6 +243,13 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
         std::any_of(keys.begin(), keys.end(), [](const Key &k) { return k.stamped; });
     auto timed = [&](int i) { return i < count && (keys[i].stamped || !anyStamped); };
     auto at = [&](int i) { return keys[std::size_t(i)].at; };
+    auto ahead = [&](int i, qint64 floor) {
+        for (int j = i + 1; j < count; ++j) {
+            if (timed(j) && at(j) >= floor && at(j) < at(i))
+                return true;
+        }
+        return false;
+    };
     int base = -1;
     int timedBefore = -1;
     std::vector<int> between;
@@ -216,16 +259,20 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
             continue;
         }
         const bool next = timed(i + 1);
-        const bool steppedBack = timedBefore >= 0 && at(i) < at(timedBefore);
-        const bool nextStepsBack = next && at(i + 1) < at(i);
-        timedBefore = i;
         const bool goesOnFromHere =
             base >= 0 && at(i) < at(base) && next && at(i + 1) >= at(i) && at(i + 1) < at(base);
         if (base < 0 || goesOnFromHere) {
             between.clear();
-            base = i;
+            base = timedBefore = i;
             continue;
         }
+        const bool steppedBack = timedBefore >= 0 && at(i) < at(timedBefore);
+        const bool nextStepsBack = next && at(i + 1) < at(i);
+        if (!steppedBack && !nextStepsBack && ahead(i, at(base))) {
+            between.push_back(i);
+            continue;
+        }
+        timedBefore = i;
         if (steppedBack || nextStepsBack || at(i) < at(base)) {
             between.push_back(i);
             continue;
@@ -248,8 +295,61 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
     return pace;
 }
 
-// The burst ending in this Return, and whether the X server held it up: a
-// pause after characters, and keys after it handed over together.
+// Whether the X server held the burst up: a pause after a character, and
+// after it two keys handed over together, or the release of a key handed
+// over with the first press after it (a stall on a scan's last key hands
+// its release over with the Return).
+bool ScannerInput::heldUpAfter(int run) const
+{
+    const int last = int(keys.size()) - 1;
+    // The server's own repeat of the key held up may come apart from the
+    // keys it kept: the key before the pause is the last one typed.
+    int typed = run - 1;
+    while (typed >= 0 && keys[std::size_t(typed)].held)
+        --typed;
+    if (run <= 0 || run > last || typed < 0)
+        return false;
+    const Key &before = keys[std::size_t(typed)];
+    bool handedOver = keys[std::size_t(run)].releaseWithIt;
+    for (int i = run; i < last && !handedOver; ++i) {
+        const Key &key = keys[std::size_t(i)];
+        const Key &next = keys[std::size_t(i + 1)];
+        handedOver = key.stamped && next.stamped && next.at >= key.at
+                     && next.at - key.at <= kHandedOverMs;
+    }
+    return !before.persons && !before.text.isEmpty() && handedOver;
+}
+
+// The keys from the one numbered from to the Return, when they are a scan:
+// a scanner's pace after the first of them, characters only, enough of them.
+QString ScannerInput::codeFrom(int from, const std::vector<Pace> &pace) const
+{
+    QString code;
+    for (int i = from; i < int(keys.size()); ++i) {
+        const Key &key = keys[std::size_t(i)];
+        if (key.persons || (i > from && pace[std::size_t(i)].gapMs >= kKeyGapMs))
+            return QString();
+        code += key.text;
+    }
+    return code.size() >= kMinCodeLength ? code : QString();
+}
+
+// A character typed first, then a pause by the stamps alone, then a scan:
+// a scan's first key stamped behind the rest, which nothing before it
+// checks, or a person's key the station handed over with a scan. A pause
+// the keys also took to arrive vouches for the stamps.
+bool ScannerInput::firstKeyUnvouched(const std::vector<Pace> &pace) const
+{
+    if (keys.size() < 2 || !pace[1].pauseBefore)
+        return false;
+    const Key &first = keys.front();
+    return !first.persons && !first.text.isEmpty() && keys[1].arrived - first.arrived < kKeyGapMs
+           && !codeFrom(1, pace).isEmpty();
+}
+
+// The burst ending in this Return, and whether the rule cannot vouch for
+// it: held up inside, or begun after a pause that only the first key's
+// stamp makes.
 ScannerInput::Verdict ScannerInput::judgeReturn() const
 {
     const std::vector<Pace> pace = paceOfKeys();
@@ -264,27 +364,9 @@ ScannerInput::Verdict ScannerInput::judgeReturn() const
             burst = i;
     }
     Verdict verdict;
-    if (run > 0 && run < last) {
-        const Key &before = keys[std::size_t(run - 1)];
-        bool handedOver = false;
-        for (int i = run; i < last && !handedOver; ++i) {
-            const Key &key = keys[std::size_t(i)];
-            const Key &next = keys[std::size_t(i + 1)];
-            handedOver = key.stamped && next.stamped && next.at >= key.at
-                         && next.at - key.at <= kHandedOverMs;
-        }
-        verdict.heldUp = !before.persons && !before.text.isEmpty() && handedOver;
-    }
-    QString code;
-    bool slow = false;
-    bool persons = false;
-    for (int i = burst; i <= last; ++i) {
-        code += keys[std::size_t(i)].text;
-        persons = persons || keys[std::size_t(i)].persons;
-        slow = slow || (i > burst && pace[std::size_t(i)].gapMs >= kKeyGapMs);
-    }
-    if (!verdict.heldUp && !slow && !persons && code.size() >= kMinCodeLength)
-        verdict.scanned = code;
+    verdict.heldUp = heldUpAfter(run) || firstKeyUnvouched(pace);
+    if (!verdict.heldUp)
+        verdict.scanned = codeFrom(burst, pace);
     return verdict;
 }
 

@@ -31,8 +31,12 @@ class QKeyEvent;
 // An X server held up in the middle of a scan hands the keys it kept over
 // together after a pause, so the code may have begun before the pause: when
 // the key before the pause was a character and two keys after it come
-// within kHandedOverMs, the Return that follows at a scanner's pace is left
-// to the operator (swallowed, no scan) and the field keeps every key.
+// within kHandedOverMs, or a key's release comes that close before the first
+// press after it (a stall on the scan's last key), the Return that follows
+// is left to the operator (swallowed, no scan) and the field keeps every
+// key. So is the Return of a scan after a first key whose pause only its
+// stamp shows: the keys came at a scanner's pace, and the first key may be
+// the scan's own, stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
@@ -46,7 +50,10 @@ class QKeyEvent;
 // the release it kept: it never reaches the field. One sooner but at least
 // kHoldDelayMs after (the delay the X server reports may not be the one a
 // keyboard repeats at) is taken for a hold's start, and goes back to the
-// field when the next press shows it was none.
+// field when the next press shows it was none, when no repeat follows it
+// in time (settle) or when the field is left. A press followed by a press
+// at its own stamp is no hold: the X server repeats a key one interval
+// apart, while it hands the keys it kept over together.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -90,6 +97,12 @@ public:
     Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
     // One key release of the field.
     void keyRelease(const QKeyEvent *event);
+    // A press is held back as a hold's start that a repeat has yet to
+    // confirm.
+    bool holdsBack() const { return !heldBack.text.isEmpty() && !heldBack.goesOn; }
+    // No repeat came in time, or the field was left: the characters held
+    // back as a hold that no repeat went on with, for the field.
+    QString settle();
 
 private:
     enum class Hold { None, Starts, GoesOn };
@@ -99,12 +112,29 @@ private:
         // Milliseconds on the keys' own clock: the time stamp, unwrapped,
         // or when it came for a key without one.
         qint64 at = 0;
+        // When it came, on the station's clock.
+        qint64 arrived = 0;
         quint32 stamp = 0;
         bool stamped = false;
         // The characters it put in the field.
         QString text;
         bool persons = false;
-        bool holdStart = false;
+        // Swallowed as a hold's repeat.
+        bool held = false;
+        // Swallowed as a hold's, until a later press or settle shows
+        // whether it was one.
+        bool heldBack = false;
+        // A release of the key before came with it, within kHandedOverMs.
+        bool releaseWithIt = false;
+    };
+    // The press last swallowed as a hold's that may yet go back to the
+    // field: a start the repeat delay does not vouch for, or a press taken
+    // for the hold going on.
+    struct HeldBack {
+        QString text;
+        bool goesOn = false;
+        quint32 stamp = 0;
+        bool stamped = false;
     };
     // How the rule reads a key's pace.
     struct Pace {
@@ -117,11 +147,15 @@ private:
     };
 
     qint64 advanceClock(const QKeyEvent *event);
-    QString settleHoldStart(Hold hold);
+    QString settleHeldBack(Hold hold, quint32 stamp, bool stamped);
     bool soonerThanARepeat(qint64 sincePress) const;
     // sure: a start the repeat delay vouches for.
-    Hold holdOf(const QKeyEvent *event, bool repeated, qint64 sincePress, bool &sure);
+    Hold holdOf(const QKeyEvent *event, bool repeated, bool releasedApart, qint64 sincePress,
+                bool &sure);
     std::vector<Pace> paceOfKeys() const;
+    bool heldUpAfter(int run) const;
+    QString codeFrom(int from, const std::vector<Pace> &pace) const;
+    bool firstKeyUnvouched(const std::vector<Pace> &pace) const;
     Verdict judgeReturn() const;
 
     std::function<int(quint32)> repeatDelayMs;
@@ -141,11 +175,8 @@ private:
     bool anyPress = false;
     int lastKey = 0;
     bool holding = false;
-    // The text of a press swallowed as a hold's start until the next press
-    // shows whether it was one; a start the repeat delay vouches for is
-    // never given back.
-    QString holdStartText;
-    bool holdStartSure = false;
+    // A start the repeat delay vouches for is never given back.
+    HeldBack heldBack;
 
     // The release just before the press, and its time stamp.
     int releasedKey = 0;

@@ -2,6 +2,9 @@
 
 #include "common/AppGlobals.h"
 #include "common/SubjectInfo.h"
+#include "subjects/NEditSubjectPage.h"
+
+#include <QApplication>
 
 #include <QDate>
 #include <QDialog>
@@ -15,6 +18,16 @@
 template <class T> T *part(QWidget *page, const char *name)
 {
     return page->findChild<T *>(QString::fromLatin1(name));
+}
+
+// The subject editor a dialog shows now, if any.
+inline NEditSubjectPage *shownEditor()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *editor = qobject_cast<NEditSubjectPage *>(w); editor && editor->isVisible())
+            return editor;
+    }
+    return nullptr;
 }
 
 inline void click(QWidget *page, const char *button)

@@ -51,6 +51,12 @@ public:
                 c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
     }
     void pressReturn(int gapMs) { key(Qt::Key_Return, QStringLiteral("\r"), gapMs); }
+    // The character's key again, gapMs after the last key, flagged as Qt
+    // flags an auto-repeat.
+    void repeat(QChar c, int gapMs)
+    {
+        key(Qt::Key(c.toUpper().unicode()), QString(c), gapMs, Qt::NoModifier, true);
+    }
     // Each key of text and then Return, each gapsMs[i] after the one before.
     void typeThenReturn(const QString &text, const QVector<int> &gapsMs)
     {
@@ -61,13 +67,14 @@ public:
     }
 
 private:
-    void key(Qt::Key key, const QString &text, int gapMs, Qt::KeyboardModifiers modifiers = {})
+    void key(Qt::Key key, const QString &text, int gapMs, Qt::KeyboardModifiers modifiers = {},
+             bool autoRepeat = false)
     {
         clock += ulong(gapMs);
         if (!field || qt_sendShortcutOverrideEvent(field, clock, key, modifiers, text))
             return;
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, key, modifiers, text);
+            QKeyEvent event(type, key, modifiers, text, autoRepeat);
             event.setTimestamp(clock);
             QSpontaneKeyEvent::setSpontaneous(&event);
             if (field)

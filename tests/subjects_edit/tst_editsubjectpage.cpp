@@ -50,6 +50,8 @@ private slots:
     void editingKeysNeverBecomeTheNumber();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
+    void heldBackKeyStaysInItsField_data();
+    void heldBackKeyStaysInItsField();
     void remarkHoldsWhatComesByEveryRoad_data();
     void remarkHoldsWhatComesByEveryRoad();
     void remarkTypingStopsAtTheBound();
@@ -515,6 +517,50 @@ void TestEditSubjectPage::numberKeysAtTheirPace()
     QVERIFY(!e.dialog.isVisible());
     QCOMPARE(station->value(QStringLiteral("select group_concat(SubjectNum) from TSubjectInfo")),
              number);
+}
+
+// A doubled key whose second press Qt flagged as a repeat is held back as a
+// hold's start until a repeat goes on with it. No repeat comes: the number
+// field gets it back when the operator leaves the field, by the keys or the
+// mouse, or when the time for a repeat has passed; it never turns up in the
+// field the operator types into next.
+void TestEditSubjectPage::heldBackKeyStaysInItsField_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("the focus moves to the name") << "focus";
+    QTest::newRow("a mouse button pressed on the dialog") << "mouse";
+    QTest::newRow("no repeat comes") << "time";
+}
+
+void TestEditSubjectPage::heldBackKeyStaysInItsField()
+{
+    QFETCH(QString, leave);
+    Editor e;
+    e.page->setAddMode(QString());
+    e.open(QStringLiteral("添加受试者"));
+    QApplication::setActiveWindow(e.dialog.window());
+    QLineEdit *number = part<QLineEdit>(e.page, "editNumber");
+    QLineEdit *name = part<QLineEdit>(e.page, "editName");
+    number->setFocus();
+    TimedKeys keys(number);
+    keys.type(QStringLiteral("S1"), 200);
+    keys.repeat(QLatin1Char('1'), 200);
+    QCOMPARE(number->text(), QStringLiteral("S1"));
+    if (leave == QLatin1String("time")) {
+        QTRY_COMPARE(number->text(), QStringLiteral("S11"));
+    } else {
+        // At once, well before the time for a repeat has passed.
+        if (leave == QLatin1String("focus"))
+            name->setFocus();
+        else
+            QTest::mouseClick(part<QWidget>(e.page, "labelErrorText"), Qt::LeftButton);
+        QCOMPARE(number->text(), QStringLiteral("S11"));
+    }
+    name->setFocus();
+    TimedKeys nameKeys(name);
+    nameKeys.type(QStringLiteral("ab"), 200);
+    QCOMPARE(name->text(), QStringLiteral("ab"));
+    QCOMPARE(number->text(), QStringLiteral("S11"));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "common/XServerRun.h"
 #include "nControls/NDialog.h"
+#include "nControls/MainWindowWidget.h"
 #include "nControls/NItemSubjectInfo.h"
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
@@ -13,6 +14,7 @@
 #include "users/TestStation.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
@@ -51,7 +53,8 @@ public:
     }
 
     // Whether two presses after the last pause of 50 ms or more came within
-    // a millisecond, as an X server held up hands over what it kept.
+    // a millisecond, or a release with the first press after it, as an X
+    // server held up hands over what it kept.
     bool handedOverAfterPause() const
     {
         int pause = -1;
@@ -59,8 +62,15 @@ public:
             if (stamps.at(i) - stamps.at(i - 1) >= 50)
                 pause = i;
         }
-        for (int i = qMax(pause, 1); pause > 0 && i + 1 < stamps.size(); ++i) {
+        if (pause <= 0)
+            return false;
+        for (int i = pause; i + 1 < stamps.size(); ++i) {
             if (stamps.at(i + 1) - stamps.at(i) <= 1)
+                return true;
+        }
+        const quint32 first = stamps.at(pause);
+        for (const quint32 released : releaseStamps) {
+            if (released - stamps.at(pause - 1) >= 50 && first - released <= 1)
                 return true;
         }
         return false;
@@ -68,11 +78,20 @@ public:
 
     // The X server plays the keys with the gaps asked for, but a server
     // starved of processor time stamps them late: then they are no scan.
-    bool atScannerPace() const
+    bool atScannerPace() const { return largestGapMs < 50; }
+
+    // Why the keys did not play a row's case, or empty: Qt flagged no press
+    // where the row needs it, a scan was stamped slower than a scanner's, or
+    // a hold-up handed nothing over together.
+    QString caseNotPlayed(bool needsFlag, bool heldUp) const
     {
-        if (largestGapMs >= 50)
-            qInfo("The X server stamped two keys %u ms apart: they are a person's.", largestGapMs);
-        return largestGapMs < 50;
+        if (needsFlag && flagged == 0)
+            return QStringLiteral("Qt flagged no press as auto-repeated");
+        if (!heldUp && !atScannerPace())
+            return QStringLiteral("the X server stamped two keys %1 ms apart").arg(largestGapMs);
+        if (heldUp && !handedOverAfterPause())
+            return QStringLiteral("the X server handed the keys after the hold-up over one by one");
+        return QString();
     }
 
 protected:
@@ -85,6 +104,7 @@ protected:
             return false;
         if (event->type() == QEvent::KeyRelease) {
             ++releases;
+            releaseStamps << quint32(key->timestamp());
             return false;
         }
         const quint32 at = quint32(key->timestamp());
@@ -106,6 +126,35 @@ private:
     quint32 lastAt = 0;
     int lastKey = 0;
     QVector<quint32> stamps;
+    QVector<quint32> releaseStamps;
+};
+
+// Every press of Return in the program, wherever it goes: a scanner's
+// Return held down through a stalled X server comes back as repeats.
+class ReturnPresses : public QObject {
+public:
+    ReturnPresses() { qApp->installEventFilter(this); }
+    ~ReturnPresses() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !event->spontaneous())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return || (key == last && key->timestamp() == lastStamp))
+            return false;
+        last = key;
+        lastStamp = key->timestamp();
+        ++count;
+        return false;
+    }
+
+private:
+    // A press climbs from the focus to its parents: counted once.
+    const QKeyEvent *last = nullptr;
+    ulong lastStamp = 0;
 };
 
 // The subject editor adding a subject, with the subject page that takes its
@@ -133,8 +182,8 @@ constexpr char kNoServerToHoldUp[] =
 // A scanner typing code and Return: a key every paceMs, each released
 // releaseToPressMs before the next is pressed. Capitals come with Shift.
 // With server set, the X server is held up heldUpMs once the key numbered
-// heldUpAfter (1 for the first) is down: the keys after it reach it while
-// it stands still.
+// heldUpAfter (1 for the first, one past the code for the Return) is down:
+// the keys after it reach it while it stands still.
 void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
                int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200)
 {
@@ -155,6 +204,8 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
         after = releaseToPressMs;
     }
     QVERIFY(keys.press(QStringLiteral("Return"), after));
+    if (++typed == heldUpAfter)
+        keys.holdUpServer(server, heldUpMs);
     QVERIFY(keys.release(QStringLiteral("Return"), paceMs - releaseToPressMs));
 }
 
@@ -289,10 +340,14 @@ private slots:
     void editorTakesAPersonsDoubledKeyHeldUp();
     void editorTakesAHeldKeyWhateverQtFlags_data();
     void editorTakesAHeldKeyWhateverQtFlags();
+    void editorTakesKeysAStalledServerHandsOver_data();
+    void editorTakesKeysAStalledServerHandsOver();
     void editorKeepsAScanStampedOutOfStep_data();
     void editorKeepsAScanStampedOutOfStep();
     void chooserOpensTheScannedSubject_data();
     void chooserOpensTheScannedSubject();
+    void chooserConfirmationTakesOnlyTheOperatorsReturn_data();
+    void chooserConfirmationTakesOnlyTheOperatorsReturn();
     void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
 
@@ -339,30 +394,32 @@ private:
     }
     // A held-up row needs the X server this program started.
     bool cannotHoldUp(int heldUpAfter) const { return heldUpAfter > 0 && server.pid() <= 0; }
-    // Plays a row's scan until Qt has flagged one of its presses, which is
-    // what the row is for: Qt flags a doubled key only when its press reached
-    // it together with the release before, and a machine can hand them over
-    // apart on a run. Every run must come out right; at most five are played.
+    // Plays a row's scan until it played the case the row is for: Qt flagged
+    // one of its presses where the row needs it, the X server kept a
+    // scanner's pace, or handed the keys it held up over together. A machine
+    // may do otherwise on a run; every run must come out right, and a row
+    // whose case did not play in five runs fails.
     template <typename Scan>
-    void playUntilFlagged(bool needsFlag, Scan scan)
+    void playUntilPlayed(Scan scan)
     {
         for (int run = 1;; ++run) {
-            bool flagged = false;
-            scan(flagged);
-            if (QTest::currentTestFailed() || flagged || !needsFlag)
+            QString notPlayed;
+            scan(notPlayed);
+            if (QTest::currentTestFailed() || notPlayed.isEmpty())
                 return;
-            QVERIFY2(run < 5,
-                     "Qt flagged no press as auto-repeated in five runs: the row shows nothing");
-            qInfo("Qt flagged no press as auto-repeated: the scan is played again.");
+            QVERIFY2(run < 5, qPrintable(QStringLiteral("In five runs %1: the row shows nothing")
+                                             .arg(notPlayed)));
+            qInfo("%s: the scan is played again.", qPrintable(notPlayed));
             cleanup();
             init();
         }
     }
     void scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs, int heldUpAfter,
-                        int heldUpMs, int repeatDelayMs, bool &flagged);
+                        int heldUpMs, int repeatDelayMs, bool qtFlags, QString &notPlayed);
     void scanIntoChooser(const QString &code, int releaseToPressMs, int heldUpAfter,
-                         int heldUpMs, bool &flagged);
-    void scanIntoListSearch(int heldUpAfter, int heldUpMs, bool &flagged);
+                         int heldUpMs, bool qtFlags, QString &notPlayed);
+    void scanIntoListSearch(int heldUpAfter, int heldUpMs, QString &notPlayed);
+    void confirmScanWithOperatorsReturn(int returnHeldUpMs, bool reload, QString &notPlayed);
 
     const OwnXServer &server;
     std::unique_ptr<TestStation> station;
@@ -443,6 +500,20 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
         << "S1000000" << 25 << 0 << 3 << 300 << true << 250;
     QTest::newRow("S10000001, the X server held up 400 ms after the 1, repeat delay 250")
         << "S10000001" << 25 << 0 << 2 << 400 << false << 250;
+    // The press the server kept may come just after the repeat it made, the
+    // keys after it at its stamp.
+    QTest::newRow("S10000001, the X server held up 300 ms after the first 0, repeat delay 250")
+        << "S10000001" << 25 << 0 << 3 << 300 << true << 250;
+    QTest::newRow("S10000001, the X server held up 350 ms after the first 0, repeat delay 250")
+        << "S10000001" << 25 << 0 << 3 << 350 << true << 250;
+    // Held up on the last key: its release, or its repeat, comes with the
+    // Return.
+    QTest::newRow("S2000000, the X server held up 400 ms on the last 0")
+        << "S2000000" << 25 << 0 << 8 << 400 << false << 660;
+    QTest::newRow("S2000000, the X server held up 200 ms on the last 0, repeat delay 250")
+        << "S2000000" << 25 << 0 << 8 << 200 << false << 250;
+    QTest::newRow("S2000000, the X server held up 700 ms on the last 0")
+        << "S2000000" << 25 << 0 << 8 << 700 << false << 660;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -456,15 +527,15 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(int, repeatDelayMs);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
-    playUntilFlagged(qtFlags, [&](bool &flagged) {
+    playUntilPlayed([&](QString &notPlayed) {
         scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, repeatDelayMs,
-                       flagged);
+                       qtFlags, notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs,
                                      int heldUpAfter, int heldUpMs, int repeatDelayMs,
-                                     bool &flagged)
+                                     bool qtFlags, QString &notPlayed)
 {
     QVERIFY(keys->setRepeat(repeatDelayMs, 25));
     AppGlobals::subjectSource = 1;
@@ -479,25 +550,23 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    flagged = count.flagged > 0;
+    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
     // Held up as long as the repeat delay, the X server repeated the key.
     if (heldUpAfter > 0 && heldUpMs >= repeatDelayMs)
         QVERIFY2(count.presses > number.size() + 1, qPrintable(QString::number(count.presses)));
-    if (heldUpAfter == 0 && count.atScannerPace()) {
+    if (heldUpAfter == 0 && notPlayed.isEmpty()) {
         QCOMPARE(field->text(), number);
         QCOMPARE(asks.count(), 1);
         QCOMPARE(asks.first().first().toString(), number);
         QVERIFY(dialog.isVisible());
     } else {
         QCOMPARE(asks.count(), 0);
-        if (heldUpAfter > 0 && count.handedOverAfterPause()) {
+        if (heldUpAfter > 0 && notPlayed.isEmpty()) {
             // The scan's own Return confirmed nothing.
             QVERIFY(dialog.isVisible());
             QVERIFY(field->hasFocus());
             QCOMPARE(field->text(), number);
             QVERIFY(savedNumbers().isEmpty());
-        } else if (heldUpAfter > 0) {
-            qInfo("The X server handed the keys after the pause over one by one: a person's.");
         }
     }
     if (dialog.isVisible()) {
@@ -665,6 +734,70 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
     QCOMPARE(savedNumbers(), typed);
 }
 
+// Key events stamped as an X server held up in a scan hands them over, each
+// a press or (ending in "^") a release, "+n" ms after the event before; Qt
+// flags a release and a press of one key at one stamp as a repeat. The
+// field keeps every key the scanner sent and none the server made, and the
+// scan's Return saves nothing: the operator's own Return does.
+void TestScannedKeys::editorTakesKeysAStalledServerHandsOver_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<QString>("number");
+    QStringList keptAfterRepeat{"Shift_L", "S", "S^+5", "Shift_L^", "1+20", "1^+5", "0+20", "0^+350", "0+0", "0^+26",
+                                "0+0"};
+    for (int i = 0; i < 4; ++i)
+        keptAfterRepeat << "0^+0" << "0+0";
+    keptAfterRepeat << "0^+0" << "1+0" << "1^+0" << "Return+0" << "Return^+5";
+    QTest::newRow("S10000001, the kept press 26 ms after the server's repeat, the rest at its "
+                  "stamp, repeat delay 250")
+        << keptAfterRepeat << 250 << "S10000001";
+    QStringList lastKeyStalled{"Shift_L", "S", "S^+5", "Shift_L^", "2+20", "2^+5"};
+    for (int i = 0; i < 6; ++i)
+        lastKeyStalled << "0+20" << (i < 5 ? "0^+5" : "0^+400");
+    lastKeyStalled << "Return+0" << "Return^+5";
+    QTest::newRow("S2000000, held up 400 ms on the last 0, its release with the Return")
+        << lastKeyStalled << 660 << "S2000000";
+}
+
+void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(QString, number);
+    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+    AppGlobals::subjectSource = 1;
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    PressCount count(editor.field);
+    // In the server's past: Qt asks later things of the server at the time
+    // of the last event it saw.
+    int at = -3000;
+    for (const QString &event : events) {
+        const int plus = event.indexOf(QLatin1Char('+'));
+        at += plus < 0 ? 0 : event.mid(plus + 1).toInt();
+        QString symbol = plus < 0 ? event : event.left(plus);
+        const bool down = !symbol.endsWith(QLatin1Char('^'));
+        if (!down)
+            symbol.chop(1);
+        // Capitals come with Shift, stamped alike.
+        const bool shifted = symbol == QLatin1String("S") || (!down && symbol.startsWith("Shift"));
+        QVERIFY(keys->sendStamped(symbol, down, shifted, at));
+    }
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QCOMPARE(editor.field->text(), number);
+    QCOMPARE(editor.asks.count(), 0);
+    QVERIFY(editor.dialog.isVisible());
+    QVERIFY(savedNumbers().isEmpty());
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
+    QCOMPARE(savedNumbers(), number);
+}
+
 // Key events whose time stamps are out of step: one behind the key before,
 // ahead of the keys around it, or without a stamp. They are no pause and
 // start no scan of their own; the scan stays whole. Capitals come with a
@@ -745,6 +878,10 @@ void TestScannedKeys::chooserOpensTheScannedSubject_data()
         << s << 0 << 3 << 400 << 250 << true;
     QTest::newRow("the X server held up 300 ms after the fourth 0, repeat delay 250")
         << s << 0 << 6 << 300 << 250 << true;
+    QTest::newRow("the X server held up 300 ms after the first 0, repeat delay 250")
+        << s << 0 << 3 << 300 << 250 << true;
+    QTest::newRow("the X server held up 350 ms after the first 0, repeat delay 250")
+        << s << 0 << 3 << 350 << 250 << true;
 }
 
 void TestScannedKeys::chooserOpensTheScannedSubject()
@@ -757,14 +894,15 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     QFETCH(bool, qtFlags);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
-    playUntilFlagged(qtFlags, [&](bool &flagged) {
+    playUntilPlayed([&](QString &notPlayed) {
         QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, flagged);
+        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, qtFlags, notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
-                                      int heldUpAfter, int heldUpMs, bool &flagged)
+                                      int heldUpAfter, int heldUpMs, bool qtFlags,
+                                      QString &notPlayed)
 {
     storeSubject(code, QStringLiteral("甲"));
     // One character fewer: a number a lost key would give.
@@ -780,14 +918,10 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     QTimer confirm;
     confirm.setInterval(10);
     QObject::connect(&confirm, &QTimer::timeout, [&confirm, &confirmed] {
-        for (QWidget *w : QApplication::allWidgets()) {
-            auto *editor = qobject_cast<NEditSubjectPage *>(w);
-            if (!editor || !editor->isVisible())
-                continue;
+        if (NEditSubjectPage *editor = shownEditor()) {
             confirm.stop();
             confirmed = part<QLineEdit>(editor, "editNumber")->text();
             click(editor, "btnOk");
-            return;
         }
     });
     confirm.start();
@@ -796,8 +930,8 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    flagged = count.flagged > 0;
-    if (heldUpAfter == 0 && count.atScannerPace()) {
+    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
+    if (heldUpAfter == 0 && notPlayed.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
         QCOMPARE(confirmed, code);
         const SubjectInfo started = starts.first().first().value<SubjectInfo>();
@@ -807,6 +941,112 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
         QCOMPARE(starts.count(), 0);
         QVERIFY(confirmed.isEmpty());
     }
+    QCOMPARE(search->text(), code);
+}
+
+// A scan of S10000001 opens 甲's confirmation. The X server held up with the
+// scanner's Return down repeats it into the confirmation: the confirmation
+// stays open and nothing starts until the operator's own Return, which
+// starts 甲's test. Rows reloaded while the confirmation is open (a subject
+// added elsewhere) drop the row it belongs to: the operator's Return then
+// closes it, nothing starts and the station lives.
+void TestScannedKeys::chooserConfirmationTakesOnlyTheOperatorsReturn_data()
+{
+    QTest::addColumn<int>("returnHeldUpMs");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("Return held up 400 ms, repeat delay 250") << 400 << 250 << false;
+    QTest::newRow("Return held up 800 ms, repeat delay 660") << 800 << 660 << false;
+    QTest::newRow("rows reloaded") << 0 << 660 << true;
+    QTest::newRow("rows reloaded, Return held up 400 ms, repeat delay 250") << 400 << 250 << true;
+}
+
+void TestScannedKeys::chooserConfirmationTakesOnlyTheOperatorsReturn()
+{
+    QFETCH(int, returnHeldUpMs);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(bool, reload);
+    if (cannotHoldUp(returnHeldUpMs))
+        QSKIP(kNoServerToHoldUp);
+    playUntilPlayed([&](QString &notPlayed) {
+        QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+        confirmScanWithOperatorsReturn(returnHeldUpMs, reload, notPlayed);
+    });
+}
+
+void TestScannedKeys::confirmScanWithOperatorsReturn(int returnHeldUpMs, bool reload,
+                                                     QString &notPlayed)
+{
+    const QString code = QStringLiteral("S10000001");
+    storeSubject(code, QStringLiteral("甲"));
+    storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
+    // The chooser in a main window, which the confirmation covers: the keys
+    // go on to the window the scan came to.
+    QWidget window;
+    window.resize(1366, 768);
+    setMainWindowWidget(&window);
+    const auto noWindow = qScopeGuard([] { setMainWindowWidget(nullptr); });
+    NSelectSubject page(&window);
+    page.setGeometry(0, 0, 1366, 768);
+    QVERIFY(activate(&window));
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    PressCount count(search);
+    ReturnPresses returns;
+    // The confirmation runs its own loop inside the scan's Return: what
+    // happens while it is open is watched from there.
+    bool opened = false;
+    bool openAfterScan = false;
+    int startsWhileOpen = -1;
+    QElapsedTimer sincePlayed;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        NEditSubjectPage *editor = shownEditor();
+        if (!editor || !keys->played())
+            return;
+        opened = true;
+        // The server's repeats of the Return reach the program after the
+        // play: waited for, at most a second.
+        if (!sincePlayed.isValid())
+            sincePlayed.start();
+        if (returnHeldUpMs > 0 && returns.count < 2 && sincePlayed.elapsed() < 1000)
+            return;
+        watch.stop();
+        openAfterScan = editor->isVisible();
+        startsWhileOpen = starts.count();
+        if (reload)
+            page.onSubjectAdd();
+        keys->press(QStringLiteral("Return"), 400);
+        keys->release(QStringLiteral("Return"), 60);
+        keys->play();
+    });
+    watch.start();
+
+    const int heldUpAfter = returnHeldUpMs > 0 ? code.size() + 1 : 0;
+    queueScan(*keys, code, 25, 0, heldUpAfter, server.pid(), returnHeldUpMs);
+    keys->play();
+    // A scan the X server stamped at a person's pace opens nothing, and the
+    // server's repeats of its Return come to the search too.
+    QTRY_VERIFY_WITH_TIMEOUT(count.returns >= 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    notPlayed = count.caseNotPlayed(false, false);
+    if (notPlayed.isEmpty() && returnHeldUpMs > 0 && returns.count < 2)
+        notPlayed = QStringLiteral("the X server did not repeat the scan's Return");
+    if (!opened) {
+        // No confirmation: the X server stamped the scan at a person's pace.
+        QVERIFY(!notPlayed.isEmpty());
+        QCOMPARE(starts.count(), 0);
+        return;
+    }
+    QVERIFY(openAfterScan);
+    QCOMPARE(startsWhileOpen, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!part<NEditSubjectPage>(&page, "NEditSubjectPage"), kPlayedMs);
+    QCOMPARE(starts.count(), reload ? 0 : 1);
+    if (!reload)
+        QCOMPARE(starts.first().first().value<SubjectInfo>().name, QStringLiteral("甲"));
     QCOMPARE(search->text(), code);
 }
 
@@ -830,13 +1070,13 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     QFETCH(int, repeatDelayMs);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
-    playUntilFlagged(true, [&](bool &flagged) {
+    playUntilPlayed([&](QString &notPlayed) {
         QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoListSearch(heldUpAfter, heldUpMs, flagged);
+        scanIntoListSearch(heldUpAfter, heldUpMs, notPlayed);
     });
 }
 
-void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool &flagged)
+void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, QString &notPlayed)
 {
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
@@ -851,7 +1091,7 @@ void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool &fl
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    flagged = count.flagged > 0;
+    notPlayed = count.caseNotPlayed(true, heldUpAfter > 0);
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
     // A scan searches at once; a person's keys once the typing pauses.
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);

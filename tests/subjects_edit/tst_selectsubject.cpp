@@ -29,14 +29,10 @@ public:
     {
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::allWidgets()) {
-                auto *editor = qobject_cast<NEditSubjectPage *>(w);
-                if (!editor || !editor->isVisible())
-                    continue;
+            if (NEditSubjectPage *editor = shownEditor()) {
                 mode = editor->mode();
                 poll.stop();
                 click(editor, "btnOk");
-                return;
             }
         });
         poll.start();
@@ -67,6 +63,10 @@ private slots:
     void longKeywordFindsNothingQuietly();
     void scannedNumberWithOneHitOpensConfirmation();
     void scannedNumberWithoutHitAsksRemoteSource();
+    void scanReturnRepeatsConfirmNothing_data();
+    void scanReturnRepeatsConfirmNothing();
+    void confirmationOutlivesItsRow_data();
+    void confirmationOutlivesItsRow();
     void slowTypingIsNoScan();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
@@ -253,6 +253,108 @@ void TestSelectSubject::scannedNumberWithOneHitOpensConfirmation()
     QCOMPARE(confirmer.mode, int(NEditSubjectPage::ConfirmTest));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
+}
+
+// The scanner's Return repeats into the confirmation its scan opened, flagged
+// by Qt or at the stamp of its own release: the confirmation stays open and
+// nothing starts. The operator's own Return then confirms.
+void TestSelectSubject::scanReturnRepeatsConfirmNothing_data()
+{
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("flagged as a repeat") << true;
+    QTest::newRow("unflagged, at its release's stamp") << false;
+}
+
+void TestSelectSubject::scanReturnRepeatsConfirmNothing()
+{
+    QFETCH(bool, flagged);
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    search->setFocus();
+    auto sendReturn = [](QWidget *to, QEvent::Type type, ulong stamp, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        event.setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(to, &event);
+    };
+    int stillOpen = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        NEditSubjectPage *editor = shownEditor();
+        if (!editor)
+            return;
+        poll.stop();
+        auto *ok = part<QPushButton>(editor, "btnOk");
+        for (ulong stamp = 3000000; stamp < 3000100; stamp += 25) {
+            sendReturn(ok, QEvent::KeyRelease, stamp, flagged);
+            sendReturn(ok, QEvent::KeyPress, stamp, flagged);
+        }
+        stillOpen = editor->isVisible() ? 1 : 0;
+        // The operator's own Return, well after the scanner let go.
+        sendReturn(ok, QEvent::KeyRelease, 3000100, false);
+        sendReturn(ok, QEvent::KeyPress, 3000500, false);
+    });
+    poll.start();
+    TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
+    QCOMPARE(stillOpen, 1);
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(starts.first().first().value<SubjectInfo>().subjectNum, QStringLiteral("S0001"));
+}
+
+// The rows are reloaded while a row's confirmation is open: the row is
+// deleted under it. Confirming then starts nothing and the station lives;
+// with no reload the confirmed subject starts.
+void TestSelectSubject::confirmationOutlivesItsRow_data()
+{
+    QTest::addColumn<QString>("reload");
+    QTest::addColumn<bool>("deletedAtOnce");
+    QTest::newRow("no reload") << QString() << true;
+    QTest::newRow("a subject added") << "add" << true;
+    QTest::newRow("subjects deleted") << "delete" << true;
+    QTest::newRow("a test finished") << "finish" << true;
+    QTest::newRow("a subject added, the old row deleted after the confirmation")
+        << "add" << false;
+}
+
+void TestSelectSubject::confirmationOutlivesItsRow()
+{
+    QFETCH(QString, reload);
+    QFETCH(bool, deletedAtOnce);
+    storeSubjects(3);
+    NSelectSubject page;
+    page.show();
+    QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
+    QPointer<NItemSubjectInfo> row = page.rows().first();
+    bool confirmed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        NEditSubjectPage *editor = shownEditor();
+        if (!editor)
+            return;
+        poll.stop();
+        if (reload == QLatin1String("add"))
+            page.onSubjectAdd();
+        else if (reload == QLatin1String("delete"))
+            page.onSubjectDelList({});
+        else if (reload == QLatin1String("finish"))
+            page.onTestFinish(QString());
+        // The old rows go now, inside the confirmation's own loop.
+        if (deletedAtOnce)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        confirmed = true;
+        click(editor, "btnOk");
+    });
+    poll.start();
+    row->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
+    QVERIFY(confirmed);
+    QCOMPARE(row.isNull(), !reload.isEmpty() && deletedAtOnce);
+    QCOMPARE(starts.count(), reload.isEmpty() ? 1 : 0);
+    QCOMPARE(page.rows().size(), 3);
 }
 
 void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()

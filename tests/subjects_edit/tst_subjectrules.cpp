@@ -318,7 +318,10 @@ void TestSubjectRules::updateKeepsCreationTime()
 // Keys by name, with the texts an X server gives them; a single character
 // is typed as is, a name ending in "*" is a press Qt flags as auto-repeated,
 // one ending in "^" the key's release, and one ending in "@0" carries no
-// time stamp. A key's time stamp follows
+// time stamp; one ending in "~" reaches the rule only once its gap has
+// passed on the station's clock too (a person's pause, not only a stamp's).
+// "Leave" is the field left, or the time for a held key to repeat passed.
+// A key's time stamp follows
 // the one before by what its name adds after "+" (3 ms, a scanner's pace,
 // when nothing is added), or lies behind it by what it adds after "-".
 static QStringList keysThenReturn(const QString &code, int gapMs, bool doublesFlagged = false)
@@ -411,6 +414,10 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
             clock -= gap.captured(2).toUInt();
         first = false;
         name.chop(gap.capturedLength());
+        if (name.size() > 1 && name.endsWith(QLatin1Char('~'))) {
+            name.chop(1);
+            QTest::qSleep(int(gap.captured(2).toUInt()));
+        }
         const bool unstamped = name.size() > 2 && name.endsWith(QLatin1String("@0"));
         if (unstamped)
             name.chop(2);
@@ -420,6 +427,10 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
         const bool flagged = name.size() > 1 && name.endsWith(QLatin1Char('*'));
         if (flagged)
             name.chop(1);
+        if (name == QLatin1String("Leave")) {
+            typed.field += scanner.settle();
+            continue;
+        }
         const std::unique_ptr<QKeyEvent> event = namedKey(name, flagged);
         event->setTimestamp(unstamped ? 0 : clock);
         if (released) {
@@ -628,7 +639,7 @@ void TestSubjectRules::repeatedKeys_data()
     QTest::newRow("the same key 258 ms later, released 1 ms before")
         << QStringList{"1", "1^+257", "1+1", "1*+30", "Return+300"} << "111" << none << 0;
     QTest::newRow("a person's 7 and a scanner's 77 after it")
-        << QStringList{"7", "7^+60", "7+250", "7^+25", "7*+0", "1+25", "Return+25"} << "7771"
+        << QStringList{"7", "7^~+60", "7~+250", "7^+25", "7*+0", "1+25", "Return+25"} << "7771"
         << "771" << 1;
     QTest::newRow("a person's 11 at 120 ms")
         << QStringList{"1", "1+120", "Return+300"} << "11" << none << 0;
@@ -637,6 +648,24 @@ void TestSubjectRules::repeatedKeys_data()
     QTest::newRow("held Return after a scan")
         << QStringList{"A", "B", "C", "Return", "Return*+500", "Return*+30"} << "ABC" << "ABC"
         << 3;
+    // A release apart from the next press (not at its stamp, as a repeat's
+    // is) lets the key go: a quick tap after a hold is the key again.
+    QTest::newRow("a tap 60 ms after letting a held 1 go")
+        << QStringList{"1", "1*+500", "1*+40", "1^+20", "1+60", "Return+300"} << "11" << none << 0;
+    QTest::newRow("a tap 1 ms after letting a held 1 go")
+        << QStringList{"1", "1*+500", "1*+40", "1^+39", "1+1", "Return+300"} << "11" << none << 0;
+    QTest::newRow("an unflagged repeat at its release's stamp")
+        << QStringList{"1", "1*+500", "1*+40", "1^+40", "1+0", "Return+300"} << "1" << none << 0;
+    // Held back as a hold's start until a repeat goes on with it: leaving
+    // the field gives it back, a hold's repeats and a start the repeat delay
+    // vouches for stay swallowed.
+    QTest::newRow("a doubled 1 held back, the field left")
+        << QStringList{"S", "1+200", "1*+200", "Leave"} << "S11" << none << 0;
+    QTest::newRow("a doubled 1 held back, the field left, then a key")
+        << QStringList{"S", "1+200", "1*+200", "Leave", "2+200", "Return+300"} << "S112" << none
+        << 0;
+    QTest::newRow("a hold's repeats, the field left")
+        << QStringList{"7", "7*+500", "7*+25", "7*+25", "Leave"} << "7" << none << 0;
 }
 
 void TestSubjectRules::repeatedKeys()
@@ -740,6 +769,28 @@ void TestSubjectRules::keyTimeStamps_data()
         QTest::newRow(qPrintable(QStringLiteral("the ninth key %1").arg(row.name)))
             << scan << quint32(1000000) << number << number;
     }
+    // Two keys in a row ahead of their neighbours, or one ahead and the next
+    // without a stamp: no pause lies before them.
+    const QString code = QStringLiteral("S10000001");
+    for (const int aheadMs : {299, 1000}) {
+        QStringList twoAhead = keysThenReturn(code, 25);
+        twoAhead[3] = QStringLiteral("0+%1").arg(25 + aheadMs);
+        twoAhead[5] = QStringLiteral("0-%1").arg(aheadMs - 25);
+        QTest::newRow(qPrintable(QStringLiteral("the fourth and fifth keys %1 ms ahead").arg(aheadMs)))
+            << twoAhead << quint32(1000000) << code << code;
+        QStringList aheadUnstamped = keysThenReturn(code, 25);
+        aheadUnstamped[3] = QStringLiteral("0+%1").arg(25 + aheadMs);
+        aheadUnstamped[4] = QStringLiteral("0@0+25");
+        aheadUnstamped[5] = QStringLiteral("0-%1").arg(aheadMs - 25);
+        QTest::newRow(qPrintable(
+            QStringLiteral("the fourth key %1 ms ahead, the fifth without a stamp").arg(aheadMs)))
+            << aheadUnstamped << quint32(1000000) << code << code;
+    }
+    QStringList threeAhead = keysThenReturn(code, 25);
+    threeAhead[3] = QStringLiteral("0+324");
+    threeAhead[6] = QStringLiteral("0-274");
+    QTest::newRow("the fourth to sixth keys 299 ms ahead") << threeAhead << quint32(1000000) << code
+                                                           << code;
     QStringList aheadThenPause = keysThenReturn(number, 25);
     aheadThenPause[8] = "1+326";
     aheadThenPause[9] = "0+25";
@@ -839,7 +890,7 @@ void TestSubjectRules::heldUpScans_data()
                        "Return+2"}
         << unknown << "S10000001" << none << 1;
     QTest::newRow("S10000001, a pause of 400 ms after the S, then 2 ms a key")
-        << QStringList{"S", "1+400", "0+2", "0+2", "0+2", "0+2", "0+2", "0+2", "1+2",
+        << QStringList{"S", "1~+400", "0+2", "0+2", "0+2", "0+2", "0+2", "0+2", "1+2",
                        "Return+2"}
         << unknown << "S10000001" << "10000001" << 1;
     QTest::newRow("S10000001, held up 200 ms after the first 0, the rest 1 ms after it")
@@ -871,6 +922,68 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1, repeat delay 250")
         << QStringList{"S", "1+350", "1^+400", "1*+0", "1^+0", "1*+0", "2+300", "Return+350"}
         << 250 << "S112" << none << 0;
+    // The server repeats the first 1 held up past the delay; the person's
+    // own release, stamped apart from the second 1, ends the hold.
+    QTest::newRow("S112 at 350 ms, held up 260 ms after the first 1, repeat delay 250")
+        << QStringList{"S", "1+350", "1^+260", "1*+0", "1^+0", "1+90", "1^+60", "2+290",
+                       "Return+350"}
+        << 250 << "S112" << none << 0;
+    QTest::newRow("a sure start stays swallowed when the field is left, repeat delay 250")
+        << QStringList{"7", "7*+250", "Leave", "Return+300"} << 250 << "7" << none << 0;
+    // A stall on a scan's last key: its release comes with the Return.
+    QTest::newRow("S2000000, held up 700 ms on the last 0, its release with the Return")
+        << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+700",
+                       "Return+0"}
+        << 660 << "S2000000" << none << 1;
+    QTest::newRow("S2000000, held up 700 ms on the last 0, its release 1 ms before the Return")
+        << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+699",
+                       "Return+1"}
+        << 660 << "S2000000" << none << 1;
+    QTest::newRow("S2000000, held up 300 ms on the last 0, repeated, repeat delay 250")
+        << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+300",
+                       "0*+0", "0^+0", "Return+0"}
+        << 250 << "S2000000" << none << 1;
+    QTest::newRow("S2000000, held up on the last 0, its repeat 60 ms before its release and the "
+                  "Return, repeat delay 250")
+        << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+300",
+                       "0*+0", "0^+60", "Return+0"}
+        << 250 << "S2000000" << none << 1;
+    QTest::newRow("a person's Return 2 ms after letting the last key go")
+        << QStringList{"S", "1+200", "2+200", "2^+200", "Return+2"} << unknown << "S12" << none
+        << 0;
+    // The first key's stamp alone makes the pause: a scan's first key
+    // stamped behind, or a person's key the station handed over with the
+    // scan. The field keeps every key and the Return is the operator's.
+    QTest::newRow("S10000001, the first key 301 ms before the second by its stamp alone")
+        << QStringList{"S", "1+301", "0+20", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
+                       "Return+20"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, the first key 300 ms before the second by its stamp alone")
+        << QStringList{"S", "1+300", "0+20", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
+                       "Return+20"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, the first key 50 ms before the second by its stamp alone")
+        << QStringList{"S", "1+50", "0+20", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
+                       "Return+20"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, the first key 49 ms before the second")
+        << QStringList{"S", "1+49", "0+20", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
+                       "Return+20"}
+        << unknown << "S10000001" << "S10000001" << 1;
+    QTest::newRow("a person's S 300 ms before a scan's 1000001")
+        << QStringList{"S", "1~+300", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
+                       "Return+20"}
+        << unknown << "S1000001" << none << 0;
+    // A person's ab, then a scan whose pairs come at one stamp: the b may be
+    // a scan's first key held up, so nothing vouches for the code.
+    QTest::newRow("abS10000001, a pause of 400 ms after the b, pairs at one stamp")
+        << QStringList{"a", "b~+150", "S~+400", "1+0", "0+25", "0+0", "0+25", "0+0", "0+25",
+                       "0+0", "1+25", "Return+0"}
+        << unknown << "abS10000001" << none << 1;
+    QTest::newRow("abS10000001, a pause of 400 ms after the b, 25 ms a key")
+        << QStringList{"a", "b~+150", "S~+400", "1+25", "0+25", "0+25", "0+25", "0+25", "0+25",
+                       "0+25", "1+25", "Return+25"}
+        << unknown << "abS10000001" << "S10000001" << 1;
 }
 
 void TestSubjectRules::heldUpScans()
@@ -902,6 +1015,22 @@ void TestSubjectRules::repeatInterval_data()
         << keptAfterRepeat << 25 << "S1000000";
     QTest::newRow("held, repeats every 25 ms, interval 25")
         << QStringList{"7", "7*+250", "7*+25", "7*+25", "7*+25", "Return+300"} << 25 << "7";
+    // The press the server kept comes 26 ms after its repeat, the keys after
+    // it at its very stamp: no hold goes on.
+    QStringList keptAtItsStamp{"S", "1+25", "0+25", "0^+350", "0*+0", "0^+26", "0*+0"};
+    for (int i = 0; i < 4; ++i)
+        keptAtItsStamp << "0^+0" << "0*+0";
+    keptAtItsStamp << "0^+0" << "1+0" << "Return+0";
+    QTest::newRow("S10000001, the kept press 26 ms after the server's repeat, interval 25")
+        << keptAtItsStamp << 25 << "S10000001";
+    QStringList keptThen1ms = keptAtItsStamp;
+    keptThen1ms[7] = "0^+1";
+    QTest::newRow("S10000001, the keys 1 ms after the kept press, interval 25")
+        << keptThen1ms << 25 << "S10000001";
+    QTest::newRow("a hold's last repeat with another key at its stamp")
+        << QStringList{"7", "7*+250", "7*+25", "7*+25", "8+0", "Return+300"} << 25 << "778";
+    QTest::newRow("a hold's last repeat with another key 2 ms after it")
+        << QStringList{"7", "7*+250", "7*+25", "7*+25", "8+2", "Return+300"} << 25 << "78";
 }
 
 void TestSubjectRules::repeatInterval()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+// While a dialog a scan opened is open: a key the X server repeats never
+// presses its buttons, saves or confirms anything. A scanner's Return held
+// down through a stalled server comes back as repeats, which Qt flags only
+// when it finds the release and the press together; a press at the stamp
+// of its own key's release is a repeat all the same.
+class ScanRepeatGuard : public QObject {
+public:
+    ScanRepeatGuard();
+    ~ScanRepeatGuard() override;
+    ScanRepeatGuard(const ScanRepeatGuard &) = delete;
+    ScanRepeatGuard &operator=(const ScanRepeatGuard &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int releasedKey = 0;
+    unsigned long releasedStamp = 0;
+};
