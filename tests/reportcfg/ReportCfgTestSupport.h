@@ -11,6 +11,7 @@
 #include "reportcfg/ReportCfgSupport.h"
 #include "reportcfg/PreviewWait.h"
 #include "nControls/NTimedDialog.h"
+#include "reportcfg/NReportCfg.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -27,6 +28,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 #include <memory>
 
@@ -163,4 +166,18 @@ inline void readNotices(QTimer &watcher, QStringList &notices)
         }
     });
     watcher.start(20);
+}
+
+// The print configuration page of a device category as the settings dialog
+// shows it, its miniature built; a miniature not built fails the test.
+inline std::unique_ptr<NReportCfg> shownPrintPage(char category = 'A')
+{
+    AppGlobals::deviceCategory = category;
+    auto page = std::make_unique<NReportCfg>();
+    page->resize(1100, 760);
+    page->reloadCfg();
+    page->show();
+    if (!previewSettles(page.get()))
+        QTest::qFail("the miniature was not built", __FILE__, __LINE__);
+    return page;
 }

@@ -40,18 +40,6 @@ private slots:
     void pickedQueueIsSavedAndPrints();
 
 private:
-    std::unique_ptr<NReportCfg> loadedPage()
-    {
-        AppGlobals::deviceCategory = 'A';
-        auto page = std::make_unique<NReportCfg>();
-        page->resize(1100, 760);
-        page->reloadCfg();
-        page->show();
-        if (!previewSettles(page.get()))
-            QTest::qFail("the miniature was not built", __FILE__, __LINE__);
-        return page;
-    }
-
     std::unique_ptr<CupsTestQueue> queue;
     std::unique_ptr<ReportStation> station;
 };
@@ -72,7 +60,7 @@ void TestReportCfgNoDefault::shownChoiceIsWhatPrintingUses()
     if (queueStored)
         stored = queue->queueName();
     ReportStation::setValue('A', "Print/Printer", stored);
-    const auto page = loadedPage();
+    const auto page = shownPrintPage();
     auto *printer = page->findChild<QComboBox *>("comboBoxPrinter");
     auto *paper = page->findChild<QComboBox *>("comboBoxPaper");
     const QString picture = QStringLiteral("reportcfg_nodefault_%1.png")
@@ -101,7 +89,7 @@ void TestReportCfgNoDefault::shownChoiceIsWhatPrintingUses()
 void TestReportCfgNoDefault::pickedQueueIsSavedAndPrints()
 {
     ReportStation::remove('A', "Print/Printer");
-    const auto page = loadedPage();
+    const auto page = shownPrintPage();
     auto *printer = page->findChild<QComboBox *>("comboBoxPrinter");
     QCOMPARE(printer->currentIndex(), -1);
     QStringList notices;

@@ -44,7 +44,6 @@ private slots:
     void screenshots();
 
 private:
-    std::unique_ptr<NReportCfg> shownPage(char category = 'A');
     QString pdfPageSize(const QString &pdf);
 
     std::unique_ptr<CupsTestQueue> queue;
@@ -70,18 +69,6 @@ void TestReportCfgPage::init()
     ReportStation::setValue('A', "Print/PaperId", int(QPageSize::A4));
 }
 
-std::unique_ptr<NReportCfg> TestReportCfgPage::shownPage(char category)
-{
-    AppGlobals::deviceCategory = category;
-    auto page = std::make_unique<NReportCfg>();
-    page->resize(1100, 760);
-    page->reloadCfg();
-    page->show();
-    if (!previewSettles(page.get()))
-        QTest::qFail("the miniature was not built", __FILE__, __LINE__);
-    return page;
-}
-
 QString TestReportCfgPage::pdfPageSize(const QString &pdf)
 {
     QProcess info;
@@ -98,7 +85,7 @@ void TestReportCfgPage::loadShowsStoredPrinterPaperAndMargins()
     ReportStation::setValue('A', "Print/PaperId", int(QPageSize::A5));
     ReportStation::setValue('A', "Print/Margins_Left", 12.345);
     ReportStation::setValue('A', "Print/Margins_Bottom", 150);
-    auto page = shownPage();
+    auto page = shownPrintPage();
     QCOMPARE(page->findChild<QComboBox *>("comboBoxPrinter")->currentText(), queue->queueName());
     QCOMPARE(page->findChild<QComboBox *>("comboBoxPaper")->currentText(),
              QPageSize(QPageSize::A5).name());
@@ -109,7 +96,7 @@ void TestReportCfgPage::loadShowsStoredPrinterPaperAndMargins()
 void TestReportCfgPage::missingPrinterFallsBackToTheDefault()
 {
     ReportStation::setValue('A', "Print/Printer", QStringLiteral("gone-printer"));
-    auto page = shownPage();
+    auto page = shownPrintPage();
     QCOMPARE(page->findChild<QComboBox *>("comboBoxPrinter")->currentText(), queue->queueName());
     QVERIFY(page->findChild<QComboBox *>("comboBoxPaper")->count() > 0);
 }
@@ -117,7 +104,7 @@ void TestReportCfgPage::missingPrinterFallsBackToTheDefault()
 void TestReportCfgPage::unofferedPaperFallsBackToThePrintersDefault()
 {
     ReportStation::setValue('A', "Print/PaperId", int(QPageSize::EnvelopeC65));
-    auto page = shownPage();
+    auto page = shownPrintPage();
     const QPrinterInfo printer = QPrinterInfo::printerInfo(queue->queueName());
     QCOMPARE(page->findChild<QComboBox *>("comboBoxPaper")->currentText(),
              printer.defaultPageSize().name());
@@ -128,7 +115,7 @@ void TestReportCfgPage::unofferedPaperFallsBackToThePrintersDefault()
 
 void TestReportCfgPage::customSizesAreNeverOffered()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     auto *paper = page->findChild<QComboBox *>("comboBoxPaper");
     for (int i = 0; i < paper->count(); ++i)
         QVERIFY2(!paper->itemText(i).contains(QStringLiteral("自定义"))
@@ -141,7 +128,7 @@ void TestReportCfgPage::customSizesAreNeverOffered()
 
 void TestReportCfgPage::saveWritesAllSixKeys()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     QSignalSpy back(page.get(), &NReportCfg::signal_cfgBack);
     auto *paper = page->findChild<QComboBox *>("comboBoxPaper");
     paper->setCurrentText(QPageSize(QPageSize::A5).name());
@@ -162,7 +149,7 @@ void TestReportCfgPage::saveWritesAllSixKeys()
 
 void TestReportCfgPage::marginsLargerThanThePaperAreRefused()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     // A5 is 148 mm wide.
     page->findChild<QComboBox *>("comboBoxPaper")->setCurrentText(QPageSize(QPageSize::A5).name());
     page->findChild<QDoubleSpinBox *>("doubleSpinLeft")->setValue(80);
@@ -180,7 +167,7 @@ void TestReportCfgPage::marginsLargerThanThePaperAreRefused()
 // paper.
 void TestReportCfgPage::testPrintComesOutOfTheQueue()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     page->findChild<QComboBox *>("comboBoxPaper")->setCurrentText(QPageSize(QPageSize::A5).name());
     page->findChild<QDoubleSpinBox *>("doubleSpinLeft")->setValue(10);
     click(page.get(), "btnPrinterTest");
@@ -199,7 +186,7 @@ void TestReportCfgPage::testPrintComesOutOfTheQueue()
 
 void TestReportCfgPage::miniatureIsCentredWithStackedRegions()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     const QRectF area = page->previewArea();
     QVERIFY(!page->preview().isNull());
     QCOMPARE(area.size(), QSizeF(page->preview().size()));
@@ -215,7 +202,7 @@ void TestReportCfgPage::miniatureIsCentredWithStackedRegions()
 
 void TestReportCfgPage::hoverOutlinesTheRegion()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     QCOMPARE(page->hoveredRegion(), -1);
     const char *cards[] = {"frameHead", "frameSubject", "frameTestChart", "frameInfo"};
     for (int i = 0; i < 4; ++i) {
@@ -233,7 +220,7 @@ void TestReportCfgPage::hoverOutlinesTheRegion()
 
 void TestReportCfgPage::reportKindSelector()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     const QImage pureTone = page->preview();
     page->setReportSelectVisible(true, 1);
     QCOMPARE(page->currentReportIndex(), 1);
@@ -253,7 +240,7 @@ void TestReportCfgPage::reportKindSelector()
 void TestReportCfgPage::oaeHasNoSelectorAndNoChartEditor()
 {
     ReportStation::setValue('C', "Print/Printer", queue->queueName());
-    auto page = shownPage('C');
+    auto page = shownPrintPage('C');
     QVERIFY(page->findChild<QWidget *>("frameReportTitle")->isHidden());
     QVERIFY(page->findChild<QWidget *>("btnTestEdit")->isHidden());
     QCOMPARE(page->currentReportIndex(), 0);
@@ -266,7 +253,7 @@ void TestReportCfgPage::oaeHasNoSelectorAndNoChartEditor()
 // the next test print.
 void TestReportCfgPage::savedSubjectBlockShowsInTheMiniatureAndThePrint()
 {
-    auto page = shownPage();
+    auto page = shownPrintPage();
     const QImage before = page->preview();
     {
         NReportSubject subject('A', 0);
@@ -299,7 +286,7 @@ void TestReportCfgPage::screenshots()
     QFETCH(QString, language);
     station->setLanguage(language);
     ReportStation::setValue('A', "Print/Printer", queue->queueName());
-    auto page = shownPage();
+    auto page = shownPrintPage();
     page->setReportSelectVisible(language != QLatin1String("en"), 0);
     QVERIFY(previewSettles(page.get()));
     QEvent enter(QEvent::Enter);
@@ -307,7 +294,7 @@ void TestReportCfgPage::screenshots()
     QVERIFY(!screenshot(page.get(), "reportcfg_page", language).isEmpty());
     QCOMPARE(PictureChecks::lookProblems(page.get()), QString());
     ReportStation::setValue('C', "Print/Printer", queue->queueName());
-    auto oae = shownPage('C');
+    auto oae = shownPrintPage('C');
     QVERIFY(!screenshot(oae.get(), "reportcfg_page_oae", language).isEmpty());
     QCOMPARE(PictureChecks::lookProblems(oae.get()), QString());
 }
