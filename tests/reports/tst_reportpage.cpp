@@ -148,6 +148,24 @@ bool samePicture(const QImage &a, const QImage &b)
     return true;
 }
 
+// Both audiograms of a pure-tone page lie whole in its chart's room and are
+// drawn as on the ordinary report.
+bool audiogramsAsUsual(const QImage &image, const NReport &page, const QImage &usual,
+                       const NReport &ordinary, const QRect &chart)
+{
+    for (bool left : {true, false}) {
+        const NAudiogram *audiogram =
+            left ? page.pureToneChart()->leftChart() : page.pureToneChart()->rightChart();
+        const NAudiogram *usualAudiogram = left ? ordinary.pureToneChart()->leftChart()
+                                                : ordinary.pureToneChart()->rightChart();
+        if (!chart.contains(QRect(audiogram->mapTo(&page, QPoint(0, 0)), audiogram->size()))
+            || !samePicture(widgetPicture(image, audiogram, &page),
+                            widgetPicture(usual, usualAudiogram, &ordinary)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestReportPage : public QObject {
@@ -550,16 +568,7 @@ void TestReportPage::reportKeepsItsParts()
     QVERIFY(samePicture(widgetPicture(image, page.subjectBlock(), &page),
                         widgetPicture(usual, ordinary.subjectBlock(), &ordinary)));
     if (kind == QLatin1String("puretone")) {
-        for (bool left : {true, false}) {
-            const NAudiogram *audiogram =
-                left ? page.pureToneChart()->leftChart() : page.pureToneChart()->rightChart();
-            const NAudiogram *usualAudiogram = left ? ordinary.pureToneChart()->leftChart()
-                                                    : ordinary.pureToneChart()->rightChart();
-            QVERIFY(chart.contains(QRect(audiogram->mapTo(&page, QPoint(0, 0)),
-                                         audiogram->size())));
-            QVERIFY(samePicture(widgetPicture(image, audiogram, &page),
-                                widgetPicture(usual, usualAudiogram, &ordinary)));
-        }
+        QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, chart));
     } else if (kind == QLatin1String("onid")) {
         // Every record beside the head's text and the diagnosis; beside the
         // tallest picture the head editor allows, the first.
@@ -643,16 +652,7 @@ void TestReportPage::footKeepsToItsBand()
     if (kind == QLatin1String("puretone")) {
         QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
                  qPrintable(QString::number(chart.height())));
-        for (bool left : {true, false}) {
-            const NAudiogram *audiogram =
-                left ? page.pureToneChart()->leftChart() : page.pureToneChart()->rightChart();
-            const NAudiogram *usualAudiogram = left ? ordinary.pureToneChart()->leftChart()
-                                                    : ordinary.pureToneChart()->rightChart();
-            QVERIFY(chart.contains(QRect(audiogram->mapTo(&page, QPoint(0, 0)),
-                                         audiogram->size())));
-            QVERIFY(samePicture(widgetPicture(image, audiogram, &page),
-                                widgetPicture(usual, usualAudiogram, &ordinary)));
-        }
+        QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, chart));
     } else if (kind == QLatin1String("onid")) {
         auto *onid = static_cast<NONIDReportChart *>(page.chart());
         QVERIFY(onid->totalResultTable() && onid->totalResultTable()->isVisibleTo(onid));
