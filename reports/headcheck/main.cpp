@@ -67,6 +67,10 @@ int main(int argc, char **argv)
     if (!ChildLimits::applyForStart())
         return 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Input device plugins the station's environment names (a tablet driver,
+    // a test's probe) have nothing to do here, and one built for another
+    // runtime would end the check before it begins.
+    qunsetenv("QT_QPA_GENERIC_PLUGINS");
     QGuiApplication application(argc, argv);
     const Arguments arguments = argumentsOf(application.arguments());
     if (!arguments.valid)
