@@ -18,30 +18,41 @@
 #include <QIntValidator>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-// While it lives, presses OK of the first editor of a confirmation or add
-// dialog that runs, and keeps that editor's mode; it watches no longer than
-// the test that made it.
-class EditorConfirmer {
+// While it lives, acts once on the first editor of a confirmation or add
+// dialog that runs, inside that dialog's own loop; it watches no longer
+// than the test that made it.
+class WhenEditorShown {
 public:
-    EditorConfirmer()
+    explicit WhenEditorShown(std::function<void(NEditSubjectPage *)> act)
     {
         poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [this] {
+        QObject::connect(&poll, &QTimer::timeout, [this, act] {
             if (NEditSubjectPage *editor = shownEditor()) {
-                mode = editor->mode();
                 poll.stop();
-                click(editor, "btnOk");
+                act(editor);
             }
         });
         poll.start();
     }
 
+private:
+    QTimer poll;
+};
+
+// Presses OK of the first editor that runs and keeps that editor's mode.
+class EditorConfirmer {
+public:
     int mode = -1;
 
 private:
-    QTimer poll;
+    WhenEditorShown whenShown{[this](NEditSubjectPage *editor) {
+        mode = editor->mode();
+        click(editor, "btnOk");
+    }};
 };
 
 } // namespace
@@ -281,13 +292,7 @@ void TestSelectSubject::scanReturnRepeatsConfirmNothing()
         qApp->notify(to, &event);
     };
     int stillOpen = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        NEditSubjectPage *editor = shownEditor();
-        if (!editor)
-            return;
-        poll.stop();
+    WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
         auto *ok = part<QPushButton>(editor, "btnOk");
         for (ulong stamp = 3000000; stamp < 3000100; stamp += 25) {
             sendReturn(ok, QEvent::KeyRelease, stamp, flagged);
@@ -298,7 +303,6 @@ void TestSelectSubject::scanReturnRepeatsConfirmNothing()
         sendReturn(ok, QEvent::KeyRelease, 3000100, false);
         sendReturn(ok, QEvent::KeyPress, 3000500, false);
     });
-    poll.start();
     TimedKeys(search).typeThenReturn(QStringLiteral("S0001"), keyGaps(5, 3));
     QCOMPARE(stillOpen, 1);
     QCOMPARE(starts.count(), 1);
@@ -330,13 +334,7 @@ void TestSelectSubject::confirmationOutlivesItsRow()
     QSignalSpy starts(&page, &NSelectSubject::signal_startNewTest);
     QPointer<NItemSubjectInfo> row = page.rows().first();
     bool confirmed = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        NEditSubjectPage *editor = shownEditor();
-        if (!editor)
-            return;
-        poll.stop();
+    WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
         if (reload == QLatin1String("add"))
             page.onSubjectAdd();
         else if (reload == QLatin1String("delete"))
@@ -349,7 +347,6 @@ void TestSelectSubject::confirmationOutlivesItsRow()
         confirmed = true;
         click(editor, "btnOk");
     });
-    poll.start();
     row->findChild<QPushButton *>(QStringLiteral("btnStartTest"))->click();
     QVERIFY(confirmed);
     QCOMPARE(row.isNull(), !reload.isEmpty() && deletedAtOnce);
