@@ -151,12 +151,13 @@ void NHL7Communicate::onConnected()
     linkWrites = 0;
     linkAnswers = 0;
     linkHeard = false;
+    linkSpoke = false;
     linkSettled = false;
     linkOpened.start();
     rxBuffer.reset();
     forgetSent();
     if (lastLinkFailed)
-        showTimer->start(settleMs);
+        showTimer->start(closedAtOnceMs);
     else
         showLink();
 }
@@ -169,7 +170,8 @@ void NHL7Communicate::showLink()
     writeHeld();
 }
 
-// A link opened after a failed attempt that has stayed open is a link.
+// A link opened after a failed attempt that has stayed open a moment is a
+// link.
 void NHL7Communicate::onShowTimeout()
 {
     if (!connected || linkShown)
@@ -182,12 +184,14 @@ void NHL7Communicate::onShowTimeout()
 }
 
 // A link that carried an answer is opened again at once: an engine may
-// close after each answer. One that lived a while without an answer (an
-// idle close) is opened again once the pause has passed since it opened;
-// one the engine closed without a word soon after accepting it is a
-// failed attempt, tried again after the pause, and the next link counts
-// only once it has stayed open. A message written on a lost link can no
-// longer be answered; a look-up is asked again on the next link, once.
+// close after each answer. Any other is opened again once the pause has
+// passed since it opened. One closed silently with nothing written, a
+// while after it was accepted, is an idle close and teaches nothing. One
+// the engine closed without an answer at once after accepting it, or soon
+// after a message was written, is a failed attempt: the next link counts
+// only once it has stayed open a moment. A message written on a lost link
+// can no longer be answered; a look-up is asked again on the next link,
+// once.
 void NHL7Communicate::onDisconnected()
 {
     if (!connected)
@@ -201,10 +205,17 @@ void NHL7Communicate::onDisconnected()
     besideTimer->stop();
     rxBuffer.reset();
     const qint64 lived = linkOpened.elapsed();
-    const bool failedAttempt =
-        !closingOurselves && !linkHeard && (!linkShown || lived < settleMs);
+    const bool written = linkWrites > 0;
+    // A link still waiting to count was closed before it could.
+    const bool atOnce = !linkShown || lived < closedAtOnceMs;
+    const bool answerless = !closingOurselves && !linkHeard;
+    // An engine speaks only when asked: bytes on a link that carried
+    // nothing came from something else (a greeting, a proxy's error page).
+    const bool failedAttempt = answerless && (written ? lived < settleMs : atOnce || linkSpoke);
+    const bool idleClose = answerless && !written && !atOnce && !linkSpoke;
     learnFromClose(failedAttempt);
-    lastLinkFailed = failedAttempt;
+    if (!idleClose)
+        lastLinkFailed = failedAttempt;
     const bool answered = linkAnswers > 0;
     const bool shown = linkShown;
     linkShown = false;
@@ -351,7 +362,7 @@ void NHL7Communicate::writeHeld()
             reopen(false);
             return;
         }
-        if (!writable())
+        if (!writable(resultNext))
             return;
         if (resultNext)
             sendResult(heldResults.takeFirst());
@@ -409,7 +420,9 @@ bool NHL7Communicate::peerHasClosed() const
 // Until a link has shown the engine's habit, one message at a time, and a
 // second only once the link has stayed open for the settle time after its
 // first answer: written while the engine closes, it would never be answered.
-bool NHL7Communicate::writable()
+// A look-up goes beside a message whose answer is late, since its asker
+// waits; a result waits for the link however late the answer.
+bool NHL7Communicate::writable(bool result)
 {
     if (!connected || !linkShown)
         return false;
@@ -417,24 +430,20 @@ bool NHL7Communicate::writable()
         reopen(true);
         return false;
     }
-    // An answer this late may never come: what waits for it goes beside.
+    if (habit == Habit::KeepsLinks)
+        return true;
     if (awaitingAnswer()) {
+        if (result)
+            return false;
         const qint64 waited = lastWrite.elapsed();
         if (waited >= answerWaitMs)
             return true;
         besideTimer->start(int(answerWaitMs - waited));
+        return false;
     }
-    switch (habit) {
-    case Habit::KeepsLinks:
-        return true;
-    case Habit::OneALink:
+    if (habit == Habit::OneALink || linkWrites == 0)
         return linkWrites == 0;
-    case Habit::Unknown:
-        break;
-    }
-    if (linkWrites == 0)
-        return true;
-    return !awaitingAnswer() && linkSettled;
+    return linkSettled;
 }
 
 // Nothing is outstanding and the link has had its message: an engine that
@@ -502,14 +511,18 @@ void NHL7Communicate::forgetSent()
 void NHL7Communicate::onDataRead()
 {
     const QByteArray bytes = socket->readAll();
-    linkHeard = linkHeard || !bytes.isEmpty();
+    linkSpoke = linkSpoke || !bytes.isEmpty();
     const QList<QByteArray> frames = rxBuffer.feed(bytes);
     for (const MllpReceiver::Warning &warning : rxBuffer.takeWarnings())
         if (const qint64 n = ignoredLines.note(warning.kind))
             qCWarning(lcHl7).noquote() << "receiver:" << warning.text << RepeatedLogLines::Count{n};
+    const QList<QByteArray> heads = rxBuffer.takeOversizedHeads();
+    // Only a whole frame shows an engine alive: a banner or a proxy's error
+    // text before a close does not.
+    linkHeard = linkHeard || !frames.isEmpty() || !heads.isEmpty();
     for (const QByteArray &frame : frames)
         parseReply(frame, false);
-    for (const QByteArray &head : rxBuffer.takeOversizedHeads())
+    for (const QByteArray &head : heads)
         parseReply(head, true);
 }
 

@@ -32,14 +32,19 @@ class UploadGate;
 // open a settle time after its first answer. An engine that answers a
 // second message on a link keeps its links: later links take messages at
 // once. One that closes with a second message unanswered takes one message
-// a link: the link is reopened after each answer. A close with nothing
-// outstanding teaches nothing and is reopened at once. A link the engine
-// closes without a word soon after accepting it (a proxy whose engine is
-// down) is a failed attempt: the next attempt follows after the pause,
-// and the page hears of a link, and anything is written on it, only once
-// one has stayed open. A result is written only through the queue's gate,
-// so one whose line the page has failed never reaches the peer. Before the
-// first link, requests fail at once.
+// a link: the link is reopened after each answer. On a link not known to
+// keep, a look-up may go beside a message left unanswered a while (its
+// asker waits for it); a result never does: it waits for the link, since
+// an engine that closes after its answer would read it and answer nothing.
+// A link closed with nothing written is an idle close: it teaches nothing
+// and is reopened. Only an answer (a whole frame) shows the engine alive:
+// a link the engine closes without one, at once after accepting it (a proxy
+// whose engine is down, a peer writing a banner) or soon after a message
+// was written, is a failed attempt: the next attempt follows after the
+// pause, and the page hears of a link, and anything is written on it, only
+// once one has stayed open. A result is written only through the queue's
+// gate, so one whose line the page has failed never reaches the peer.
+// Before the first link, requests fail at once.
 class NHL7Communicate : public QObject, public Hl7Messages {
     Q_OBJECT
 public:
@@ -50,11 +55,15 @@ public:
     // Written result messages kept to be sent again as themselves.
     static constexpr int maxResendable = 64;
     // How long a link that has not shown the engine's habit waits after
-    // its first answer before a second message; also how long a link opened
-    // after a failed attempt must stay open to count as a link.
+    // its first answer before a second message.
     static constexpr int settleMs = 500;
-    // How long a message waits for the answer to the one before it on a
-    // link that has not shown the engine's habit; then it goes beside it.
+    // A link the engine closes this soon after accepting it, with nothing
+    // heard, was closed at once (a proxy whose engine is down): a failed
+    // attempt, never an idle close. A link opened after a failed attempt
+    // counts once it has stayed open this long.
+    static constexpr int closedAtOnceMs = 100;
+    // How long a look-up waits for the answer to the message before it on
+    // a link not known to keep; then it goes beside it.
     static constexpr int answerWaitMs = 3000;
     // Times a request is written before a link lost without its answer
     // fails it.
@@ -105,8 +114,9 @@ private:
     void connectLoop();
     void scheduleRetry();
     void attemptFailed();
-    // Whether the next message may be written now; false when it must wait.
-    bool writable();
+    // Whether the next message (a result or a look-up) may be written now;
+    // false when it must wait.
+    bool writable(bool result);
     // The next message needs a link of its own.
     bool needsNewLink() const;
     bool peerHasClosed() const;
@@ -171,16 +181,17 @@ private:
     // (the next attempt failing) takes the guess back.
     bool habitGuessed = false;
     Habit habitBeforeGuess = Habit::Unknown;
-    // The last link was a failed attempt: the next must stay open for the
-    // settle time before it counts.
+    // The last link that taught anything was a failed attempt: the next
+    // must stay open a moment before it counts.
     bool lastLinkFailed = false;
     // This link: the page knows of it; messages written; answers; the
-    // engine sent something; it has stayed open for the settle time after
-    // its first answer.
+    // engine sent a whole frame; it has stayed open for the settle time
+    // after its first answer.
     bool linkShown = false;
     int linkWrites = 0;
     int linkAnswers = 0;
     bool linkHeard = false;
+    bool linkSpoke = false; // any byte came, a frame or not
     bool linkSettled = false;
     QElapsedTimer linkOpened;
     QElapsedTimer lastWrite;

@@ -16,14 +16,17 @@ the peer through JSON lines on its input:
       leaves the query tag out; "qpd": false leaves out the QPD segment that
       repeats the query (and with it the number asked); "delay": ms to wait
       before the answer, reading nothing meanwhile
-  {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half" | "shut"}
-      answer at once, keep the answers until "release", or never answer;
+  {"cmd": "mode", "mode": "auto" | "hold" | "silent" | "drop" | "half" | "shut" | "banner"}
+      answer at once, keep the answers until "release" (event "held", with
+      "t" the peer's clock in ms when it read the message), or never answer;
       "drop" closes the connection on a result message without answering
       it, "half" writes the first half of its answer and then closes;
       "shut" closes each connection as soon as it is accepted, as a proxy
       whose engine is down does, for "ms" when given and then answers at
       once again (event "open"); "drop" with "queries": true closes on a
-      look-up as well
+      look-up as well; "banner" writes "text" on each connection as soon as
+      it is accepted and closes it, reading nothing, as a peer that is no
+      engine (a greeting, a proxy's error page) does
   {"cmd": "chunks", "how": "whole" | "bytes" | "random", "seed": 1}
       how answers are cut into writes
   {"cmd": "release", "order": [1, 0], "together": false, "close": false}
@@ -55,6 +58,7 @@ import json
 import random
 import sys
 import threading
+import time
 
 import hl7
 from hl7.mllp import start_hl7_server
@@ -122,6 +126,7 @@ class Peer:
         self.closing = set()
         self.drop_queries = False
         self.idle_ms = 0
+        self.banner = "HTTP/1.1 502 Bad Gateway\r\n\r\n"
 
     async def listen(self):
         self.server = await start_hl7_server(
@@ -199,7 +204,7 @@ class Peer:
             return
         if self.mode == "hold":
             self.held.append((self.writer, self.frame(reply)))
-            out({"event": "held", "count": len(self.held)})
+            out({"event": "held", "count": len(self.held), "t": time.monotonic() * 1000.0})
             return
         result = kind.startswith("ORU")
         if (result or self.drop_queries) and self.mode in ("drop", "half"):
@@ -244,6 +249,12 @@ class Peer:
     async def client(self, reader, writer):
         out({"event": "connected"})
         if self.mode == "shut":
+            writer.close()
+            out({"event": "disconnected"})
+            return
+        if self.mode == "banner":
+            writer.write(self.banner.encode("utf-8"))
+            await writer.drain()
             writer.close()
             out({"event": "disconnected"})
             return
@@ -296,6 +307,7 @@ class Peer:
         elif name == "mode":
             self.mode = cmd["mode"]
             self.drop_queries = cmd.get("queries", False)
+            self.banner = cmd.get("text", self.banner)
             if self.mode == "shut" and cmd.get("ms"):
                 asyncio.ensure_future(self.reopen_later(cmd["ms"] / 1000.0))
         elif name == "idle":

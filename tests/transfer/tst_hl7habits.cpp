@@ -1,9 +1,12 @@
 // The HL7 link and the page's upload queue against every habit an engine
 // may have with its links, played on hl7peer.py (python3-hl7) and counted
 // on the peer's side: engines that close after each answer at any delay,
-// reading meanwhile or not; idle time-outs; a proxy that accepts and closes
-// while its engine is down; drops without an answer; an engine that keeps
-// its link; an outage right after an answer.
+// reading meanwhile or not; idle time-outs, long and short; a proxy that
+// accepts and closes while its engine is down, or writes a few bytes first;
+// drops without an answer; an engine that keeps its link; an outage right
+// after an answer; answers later than a look-up waits; a look-up answered
+// by its tag with nothing for its asker. The expectations are written as
+// the station's behaviour in numbers, never read from the link's constants.
 
 #include "QueueOnLink.h"
 
@@ -16,7 +19,7 @@ using Message = Hl7Peer::Message;
 const QString NoAnswer = QStringLiteral("HL7消息已发送，未收到回复，医院可能已收到");
 const QString LinkFailed = QStringLiteral("HL7连接失败");
 
-enum Kind { Closes, Idle, Shut, Drop, Keeps, Outage, Down };
+enum Kind { Closes, Idle, ShortIdle, Shut, Banner, Drop, Keeps, Outage, Down, Late, Tagged };
 
 bool allRows()
 {
@@ -50,7 +53,11 @@ private:
 
     void closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst);
     void idleTimeOut(int idleMs);
+    void shortIdleTimeOut(int idleMs);
     void acceptingAndClosing(int shutMs);
+    void writingBytesAndClosing();
+    void lateAnswers(int delayMs);
+    void lookUpAnsweredByItsTag();
     void dropWithoutAnswer();
     void engineKeepingItsLink();
     void outageAfterAnAnswer();
@@ -186,6 +193,9 @@ void TestHl7Habits::engineHabits_data()
         QTest::addRow("idle time-out of %d s", idleMs / 1000)
             << int(Idle) << idleMs << false << false << false;
     }
+    for (int idleMs : {200, 300, 480})
+        QTest::addRow("idle time-out of %d ms", idleMs)
+            << int(ShortIdle) << idleMs << false << false << false;
     for (int shutMs : {2000, -1, 20000}) {
         if (shutMs == 20000 && !allRows())
             continue;
@@ -193,10 +203,16 @@ void TestHl7Habits::engineHabits_data()
                                                           : shutMs == 2000 ? "for 2 s" : "for 20 s")
             << int(Shut) << shutMs << false << false << false;
     }
+    QTest::newRow("writes a few bytes and closes") << int(Banner) << 0 << false << false << false;
     QTest::newRow("drops without an answer") << int(Drop) << 0 << false << false << false;
     QTest::newRow("keeps its link") << int(Keeps) << 0 << false << false << false;
     QTest::newRow("down right after an answer") << int(Outage) << 0 << false << false << false;
     QTest::newRow("down when a result comes") << int(Down) << 2000 << false << false << false;
+    for (int delayMs : {3500, 5000})
+        QTest::addRow("answers %d ms late and closes after each answer", delayMs)
+            << int(Late) << delayMs << false << false << true;
+    QTest::newRow("answers a look-up by its tag with another subject and closes")
+        << int(Tagged) << 0 << false << false << true;
 }
 
 void TestHl7Habits::engineHabits()
@@ -214,8 +230,20 @@ void TestHl7Habits::engineHabits()
     case Idle:
         idleTimeOut(ms);
         break;
+    case ShortIdle:
+        shortIdleTimeOut(ms);
+        break;
     case Shut:
         acceptingAndClosing(ms);
+        break;
+    case Banner:
+        writingBytesAndClosing();
+        break;
+    case Late:
+        lateAnswers(ms);
+        break;
+    case Tagged:
+        lookUpAnsweredByItsTag();
         break;
     case Drop:
         dropWithoutAnswer();
@@ -269,12 +297,13 @@ void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool 
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    // Closed within the settle time: nothing went into a closing link.
-    const int allowed = closeMs < NHL7Communicate::settleMs ? 0 : 1;
+    // Closed within half a second of its answer: nothing went into a
+    // closing link.
+    const int allowed = closeMs < 500 ? 0 : 1;
     QVERIFY2(unanswered <= allowed, qPrintable(history()));
-    // Asked again on the next link only when a link was lost under it.
+    // Asked again on the next link, once, only when a link was lost under it.
     QVERIFY(received.value(QStringLiteral("?S1")) >= 1);
-    QVERIFY(received.value(QStringLiteral("?S1")) <= NHL7Communicate::maxWrites);
+    QVERIFY2(received.value(QStringLiteral("?S1")) <= 2, qPrintable(history()));
 }
 
 // An engine that keeps its links and closes one idle for idleMs: the close
@@ -315,14 +344,57 @@ void TestHl7Habits::idleTimeOut(int idleMs)
     QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
 }
 
+// An engine that closes links left idle for less than half a second,
+// also links that carried nothing: such a close teaches nothing, and the
+// results and look-ups handed over after it each go, are answered and
+// arrive once, also after the links of the first round closed idle.
+void TestHl7Habits::shortIdleTimeOut(int idleMs)
+{
+    peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
+    // The first link was opened before the time-out was set.
+    peer->command(cmd(QStringLiteral("close")));
+    QList<int> ids;
+    QStringList asked;
+    for (int round = 0; round < 2; ++round) {
+        // Two links closed idle since the last message: one carried nothing.
+        while (peer->waitEvent(QStringLiteral("idleclose"), 0)) {
+        }
+        QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), 30000));
+        QVERIFY(peer->waitEvent(QStringLiteral("idleclose"), 30000));
+        const QString n = QString::number(round);
+        asked << QStringLiteral("S") + n;
+        peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid(asked.last(), "A^B")}}));
+        got.clear();
+        const QList<int> batch = add({"T1" + n, "T2" + n, "T3" + n});
+        lookups->ask(asked.last(), &page);
+        QVERIFY2(settle(batch), qPrintable(history()));
+        ids << batch;
+        QTRY_COMPARE_WITH_TIMEOUT(got.size() + shown.size(), 1, 30000);
+        QVERIFY2(got == QStringList{asked.last()}, qPrintable(shown.join(QLatin1Char('\n'))));
+    }
+    const QMap<QString, int> received = drainReceived();
+    for (int id : qAsConst(ids)) {
+        QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
+        QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
+    }
+    for (const QString &number : qAsConst(asked))
+        QVERIFY2(received.value(QStringLiteral("?") + number) == 1, qPrintable(history()));
+}
+
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
 {
     peer->command(cmd(QStringLiteral("mode"), {{"mode", "hold"}}));
     const QList<int> ids = add({number});
     got.clear();
     lookups->ask(subjectNumber, &page);
-    QVERIFY(peer->waitEvent(QStringLiteral("held"), 30000));
-    QVERIFY2(peer->waitEvent(QStringLiteral("held"), 30000), "the second message waited");
+    QJsonObject first, second;
+    QVERIFY(peer->waitEvent(QStringLiteral("held"), 30000, &first));
+    QVERIFY2(peer->waitEvent(QStringLiteral("held"), 30000, &second), "the second message waited");
+    // Read by the peer well inside the 3 s a message waits behind an
+    // unanswered one on a link not known to keep, by the peer's own clock.
+    const double apart =
+        second.value(QStringLiteral("t")).toDouble() - first.value(QStringLiteral("t")).toDouble();
+    QVERIFY2(apart < 1500, qPrintable(QStringLiteral("%1 ms apart").arg(apart)));
     peer->command(cmd(QStringLiteral("release")));
     peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
     QVERIFY2(settle(ids), qPrintable(history()));
@@ -386,6 +458,93 @@ void TestHl7Habits::acceptingAndClosing(int shutMs)
         QVERIFY2(received.value(number) == (back ? 1 : 0), qPrintable(history()));
 }
 
+// A peer that writes a few bytes as it accepts a link and closes it,
+// reading nothing (a greeting, a proxy's error page), gave no answer: no
+// engine is there. The page hears of the first such link and of no other;
+// lines and a look-up handed over meanwhile are never written and fail at
+// their time-outs, the lines "HL7连接失败"; once an engine answers there
+// again, the next line goes once.
+void TestHl7Habits::writingBytesAndClosing()
+{
+    station->queue.setTimeoutMs(3000);
+    lookups->setTimeoutMs(3000);
+    const QList<int> first = add({"T0"});
+    QVERIFY2(settle(first), qPrintable(history()));
+    drainReceived(100);
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "banner"}}));
+    peer->command(cmd(QStringLiteral("close")));
+    // Up and down: the first link, and the one opened at once after its
+    // answer, which met the bytes and the close.
+    QVERIFY(waitCount(link->states, 4, 30000));
+    const int statesBefore = link->states.size();
+    const QList<int> ids = add({"T1", "T2", "T3"});
+    lookups->ask(QStringLiteral("S1"), &page);
+    QVERIFY2(settle(ids), qPrintable(history()));
+    for (int id : ids) {
+        QVERIFY2(station->state(id) == UploadQueue::Failed, qPrintable(history()));
+        QCOMPARE(lineText(id), LinkFailed);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+    QVERIFY2(shown.first().endsWith(QStringLiteral("等待回复超时")), qPrintable(shown.first()));
+    QVERIFY2(link->states.size() == statesBefore,
+             qPrintable(QStringLiteral("told of %1 more").arg(link->states.size() - statesBefore)));
+    QVERIFY2(connections() >= 3, "the peer saw no links to turn away");
+
+    peer->command(cmd(QStringLiteral("mode"), {{"mode", "auto"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(station->queue.isConnected(UploadQueue::HL7Channel), 30000);
+    const QList<int> mark = add({"MARK"});
+    QVERIFY2(settle(mark), qPrintable(history()));
+    QVERIFY2(station->state(mark.first()) == UploadQueue::Done, qPrintable(history()));
+    const QMap<QString, int> received = drainReceived();
+    QCOMPARE(received.value(QStringLiteral("MARK")), 1);
+    QCOMPARE(received.size(), 1);
+}
+
+// An engine that answers later than the 3 s a look-up waits behind an
+// unanswered message, reading nothing meanwhile, and closes after each
+// answer. A result handed over while the look-up waits goes on the next
+// link, never beside the look-up into a link the engine closes unread:
+// the look-up is answered, the result is answered and arrives once.
+void TestHl7Habits::lateAnswers(int delayMs)
+{
+    peer->command(cmd(QStringLiteral("closeafter"), {{"all", true}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}, {"delay", delayMs}}));
+    lookups->ask(QStringLiteral("S1"), &page);
+    // The look-up has reached the engine before the result is handed over.
+    Message query;
+    QVERIFY(peer->waitMessage(query));
+    QCOMPARE(Message::value(query.segment(QStringLiteral("QPD")), 3), QStringLiteral("S1"));
+    const QList<int> ids = add({"T1"});
+    QVERIFY2(settle(ids), qPrintable(history()));
+    QVERIFY2(station->state(ids.first()) == UploadQueue::Done, qPrintable(history()));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size() + shown.size(), 1, 30000);
+    QCOMPARE(got, QStringList{"S1"});
+    const QMap<QString, int> received = drainReceived();
+    QVERIFY2(received.value(QStringLiteral("T1")) == 1, qPrintable(history()));
+    QVERIFY2(received.value(QStringLiteral("?S1")) == 0, qPrintable(history()));
+}
+
+// An engine that answers a look-up by its tag about another subject, an
+// answer for no one, and closes after each answer: the look-up was
+// answered, so it is not asked again on the next link; its asker ends it
+// at its time-out, and a result after it goes once.
+void TestHl7Habits::lookUpAnsweredByItsTag()
+{
+    peer->command(cmd(QStringLiteral("closeafter"), {{"all", true}}));
+    peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S9", "A^B")}}));
+    lookups->setTimeoutMs(2000);
+    lookups->ask(QStringLiteral("S1"), &page);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+    QVERIFY2(shown.first().endsWith(QStringLiteral("等待回复超时")), qPrintable(shown.first()));
+    QCOMPARE(got, QStringList());
+    const QList<int> ids = add({"T1"});
+    QVERIFY2(settle(ids), qPrintable(history()));
+    QVERIFY2(station->state(ids.first()) == UploadQueue::Done, qPrintable(history()));
+    const QMap<QString, int> received = drainReceived();
+    QVERIFY2(received.value(QStringLiteral("?S1")) == 1, qPrintable(history()));
+    QCOMPARE(received.value(QStringLiteral("T1")), 1);
+}
+
 // An engine that closes in the middle of its answer to a result: that line
 // says it was sent. One that reads a look-up and closes without answering
 // gets it twice, on two links, and then the look-up fails naming the link.
@@ -407,7 +566,8 @@ void TestHl7Habits::dropWithoutAnswer()
     QVERIFY2(settle(mark), qPrintable(history()));
     QVERIFY2(station->state(mark.first()) == UploadQueue::Done, qPrintable(history()));
     const QMap<QString, int> received = drainReceived();
-    QCOMPARE(received.value(QStringLiteral("?S1")), NHL7Communicate::maxWrites);
+    // Written on two links, never a third time.
+    QCOMPARE(received.value(QStringLiteral("?S1")), 2);
     QCOMPARE(received.value(QStringLiteral("MARK")), 1);
 }
 

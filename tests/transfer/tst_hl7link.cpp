@@ -207,7 +207,8 @@ private:
     // answer to a look-up (or a result) the peer answers at once comes
     // after it on the one connection. Its own signal is taken off the spy.
     // A look-up replaces one outstanding; a result may not follow one
-    // unanswered, which would reopen the link.
+    // unanswered, which would reopen the link, nor a look-up unanswered,
+    // which it waits for.
     bool caughtUpByLookUp();
     bool caughtUpByResult();
     Hl7Peer *peer = nullptr;
@@ -1106,8 +1107,15 @@ void TestHl7Link::foreignQueryReplyIsIgnored()
     const auto reply = [](const QString &replyTag, const QString &number) {
         return rspFrame(QStringLiteral("OK"), replyTag, number, number);
     };
+    // The link's word that it passed the reply over marks it handled: a
+    // result cannot serve, as it waits for the look-up outstanding.
+    hl7LogLines.clear();
+    previousHandler = qInstallMessageHandler(keepHl7Lines);
     peer->command(sendCmd(reply(QStringLiteral("OTHER"), QStringLiteral("S4"))));
-    QVERIFY(caughtUpByResult());
+    const bool passedOver = QTest::qWaitFor(
+        [] { return !hl7Lines().filter(QStringLiteral("OTHER")).isEmpty(); }, 30000);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(passedOver);
     QCOMPARE(link->subjects.size(), 0);
     peer->command(sendCmd(reply(tag, QStringLiteral("S5"))));
     QVERIFY(waitCount(link->subjects, 1, 30000));
