@@ -404,9 +404,9 @@ void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNu
 
 // A proxy whose engine is down accepts each link and closes it at once.
 // Such a link is none for the page: its lines keep their time-out and fail
-// "HL7连接失败" as with a closed port, none is said to have been sent, and
-// the engine is tried no more than twice a second. Back within the
-// time-out, the lines go once.
+// "HL7连接失败" as with a closed port, none is said to have been sent, the
+// page hears of at most one of them, and the engine is tried no more than
+// twice a second. Back within the time-out, the lines go once.
 void TestHl7Habits::acceptingAndClosing(int shutMs)
 {
     station->queue.setTimeoutMs(UploadQueue::uploadTimeoutMs);
@@ -416,6 +416,7 @@ void TestHl7Habits::acceptingAndClosing(int shutMs)
     QJsonObject shut{{"mode", "shut"}};
     if (shutMs > 0)
         shut.insert(QStringLiteral("ms"), shutMs);
+    const int statesAtShut = link->states.size();
     peer->command(cmd(QStringLiteral("mode"), shut));
     peer->command(cmd(QStringLiteral("close")));
     QTRY_VERIFY_WITH_TIMEOUT(!station->queue.isConnected(UploadQueue::HL7Channel), 30000);
@@ -445,6 +446,12 @@ void TestHl7Habits::acceptingAndClosing(int shutMs)
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
         const int tried = connections();
         QVERIFY2(tried <= 2 + 2 * settledMs / 1000, qPrintable(QString::number(tried)));
+        // The page heard at most of the link opened at once after the
+        // answered one, before its close showed what was there.
+        int told = 0;
+        for (int i = statesAtShut; i < link->states.size(); ++i)
+            told += link->states.at(i).at(0).toBool() ? 1 : 0;
+        QVERIFY2(told <= 1, qPrintable(QStringLiteral("told of %1 links").arg(told)));
     }
     if (shutMs > UploadQueue::uploadTimeoutMs) {
         QVERIFY(peer->waitEvent(QStringLiteral("open"), shutMs + 30000));
@@ -587,10 +594,14 @@ void TestHl7Habits::engineKeepingItsLink()
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
     QTRY_COMPARE_WITH_TIMEOUT(got, QStringList{"S1"}, 30000);
     bothGoAtOnce(QStringLiteral("K1"), QStringLiteral("S1"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(connections(), 0);
     peer->command(cmd(QStringLiteral("close")));
     QVERIFY(peer->waitEvent(QStringLiteral("connected"), 30000));
     bothGoAtOnce(QStringLiteral("K2"), QStringLiteral("S1"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(connections(), 0);
     const QMap<QString, int> received = drainReceived();
     for (const QString &number : numbers + QStringList{"K1", "K2"})
