@@ -36,15 +36,17 @@ class UploadGate;
 // keep, a look-up may go beside a message left unanswered a while (its
 // asker waits for it); a result never does: it waits for the link, since
 // an engine that closes after its answer would read it and answer nothing.
-// A link closed with nothing written is an idle close: it teaches nothing
-// and is reopened. Only an answer (a whole frame) shows the engine alive:
-// a link the engine closes without one, at once after accepting it (a proxy
-// whose engine is down, a peer writing a banner) or soon after a message
-// was written, is a failed attempt: the next attempt follows after the
-// pause, and the page hears of a link, and anything is written on it, only
-// once one has stayed open. A result is written only through the queue's
-// gate, so one whose line the page has failed never reaches the peer.
-// Before the first link, requests fail at once.
+// A link closed silently with nothing written, a while after it was
+// accepted, is an idle close: it teaches nothing and is reopened, whatever
+// the engine's idle time-out. Only an answer (a whole frame) shows the
+// engine alive: a link the engine closes without one, at once after
+// accepting it (a proxy whose engine is down), after bytes that are no
+// answer (a banner, a proxy's error text) or soon after a message was
+// written, is a failed attempt: the next attempt follows after the pause,
+// and the page hears of a link, and anything is written on it, only once
+// one has stayed open a moment. A result is written only through the
+// queue's gate, so one whose line the page has failed never reaches the
+// peer. Before the first link, requests fail at once.
 class NHL7Communicate : public QObject, public Hl7Messages {
     Q_OBJECT
 public:

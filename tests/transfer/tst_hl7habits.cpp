@@ -193,7 +193,9 @@ void TestHl7Habits::engineHabits_data()
         QTest::addRow("idle time-out of %d s", idleMs / 1000)
             << int(Idle) << idleMs << false << false << false;
     }
-    for (int idleMs : {200, 300, 480})
+    // Just above the moment within which a close is one at accepting, and
+    // below the half second a link after an answer settles.
+    for (int idleMs : {150, 200, 300, 480})
         QTest::addRow("idle time-out of %d ms", idleMs)
             << int(ShortIdle) << idleMs << false << false << false;
     for (int shutMs : {2000, -1, 20000}) {
