@@ -341,11 +341,12 @@ bool ScannerInput::scannerPaced(int from, const std::vector<Pace> &pace) const
 // from before it. So it was when the character before the pause came at a
 // scanner's pace and a character follows, or the release of that key came
 // with a press after the pause (a stall on a scan's last key hands its
-// release over with the Return, a few milliseconds apart). After a single
-// character, the keys after the pause handed over within kHandedOverMs show
-// it, unless the pause also took its time on the station's clock while the
-// keys after it came at their own pace: the server hands over together all
-// it kept, so keys coming one by one after a real pause are a scan of their
+// release over with the Return, a few milliseconds apart); two characters
+// that quick may be a person's, and vouch for a stall only by the stamps.
+// Otherwise keys after the pause handed over within kHandedOverMs show it,
+// unless the pause also took its time on the station's clock while the keys
+// after it came at their own pace: the server hands over together all it
+// kept, so keys coming one by one after a real pause are a scan of their
 // own.
 bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
 {
@@ -360,7 +361,10 @@ bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
     const Key &before = keys[std::size_t(typed)];
     if (!isCodeCharacter(before.text, before.persons))
         return false;
-    if (atScannerPace(typed, pace)) {
+    const bool waited = keys[std::size_t(burst)].arrived - before.arrived > kBurstPauseMs;
+    const bool scanBefore =
+        atScannerPace(typed, pace) && (!waited || atScannerPace(typed - 1, pace));
+    if (scanBefore) {
         for (int i = burst; i <= last; ++i) {
             const Key &key = keys[std::size_t(i)];
             if ((i < last && isCodeCharacter(key.text, key.persons)) ||
@@ -374,12 +378,10 @@ bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
     for (int i = burst; i < last; ++i) {
         const Key &key = keys[std::size_t(i)];
         const Key &next = keys[std::size_t(i + 1)];
-        const bool together =
-            key.stamped && next.stamped && next.at >= key.at && next.at - key.at <= kHandedOverMs;
-        handedOver = handedOver || together;
-        allHandedOver = allHandedOver && together;
+        const bool stamped = key.stamped && next.stamped && next.at >= key.at;
+        handedOver = handedOver || (stamped && next.at - key.at <= kHandedOverMs);
+        allHandedOver = allHandedOver && stamped && next.at - key.at <= kTogetherMs;
     }
-    const bool waited = keys[std::size_t(burst)].arrived - before.arrived > kBurstPauseMs;
     return handedOver && (!waited || allHandedOver);
 }
 

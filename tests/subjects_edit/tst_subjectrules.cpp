@@ -1092,6 +1092,20 @@ void TestSubjectRules::heldUpScans_data()
                            "0+0",  "1+25",   "Return+0"}
             << unknown << "abS10000001" << none << 1;
     }
+    // Two quick keys, a person's roll, then a real pause and a scan.
+    QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 at 25 ms")
+        << QStringList{"a",    "b+30", "S~+400", "1+25", "0+25", "0+25",
+                       "0+25", "0+25", "0+25",   "0+25", "1+25", "Return+25"}
+        << unknown << "abS10000001"
+        << "S10000001" << 1;
+    QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 in pairs at one stamp")
+        << QStringList{"a",    "b+30", "S~+400", "1+0", "0+25", "0+0",
+                       "0+25", "0+0",  "0+25",   "0+0", "1+25", "Return+0"}
+        << unknown << "abS10000001"
+        << "S10000001" << 1;
+    QTest::newRow("S1, a pause of 400 ms, the rest handed over 1 to 5 ms apart")
+        << QStringList{"S", "1+25", "0~+400", "0+1", "0+5", "0+2", "0+3", "0+1", "1+5", "Return+1"}
+        << unknown << "S10000001" << none << 1;
     QTest::newRow("S10000001, a pause of 400 ms after the S, the rest handed over together")
         << QStringList{"S", "1~+400", "0+0", "0+0", "0+0", "0+0", "0+0", "0+0", "1+1", "Return+0"}
         << unknown << "S10000001" << none << 1;
