@@ -36,13 +36,14 @@ class QKeyEvent;
 // An X server held up in the middle of a scan hands the keys it kept over
 // together after a pause, so the code may have begun before the pause: a
 // pause after a character that came at a scanner's pace starts no burst
-// when characters follow, or a press comes within kTogetherMs of that key's
-// release (a stall on the scan's last key). After a single character, keys
-// after the pause handed over within kHandedOverMs show a hold-up too,
-// unless the pause also took its time on the station's clock and the keys
-// after it came at their own pace. The Return of a scan after a first key
-// whose pause only its stamp shows is left to the operator as well: the
-// first key may be the scan's own, stamped behind.
+// when characters follow, or that key was let go only after the pause or
+// within kTogetherMs of a press after it (a stall on the scan's last key).
+// After a single character, keys after the pause handed over within
+// kHandedOverMs show a hold-up too, unless the pause also took its time on
+// the station's clock and the keys after it came at their own pace. The
+// Return of a scan after a first key whose pause only its stamp shows is
+// left to the operator as well: the first key may be the scan's own,
+// stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
@@ -133,9 +134,11 @@ private:
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;
-        // Milliseconds since the release of the key before, by their stamps;
-        // -1 when that is not known.
+        // Milliseconds since the release just before it, by their stamps, and
+        // the key released; -1 when that is not known.
         qint32 sinceRelease = -1;
+        int released = 0;
+        int code = 0;
     };
     // The press last swallowed as a hold's that may yet go back to the
     // field: a start the repeat delay does not vouch for, or a press taken

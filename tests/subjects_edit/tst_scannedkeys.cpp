@@ -76,6 +76,10 @@ public:
         return false;
     }
 
+    // Every press and release the field had, with its stamp, for a failure
+    // to name.
+    QString seenKeys() const { return seen.join(QLatin1Char(' ')); }
+
     // The X server plays the keys with the gaps asked for, but a server
     // starved of processor time stamps them late: then they are no scan.
     bool atScannerPace() const { return largestGapMs < 50; }
@@ -112,6 +116,12 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;
+        seen << QStringLiteral("%1%2%3@%4")
+                    .arg(key->text() == QLatin1String("\r") ? QStringLiteral("Return")
+                                                            : key->text(),
+                         event->type() == QEvent::KeyRelease ? QStringLiteral("^") : QString(),
+                         key->isAutoRepeat() ? QStringLiteral("*") : QString())
+                    .arg(quint32(key->timestamp()));
         if (event->type() == QEvent::KeyRelease) {
             ++releases;
             releaseStamps << quint32(key->timestamp());
@@ -139,6 +149,7 @@ private:
     int lastKey = 0;
     QVector<quint32> stamps;
     QVector<quint32> characterStamps;
+    QStringList seen;
     QVector<quint32> releaseStamps;
 };
 
@@ -711,7 +722,8 @@ void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp()
     QVERIFY(keys->release(QStringLiteral("Return"), 60));
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
-    QCOMPARE(field->text(), typed);
+    QVERIFY2(field->text() == typed,
+             qPrintable(field->text() + QStringLiteral(": ") + count.seenKeys()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), typed);
 }

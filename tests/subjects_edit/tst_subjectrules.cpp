@@ -1006,9 +1006,22 @@ void TestSubjectRules::heldUpScans_data()
                            QStringLiteral("Return+%1").arg(afterRelease)}
             << 660 << "S2000000" << none << 1;
     }
-    QTest::newRow("S2000000, its release 11 ms before a Return 700 ms after the last 0")
-        << QStringList{"S",    "2+25", "0+25", "0+25",   "0+25",
-                       "0+25", "0+25", "0+25", "0^+689", "Return+11"}
+    // The last 0 let go only after the pause, its release and the Return
+    // handed over apart.
+    for (const int afterRelease : {11, 60}) {
+        QTest::newRow(qPrintable(QStringLiteral("S2000000, its release %1 ms before a Return "
+                                                "700 ms after the last 0")
+                                     .arg(afterRelease)))
+            << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25",
+                           QStringLiteral("0^+%1").arg(700 - afterRelease),
+                           QStringLiteral("Return+%1").arg(afterRelease)}
+            << 660 << "S2000000" << none << 1;
+    }
+    // A scan without its Return, each key let go at once, and a person's
+    // Return after a pause.
+    QTest::newRow("S2000000 let go key by key, a person's Return 700 ms after the last 0")
+        << QStringList{"S", "S^+5", "2+20", "2^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20",
+                       "0^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20", "0^+49", "Return+651"}
         << 660 << "S2000000" << none << 0;
     for (const int gapMs : {2, 5, 25}) {
         QTest::newRow(qPrintable(QStringLiteral("S1000D0004, held up 400 ms after the third key, "
