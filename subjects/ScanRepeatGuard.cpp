@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 
@@ -10,6 +13,21 @@ bool pressesButtons(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space
            || key == Qt::Key_Select;
+}
+
+// Whether the widget takes the key as text: Space in any field the operator
+// may edit, Return and Enter in a box of several lines. A line field hands
+// Return on to the dialog, whose default button it presses.
+bool typesKey(QObject *watched, int key)
+{
+    const bool newLine = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (const auto *box = qobject_cast<QTextEdit *>(watched))
+        return !box->isReadOnly() && (key == Qt::Key_Space || newLine);
+    if (const auto *box = qobject_cast<QPlainTextEdit *>(watched))
+        return !box->isReadOnly() && (key == Qt::Key_Space || newLine);
+    if (const auto *line = qobject_cast<QLineEdit *>(watched))
+        return !line->isReadOnly() && key == Qt::Key_Space;
+    return false;
 }
 
 } // namespace
@@ -24,7 +42,10 @@ ScanRepeatGuard::~ScanRepeatGuard()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool ScanRepeatGuard::eventFilter(QObject *, QEvent *event)
+// A key press climbs from the focus to its parents while they ignore it:
+// each step passes here, so a Return a line field hands on is kept back at
+// the dialog.
+bool ScanRepeatGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
@@ -36,5 +57,6 @@ bool ScanRepeatGuard::eventFilter(QObject *, QEvent *event)
     }
     const bool atItsRelease =
         key->timestamp() != 0 && key->key() == releasedKey && key->timestamp() == releasedStamp;
-    return pressesButtons(key->key()) && (key->isAutoRepeat() || atItsRelease);
+    return pressesButtons(key->key()) && (key->isAutoRepeat() || atItsRelease) &&
+           !typesKey(watched, key->key());
 }

@@ -6,7 +6,9 @@
 // presses its buttons, saves or confirms anything. A scanner's Return held
 // down through a stalled server comes back as repeats, which Qt flags only
 // when it finds the release and the press together; a press at the stamp
-// of its own key's release is a repeat all the same.
+// of its own release is a repeat all the same. A text field types such a
+// key as usual (a person holding Space in the remark): only what would
+// reach a button or the dialog's default button is kept back.
 class ScanRepeatGuard : public QObject {
 public:
     ScanRepeatGuard();

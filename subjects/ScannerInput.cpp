@@ -139,6 +139,9 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated,
     if (apart && holding && sameKey && !releasedApart && (repeated || sincePress < kRepeatGapMs)
         && !soonerThanARepeat(sincePress)) {
         hold = Hold::GoesOn;
+        // Only the press right after the server's one repeat may be the
+        // press it kept; later ones are the hold's own repeats.
+        sure = holdPresses > 1;
     } else if (apart && repeated) {
         // A flagged press the repeat delay after its key is the X server's
         // repeat; one sooner, past kHoldDelayMs, may be a hold's start.
@@ -154,6 +157,7 @@ ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated,
     anyPress = true;
     lastKey = event->key();
     holding = hold != Hold::None;
+    holdPresses = hold == Hold::None ? 0 : holdPresses + 1;
     return hold;
 }
 
@@ -177,8 +181,7 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     const bool sameKeyReleased = releasedStamped && releasedKey == event->key();
     const bool repeated = event->isAutoRepeat() || (sameKeyReleased && sinceRelease == 0);
     const bool releasedApart = sameKeyReleased && sinceRelease != 0;
-    const bool releaseWithIt =
-        releasedStamped && sinceRelease >= 0 && sinceRelease <= kHandedOverMs;
+    const int releasedBefore = releasedKey;
     releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
     bool sure = false;
@@ -198,7 +201,9 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.stamp = stamp;
     key.at = lastStamped ? stampClock : arrivedAt;
     key.arrived = arrivedAt;
-    key.releaseWithIt = releaseWithIt;
+    key.sinceRelease = releasedStamped && sinceRelease >= 0 ? sinceRelease : -1;
+    key.released = key.sinceRelease >= 0 ? releasedBefore : 0;
+    key.code = event->key();
     // Return's text is a control character, but Return ends a scan.
     key.persons = held || (!isReturn && isPersonsKey(event));
     key.held = held;
@@ -221,7 +226,7 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
         const Verdict verdict = judgeReturn();
         keys.clear();
         out.scanned = verdict.scanned;
-        out.swallow = !verdict.scanned.isEmpty() || verdict.heldUp;
+        out.swallow = !verdict.scanned.isEmpty() || verdict.leftToOperator;
     }
     return out;
 }
@@ -295,29 +300,98 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
     return pace;
 }
 
-// Whether the X server held the burst up: a pause after a character, and
-// after it two keys handed over together, or the release of a key handed
-// over with the first press after it (a stall on a scan's last key hands
-// its release over with the Return).
-bool ScannerInput::heldUpAfter(int run) const
+namespace {
+
+// A key that put a character of a code in the field.
+bool isCodeCharacter(const QString &text, bool persons)
+{
+    return !persons && !text.isEmpty();
+}
+
+} // namespace
+
+// Whether the key numbered i is a character that followed a character at a
+// scanner's pace.
+bool ScannerInput::atScannerPace(int i, const std::vector<Pace> &pace) const
+{
+    if (i <= 0)
+        return false;
+    const Key &key = keys[std::size_t(i)];
+    const Key &before = keys[std::size_t(i - 1)];
+    return isCodeCharacter(key.text, key.persons) && isCodeCharacter(before.text, before.persons) &&
+           pace[std::size_t(i)].gapMs < kKeyGapMs;
+}
+
+// Whether the keys from the one numbered from hold kMinCodeLength characters
+// in a row at a scanner's pace: a person never types so many so fast.
+bool ScannerInput::scannerPaced(int from, const std::vector<Pace> &pace) const
+{
+    int inRow = 0;
+    for (int i = from; i < int(keys.size()); ++i) {
+        const Key &key = keys[std::size_t(i)];
+        if (!isCodeCharacter(key.text, key.persons))
+            inRow = 0;
+        else
+            inRow = inRow > 0 && i > from && atScannerPace(i, pace) ? inRow + 1 : 1;
+        if (inRow >= kMinCodeLength)
+            return true;
+    }
+    return false;
+}
+
+// Whether the pause before the burst starting at the key numbered burst was
+// an X server held up in the middle of a scan, so that the burst goes on
+// from before it. So it was when the character before the pause came at a
+// scanner's pace and a character follows, or that key was let go only after
+// the pause or with a press after it (a stall on a scan's last key hands
+// its release over with the Return); two characters that quick may be a
+// person's, and vouch for a stall only by the stamps.
+// Otherwise keys after the pause handed over within kHandedOverMs show it,
+// unless the pause also took its time on the station's clock while the keys
+// after it came at their own pace: the server hands over together all it
+// kept, so keys coming one by one after a real pause are a scan of their
+// own.
+bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
 {
     const int last = int(keys.size()) - 1;
     // The server's own repeat of the key held up may come apart from the
     // keys it kept: the key before the pause is the last one typed.
-    int typed = run - 1;
+    int typed = burst - 1;
     while (typed >= 0 && keys[std::size_t(typed)].held)
         --typed;
-    if (run <= 0 || run > last || typed < 0)
+    if (burst <= 0 || burst > last || typed < 0)
         return false;
     const Key &before = keys[std::size_t(typed)];
-    bool handedOver = keys[std::size_t(run)].releaseWithIt;
-    for (int i = run; i < last && !handedOver; ++i) {
+    if (!isCodeCharacter(before.text, before.persons))
+        return false;
+    const bool waited = keys[std::size_t(burst)].arrived - before.arrived > kBurstPauseMs;
+    const bool scanBefore =
+        atScannerPace(typed, pace) && (!waited || atScannerPace(typed - 1, pace));
+    if (scanBefore) {
+        for (int i = burst; i <= last; ++i) {
+            const Key &key = keys[std::size_t(i)];
+            const bool itsRelease = key.sinceRelease >= 0 && key.released == before.code;
+            // A scanner lets a key go within milliseconds: one down across
+            // the pause was held there by the server.
+            const bool heldAcross =
+                itsRelease && before.stamped && key.stamped &&
+                qint32(key.stamp - quint32(key.sinceRelease) - before.stamp) >= kKeyGapMs;
+            if ((i < last && isCodeCharacter(key.text, key.persons)) || heldAcross ||
+                (key.sinceRelease >= 0 && key.sinceRelease <= kTogetherMs))
+                return true;
+        }
+        return false;
+    }
+    bool handedOver = false;
+    bool allHandedOver = true;
+    for (int i = burst; i < last; ++i) {
         const Key &key = keys[std::size_t(i)];
         const Key &next = keys[std::size_t(i + 1)];
-        handedOver = key.stamped && next.stamped && next.at >= key.at
-                     && next.at - key.at <= kHandedOverMs;
+        const bool stamped = key.stamped && next.stamped && next.at >= key.at;
+        handedOver = handedOver || (stamped && next.at - key.at <= kHandedOverMs);
+        allHandedOver = allHandedOver && stamped && next.at - key.at <= kTogetherMs;
     }
-    return !before.persons && !before.text.isEmpty() && handedOver;
+    return handedOver && (!waited || allHandedOver);
 }
 
 // The keys from the one numbered from to the Return, when they are a scan:
@@ -347,26 +421,24 @@ bool ScannerInput::firstKeyUnvouched(const std::vector<Pace> &pace) const
            && !codeFrom(1, pace).isEmpty();
 }
 
-// The burst ending in this Return, and whether the rule cannot vouch for
-// it: held up inside, or begun after a pause that only the first key's
-// stamp makes.
+// The burst ending in this Return, and whether its Return is a scan's
+// that the rule cannot vouch for: the keys came at a scanner's pace, but
+// held up inside, or after a pause that only the first key's stamp makes,
+// or with a gap no scanner leaves. A person's Return never ends such keys.
 ScannerInput::Verdict ScannerInput::judgeReturn() const
 {
     const std::vector<Pace> pace = paceOfKeys();
     const int last = int(keys.size()) - 1;
     int burst = 0;
-    int run = -1;
     for (int i = 0; i <= last; ++i) {
-        if (!pace[std::size_t(i)].pauseBefore)
-            continue;
-        run = i;
         if (pace[std::size_t(i)].gapMs > kBurstPauseMs)
             burst = i;
     }
+    const bool unvouched = stalledBefore(burst, pace) || firstKeyUnvouched(pace);
     Verdict verdict;
-    verdict.heldUp = heldUpAfter(run) || firstKeyUnvouched(pace);
-    if (!verdict.heldUp)
+    if (!unvouched)
         verdict.scanned = codeFrom(burst, pace);
+    verdict.leftToOperator = verdict.scanned.isEmpty() && scannerPaced(unvouched ? 0 : burst, pace);
     return verdict;
 }
 

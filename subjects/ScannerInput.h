@@ -28,15 +28,22 @@ class QKeyEvent;
 // makes them a scan, and a scanner slowed by a busy bus is never cut. A key
 // stamped out of step with the keys around it (behind, ahead, no stamp)
 // takes their pace and never starts a burst by itself.
+// A Return ending keys that came at a scanner's pace (kMinCodeLength
+// characters in a row within kKeyGapMs) is never a person's: it ends the
+// scan when the burst is one, and is otherwise swallowed with every key left
+// in the field for the operator. A Return after a person's keys reaches the
+// field, however close to the last key or its release.
 // An X server held up in the middle of a scan hands the keys it kept over
-// together after a pause, so the code may have begun before the pause: when
-// the key before the pause was a character and two keys after it come
-// within kHandedOverMs, or a key's release comes that close before the first
-// press after it (a stall on the scan's last key), the Return that follows
-// is left to the operator (swallowed, no scan) and the field keeps every
-// key. So is the Return of a scan after a first key whose pause only its
-// stamp shows: the keys came at a scanner's pace, and the first key may be
-// the scan's own, stamped behind.
+// together after a pause, so the code may have begun before the pause: a
+// pause after a character that came at a scanner's pace starts no burst
+// when characters follow, or that key was let go only after the pause or
+// within kTogetherMs of a press after it (a stall on the scan's last key).
+// After a single character, keys after the pause handed over within
+// kHandedOverMs show a hold-up too, unless the pause also took its time on
+// the station's clock and the keys after it came at their own pace. The
+// Return of a scan after a first key whose pause only its stamp shows is
+// left to the operator as well: the first key may be the scan's own,
+// stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Qt also flags a scanner's
 // doubled character as a repeat when the release and the next press reach it
@@ -53,7 +60,9 @@ class QKeyEvent;
 // field when the next press shows it was none, when no repeat follows it
 // in time (settle) or when the field is left. A press followed by a press
 // at its own stamp is no hold: the X server repeats a key one interval
-// apart, while it hands the keys it kept over together.
+// apart, while it hands the keys it kept over together. Only the press right
+// after the hold's start can be the one a held-up server kept after its
+// single repeat; the later ones are the hold's own.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -79,7 +88,8 @@ public:
     struct Outcome {
         // The field must not see the key: a repeat of a key held down, the
         // Return that ends a scan, whose code is then in scanned, or the
-        // Return of a scan held up inside, left to the operator.
+        // Return of keys at a scanner's pace that are no scan the rule can
+        // vouch for, left to the operator.
         bool swallow = false;
         QString scanned;
         // Characters swallowed before as a hold's start that were none: the
@@ -124,8 +134,11 @@ private:
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;
-        // A release of the key before came with it, within kHandedOverMs.
-        bool releaseWithIt = false;
+        // Milliseconds since the release just before it, by their stamps, and
+        // the key released; -1 when that is not known.
+        qint32 sinceRelease = -1;
+        int released = 0;
+        int code = 0;
     };
     // The press last swallowed as a hold's that may yet go back to the
     // field: a start the repeat delay does not vouch for, or a press taken
@@ -143,7 +156,8 @@ private:
     };
     struct Verdict {
         QString scanned;
-        bool heldUp = false;
+        // A scan's Return that the rule cannot vouch for: it does nothing.
+        bool leftToOperator = false;
     };
 
     qint64 advanceClock(const QKeyEvent *event);
@@ -153,7 +167,9 @@ private:
     Hold holdOf(const QKeyEvent *event, bool repeated, bool releasedApart, qint64 sincePress,
                 bool &sure);
     std::vector<Pace> paceOfKeys() const;
-    bool heldUpAfter(int run) const;
+    bool atScannerPace(int i, const std::vector<Pace> &pace) const;
+    bool scannerPaced(int from, const std::vector<Pace> &pace) const;
+    bool stalledBefore(int burst, const std::vector<Pace> &pace) const;
     QString codeFrom(int from, const std::vector<Pace> &pace) const;
     bool firstKeyUnvouched(const std::vector<Pace> &pace) const;
     Verdict judgeReturn() const;
@@ -175,6 +191,8 @@ private:
     bool anyPress = false;
     int lastKey = 0;
     bool holding = false;
+    // Presses of the hold so far, its start included.
+    int holdPresses = 0;
     // A start the repeat delay vouches for is never given back.
     HeldBack heldBack;
 

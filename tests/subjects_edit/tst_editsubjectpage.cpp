@@ -14,6 +14,7 @@
 #include "users/TestStation.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QTextDocument>
@@ -470,20 +471,24 @@ void TestEditSubjectPage::editingKeysNeverBecomeTheNumber()
 // A number's keys and Return at their pace. A scanner's burst, however long
 // it takes, is the whole number, and its Return asks the remote source and
 // saves nothing; the operator's own Return then saves the subject under the
-// whole number. A person's keys, or a burst with one gap of 50 ms or more,
-// stay as typed and their Return saves the subject.
+// whole number. A burst at a scanner's pace with one gap of 50 ms or more
+// stays as typed, and its Return does nothing: the operator's saves. A
+// person's keys stay as typed and their Return saves the subject.
 void TestEditSubjectPage::numberKeysAtTheirPace_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QVector<int>>("gapsMs");
     QTest::addColumn<bool>("scanned");
-    QTest::newRow("fast typist") << "S1001" << QVector<int>{0, 120, 120, 120, 150, 30} << false;
-    QTest::newRow("scanner, 3 ms a key") << "S1001" << keyGaps(5, 3) << true;
-    QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << true;
-    QTest::newRow("16 keys at 28 ms") << "L202612010930001" << keyGaps(16, 28) << true;
-    QTest::newRow("5 ms a key, the fifth 60 ms late") << "S100123" << keyGaps(7, 5, 4, 60) << false;
-    QTest::newRow("49 ms a key") << "S1001" << keyGaps(5, 49) << true;
-    QTest::newRow("50 ms a key") << "S1001" << keyGaps(5, 50) << false;
+    QTest::addColumn<bool>("returnSaves");
+    QTest::newRow("fast typist") << "S1001" << QVector<int>{0, 120, 120, 120, 150, 30} << false
+                                 << true;
+    QTest::newRow("scanner, 3 ms a key") << "S1001" << keyGaps(5, 3) << true << false;
+    QTest::newRow("16 keys at 25 ms") << "L202612010930001" << keyGaps(16, 25) << true << false;
+    QTest::newRow("16 keys at 28 ms") << "L202612010930001" << keyGaps(16, 28) << true << false;
+    QTest::newRow("5 ms a key, the fifth 60 ms late")
+        << "S100123" << keyGaps(7, 5, 4, 60) << false << false;
+    QTest::newRow("49 ms a key") << "S1001" << keyGaps(5, 49) << true << false;
+    QTest::newRow("50 ms a key") << "S1001" << keyGaps(5, 50) << false << true;
 }
 
 void TestEditSubjectPage::numberKeysAtTheirPace()
@@ -491,6 +496,7 @@ void TestEditSubjectPage::numberKeysAtTheirPace()
     QFETCH(QString, number);
     QFETCH(QVector<int>, gapsMs);
     QFETCH(bool, scanned);
+    QFETCH(bool, returnSaves);
     AppGlobals::subjectSource = 1;
     NSubjectMsg subjects;
     AppGlobals::subjectMsg = &subjects;
@@ -507,9 +513,12 @@ void TestEditSubjectPage::numberKeysAtTheirPace()
     keys.typeThenReturn(number, gapsMs);
     QCOMPARE(field->text(), number);
     QCOMPARE(asks.count(), scanned ? 1 : 0);
-    if (scanned) {
+    if (scanned)
         QCOMPARE(asks.first().first().toString(), number);
+    if (!returnSaves) {
         QVERIFY(e.dialog.isVisible());
+        QCOMPARE(station->value(QStringLiteral("select count(*) from TSubjectInfo")),
+                 QStringLiteral("0"));
         keys.pressReturn(400);
     }
     AppGlobals::subjectSource = 0;
@@ -544,10 +553,17 @@ void TestEditSubjectPage::heldBackKeyStaysInItsField()
     number->setFocus();
     TimedKeys keys(number);
     keys.type(QStringLiteral("S1"), 200);
+    QElapsedTimer sinceRepeat;
+    sinceRepeat.start();
     keys.repeat(QLatin1Char('1'), 200);
     QCOMPARE(number->text(), QStringLiteral("S1"));
     if (leave == QLatin1String("time")) {
-        QTRY_COMPARE(number->text(), QStringLiteral("S11"));
+        // A held key repeats well within 300 ms, and a busy station hands
+        // the repeat over a little later: the press goes back then, never
+        // sooner (a coarse timer may fire 5 % early) and not seconds later.
+        QTRY_COMPARE_WITH_TIMEOUT(number->text(), QStringLiteral("S11"), 2000);
+        const qint64 settledMs = sinceRepeat.elapsed();
+        QVERIFY2(settledMs >= 285, qPrintable(QString::number(settledMs)));
     } else {
         // At once, well before the time for a repeat has passed.
         if (leave == QLatin1String("focus"))

@@ -76,9 +76,23 @@ public:
         return false;
     }
 
+    // Every press and release the field had, with its stamp, for a failure
+    // to name.
+    QString seenKeys() const { return seen.join(QLatin1Char(' ')); }
+
     // The X server plays the keys with the gaps asked for, but a server
     // starved of processor time stamps them late: then they are no scan.
     bool atScannerPace() const { return largestGapMs < 50; }
+
+    // Whether three characters in a row came within 50 ms of the one
+    // before: a scanner's pace, which no person keeps.
+    bool anyRunAtScannerPace() const
+    {
+        int inRow = 1;
+        for (int i = 1; i < characterStamps.size() && inRow < 3; ++i)
+            inRow = characterStamps.at(i) - characterStamps.at(i - 1) < 50 ? inRow + 1 : 1;
+        return inRow >= 3;
+    }
 
     // Why the keys did not play a row's case, or empty: Qt flagged no press
     // where the row needs it, a scan was stamped slower than a scanner's, or
@@ -102,6 +116,12 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;
+        seen << QStringLiteral("%1%2%3@%4")
+                    .arg(key->text() == QLatin1String("\r") ? QStringLiteral("Return")
+                                                            : key->text(),
+                         event->type() == QEvent::KeyRelease ? QStringLiteral("^") : QString(),
+                         key->isAutoRepeat() ? QStringLiteral("*") : QString())
+                    .arg(quint32(key->timestamp()));
         if (event->type() == QEvent::KeyRelease) {
             ++releases;
             releaseStamps << quint32(key->timestamp());
@@ -110,6 +130,8 @@ protected:
         const quint32 at = quint32(key->timestamp());
         if (key->key() == Qt::Key_Return)
             ++returns;
+        else
+            characterStamps << at;
         stamps << at;
         if (presses++ > 0)
             largestGapMs = qMax(largestGapMs, at - lastAt);
@@ -126,6 +148,8 @@ private:
     quint32 lastAt = 0;
     int lastKey = 0;
     QVector<quint32> stamps;
+    QVector<quint32> characterStamps;
+    QStringList seen;
     QVector<quint32> releaseStamps;
 };
 
@@ -312,6 +336,27 @@ void queueStampedTyping(XTestKeyboard &keys, const QString &text, int gapMs, int
     QVERIFY(keys.sendStamped(QStringLiteral("Return"), false, false, at + 460));
 }
 
+// Key events by name, each stamped by what it adds after "+" to the stamp
+// before it: "0" a press, "0^" a release. Capitals come with Shift, stamped
+// alike.
+void queueStampedEvents(XTestKeyboard &keys, const QStringList &events)
+{
+    // In the server's past: Qt asks later things of the server at the time
+    // of the last event it saw.
+    int at = -3000;
+    for (const QString &event : events) {
+        const int plus = event.indexOf(QLatin1Char('+'));
+        at += plus < 0 ? 0 : event.mid(plus + 1).toInt();
+        QString symbol = plus < 0 ? event : event.left(plus);
+        const bool down = !symbol.endsWith(QLatin1Char('^'));
+        if (!down)
+            symbol.chop(1);
+        const bool shifted = (symbol.size() == 1 && symbol.at(0).isUpper()) ||
+                             (!down && symbol.startsWith(QLatin1String("Shift")));
+        QVERIFY(keys.sendStamped(symbol, down, shifted, at));
+    }
+}
+
 } // namespace
 
 // Real key events sent through the X server into the subject pages' fields,
@@ -342,6 +387,8 @@ private slots:
     void editorTakesAHeldKeyWhateverQtFlags();
     void editorTakesKeysAStalledServerHandsOver_data();
     void editorTakesKeysAStalledServerHandsOver();
+    void editorTakesAPersonsStampedKeys_data();
+    void editorTakesAPersonsStampedKeys();
     void editorKeepsAScanStampedOutOfStep_data();
     void editorKeepsAScanStampedOutOfStep();
     void chooserOpensTheScannedSubject_data();
@@ -554,27 +601,23 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
     // Held up as long as the repeat delay, the X server repeated the key.
     if (heldUpAfter > 0 && heldUpMs >= repeatDelayMs)
         QVERIFY2(count.presses > number.size() + 1, qPrintable(QString::number(count.presses)));
+    // Whatever the server made of the scan, its keys came at a scanner's
+    // pace: every one is in the field, and its Return saved nothing.
+    QVERIFY2(count.anyRunAtScannerPace(), "the X server stamped no three keys within 50 ms");
+    QVERIFY(dialog.isVisible());
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->text(), number);
+    QVERIFY(savedNumbers().isEmpty());
     if (heldUpAfter == 0 && notPlayed.isEmpty()) {
-        QCOMPARE(field->text(), number);
         QCOMPARE(asks.count(), 1);
         QCOMPARE(asks.first().first().toString(), number);
-        QVERIFY(dialog.isVisible());
-    } else {
+    } else if (notPlayed.isEmpty()) {
         QCOMPARE(asks.count(), 0);
-        if (heldUpAfter > 0 && notPlayed.isEmpty()) {
-            // The scan's own Return confirmed nothing.
-            QVERIFY(dialog.isVisible());
-            QVERIFY(field->hasFocus());
-            QCOMPARE(field->text(), number);
-            QVERIFY(savedNumbers().isEmpty());
-        }
     }
-    if (dialog.isVisible()) {
-        // The operator's Return, well after the scan, saves the subject.
-        QVERIFY(keys->press(QStringLiteral("Return"), 400));
-        QVERIFY(keys->release(QStringLiteral("Return"), 60));
-        keys->play();
-    }
+    // The operator's Return, well after the scan, saves the subject.
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
     QTRY_VERIFY2_WITH_TIMEOUT(!dialog.isVisible(),
                               qPrintable(part<QLabel>(editor.page, "labelErrorText")->text()), kPlayedMs);
     QCOMPARE(field->text(), number);
@@ -679,7 +722,8 @@ void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp()
     QVERIFY(keys->release(QStringLiteral("Return"), 60));
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
-    QCOMPARE(field->text(), typed);
+    QVERIFY2(field->text() == typed,
+             qPrintable(field->text() + QStringLiteral(": ") + count.seenKeys()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), typed);
 }
@@ -758,6 +802,60 @@ void TestScannedKeys::editorTakesKeysAStalledServerHandsOver_data()
     lastKeyStalled << "Return+0" << "Return^+5";
     QTest::newRow("S2000000, held up 400 ms on the last 0, its release with the Return")
         << lastKeyStalled << 660 << "S2000000";
+    // The X server held up stallMs with the key numbered stalledKey (from 0;
+    // the code's length for the Return) down: the events after it come
+    // restMs apart, the rest of the scan 20 ms a key.
+    auto stalledScan = [](const QString &code, int stalledKey, int stallMs, int restMs) {
+        QStringList events;
+        int after = 0;
+        int stalledLeft = -1;
+        const QString keysOf = code + QLatin1Char('\r');
+        for (int i = 0; i < keysOf.size(); ++i) {
+            const QString key = keysOf.at(i) == QLatin1Char('\r') ? QStringLiteral("Return")
+                                                                  : QString(keysOf.at(i));
+            const int gap = stalledLeft == 0 ? restMs : (i == 0 ? 0 : 20 - after);
+            events << key + QStringLiteral("+%1").arg(gap);
+            if (i == stalledKey) {
+                events << key + QStringLiteral("^+%1").arg(stallMs);
+                stalledLeft = 0;
+                after = 0;
+            } else {
+                events << key + QStringLiteral("^+%1").arg(stalledLeft == 0 ? restMs : 5);
+                after = 5;
+            }
+        }
+        return events;
+    };
+    for (const int restMs : {2, 3, 5}) {
+        QTest::newRow(qPrintable(QStringLiteral("S2000000, held up 200 ms on the last 0, its "
+                                                "release %1 ms before the Return")
+                                     .arg(restMs)))
+            << stalledScan(QStringLiteral("S2000000"), 7, 200, restMs) << 660 << "S2000000";
+    }
+    for (const int restMs : {2, 5}) {
+        QTest::newRow(qPrintable(QStringLiteral("S1000D0004, held up 400 ms after the third key, "
+                                                "the rest %1 ms apart")
+                                     .arg(restMs)))
+            << stalledScan(QStringLiteral("S1000D0004"), 2, 400, restMs) << 660 << "S1000D0004";
+    }
+    QStringList lateFourth = stalledScan(QStringLiteral("S1000D0004"), -1, 0, 0);
+    lateFourth[6] = QStringLiteral("0+55");
+    QTest::newRow("S1000D0004, one 60 ms gap before the fourth key")
+        << lateFourth << 660 << "S1000D0004";
+    // A 7 held 800 ms, the server repeating it from 660 ms on, then a scan
+    // 100 ms after its release.
+    QStringList heldThenScan{"7"};
+    heldThenScan << "7^+660"
+                 << "7+0";
+    for (int t = 685; t < 800; t += 25)
+        heldThenScan << "7^+25"
+                     << "7+0";
+    heldThenScan << "7^+15";
+    QStringList scan = stalledScan(QStringLiteral("S2171880"), -1, 0, 0);
+    scan[0] = QStringLiteral("S+100");
+    heldThenScan << scan;
+    QTest::newRow("7 held 800 ms, a scan 100 ms after its release")
+        << heldThenScan << 660 << "7S2171880";
 }
 
 void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
@@ -770,20 +868,7 @@ void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
     PressCount count(editor.field);
-    // In the server's past: Qt asks later things of the server at the time
-    // of the last event it saw.
-    int at = -3000;
-    for (const QString &event : events) {
-        const int plus = event.indexOf(QLatin1Char('+'));
-        at += plus < 0 ? 0 : event.mid(plus + 1).toInt();
-        QString symbol = plus < 0 ? event : event.left(plus);
-        const bool down = !symbol.endsWith(QLatin1Char('^'));
-        if (!down)
-            symbol.chop(1);
-        // Capitals come with Shift, stamped alike.
-        const bool shifted = symbol == QLatin1String("S") || (!down && symbol.startsWith("Shift"));
-        QVERIFY(keys->sendStamped(symbol, down, shifted, at));
-    }
+    queueStampedEvents(*keys, events);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
@@ -796,6 +881,57 @@ void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
     keys->play();
     QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
     QCOMPARE(savedNumbers(), number);
+}
+
+// A person's keys stamped as a keyboard gives them, ending in the person's
+// Return: every key gives its character, a held key one, and the Return
+// saves the number, also when it comes at once after the last release or
+// another key comes at a held key's repeat.
+void TestScannedKeys::editorTakesAPersonsStampedKeys_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<QString>("shown");
+    for (const int afterRelease : {0, 1}) {
+        QTest::newRow(qPrintable(QStringLiteral("S112 at 150 ms, Return %1 ms after the last "
+                                                "release")
+                                     .arg(afterRelease)))
+            << QStringList{"S",         "S^+60", "1+90",
+                           "1^+60",     "1+90",  "1^+60",
+                           "2+90",      "2^+60", QStringLiteral("Return+%1").arg(afterRelease),
+                           "Return^+60"}
+            << 660 << "S112";
+    }
+    QStringList heldThen8{"7", "7^+250", "7+0"};
+    for (int i = 0; i < 12; ++i)
+        heldThen8 << "7^+25"
+                  << "7+0";
+    heldThen8 << "8+0"
+              << "7^+10"
+              << "8^+50"
+              << "Return+300"
+              << "Return^+60";
+    QTest::newRow("7 held 550 ms, 8 pressed at its last repeat's stamp, repeat delay 250")
+        << heldThen8 << 250 << "78";
+}
+
+void TestScannedKeys::editorTakesAPersonsStampedKeys()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(QString, shown);
+    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+    EditorUnderTest editor;
+    QVERIFY(openEditor(editor));
+    PressCount count(editor.field);
+    queueStampedEvents(*keys, events);
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
+    QCOMPARE(editor.field->text(), shown);
+    QCOMPARE(editor.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(savedNumbers(), shown);
 }
 
 // Key events whose time stamps are out of step: one behind the key before,

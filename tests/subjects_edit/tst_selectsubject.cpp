@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QIntValidator>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -78,6 +79,8 @@ private slots:
     void scanReturnRepeatsConfirmNothing();
     void confirmationOutlivesItsRow_data();
     void confirmationOutlivesItsRow();
+    void lookUpDialogTakesNoRepeatedKey_data();
+    void lookUpDialogTakesNoRepeatedKey();
     void slowTypingIsNoScan();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
@@ -352,6 +355,109 @@ void TestSelectSubject::confirmationOutlivesItsRow()
     QCOMPARE(row.isNull(), !reload.isEmpty() && deletedAtOnce);
     QCOMPARE(starts.count(), reload.isEmpty() ? 1 : 0);
     QCOMPARE(page.rows().size(), 3);
+}
+
+// The dialog a scan's remote look-up opens, on the subject list page and in
+// the chooser: the scanner's Return repeating into it, flagged by Qt or at
+// the stamp of its own release, presses none of its buttons, from a button
+// or from a field, and neither does a repeated Space, Enter or Select on a
+// button. A person holding Space in its allergy or remark field types every
+// space. The operator's own press then confirms.
+void TestSelectSubject::lookUpDialogTakesNoRepeatedKey_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<bool>("flagged");
+    for (const char *asker : {"list", "chooser"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, flagged as repeats").arg(asker)))
+            << asker << true;
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1, unflagged, at their release's stamp").arg(asker)))
+            << asker << false;
+    }
+}
+
+void TestSelectSubject::lookUpDialogTakesNoRepeatedKey()
+{
+    QFETCH(QString, asker);
+    QFETCH(bool, flagged);
+    AppGlobals::subjectSource = 1;
+    NSubjectMsg subjects;
+    AppGlobals::subjectMsg = &subjects;
+    NSelectSubject chooser;
+    QSignalSpy starts(&chooser, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(
+        asker == QLatin1String("list") ? static_cast<QWidget *>(&subjects) : &chooser,
+        "editSearch");
+    search->setText(QStringLiteral("R-7"));
+    ulong clock = 3000000;
+    auto send = [&clock](QWidget *to, Qt::Key key, const QString &text, bool repeat) {
+        for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+            event.setTimestamp(clock);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(to, &event);
+        }
+        clock += 25;
+    };
+    bool stillOpen = false;
+    QString allergy;
+    QString remark;
+    WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
+        // The operator works in the dialog: moving the focus ends an edit.
+        QApplication::setActiveWindow(editor->window());
+        const struct {
+            const char *to;
+            Qt::Key key;
+            const char *text;
+        } repeats[] = {
+            {"btnOk", Qt::Key_Return, "\r"},      {"btnOk", Qt::Key_Enter, "\r"},
+            {"btnOk", Qt::Key_Space, " "},        {"btnOk", Qt::Key_Select, ""},
+            {"btnCancel", Qt::Key_Space, " "},    {"editAllergy", Qt::Key_Return, "\r"},
+            {"editNumber", Qt::Key_Return, "\r"}, {"editRemark", Qt::Key_Select, ""},
+        };
+        for (const auto &r : repeats) {
+            for (int i = 0; i < 4; ++i)
+                send(part<QWidget>(editor, r.to), r.key, QString::fromLatin1(r.text), flagged);
+        }
+        stillOpen = editor->isVisible();
+        for (const char *field : {"editAllergy", "editRemark"}) {
+            QWidget *to = part<QWidget>(editor, field);
+            to->setFocus();
+            send(to, Qt::Key_A, QStringLiteral("a"), false);
+            // Space held: its first press, then the keyboard's repeats.
+            send(to, Qt::Key_Space, QStringLiteral(" "), false);
+            for (int i = 0; i < 3; ++i)
+                send(to, Qt::Key_Space, QStringLiteral(" "), flagged);
+            send(to, Qt::Key_B, QStringLiteral("b"), false);
+        }
+        allergy = part<QLineEdit>(editor, "editAllergy")->text();
+        remark = part<QTextEdit>(editor, "editRemark")->toPlainText();
+        // The operator's own Return, well after the keys let go.
+        QKeyEvent operatorsReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                  QStringLiteral("\r"));
+        operatorsReturn.setTimestamp(clock + 400);
+        QSpontaneKeyEvent::setSpontaneous(&operatorsReturn);
+        qApp->notify(part<QWidget>(editor, "btnOk"), &operatorsReturn);
+        if (editor->isVisible())
+            click(editor, "btnCancel");
+    });
+    SubjectInfo remote = sampleSubject(QStringLiteral("R-7"));
+    remote.allergy.clear();
+    remote.remark.clear();
+    if (asker == QLatin1String("list"))
+        subjects.onClientSubjectReturn(remote);
+    else
+        chooser.onClientSubjectReturn(remote);
+    QVERIFY(stillOpen);
+    QCOMPARE(allergy, QStringLiteral("a    b"));
+    QCOMPARE(remark, QStringLiteral("a    b"));
+    QCOMPARE(station->value(
+                 QStringLiteral("select SubjectNum||'|'||Allergy||'|'||Remark from TSubjectInfo")),
+             QStringLiteral("R-7|a    b|a    b"));
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(starts.count(), asker == QLatin1String("chooser") ? 1 : 0);
+    AppGlobals::subjectMsg = nullptr;
+    AppGlobals::subjectSource = 0;
 }
 
 void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()

@@ -468,78 +468,90 @@ void TestSubjectRules::scannerInput_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("scanned");
+    // The Return of a scan is the scanner's; so is one ending keys that
+    // came at a scanner's pace, which then does nothing. A person's reaches
+    // the field.
+    QTest::addColumn<bool>("returnActs");
     const QString none;
-    QTest::newRow("code and Return") << QStringList{"S", "1", "2", "Return"} << "S12";
+    QTest::newRow("code and Return") << QStringList{"S", "1", "2", "Return"} << "S12" << false;
     QTest::newRow("capital after Shift")
-        << QStringList{"Shift", "A", "7", "Shift", "B", "Return"} << "A7B";
-    QTest::newRow("two characters") << QStringList{"S", "1", "Return"} << none;
-    QTest::newRow("Return alone") << QStringList{"Return"} << none;
+        << QStringList{"Shift", "A", "7", "Shift", "B", "Return"} << "A7B" << false;
+    QTest::newRow("two characters") << QStringList{"S", "1", "Return"} << none << true;
+    QTest::newRow("Return alone") << QStringList{"Return"} << none << true;
     QTest::newRow("Ctrl+A BackSpace Return")
-        << QStringList{"Ctrl+A", "BackSpace", "Return"} << none;
-    QTest::newRow("Ctrl+A with a letter's text") << QStringList{"Ctrl+a", "Return"} << none;
-    QTest::newRow("Delete") << QStringList{"Delete", "Return"} << none;
-    QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none;
-    QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none;
+        << QStringList{"Ctrl+A", "BackSpace", "Return"} << none << true;
+    QTest::newRow("Ctrl+A with a letter's text") << QStringList{"Ctrl+a", "Return"} << none << true;
+    QTest::newRow("Delete") << QStringList{"Delete", "Return"} << none << true;
+    QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none << true;
+    QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none
+                                  << true;
     QTest::newRow("Return after a pause of 301 ms")
-        << QStringList{"a", "b", "c", "Return+301"} << none;
+        << QStringList{"a", "b", "c", "Return+301"} << none << true;
     QTest::newRow("scan after an edit and a pause")
-        << QStringList{"BackSpace", "9+301", "8", "7", "Return"} << "987";
+        << QStringList{"BackSpace", "9+301", "8", "7", "Return"} << "987" << false;
     QTest::newRow("scan once BackSpace emptied the field")
-        << QStringList{"a+200", "BackSpace+200", "9+10", "8", "7", "Return"} << "987";
+        << QStringList{"a+200", "BackSpace+200", "9+10", "8", "7", "Return"} << "987" << false;
     QTest::newRow("scanner, 3 ms a key")
-        << QStringList{"S+3", "1+3", "0+3", "0+3", "1+3", "Return+3"} << "S1001";
-    QTest::newRow("scanner, 49 ms a key") << QStringList{"A", "B+49", "C+49", "Return+49"} << "ABC";
+        << QStringList{"S+3", "1+3", "0+3", "0+3", "1+3", "Return+3"} << "S1001" << false;
+    QTest::newRow("scanner, 49 ms a key")
+        << QStringList{"A", "B+49", "C+49", "Return+49"} << "ABC" << false;
     QTest::newRow("scanner, 16 keys at 25 ms")
-        << keysThenReturn(QStringLiteral("L202612010930001"), 25) << "L202612010930001";
+        << keysThenReturn(QStringLiteral("L202612010930001"), 25) << "L202612010930001" << false;
     QTest::newRow("scanner, 40 keys at 40 ms, 1.6 s")
-        << keysThenReturn(QString(40, QLatin1Char('7')), 40) << QString(40, QLatin1Char('7'));
+        << keysThenReturn(QString(40, QLatin1Char('7')), 40) << QString(40, QLatin1Char('7'))
+        << false;
+    // A Return ending keys that came at a scanner's pace is the scanner's,
+    // also where a gap, a pause or a person's keys leave no code to vouch
+    // for: it does nothing.
     QTest::newRow("5 ms a key, the fifth 60 ms late")
-        << QStringList{"S+5", "1+5", "0+5", "0+5", "1+60", "2+5", "3+5", "Return+5"} << none;
-    QTest::newRow("fast typist")
-        << QStringList{"S", "1+120", "0+120", "0+120", "1+150", "Return+30"} << none;
-    QTest::newRow("50 ms a key") << QStringList{"A", "B+50", "C+50", "Return+50"} << none;
+        << QStringList{"S+5", "1+5", "0+5", "0+5", "1+60", "2+5", "3+5", "Return+5"} << none
+        << false;
+    QTest::newRow("fast typist") << QStringList{"S",     "1+120", "0+120",
+                                                "0+120", "1+150", "Return+30"}
+                                 << none << true;
+    QTest::newRow("50 ms a key") << QStringList{"A", "B+50", "C+50", "Return+50"} << none << true;
     QTest::newRow("Return 50 ms after a scanner's keys")
-        << QStringList{"A", "B", "C", "Return+50"} << none;
+        << QStringList{"A", "B", "C", "Return+50"} << none << false;
     QTest::newRow("two keys rolled with Return")
-        << QStringList{"S+200", "1+200", "0+200", "0+200", "1+200", "2+10", "Return+10"} << none;
+        << QStringList{"S+200", "1+200", "0+200", "0+200", "1+200", "2+10", "Return+10"} << none
+        << true;
     QTest::newRow("Return after a pause")
-        << QStringList{"A", "B", "C", "D", "Return+60"} << none;
+        << QStringList{"A", "B", "C", "D", "Return+60"} << none << false;
     QTest::newRow("a person's keys and then a scanner's")
-        << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << none;
+        << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << none << false;
     QTest::newRow("a scan 300 ms after a person's keys")
-        << QStringList{"S+150", "9+150", "1+300", "2", "3", "Return"} << none;
+        << QStringList{"S+150", "9+150", "1+300", "2", "3", "Return"} << none << false;
     QTest::newRow("a scan 301 ms after a person's keys")
-        << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << "123";
+        << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << "123" << false;
     QTest::newRow("person's key after a scan's keys")
-        << QStringList{"H", "1", "2", "3+100", "Return"} << none;
+        << QStringList{"H", "1", "2", "3+100", "Return"} << none << false;
     // Shift takes no part in the pace; keys at one stamp are a scanner's.
     QTest::newRow("ZY2026A001 at 25 ms, Shift at one stamp with its capital")
-        << shiftedKeysThenReturn(QStringLiteral("ZY2026A001"), 25) << "ZY2026A001";
+        << shiftedKeysThenReturn(QStringLiteral("ZY2026A001"), 25) << "ZY2026A001" << false;
     QTest::newRow("2026A0001 at 25 ms, Shift at one stamp with its capital")
-        << shiftedKeysThenReturn(QStringLiteral("2026A0001"), 25) << "2026A0001";
+        << shiftedKeysThenReturn(QStringLiteral("2026A0001"), 25) << "2026A0001" << false;
     QTest::newRow("AB12CD34 at 40 ms, Shift at one stamp with its capital")
-        << shiftedKeysThenReturn(QStringLiteral("AB12CD34"), 40) << "AB12CD34";
+        << shiftedKeysThenReturn(QStringLiteral("AB12CD34"), 40) << "AB12CD34" << false;
     QTest::newRow("AB12CD34 at 49 ms, Shift 48 ms before its capital")
-        << QStringList{"Shift", "A+48", "Shift+1", "B+48", "1+49", "2+49", "Shift+1", "C+48",
-                       "Shift+1", "D+48", "3+49", "4+49", "Return+49"}
-        << "AB12CD34";
+        << QStringList{"Shift", "A+48",    "Shift+1", "B+48", "1+49", "2+49",     "Shift+1",
+                       "C+48",  "Shift+1", "D+48",    "3+49", "4+49", "Return+49"}
+        << "AB12CD34" << false;
     QTest::newRow("AB1 at 50 ms, Shift 1 ms before its capital")
-        << QStringList{"Shift", "A+1", "Shift+49", "B+1", "1+50", "Return+50"} << none;
+        << QStringList{"Shift", "A+1", "Shift+49", "B+1", "1+50", "Return+50"} << none << true;
     QTest::newRow("S10000001, pairs of keys at one stamp")
-        << QStringList{"S", "1+0", "0+25", "0+0", "0+25", "0+0", "0+25", "0+0", "1+25",
-                       "Return+0"}
-        << "S10000001";
+        << QStringList{"S", "1+0", "0+25", "0+0", "0+25", "0+0", "0+25", "0+0", "1+25", "Return+0"}
+        << "S10000001" << false;
 }
 
 void TestSubjectRules::scannerInput()
 {
     QFETCH(QStringList, keys);
     QFETCH(QString, scanned);
+    QFETCH(bool, returnActs);
     const TypedKeys typed = typeKeys(keys, 1000000);
     QCOMPARE(typed.scanned, scanned);
     QCOMPARE(typed.swallowedKeys, 0);
-    // The Return of a scan is the scanner's; any other reaches the field.
-    QCOMPARE(typed.swallowedReturns, scanned.isEmpty() ? 0 : 1);
+    QCOMPARE(typed.swallowedReturns, returnActs ? 0 : 1);
 }
 
 // Qt flags a press as auto-repeated when the release of the same key reached
@@ -794,8 +806,10 @@ void TestSubjectRules::keyTimeStamps_data()
     QStringList aheadThenPause = keysThenReturn(number, 25);
     aheadThenPause[8] = "1+326";
     aheadThenPause[9] = "0+25";
+    // A pause after keys at a scanner's pace, with more keys after it: a
+    // scan the X server held up, never cut at the pause.
     QTest::newRow("a pause of 326 ms before the ninth key, the keys going on from it")
-        << aheadThenPause << quint32(1000000) << number << "10930001";
+        << aheadThenPause << quint32(1000000) << number << none;
     QTest::newRow("a person's keys, one 400 ms ahead")
         << QStringList{"S", "9+150", "1+550", "2-250", "Return+150"} << quint32(1000000)
         << "S912" << none;
@@ -904,10 +918,22 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("a scan at one stamp after BackSpace")
         << QStringList{"A", "B", "BackSpace+400", "S+400", "1+0", "0+0", "Return+0"} << unknown
         << "AS10" << "S10" << 1;
-    // A person's last key and Return at one stamp look alike: the operator
-    // presses Return again.
+    // A Return after keys at a person's pace acts, however close it comes
+    // to the last key or its release.
     QTest::newRow("a person's last key and Return at one stamp")
-        << QStringList{"S", "1+200", "2+200", "Return+0"} << unknown << "S12" << none << 1;
+        << QStringList{"S", "1+200", "2+200", "Return+0"} << unknown << "S12" << none << 0;
+    for (const int afterRelease : {0, 1}) {
+        QTest::newRow(qPrintable(QStringLiteral("S112 at 150 ms, Return %1 ms after the last "
+                                                "release")
+                                     .arg(afterRelease)))
+            << QStringList{"S",     "S^+60", "1+90",
+                           "1^+60", "1+90",  "1^+60",
+                           "2+90",  "2^+60", QStringLiteral("Return+%1").arg(afterRelease)}
+            << unknown << "S112" << none << 0;
+    }
+    QTest::newRow("S112 at 150 ms, Return 1 ms after the last release, a 400 ms hold")
+        << QStringList{"S", "S^+60", "1+90", "1^+60", "1+90", "1^+60", "2+90", "2^+400", "Return+1"}
+        << unknown << "S112" << none << 0;
     // A person's doubled key across a hold-up: the release and the second
     // press come at one stamp, the next key at a person's pace.
     QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1")
@@ -948,6 +974,86 @@ void TestSubjectRules::heldUpScans_data()
         << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+300",
                        "0*+0", "0^+60", "Return+0"}
         << 250 << "S2000000" << none << 1;
+    // A Return ending keys that came at a scanner's pace is the scan's,
+    // however its release and the Return were handed over.
+    for (const int afterRelease : {2, 3, 5, 10}) {
+        QTest::newRow(qPrintable(QStringLiteral("S2000000, held up 200 ms on the last 0, its "
+                                                "release %1 ms before the Return")
+                                     .arg(afterRelease)))
+            << QStringList{"S",
+                           "2+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           QStringLiteral("0^+%1").arg(200 - afterRelease),
+                           QStringLiteral("Return+%1").arg(afterRelease)}
+            << 660 << "S2000000" << none << 1;
+        QTest::newRow(qPrintable(QStringLiteral("S2000000, held up 700 ms on the last 0, its "
+                                                "release %1 ms before the Return")
+                                     .arg(afterRelease)))
+            << QStringList{"S",
+                           "2+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           "0+25",
+                           QStringLiteral("0^+%1").arg(700 - afterRelease),
+                           QStringLiteral("Return+%1").arg(afterRelease)}
+            << 660 << "S2000000" << none << 1;
+    }
+    // The last 0 let go only after the pause, its release and the Return
+    // handed over apart.
+    for (const int afterRelease : {11, 60}) {
+        QTest::newRow(qPrintable(QStringLiteral("S2000000, its release %1 ms before a Return "
+                                                "700 ms after the last 0")
+                                     .arg(afterRelease)))
+            << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25",
+                           QStringLiteral("0^+%1").arg(700 - afterRelease),
+                           QStringLiteral("Return+%1").arg(afterRelease)}
+            << 660 << "S2000000" << none << 1;
+    }
+    // A scan without its Return, each key let go at once, and a person's
+    // Return after a pause.
+    QTest::newRow("S2000000 let go key by key, a person's Return 700 ms after the last 0")
+        << QStringList{"S", "S^+5", "2+20", "2^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20",
+                       "0^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20", "0^+49", "Return+651"}
+        << 660 << "S2000000" << none << 0;
+    for (const int gapMs : {2, 5, 25}) {
+        QTest::newRow(qPrintable(QStringLiteral("S1000D0004, held up 400 ms after the third key, "
+                                                "the rest %1 ms apart")
+                                     .arg(gapMs)))
+            << QStringList{"S",
+                           "1+25",
+                           "0+25",
+                           "0+400",
+                           QStringLiteral("0+%1").arg(gapMs),
+                           QStringLiteral("D+%1").arg(gapMs),
+                           QStringLiteral("0+%1").arg(gapMs),
+                           QStringLiteral("0+%1").arg(gapMs),
+                           QStringLiteral("0+%1").arg(gapMs),
+                           QStringLiteral("4+%1").arg(gapMs),
+                           QStringLiteral("Return+%1").arg(gapMs)}
+            << unknown << "S1000D0004" << none << 1;
+    }
+    QTest::newRow("S1000D0004, held up 60 ms before the fourth key")
+        << QStringList{"S",    "1+25", "0+25", "0+60", "0+25",     "D+25",
+                       "0+25", "0+25", "0+25", "4+25", "Return+25"}
+        << unknown << "S1000D0004" << none << 1;
+    // The 7 held 800 ms, the X server repeating it from 660 ms on, then a
+    // scan 100 ms after its release: the field keeps 7 and the scan.
+    QStringList heldThenScan{"7", "7*+660"};
+    for (int i = 0; i < 5; ++i)
+        heldThenScan << "7*+25";
+    heldThenScan << "7^+15";
+    heldThenScan << keysThenReturn(QStringLiteral("S2171880"), 25);
+    heldThenScan[heldThenScan.size() - 9] = "S+100";
+    QTest::newRow("7 held 800 ms, a scan 100 ms after its release, repeat delay 660")
+        << heldThenScan << 660 << "7S2171880" << none << 1;
     QTest::newRow("a person's Return 2 ms after letting the last key go")
         << QStringList{"S", "1+200", "2+200", "2^+200", "Return+2"} << unknown << "S12" << none
         << 0;
@@ -970,16 +1076,52 @@ void TestSubjectRules::heldUpScans_data()
         << QStringList{"S", "1+49", "0+20", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
                        "Return+20"}
         << unknown << "S10000001" << "S10000001" << 1;
+    // The keys after the S came at a scanner's pace: their Return is the
+    // scanner's, with no code to vouch for.
     QTest::newRow("a person's S 300 ms before a scan's 1000001")
-        << QStringList{"S", "1~+300", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20",
-                       "Return+20"}
-        << unknown << "S1000001" << none << 0;
-    // A person's ab, then a scan whose pairs come at one stamp: the b may be
-    // a scan's first key held up, so nothing vouches for the code.
-    QTest::newRow("abS10000001, a pause of 400 ms after the b, pairs at one stamp")
-        << QStringList{"a", "b~+150", "S~+400", "1+0", "0+25", "0+0", "0+25", "0+0", "0+25",
-                       "0+0", "1+25", "Return+0"}
-        << unknown << "abS10000001" << none << 1;
+        << QStringList{"S", "1~+300", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20", "Return+20"}
+        << unknown << "S1000001" << none << 1;
+    // A person's ab, then a scan whose pairs come at one stamp. A pause that
+    // took its time on the station's clock too is a person's: a held-up X
+    // server hands over together every key it kept, and the keys after it
+    // here come at their own pace. By the stamps alone the b may be a scan's
+    // first key held up, and nothing vouches for the code.
+    for (const int pauseMs : {400, 5000}) {
+        QTest::newRow(qPrintable(QStringLiteral("abS10000001, a pause of %1 ms after the b, "
+                                                "pairs at one stamp")
+                                     .arg(pauseMs)))
+            << QStringList{"a",    "b~+150", QStringLiteral("S~+%1").arg(pauseMs),
+                           "1+0",  "0+25",   "0+0",
+                           "0+25", "0+0",    "0+25",
+                           "0+0",  "1+25",   "Return+0"}
+            << unknown << "abS10000001"
+            << "S10000001" << 1;
+        QTest::newRow(qPrintable(QStringLiteral("abS10000001, %1 ms after the b by the stamps "
+                                                "alone, pairs at one stamp")
+                                     .arg(pauseMs)))
+            << QStringList{"a",    "b~+150", QStringLiteral("S+%1").arg(pauseMs),
+                           "1+0",  "0+25",   "0+0",
+                           "0+25", "0+0",    "0+25",
+                           "0+0",  "1+25",   "Return+0"}
+            << unknown << "abS10000001" << none << 1;
+    }
+    // Two quick keys, a person's roll, then a real pause and a scan.
+    QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 at 25 ms")
+        << QStringList{"a",    "b+30", "S~+400", "1+25", "0+25", "0+25",
+                       "0+25", "0+25", "0+25",   "0+25", "1+25", "Return+25"}
+        << unknown << "abS10000001"
+        << "S10000001" << 1;
+    QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 in pairs at one stamp")
+        << QStringList{"a",    "b+30", "S~+400", "1+0", "0+25", "0+0",
+                       "0+25", "0+0",  "0+25",   "0+0", "1+25", "Return+0"}
+        << unknown << "abS10000001"
+        << "S10000001" << 1;
+    QTest::newRow("S1, a pause of 400 ms, the rest handed over 1 to 5 ms apart")
+        << QStringList{"S", "1+25", "0~+400", "0+1", "0+5", "0+2", "0+3", "0+1", "1+5", "Return+1"}
+        << unknown << "S10000001" << none << 1;
+    QTest::newRow("S10000001, a pause of 400 ms after the S, the rest handed over together")
+        << QStringList{"S", "1~+400", "0+0", "0+0", "0+0", "0+0", "0+0", "0+0", "1+1", "Return+0"}
+        << unknown << "S10000001" << none << 1;
     QTest::newRow("abS10000001, a pause of 400 ms after the b, 25 ms a key")
         << QStringList{"a", "b~+150", "S~+400", "1+25", "0+25", "0+25", "0+25", "0+25", "0+25",
                        "0+25", "1+25", "Return+25"}
@@ -1027,8 +1169,12 @@ void TestSubjectRules::repeatInterval_data()
     keptThen1ms[7] = "0^+1";
     QTest::newRow("S10000001, the keys 1 ms after the kept press, interval 25")
         << keptThen1ms << 25 << "S10000001";
+    // Only the press right after the server's one repeat may be one it
+    // kept; a later repeat is the hold's own.
     QTest::newRow("a hold's last repeat with another key at its stamp")
-        << QStringList{"7", "7*+250", "7*+25", "7*+25", "8+0", "Return+300"} << 25 << "778";
+        << QStringList{"7", "7*+250", "7*+25", "7*+25", "8+0", "Return+300"} << 25 << "78";
+    QTest::newRow("a hold's fourth repeat with another key at its stamp")
+        << QStringList{"7", "7*+250", "7*+25", "7*+25", "7*+25", "8+0", "Return+300"} << 25 << "78";
     QTest::newRow("a hold's last repeat with another key 2 ms after it")
         << QStringList{"7", "7*+250", "7*+25", "7*+25", "8+2", "Return+300"} << 25 << "78";
 }
