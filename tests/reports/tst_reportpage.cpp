@@ -8,6 +8,7 @@
 #include "common/GlobalHelpers.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NReport.h"
+#include "reports/NReportInfoBase.h"
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
@@ -18,7 +19,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QUrl>
 #include <QtTest>
 
@@ -164,6 +168,47 @@ bool audiogramsAsUsual(const QImage &image, const NReport &page, const QImage &u
             return false;
     }
     return true;
+}
+
+// The head's text box ends between lines of its text, never through one.
+bool headCutsNoLine(const NReportHead *head)
+{
+    const QTextEdit *box = head->textEdit();
+    if (!box->isVisibleTo(head))
+        return true;
+    QTextDocument *doc = box->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const int shown = box->height();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *text = block.layout();
+        if (!text)
+            continue;
+        const qreal top = layout->blockBoundingRect(block).top() - text->boundingRect().top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (top + line.y() < shown && top + line.y() + line.height() > shown + 0.5)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every text of the foot's date, number, device and doctor lines ends by
+// the rule's right end.
+bool footTextsEndByTheRule(const NReportInfoBase *info)
+{
+    const double ruleEnd = info->separatorLine().x2();
+    for (const QRectF &rect : info->commonTextRects()) {
+        if (rect.right() > ruleEnd + 1e-6)
+            return false;
+    }
+    // Their ink too: nothing right of the rule between the first row and it.
+    const QRectF rows = info->commonTextRects().isEmpty() ? QRectF()
+                                                          : info->commonTextRects().first();
+    QPainterPath beyond;
+    beyond.addRect(QRectF(ruleEnd + 1, rows.top(), NReport::PageWidth,
+                          info->separatorLine().y1() - rows.top()));
+    return info->textPath()->intersected(beyond).isEmpty();
 }
 
 } // namespace
@@ -614,7 +659,7 @@ void TestReportPage::footKeepsToItsBand_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<double>("points");
     for (const char *language : {"zh", "en"})
-        for (double points : {12.0, 24.0, 27.0, 28.0, 32.0, 48.0, 72.0})
+        for (double points : {12.0, 15.0, 24.0, 27.0, 28.0, 32.0, 48.0, 72.0})
             QTest::addRow("puretone %s, %g pt", language, points) << "puretone" << language << points;
     for (const char *kind : {"onid", "oae"})
         for (double points : {28.0, 32.0, 72.0})
@@ -623,7 +668,9 @@ void TestReportPage::footKeepsToItsBand_data()
 
 // A foot font of any size the settings file may hold (the editors offer up
 // to 72 pt, a hand-edited file holds more): the foot's rows never take the
-// chart's room, so the audiogram keeps its whole scale and table.
+// chart's room, so the audiogram keeps its whole scale and table. Each text
+// stays in its band: the foot's texts end by its rule, and the head that
+// gives way shows whole lines of its text.
 void TestReportPage::footKeepsToItsBand()
 {
     QFETCH(QString, kind);
@@ -649,6 +696,8 @@ void TestReportPage::footKeepsToItsBand()
     const QRect chart = page.chartGeometry(), info = page.infoGeometry();
     QCOMPARE(chart.bottom() + 1, info.top());
     QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    QVERIFY(footTextsEndByTheRule(page.infoBlock()));
+    QVERIFY(headCutsNoLine(page.head()));
     if (kind == QLatin1String("puretone")) {
         QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
                  qPrintable(QString::number(chart.height())));
