@@ -235,6 +235,8 @@ private slots:
     void reportKeepsItsParts();
     void footKeepsToItsBand_data();
     void footKeepsToItsBand();
+    void subjectBlockKeepsTheChartsRoom_data();
+    void subjectBlockKeepsTheChartsRoom();
     void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
     void headTextIsCutWhereTheChartWouldLoseItsRoom();
     void headEditorRoomIsWhatThePageLeaves();
@@ -711,6 +713,126 @@ void TestReportPage::footKeepsToItsBand()
         QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
                  qPrintable(QString::number(chart.height())));
     }
+}
+
+void TestReportPage::subjectBlockKeepsTheChartsRoom_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("margin");
+    // Whether the block is drawn smaller than its settings: only where they
+    // would take the chart's room.
+    QTest::addColumn<bool>("smaller");
+    const struct {
+        double points, spacing;
+        int rows, margin;
+        bool smaller;
+    } sizes[] = {
+        // As set, the block is 140, 558, 684, 576, 408, 618, 828, 188, 480,
+        // 762, 1044, 280, 440, 898 and 1458 pixels high; beside the ordinary
+        // foot and the head at its smallest the audiogram leaves it some 500.
+        {20, 1.5, 2, 10, false}, {20, 3, 3, 99, true},  {28, 3, 3, 99, true},
+        {32, 2, 3, 99, true},    {36, 1, 3, 99, false}, {36, 3, 2, 99, true},
+        {36, 3, 3, 99, true},    {48, 1, 2, 0, false},  {48, 1, 3, 99, false},
+        {48, 2, 3, 99, true},    {48, 3, 3, 99, true},  {72, 1, 2, 0, false},
+        {72, 1, 3, 10, false},   {72, 2.5, 2, 99, true}, {72, 3, 3, 99, true},
+    };
+    for (const auto &size : sizes)
+        QTest::addRow("puretone %g pt, %g lines, %d rows, margins %d", size.points, size.spacing,
+                      size.rows, size.margin)
+            << "puretone" << size.points << size.spacing << size.rows << size.margin
+            << size.smaller;
+    for (const char *kind : {"onid", "oae"})
+        QTest::addRow("%s 72 pt, 3 lines, 3 rows, margins 99", kind)
+            << kind << 72.0 << 3.0 << 3 << 99 << true;
+}
+
+// A subject block at any size, spacing, rows and margins the editor offers:
+// the chart keeps its whole scale and table, drawn as on the ordinary
+// report; a block whose settings fit the page is drawn as they say, and one
+// that would take the chart's room draws every text of it smaller.
+void TestReportPage::subjectBlockKeepsTheChartsRoom()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, points);
+    QFETCH(double, spacing);
+    QFETCH(int, rows);
+    QFETCH(int, margin);
+    QFETCH(bool, smaller);
+    ReportStation station;
+    const char category = categoryOf(kind);
+    TestInfo test = sampleTest(kind);
+    if (kind == QLatin1String("puretone"))
+        test.testData = profoundlyDeafEars();
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    if (kind == QLatin1String("onid"))
+        test.testData = threeOnidRecords();
+    NReport ordinary(category, false, test.subType, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+
+    const QString group = kind == QLatin1String("onid") ? QStringLiteral("Report_Subject_1")
+                                                        : QStringLiteral("Report_Subject");
+    ReportStation::setValue(category, group + "/FontPointSize", points);
+    ReportStation::setValue(category, group + "/LineSpace", spacing);
+    ReportStation::setValue(category, group + "/RowCount", rows);
+    for (const char *side : {"Left", "Right", "Top", "Bottom"})
+        ReportStation::setValue(category, group + "/Margins_" + side, margin);
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-subject-%1-%2pt-%3x-%4rows-%5.png")
+                           .arg(kind)
+                           .arg(points)
+                           .arg(spacing)
+                           .arg(rows)
+                           .arg(margin));
+
+    const QRect head = page.headGeometry(), subject = page.subjectGeometry(),
+                chart = page.chartGeometry(), info = page.infoGeometry();
+    QCOMPARE(subject.top(), head.bottom() + 1);
+    QCOMPARE(subject.height(), page.subjectBlock()->heightToPrint());
+    QCOMPARE(chart.top(), subject.bottom() + 1);
+    QCOMPARE(chart.bottom() + 1, info.top());
+    QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    if (kind == QLatin1String("puretone")) {
+        QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
+                 qPrintable(QString::number(chart.height())));
+        QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, chart));
+    } else if (kind == QLatin1String("onid")) {
+        auto *onid = static_cast<NONIDReportChart *>(page.chart());
+        // Beside the head's pictures: the first test and the combined result.
+        QVERIFY(onid->hiddenTableCount() < 3);
+        QVERIFY(chart.contains(QRect(onid->recordTables().first()->mapTo(&page, QPoint(0, 0)),
+                                     onid->recordTables().first()->size())));
+        QVERIFY(onid->totalResultTable() && onid->totalResultTable()->isVisibleTo(onid));
+        QVERIFY(chart.contains(QRect(onid->totalResultTable()->mapTo(&page, QPoint(0, 0)),
+                                     onid->totalResultTable()->size())));
+    } else {
+        QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
+                 qPrintable(QString::number(chart.height())));
+    }
+
+    // The block as its settings lay it out alone.
+    NReportSubject asSet(category, test.subType);
+    asSet.setSubjectInfo(QStringLiteral("S0001"), sampleSubject().fullName(),
+                         sampleSubject().sexText, QStringLiteral("43岁"), sampleSubject().remark);
+    const NReportSubject *block = page.subjectBlock();
+    QCOMPARE(block->drawnSmaller(), smaller);
+    if (!smaller) {
+        QCOMPARE(block->heightToPrint(), asSet.heightToPrint());
+        QCOMPARE(*block->textPath(), *asSet.textPath());
+        return;
+    }
+    QVERIFY(block->heightToPrint() < asSet.heightToPrint());
+    // Every text is there, smaller: outlines count the same at any size.
+    QCOMPARE(block->textPath()->elementCount(), asSet.textPath()->elementCount());
+    const QRectF ink = block->textPath()->boundingRect();
+    QVERIFY(ink.top() > block->ruleRect().top());
+    QVERIFY2(ink.bottom() < block->ruleRect().bottom(), qPrintable(QString::number(ink.bottom())));
+    QVERIFY(ink.right() < NReport::PageWidth);
 }
 
 // The diagnosis keeps every line as long as the chart keeps its room; the
