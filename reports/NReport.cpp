@@ -181,28 +181,20 @@ void NReport::fitParts(NReportInfoBase *info)
 
 // The subject block gives way where its settings (the editor offers 72 pt,
 // three times the line height and margins of 99) would take the chart's
-// room beside the foot at one diagnosis line and its own rows: its texts are
-// drawn smaller. An ordinary block keeps its size wherever the head gives
-// way first: beside the audiograms and the OAE graphs the head's pictures
-// are drawn smaller, beside the noise-deafness chart that chart hides its
-// last tests down to the first and the combined result.
+// room beside the head at its smallest and the foot at one diagnosis line
+// and its own rows: its texts are drawn smaller. An ordinary block keeps its
+// size beside any head, whose pictures give way; the noise-deafness chart
+// counts down to its first test and the combined result.
 void NReport::fitSubject(NReportInfoBase *info)
 {
     info->setResultLineLimit(1);
     info->setFootExtraRowLimit(0);
     const int infoLeast = info->contentHeight();
     info->setFootExtraRowLimit(-1);
-    int headLeast = 0, chart = 0;
-    if (m_onidChart) {
-        headLeast = qMin(m_head->heightWithoutText(), m_head->headHeight());
-        chart = m_onidChart->heightFor(1);
-    } else {
-        m_head->setHeightLimit(0);
-        headLeast = m_head->headHeight();
-        m_head->setHeightLimit(-1);
-        chart = chartRoom(headLeast, infoLeast);
-    }
-    const int room = PageHeight - headLeast - infoLeast - chart;
+    m_head->setHeightLimit(0);
+    const int headLeast = m_head->headHeight();
+    m_head->setHeightLimit(-1);
+    const int room = PageHeight - headLeast - infoLeast - chartRoom(headLeast, infoLeast);
     if (m_subject->heightToPrint() > room)
         m_subject->setHeightLimit(qMax(0, room));
 }
