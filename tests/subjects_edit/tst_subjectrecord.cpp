@@ -58,6 +58,8 @@ private slots:
     void longTextsStayInTheirLines();
     void valuesShowWholeOnTheirLine_data();
     void valuesShowWholeOnTheirLine();
+    void scriptValuesShowTheirStart_data();
+    void scriptValuesShowTheirStart();
     void remarkBeginningWithBlankLinesKeepsItsLines_data();
     void remarkBeginningWithBlankLinesKeepsItsLines();
     void wholeRemarkOnDemand_data();
@@ -709,6 +711,53 @@ void TestSubjectRecord::valuesShowWholeOnTheirLine()
     QVERIFY2(detail.contains(shown), qPrintable(detail));
     QVERIFY2(!detail.contains(QChar(0x2026)), qPrintable(detail));
     QCOMPARE(lines, fieldLines);
+}
+
+void TestSubjectRecord::scriptValuesShowTheirStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Uyghur (Arabic script)") << QStringLiteral(
+        "ئۈرۈمچى شەھىرى تەڭرىتاغ رايونى يېڭى ھايات يولى ئۈچ يۈز ئون سەككىزىنچى نومۇر");
+    QTest::newRow("Hebrew") << QStringLiteral("רחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל");
+    QTest::newRow("Hebrew within embedding marks")
+        << QStringLiteral("\u202Bרחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל\u202C");
+    QTest::newRow("Thai") << QStringLiteral(
+        "โรงพยาบาล กรุงเทพ ถนน สุขุมวิท แขวง คลองเตย เขต คลองเตย จังหวัด กรุงเทพมหานคร");
+    QTest::newRow("Devanagari")
+        << QStringLiteral("नई दिल्ली भारत गणराज्य की राजधानी है और यहाँ संसद भवन स्थित है");
+    QTest::newRow("Tibetan")
+        << QStringLiteral("བོད་ཀྱི་རྒྱལ་ཁབ་ཆེན་པོ་ལྷ་ས་གྲོང་ཁྱེར་གྱི་སྨན་ཁང་ཆེན་མོ");
+    QTest::newRow("Mongolian")
+        << QStringLiteral("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ ᠲᠡᠮᠳᠡᠭ ᠬᠣᠲᠠ ᠶᠢᠨ ᠡᠮᠨᠡᠯᠭᠡ ᠶᠢᠨ ᠭᠠᠵᠠᠷ");
+}
+
+// An address and an identity number in any script, longer than a line of
+// the block: each shows its start as far as its line holds it, then "…".
+void TestSubjectRecord::scriptValuesShowTheirStart()
+{
+    QFETCH(QString, text);
+    SubjectInfo s = sampleSubject();
+    const QString value = QString(text + QLatin1Char(' ')).repeated(5) + text;
+    s.addr = value;
+    s.identity = value;
+    const auto page = shownRecord(s);
+    QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_script_") +
+                                             QString::fromUtf8(QTest::currentDataTag())
+                                                 .section(QLatin1Char(' '), 0, 0))
+                 .isEmpty());
+    const QString detail = shownDetail(page.get());
+    int from = 0;
+    for (int field = 0; field < 2; ++field) {
+        const int at = detail.indexOf(value.left(5), from);
+        QVERIFY2(at >= 0, qPrintable(detail));
+        const int end = detail.indexOf(QChar(0x2026), at);
+        QVERIFY2(end > at, qPrintable(detail));
+        const QString shown = detail.mid(at, end - at);
+        QVERIFY2(value.startsWith(shown), qPrintable(shown));
+        // Most of a line: the start of the value drawn wide.
+        QVERIFY2(shown.size() > text.size(), qPrintable(shown));
+        from = end;
+    }
 }
 
 void TestSubjectRecord::remarkBeginningWithBlankLinesKeepsItsLines_data()
