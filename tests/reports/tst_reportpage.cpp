@@ -235,6 +235,8 @@ private slots:
     void reportKeepsItsParts();
     void footKeepsToItsBand_data();
     void footKeepsToItsBand();
+    void uyghurReportKeepsItsWords_data();
+    void uyghurReportKeepsItsWords();
     void subjectBlockKeepsTheChartsRoom_data();
     void subjectBlockKeepsTheChartsRoom();
     void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
@@ -713,6 +715,55 @@ void TestReportPage::footKeepsToItsBand()
         QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
                  qPrintable(QString::number(chart.height())));
     }
+}
+
+void TestReportPage::uyghurReportKeepsItsWords_data()
+{
+    QTest::addColumn<double>("points");
+    // Whether the page holds the whole diagnosis beside the chart.
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("12 pt") << 12.0 << true;
+    QTest::newRow("15 pt") << 15.0 << true;
+    QTest::newRow("28 pt") << 28.0 << false;
+}
+
+// A report written in Uyghur, whose words are longer than their lines at
+// the foot sizes the editor offers: the name whole, the diagnosis on lines
+// broken between words, the fixed text's start, the audiogram as usual.
+void TestReportPage::uyghurReportKeepsItsWords()
+{
+    QFETCH(double, points);
+    QFETCH(bool, whole);
+    ReportStation station;
+    TestInfo test = samplePureToneTest();
+    NReport ordinary('A', false, 0, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+
+    const QString words = QStringLiteral(
+        "ئىككى قۇلاقنىڭ يۇقىرى چاستوتىلىق ئاڭلاش قابىلىيىتى تۆۋەنلىگەن، دوختۇرخانىغا قايتا كېلىپ "
+        "تەكشۈرتۈش تەۋسىيە قىلىنىدۇ");
+    ReportStation::setValue('A', QStringLiteral("Report_Info/FontPointSize"), points);
+    ReportStation::setValue('A', QStringLiteral("Report_Info/TextContent_Text"), words);
+    SubjectInfo subject = sampleSubject();
+    subject.lastName = QStringLiteral("ئابدۇرېھىم");
+    subject.name = QStringLiteral("مۇھەممەتئىمىن تۇرسۇنباي ئوغلى");
+    test.diagnosis = words;
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(subject, test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-uyghur-%1pt.png").arg(points));
+    QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, page.chartGeometry()));
+    QVERIFY(footTextsEndByTheRule(page.infoBlock()));
+    QCOMPARE(page.infoBlock()->resultCut(), !whole);
+    // The fixed text's start fills its line up to the logo.
+    const NReportInfoBase *info = page.infoBlock();
+    const double rule = info->separatorLine().y1();
+    QPainterPath fixedLine;
+    fixedLine.addRect(QRectF(0, rule, info->logoRect().left(), NReport::PageHeight));
+    const QRectF fixedInk = info->textPath()->intersected(fixedLine).boundingRect();
+    QVERIFY2(fixedInk.width() > 0.7 * (info->logoRect().left() - 170),
+             qPrintable(QString::number(fixedInk.width())));
 }
 
 void TestReportPage::subjectBlockKeepsTheChartsRoom_data()

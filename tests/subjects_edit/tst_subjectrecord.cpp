@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest>
@@ -756,6 +757,40 @@ void TestSubjectRecord::scriptValuesShowTheirStart()
         QVERIFY2(value.startsWith(shown), qPrintable(shown));
         // Most of a line: the start of the value drawn wide.
         QVERIFY2(shown.size() > text.size(), qPrintable(shown));
+        // The ellipsis stands where the value is cut: at the end of its
+        // reading, left of a text written right to left.
+        QTextLayout layout(detail.mid(at, end + 2 - at), part<QLabel>(page.get(), "labelDetail")->font());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const bool rightToLeft = text.isRightToLeft();
+        int first = 0;
+        while (detail.at(at + first).category() == QChar::Other_Format)
+            ++first;
+        const qreal start = line.cursorToX(first), ellipsis = line.cursorToX(end - at);
+        QVERIFY2(rightToLeft ? ellipsis < start : ellipsis > start,
+                 qPrintable(QStringLiteral("%1 %2").arg(start).arg(ellipsis)));
+        // Nor does its direction reach the next field: the caption on the
+        // next line stands at the line's left, as the label lays it out.
+        if (field == 0) {
+            const QLabel *label = part<QLabel>(page.get(), "labelDetail");
+            QTextDocument doc;
+            doc.setDefaultFont(label->font());
+            doc.setHtml(label->text());
+            doc.setTextWidth(label->contentsRect().width());
+            QVERIFY(doc.size().height() > 0); // lays the document out
+            const QTextCursor caption = doc.find(QStringLiteral("身"));
+            QVERIFY(!caption.isNull());
+            const QTextBlock block = caption.block();
+            const int after = caption.position() - block.position();
+            const QTextLine captionLine = block.layout()->lineForTextPosition(after - 1);
+            QVERIFY(captionLine.isValid());
+            QVERIFY2(captionLine.cursorToX(after) < 100,
+                     qPrintable(QString::number(captionLine.cursorToX(after))));
+        }
         from = end;
     }
 }
