@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -112,6 +114,26 @@ namespace {
 
 const QChar Ellipsis(0x2026);
 
+// How much of piece an elided form of it keeps. Qt's form is the start of
+// the piece, then a zero-width joiner where its last letter joins the next
+// (Arabic, Mongolian), the ellipsis and the embedding marks of the part cut
+// off: the kept start is what the two begin with alike.
+int keptBeforeEllipsis(const QString &piece, const QString &elided)
+{
+    int kept = 0;
+    const int most = qMin(piece.size(), elided.size());
+    while (kept < most && piece.at(kept) == elided.at(kept))
+        ++kept;
+    return kept;
+}
+
+int previousGrapheme(const QString &text, int at)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(at);
+    return qMax(0, finder.toPreviousBoundary());
+}
+
 // Length of the piece of text[from, end) that a line of the width takes
 // before an ellipsis, as elidedText cuts it; at least one character when
 // oneAtLeast (so wrapping always ends). The text is looked at through a
@@ -126,9 +148,11 @@ int lineLength(const QString &text, int from, int end, const QFontMetricsF &metr
         const QString piece = text.mid(from, stop - from);
         const QString elided = metrics.elidedText(piece, Qt::ElideRight, width);
         if (elided != piece) {
-            int kept = elided.endsWith(Ellipsis) ? elided.size() - 1 : elided.size();
-            if (kept > piece.size() || !piece.startsWith(elided.left(kept)))
-                kept = 0;
+            int kept = keptBeforeEllipsis(piece, elided);
+            // A start drawn alone takes its own letter forms, a little wider
+            // than beside the joiner.
+            while (kept > 0 && metrics.horizontalAdvance(piece.left(kept)) > width)
+                kept = previousGrapheme(piece, kept);
             if (kept == 0 && oneAtLeast)
                 kept = firstGraphemeLength(piece);
             return kept;
@@ -136,6 +160,60 @@ int lineLength(const QString &text, int from, int end, const QFontMetricsF &metr
         if (stop == end || stop - from >= MaxLineChars)
             return stop - from;
     }
+}
+
+// Scripts whose lines break between words only, while a word fits a line:
+// their letters join or stack into one shape (Arabic, Mongolian, the Indic
+// scripts, Tibetan), or their readers expect whole words (Hebrew, Thai).
+// Other scripts break between characters.
+bool breaksBetweenWordsOnly(QChar::Script script)
+{
+    static const QChar::Script scripts[] = {
+        QChar::Script_Arabic,   QChar::Script_Syriac,    QChar::Script_Thaana,
+        QChar::Script_Nko,      QChar::Script_Hebrew,    QChar::Script_Thai,
+        QChar::Script_Lao,      QChar::Script_Khmer,     QChar::Script_Myanmar,
+        QChar::Script_Tibetan,  QChar::Script_Mongolian, QChar::Script_Devanagari,
+        QChar::Script_Bengali,  QChar::Script_Gurmukhi,  QChar::Script_Gujarati,
+        QChar::Script_Oriya,    QChar::Script_Tamil,     QChar::Script_Telugu,
+        QChar::Script_Kannada,  QChar::Script_Malayalam, QChar::Script_Sinhala,
+    };
+    return std::find(std::begin(scripts), std::end(scripts), script) != std::end(scripts);
+}
+
+// The script of the letter nearest to at in the direction step, within
+// [from, end); digits, spaces and marks belong to none.
+QChar::Script nearestScript(const QString &text, int at, int step, int from, int end)
+{
+    constexpr int Reach = 8;
+    for (int i = at, n = 0; i >= from && i < end && n < Reach; i += step, ++n) {
+        const QChar::Script script = text.at(i).script();
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+            return script;
+    }
+    return QChar::Script_Common;
+}
+
+// The length of the line text[from, end) takes when cut after length
+// characters: where the cut falls inside a word of such a script, the line
+// ends at the last break between words before it; a word longer than the
+// line breaks between characters.
+int wordLineLength(const QString &text, int from, int end, int length)
+{
+    const int cut = from + length;
+    if (length <= 0 || cut >= end)
+        return length;
+    if (!breaksBetweenWordsOnly(nearestScript(text, cut - 1, -1, from, end))
+        && !breaksBetweenWordsOnly(nearestScript(text, cut, 1, from, end)))
+        return length;
+    // The characters after the cut that decide whether a break falls there.
+    constexpr int Context = 32;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.constData() + from,
+                               qMin(end - from, length + Context));
+    finder.setPosition(length);
+    if (finder.isAtBoundary())
+        return length;
+    const int back = finder.toPreviousBoundary();
+    return back > 0 ? back : length;
 }
 
 // Whether the whole text stands on one line of the width in the font.
@@ -217,7 +295,10 @@ QStringList wrapLines(const QString &whole, const QFont &font, int width, int ma
                 break;
             }
             const int length =
-                pos == end ? 0 : lineLength(text, pos, end, metrics, width, true);
+                pos == end
+                    ? 0
+                    : wordLineLength(text, pos, end,
+                                     lineLength(text, pos, end, metrics, width, true));
             lines << text.mid(pos, length);
             pos += length;
         } while (pos < end);

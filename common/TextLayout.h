@@ -26,9 +26,12 @@ void addPathTextCenterRaised(QPainterPath &path, const QRectF &rect, const QFont
 void addPathTextLines(QPainterPath &path, const QRectF &rect, const QFont &font,
                       const QString &text);
 
-// Breaks every line so that it fits the width, between characters. Below the
-// width of one character plus the ellipsis each piece takes one character, so
-// the function always ends.
+// Breaks every line so that it fits the width, between characters; in a
+// script whose letters join or stack, or whose readers expect whole words
+// (Arabic, Hebrew, Thai, Devanagari, Tibetan, Mongolian and their kin),
+// between words where a word fits the line. Below the width of one character
+// plus the ellipsis each piece takes one character, so the function always
+// ends.
 QString wrapTextToWidth(const QString &text, const QFont &font, int width);
 
 // The font at scale times its size, in the unit it was given in.

@@ -42,10 +42,16 @@ struct FootLineLayout::Fitted {
 };
 
 FootLineLayout::FootLineLayout(const QFont &font, double left, double width, int columns,
-                               double rowHeight)
-    : m_font(font), m_left(left), m_width(width), m_column(width / qMax(1, columns)),
-      m_rowHeight(rowHeight)
+                               double rowHeight, double right)
+    : m_font(font), m_left(left), m_column(width / qMax(1, columns)),
+      m_rowHeight(rowHeight), m_right(right < 0 ? left + width : qMin(right, left + width))
 {
+}
+
+double FootLineLayout::columnRoom(int column) const
+{
+    const double columnLeft = m_left + column * m_column;
+    return qMin(m_column - gap(m_font), m_right - columnLeft);
 }
 
 double FootLineLayout::gap(const QFont &font)
@@ -67,7 +73,7 @@ QVector<double> FootLineLayout::rowLefts(const QVector<Fitted> &items, int from,
         total += widths.last() + (i > from ? space : 0);
     }
     const int n = widths.size();
-    const double right = m_left + m_width;
+    const double right = m_right;
     bool inColumns = true;
     for (int k = 0; k < n && inColumns; ++k) {
         const double end = k + 1 < n ? lefts.at(k + 1) - space : right;
@@ -75,7 +81,7 @@ QVector<double> FootLineLayout::rowLefts(const QVector<Fitted> &items, int from,
     }
     if (inColumns)
         return lefts;
-    if (!(total <= m_width + Slack))
+    if (!(total <= band() + Slack))
         return {};
     // Each text as near its column as the texts before it allow, then the
     // last ones pulled back inside the row.
@@ -112,7 +118,7 @@ FootLineLayout::Placed FootLineLayout::onRowsOfItsOwn(const Fitted &item, double
 {
     Placed p;
     *rows = 1;
-    const double room = m_width - item.trailing;
+    const double room = band() - item.trailing;
     const double width = advance(item.text, m_font);
     bool oneLine = false;
     // Text widths do not shrink quite in step with the size: sizes a little
@@ -142,7 +148,7 @@ FootLineLayout::Placed FootLineLayout::onRowsOfItsOwn(const Fitted &item, double
 FootLineLayout::Placed FootLineLayout::inColumn(const Fitted &item) const
 {
     const WholeText whole =
-        fitWholeText(item.text, m_font, m_column - gap(m_font) - item.trailing, m_rowHeight);
+        fitWholeText(item.text, m_font, columnRoom(item.column) - item.trailing, m_rowHeight);
     Placed p;
     p.font = whole.font;
     p.lines = whole.lines;
@@ -167,7 +173,7 @@ int FootLineLayout::place(const QVector<Item> &given, double top, QVector<Placed
         item.column = g.column;
         item.trailing = g.trailing;
         int rows = 0;
-        if (item.width(m_font) > m_width && onRowsOfItsOwn(item, top, &rows).cut) {
+        if (item.width(m_font) > band() && onRowsOfItsOwn(item, top, &rows).cut) {
             item.inColumnOnly = true;
             item.shape = inColumn(item);
         }
@@ -210,7 +216,7 @@ int FootLineLayout::place(const QVector<Item> &given, double top, QVector<Placed
     if (rows <= maxRows)
         return rows;
     for (Fitted &item : items) {
-        if (!item.inColumnOnly && item.width(m_font) > m_column - gap(m_font)) {
+        if (!item.inColumnOnly && item.width(m_font) > columnRoom(item.column)) {
             item.inColumnOnly = true;
             item.shape = inColumn(item);
         }

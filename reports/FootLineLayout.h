@@ -31,8 +31,10 @@ public:
         bool cut = false;  // far beyond any value the station makes
     };
 
-    // A row runs from left to left + width, split into equal columns.
-    FootLineLayout(const QFont &font, double left, double width, int columns, double rowHeight);
+    // A row runs from left to left + width, split into equal columns; its
+    // texts end by right, the end of the foot's rule (below 0: the row's end).
+    FootLineLayout(const QFont &font, double left, double width, int columns, double rowHeight,
+                   double right = -1);
 
     // Places the items of one line (in column order) from top down, each at
     // its item's index; returns the rows they take, at least one. Where more
@@ -70,10 +72,13 @@ private:
     Placed onRowsOfItsOwn(const Fitted &item, double top, int *rows) const;
     // What a column shows of a text that rows of its own cannot hold.
     Placed inColumn(const Fitted &item) const;
+    // The room texts take in a row, and in a column of it.
+    double band() const { return m_right - m_left; }
+    double columnRoom(int column) const;
 
     QFont m_font;
     double m_left;
-    double m_width;
     double m_column;
     double m_rowHeight;
+    double m_right;
 };

@@ -15,6 +15,13 @@
 #include "reports/NReportSubject.h"
 #include "reports/ReportSettings.h"
 
+namespace {
+
+// The fewest tests a noise-deafness evaluation takes.
+constexpr int EvaluatedTests = 3;
+
+} // namespace
+
 NReport::NReport(char category, bool demo, int subType, QWidget *parent)
     : QFrame(parent), m_category(category), m_subType(subType)
 {
@@ -136,6 +143,7 @@ int NReport::chartRoom(int headLeast, int infoLeast) const
 void NReport::fitParts(NReportInfoBase *info)
 {
     m_head->setHeightLimit(-1);
+    m_subject->setHeightLimit(-1);
     info->setResultLineLimit(-1);
     info->setFootExtraRowLimit(-1);
     if (m_footFontDrawnSmaller) {
@@ -146,9 +154,11 @@ void NReport::fitParts(NReportInfoBase *info)
     // The chart's room is largest beside no head and no diagnosis: a page
     // whose parts fit even then (most pages) is left as it is without
     // laying its information block out again at one diagnosis line.
-    const int subjectHeight = m_subject->heightToPrint();
-    if (headWhole + info->contentHeight() <= PageHeight - subjectHeight - chartRoom(0, 0))
+    if (headWhole + info->contentHeight()
+        <= PageHeight - m_subject->heightToPrint() - chartRoom(0, 0))
         return;
+    fitSubject(info);
+    const int subjectHeight = m_subject->heightToPrint();
     info->setResultLineLimit(1);
     const int headLeast = qMin(m_head->heightWithoutText(), headWhole);
     fitFoot(info, headLeast);
@@ -167,6 +177,26 @@ void NReport::fitParts(NReportInfoBase *info)
     // pictures smaller.
     m_head->setHeightLimit(qMax(0, qMin(headLeast, room - infoLeast) + headGets));
     fitResultLines(info, room - m_head->headHeight());
+}
+
+// The subject block gives way where its settings (the editor offers 72 pt,
+// three times the line height and margins of 99) would take the chart's
+// room beside the head at its smallest and the foot at one diagnosis line
+// and its own rows: its texts are drawn smaller. An ordinary block keeps its
+// size beside any head, whose pictures give way; the noise-deafness chart
+// counts down to its first test and the combined result.
+void NReport::fitSubject(NReportInfoBase *info)
+{
+    info->setResultLineLimit(1);
+    info->setFootExtraRowLimit(0);
+    const int infoLeast = info->contentHeight();
+    info->setFootExtraRowLimit(-1);
+    m_head->setHeightLimit(0);
+    const int headLeast = m_head->headHeight();
+    m_head->setHeightLimit(-1);
+    const int room = PageHeight - headLeast - infoLeast - chartRoom(headLeast, infoLeast);
+    if (m_subject->heightToPrint() > room)
+        m_subject->setHeightLimit(qMax(0, room));
 }
 
 // The foot's rows beyond its own lines, and then its font, give way where
@@ -231,12 +261,6 @@ void NReport::fitResultLines(NReportInfoBase *info, int height)
     while (lines > 1 && info->contentHeight() > height)
         info->setResultLineLimit(--lines);
 }
-
-namespace {
-
-constexpr int EvaluatedTests = 3;
-
-} // namespace
 
 int NReport::headRoom(char category, int subType)
 {

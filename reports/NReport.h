@@ -57,6 +57,7 @@ private:
     void buildOnid(bool demo);
     void buildOae(bool demo);
     void fitParts(NReportInfoBase *info);
+    void fitSubject(NReportInfoBase *info);
     void fitResultLines(NReportInfoBase *info, int height);
     void fitFoot(NReportInfoBase *info, int headLeast);
     // The foot's font is never drawn smaller than this to keep the chart.

@@ -589,7 +589,22 @@ namespace {
 struct TextLines {
     QVector<QPair<int, int>> spans; // top and bottom of every line
     int lastBottom = 0;
+    // The first line holds a picture (a pasted letterhead).
+    bool firstHoldsPicture = false;
 };
+
+bool holdsPicture(const QTextBlock &block, const QTextLine &line)
+{
+    const int from = block.position() + line.textStart();
+    const int to = from + line.textLength();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().isImageFormat() && fragment.position() < to
+            && fragment.position() + fragment.length() > from)
+            return true;
+    }
+    return false;
+}
 
 TextLines textLines(QTextDocument *doc)
 {
@@ -604,6 +619,8 @@ TextLines textLines(QTextDocument *doc)
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const int bottom = int(std::ceil(top + line.y() + line.height()));
+            if (lines.spans.isEmpty())
+                lines.firstHoldsPicture = holdsPicture(block, line);
             lines.spans.append({int(top + line.y()), bottom});
             lines.lastBottom = qMax(lines.lastBottom, bottom);
         }
@@ -616,7 +633,8 @@ TextLines textLines(QTextDocument *doc)
 // The height at which the text's lines end whole, at most room: a line is
 // never shown in part, and the space the whole text keeps under its last
 // line stays under the last line shown, up to the next line. Only a first
-// line taller than the room (a pasted letterhead picture) shows its top.
+// line that holds a picture taller than the room (a pasted letterhead)
+// shows its top; a first line of text taller than the room shows nothing.
 int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
 {
     QTextDocument *doc = m_editText->document();
@@ -652,7 +670,9 @@ int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
         }
         best = qMax(best, height);
     }
-    return best > 0 ? best : room;
+    if (best > 0)
+        return best;
+    return measured.firstHoldsPicture ? room : 0;
 }
 
 // Over its limit the text gives up its last lines; a head taller than the

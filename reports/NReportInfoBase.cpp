@@ -272,7 +272,8 @@ int NReportInfoBase::layoutCommonLines(QRectF firstLine)
     }
 
     // Each text whole, in its column where it fits there.
-    const FootLineLayout layout(m_blockFont, x, w, columns, h);
+    // Every text ends by the rule's right end.
+    const FootLineLayout layout(m_blockFont, x, w, columns, h, w - x);
     m_commonTextRects.clear();
     m_signatureRect = QRectF();
     // Rows beyond the two lines only while the block, with the rule, the

@@ -163,13 +163,49 @@ void NReportSubject::rebuild()
     update();
 }
 
+void NReportSubject::setHeightLimit(int limit)
+{
+    if (limit == m_heightLimit)
+        return;
+    m_heightLimit = limit;
+    rebuild();
+}
+
+double NReportSubject::heightAt(double scale) const
+{
+    const QFont font = scale < 1 ? scaledFont(m_font, scale) : m_font;
+    return m_rowCount * QFontMetricsF(font).height() * m_lineSpace
+           + scale * (m_marginTop + m_marginBottom);
+}
+
+// The largest scale, in steps of half a point, at which the block stays
+// within its limit; at the smallest size it is as small as it gets.
+double NReportSubject::scaleWithinLimit() const
+{
+    if (m_heightLimit < 0 || qRound(heightAt(1)) <= m_heightLimit)
+        return 1;
+    const double points = m_font.pointSizeF();
+    int low = int(2 * MinPointSize), high = int(2 * points);
+    if (points <= 0 || high <= low)
+        return 1;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (qRound(heightAt(middle / 2.0 / points)) <= m_heightLimit ? low : high) = middle;
+    }
+    return low / 2.0 / points;
+}
+
 void NReportSubject::updateLayout()
 {
     m_textPath = std::make_unique<QPainterPath>();
+    const double scale = scaleWithinLimit();
+    m_drawnSmaller = scale < 1;
+    m_drawnFont = m_drawnSmaller ? scaledFont(m_font, scale) : m_font;
+    const QFont &font = m_drawnFont;
     const double x0 = m_marginLeft;
-    const double y0 = m_marginTop;
+    const double y0 = m_marginTop * scale;
     const double W = PageWidth - m_marginLeft - m_marginRight;
-    const double h = QFontMetricsF(m_font).height() * m_lineSpace;
+    const double h = QFontMetricsF(font).height() * m_lineSpace;
 
     const QString texts[] = {tr("ID:") + m_number, tr("姓名:") + m_name, tr("性别:") + m_sex,
                              tr("测试年龄:") + m_age};
@@ -189,12 +225,12 @@ void NReportSubject::updateLayout()
             r = QRectF(x0, y0, 0, h);
     }
     for (int i = 0; i < 4; ++i)
-        addFieldText(*m_textPath, rects[i], m_font, texts[i]);
+        addFieldText(*m_textPath, rects[i], font, texts[i]);
     const double remarkTop = m_rowCount == 3 ? y0 + 2 * h : y0 + h;
-    addPathTextLeft(*m_textPath, QRectF(x0, remarkTop, width(), h), m_font,
-                    visibleLine(tr("备注:") + m_remark, m_font, PageWidth - x0));
+    addPathTextLeft(*m_textPath, QRectF(x0, remarkTop, width(), h), font,
+                    visibleLine(tr("备注:") + m_remark, font, PageWidth - x0));
 
-    m_contentRect.setHeight(m_rowCount * h + m_marginTop + m_marginBottom);
+    m_contentRect.setHeight(m_rowCount * h + (m_marginTop + m_marginBottom) * scale);
     m_ruleRect = m_contentRect.adjusted(60, 2, -60, -10);
 }
 

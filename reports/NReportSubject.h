@@ -23,6 +23,15 @@ public:
     void setSubjectInfo(const QString &number, const QString &name, const QString &sex,
                         const QString &age, const QString &remark);
     int heightToPrint() const;
+    // The report page gives the block at most this height (below 0: no
+    // bound) where its settings would take the chart's room: the block keeps
+    // its rows and spacing, its texts and top and bottom margins drawn
+    // smaller, down to MinPointSize.
+    void setHeightLimit(int limit);
+    bool drawnSmaller() const { return m_drawnSmaller; }
+    // The size of the texts as drawn.
+    QFont drawnFont() const { return m_drawnFont; }
+    static constexpr double MinPointSize = 6;
 
     int rowCount() const { return m_rowCount; }
     QFont subjectFont() const { return m_font; }
@@ -48,6 +57,9 @@ private:
     void loadSettings();
     bool saveSettings(QString *problem);
     void updateLayout();
+    // The block's height with its font and top and bottom margins at scale.
+    double heightAt(double scale) const;
+    double scaleWithinLimit() const;
     void rebuild();
     QString groupName() const;
 
@@ -64,4 +76,7 @@ private:
     int m_rowCount = 0;
     double m_lineSpace = 0;
     QString m_number, m_name, m_sex, m_age, m_remark;
+    int m_heightLimit = -1;
+    bool m_drawnSmaller = false;
+    QFont m_drawnFont;
 };

@@ -3,6 +3,13 @@
 # need, but only those that are missing. Run as root (or through sudo).
 set -eu
 
+# Fonts: Noto CJK draws Chinese and Latin; DejaVu Sans draws the Arabic
+# script (Uyghur names and addresses) and Hebrew. Thai, Devanagari, Tibetan
+# and Mongolian have no font here: Qt draws its missing-glyph box for them,
+# measured like any glyph, so reports keep their layout and the tests of
+# those scripts run on it; a practice that writes them installs Debian's
+# Noto fonts for them (fonts-noto-core, fonts-noto-extra) or, for Thai,
+# fonts-thai-tlwg.
 PACKAGES="
 cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
 qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
@@ -12,7 +19,7 @@ libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev libjpeg62-turbo-dev
 libudev-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev
 unixodbc unixodbc-dev tdsodbc odbc-postgresql libsqliteodbc
 cups-daemon cups-client printer-driver-cups-pdf curl
-fonts-noto-cjk xvfb xauth socat
+fonts-noto-cjk fonts-dejavu-core xvfb xauth socat
 libgtest-dev libbenchmark-dev
 python3 python3-xlrd python3-cryptography python3-pyftpdlib python3-hl7
 python3-pil

@@ -48,6 +48,41 @@ QString measuredText(const QString &text)
     return measured;
 }
 
+// The ellipsis after a cut text stands where the text is cut: after one
+// written right to left (Arabic, Hebrew) that is the run's left end, where a
+// right-to-left mark after the ellipsis takes it.
+QString ellipsisAfter(const QString &kept)
+{
+    for (int i = kept.size() - 1; i >= 0; --i) {
+        const QChar::Direction direction = kept.at(i).direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return QString(Ellipsis) + QChar(0x200F);
+        if (direction == QChar::DirL)
+            break;
+    }
+    return QString(Ellipsis);
+}
+
+// A value that opens an embedding or an isolate and does not close it (cut
+// before its end, or so written) would carry its direction into the fields
+// after it: its shown text closes what it opens.
+QString closingMarks(const QString &shown)
+{
+    int embeddings = 0, isolates = 0;
+    for (const QChar c : shown) {
+        const ushort u = c.unicode();
+        if (u >= 0x202A && u <= 0x202E && u != 0x202C)
+            ++embeddings;
+        else if (u == 0x202C && embeddings > 0)
+            --embeddings;
+        else if (u >= 0x2066 && u <= 0x2068)
+            ++isolates;
+        else if (u == 0x2069 && isolates > 0)
+            --isolates;
+    }
+    return QString(embeddings, QChar(0x202C)) + QString(isolates, QChar(0x2069));
+}
+
 } // namespace
 
 RecordDetailText::RecordDetailText(const SubjectInfo &subject, const QFont &font, int width)
@@ -67,9 +102,10 @@ QString RecordDetailText::inOneLine(const QString &value, const QFont &font, qre
             c = QLatin1Char(' ');
     const QString shown = visibleLine(line, font, room);
     if (shown.size() == value.size())
-        return shown;
+        return shown + closingMarks(shown);
     const qreal ellipsis = QFontMetricsF(font).horizontalAdvance(Ellipsis);
-    return visibleLine(line, font, room - ellipsis) + Ellipsis;
+    const QString kept = visibleLine(line, font, room - ellipsis);
+    return kept + ellipsisAfter(kept) + closingMarks(kept);
 }
 
 // The fields go on a line while they fit it and a field that does not fit

@@ -383,6 +383,62 @@ private slots:
     // block's fixed text, a subject's name) keeps at most 30 marks stacked
     // on a letter, counted by code point in any plane; the text after the
     // stack is still there.
+    // Texts in the scripts Qt shapes, as a subject's address or a diagnosis
+    // may hold them. Hebrew also within embedding marks, as systems that mix
+    // directions send it.
+    static void scriptRows()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Uyghur (Arabic script)") << QStringLiteral(
+            "ئۈرۈمچى شەھىرى تەڭرىتاغ رايونى يېڭى ھايات يولى ئۈچ يۈز ئون سەككىزىنچى نومۇر");
+        QTest::newRow("Hebrew") << QStringLiteral("רחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל");
+        QTest::newRow("Hebrew within embedding marks")
+            << QStringLiteral("\u202Bרחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל\u202C");
+        QTest::newRow("Thai") << QStringLiteral(
+            "โรงพยาบาล กรุงเทพ ถนน สุขุมวิท แขวง คลองเตย เขต คลองเตย จังหวัด กรุงเทพมหานคร");
+        QTest::newRow("Devanagari")
+            << QStringLiteral("नई दिल्ली भारत गणराज्य की राजधानी है और यहाँ संसद भवन स्थित है");
+        QTest::newRow("Tibetan")
+            << QStringLiteral("བོད་ཀྱི་རྒྱལ་ཁབ་ཆེན་པོ་ལྷ་ས་གྲོང་ཁྱེར་གྱི་སྨན་ཁང་ཆེན་མོ");
+        QTest::newRow("Mongolian")
+            << QStringLiteral("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ ᠲᠡᠮᠳᠡᠭ ᠬᠣᠲᠠ ᠶᠢᠨ ᠡᠮᠨᠡᠯᠭᠡ ᠶᠢᠨ ᠭᠠᠵᠠᠷ");
+    }
+
+    // A text wider than its line shows its start, as much of it as the line
+    // holds: the text drawn wide, up to the line's end.
+    void shapedScriptShowsItsStart_data() { scriptRows(); }
+    void shapedScriptShowsItsStart()
+    {
+        QFETCH(QString, text);
+        const qreal box = width(text) / 2;
+        const QString line = visibleLine(text, font, box);
+        QVERIFY2(text.startsWith(line), qPrintable(line));
+        QVERIFY2(width(line) <= box, qPrintable(line));
+        QVERIFY2(width(line) > box * 0.6, qPrintable(QStringLiteral("%1 of %2").arg(width(line)).arg(box)));
+        // Wide, the whole text shows.
+        QCOMPARE(visibleLine(text, font, width(text)), text);
+    }
+
+    // Lines of such a text break between words; joined they are the text.
+    void shapedScriptBreaksBetweenWords_data() { scriptRows(); }
+    void shapedScriptBreaksBetweenWords()
+    {
+        QFETCH(QString, text);
+        const int box = int(width(text) * 0.42);
+        bool cut = true;
+        const QStringList lines = wrapLines(text, font, box, 10, &cut);
+        QVERIFY(!cut);
+        QCOMPARE(lines.join(QString()), text);
+        QVERIFY2(lines.size() >= 3 && lines.size() <= 4, qPrintable(lines.join(QLatin1Char('|'))));
+        int at = 0;
+        for (const QString &line : lines.mid(0, lines.size() - 1)) {
+            QVERIFY2(width(line) <= box, qPrintable(line));
+            at += line.size();
+            QVERIFY2(breaksBetweenWords(text, at), qPrintable(lines.join(QLatin1Char('|'))));
+        }
+        QCOMPARE(wrapTextToWidth(text, font, box), lines.join(QLatin1Char('\n')));
+    }
+
     void stackedMarksAreBoundedBeforeMeasuring_data()
     {
         QTest::addColumn<QString>("text");

@@ -52,6 +52,14 @@ QFont pinnedFont()
     return font;
 }
 
+// The outlines of a text drawn wide, on one line.
+int outlinesOf(const QString &text, const QFont &font)
+{
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return path.elementCount();
+}
+
 } // namespace
 
 class TestReportBlocks : public QObject {
@@ -101,6 +109,8 @@ private slots:
     void footItemWiderThanARow();
     void footCellsThatFitKeepTheirColumns();
     void footLineWithoutRoomForRowsStaysInItsColumns();
+    void scriptTextsAreDrawnInTheBlocks_data();
+    void scriptTextsAreDrawnInTheBlocks();
 };
 
 void TestReportBlocks::pagePictureItemIsAnA4PageInPoints()
@@ -924,6 +934,79 @@ void TestReportBlocks::footLineWithoutRoomForRowsStaysInItsColumns()
     QVERIFY(placed.at(1).rect.right() <= width);
     QCOMPARE(placed.at(0).rect.top(), 0.0);
     QCOMPARE(placed.at(1).rect.top(), 0.0);
+}
+
+void TestReportBlocks::scriptTextsAreDrawnInTheBlocks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Uyghur (Arabic script)") << QStringLiteral(
+        "ئابدۇرېھىم ئابدۇكېرىم ئوغلى مۇھەممەتئىمىن تۇرسۇنباي ئۈرۈمچى شەھىرى");
+    QTest::newRow("Hebrew") << QStringLiteral("יהונתן בן אברהם אלכסנדר רוזנבלום מירושלים");
+    QTest::newRow("Hebrew within embedding marks")
+        << QStringLiteral("\u202Bיהונתן בן אברהם אלכסנדר רוזנבלום מירושלים\u202C");
+    QTest::newRow("Thai") << QStringLiteral("สมชาย ใจดี วงศ์สวัสดิ์ กรุงเทพมหานคร ประเทศไทย");
+    QTest::newRow("Devanagari") << QStringLiteral("रामचन्द्र विश्वनाथ कुलकर्णी नई दिल्ली भारत");
+    QTest::newRow("Tibetan") << QStringLiteral("བསྟན་འཛིན་རྒྱ་མཚོ་ལྷ་ས་གྲོང་ཁྱེར་གྱི་སྨན་ཁང་");
+    QTest::newRow("Mongolian") << QStringLiteral("ᠪᠠᠲᠤ ᠮᠥᠩᠬᠡ ᠶᠢᠨ ᠴᠣᠭᠲᠤ ᠬᠥᠬᠡᠬᠣᠲᠠ ᠬᠣᠲᠠ");
+}
+
+// A name, a fixed foot text and a diagnosis in any script a report meets:
+// the name is printed whole in its field, the foot text shows its start
+// across its line, and the diagnosis keeps every letter on lines broken
+// between its words, each as the text drawn wide draws it.
+void TestReportBlocks::scriptTextsAreDrawnInTheBlocks()
+{
+    QFETCH(QString, text);
+    const QFont font = pinnedFont();
+
+    // The name in a quarter of the usual page line: whole, smaller or on
+    // two lines, never cut.
+    NReportSubject subject('A', 0);
+    subject.setSubjectFont(font);
+    subject.setMargins(QMargins(80, 10, 80, 10));
+    subject.setRowCount(2);
+    subject.setSubjectInfo(QStringLiteral("S1"), text, QStringLiteral("男"), QString(), QString());
+    NReportSubject nameless('A', 0);
+    nameless.setSubjectFont(font);
+    nameless.setMargins(QMargins(80, 10, 80, 10));
+    nameless.setRowCount(2);
+    nameless.setSubjectInfo(QStringLiteral("S1"), QString(), QStringLiteral("男"), QString(),
+                            QString());
+    QCOMPARE(subject.textPath()->elementCount() - nameless.textPath()->elementCount(),
+             outlinesOf(text, font));
+
+    // The fixed text of the foot, three times the text: its start, across
+    // its line up to the logo.
+    NAudiometerReportInfo foot;
+    foot.setInfoFont(font);
+    foot.setLineSpace(1.5);
+    foot.setTextContent(true, QString(), 0);
+    const int without = foot.textPath()->elementCount();
+    const QPainterPath before = *foot.textPath();
+    const QString fixed = text + QLatin1Char(' ') + text + QLatin1Char(' ') + text;
+    foot.setTextContent(true, fixed, 0);
+    const int drawn = foot.textPath()->elementCount() - without;
+    QVERIFY2(drawn > outlinesOf(text, font) / 2, qPrintable(QString::number(drawn)));
+    QVERIFY(drawn < outlinesOf(fixed, font));
+    const QRectF line(20, foot.separatorLine().y1(), 1010 - 170 - 20, 1000);
+    const QRectF ink = foot.textPath()->subtracted(before).boundingRect();
+    QVERIFY2(line.contains(ink), qPrintable(QStringLiteral("%1 %2").arg(ink.left()).arg(ink.right())));
+    QVERIFY2(ink.width() > line.width() * 0.8, qPrintable(QString::number(ink.width())));
+
+    // A diagnosis twice as wide as its line: two or three lines broken
+    // between words, every letter drawn as on one wide line.
+    NONIDReportInfo block;
+    block.setInfoFont(font);
+    block.setLineSpace(2);
+    block.setTestResult(true, QStringLiteral("诊断结果"));
+    const int blank = block.textPath()->elementCount();
+    const int lowest = block.contentHeight();
+    const QString diagnosis = text + QLatin1Char(' ') + text + QLatin1Char(' ') + text;
+    block.setTestResultText(diagnosis);
+    QCOMPARE(block.textPath()->elementCount() - blank,
+             outlinesOf(QStringLiteral("诊断结果:"), font) + outlinesOf(diagnosis, font));
+    const int lines = qRound((block.contentHeight() - lowest) / lineHeightOf(font, 2));
+    QVERIFY2(lines >= 1 && lines <= 3, qPrintable(QString::number(lines)));
 }
 
 QTEST_MAIN(TestReportBlocks)

@@ -8,6 +8,7 @@
 #include "common/GlobalHelpers.h"
 #include "reports/NAudiometerReportInfo.h"
 #include "reports/NReport.h"
+#include "reports/NReportInfoBase.h"
 #include "reports/NReportHead.h"
 #include "reports/NReportSubject.h"
 
@@ -18,7 +19,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QUrl>
 #include <QtTest>
 
@@ -166,6 +170,47 @@ bool audiogramsAsUsual(const QImage &image, const NReport &page, const QImage &u
     return true;
 }
 
+// The head's text box ends between lines of its text, never through one.
+bool headCutsNoLine(const NReportHead *head)
+{
+    const QTextEdit *box = head->textEdit();
+    if (!box->isVisibleTo(head))
+        return true;
+    QTextDocument *doc = box->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const int shown = box->height();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *text = block.layout();
+        if (!text)
+            continue;
+        const qreal top = layout->blockBoundingRect(block).top() - text->boundingRect().top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (top + line.y() < shown && top + line.y() + line.height() > shown + 0.5)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every text of the foot's date, number, device and doctor lines ends by
+// the rule's right end.
+bool footTextsEndByTheRule(const NReportInfoBase *info)
+{
+    const double ruleEnd = info->separatorLine().x2();
+    for (const QRectF &rect : info->commonTextRects()) {
+        if (rect.right() > ruleEnd + 1e-6)
+            return false;
+    }
+    // Their ink too: nothing right of the rule between the first row and it.
+    const QRectF rows = info->commonTextRects().isEmpty() ? QRectF()
+                                                          : info->commonTextRects().first();
+    QPainterPath beyond;
+    beyond.addRect(QRectF(ruleEnd + 1, rows.top(), NReport::PageWidth,
+                          info->separatorLine().y1() - rows.top()));
+    return info->textPath()->intersected(beyond).isEmpty();
+}
+
 } // namespace
 
 class TestReportPage : public QObject {
@@ -190,6 +235,10 @@ private slots:
     void reportKeepsItsParts();
     void footKeepsToItsBand_data();
     void footKeepsToItsBand();
+    void uyghurReportKeepsItsWords_data();
+    void uyghurReportKeepsItsWords();
+    void subjectBlockKeepsTheChartsRoom_data();
+    void subjectBlockKeepsTheChartsRoom();
     void diagnosisIsCutWhereTheChartWouldLoseItsRoom();
     void headTextIsCutWhereTheChartWouldLoseItsRoom();
     void headEditorRoomIsWhatThePageLeaves();
@@ -614,7 +663,7 @@ void TestReportPage::footKeepsToItsBand_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<double>("points");
     for (const char *language : {"zh", "en"})
-        for (double points : {12.0, 24.0, 27.0, 28.0, 32.0, 48.0, 72.0})
+        for (double points : {12.0, 15.0, 24.0, 27.0, 28.0, 32.0, 48.0, 72.0})
             QTest::addRow("puretone %s, %g pt", language, points) << "puretone" << language << points;
     for (const char *kind : {"onid", "oae"})
         for (double points : {28.0, 32.0, 72.0})
@@ -623,7 +672,9 @@ void TestReportPage::footKeepsToItsBand_data()
 
 // A foot font of any size the settings file may hold (the editors offer up
 // to 72 pt, a hand-edited file holds more): the foot's rows never take the
-// chart's room, so the audiogram keeps its whole scale and table.
+// chart's room, so the audiogram keeps its whole scale and table. Each text
+// stays in its band: the foot's texts end by its rule, and the head that
+// gives way shows whole lines of its text.
 void TestReportPage::footKeepsToItsBand()
 {
     QFETCH(QString, kind);
@@ -649,6 +700,8 @@ void TestReportPage::footKeepsToItsBand()
     const QRect chart = page.chartGeometry(), info = page.infoGeometry();
     QCOMPARE(chart.bottom() + 1, info.top());
     QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    QVERIFY(footTextsEndByTheRule(page.infoBlock()));
+    QVERIFY(headCutsNoLine(page.head()));
     if (kind == QLatin1String("puretone")) {
         QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
                  qPrintable(QString::number(chart.height())));
@@ -662,6 +715,175 @@ void TestReportPage::footKeepsToItsBand()
         QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
                  qPrintable(QString::number(chart.height())));
     }
+}
+
+void TestReportPage::uyghurReportKeepsItsWords_data()
+{
+    QTest::addColumn<double>("points");
+    // Whether the page holds the whole diagnosis beside the chart.
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("12 pt") << 12.0 << true;
+    QTest::newRow("15 pt") << 15.0 << true;
+    QTest::newRow("28 pt") << 28.0 << false;
+}
+
+// A report written in Uyghur, whose words are longer than their lines at
+// the foot sizes the editor offers: the name whole, the diagnosis on lines
+// broken between words, the fixed text's start, the audiogram as usual.
+void TestReportPage::uyghurReportKeepsItsWords()
+{
+    QFETCH(double, points);
+    QFETCH(bool, whole);
+    ReportStation station;
+    TestInfo test = samplePureToneTest();
+    NReport ordinary('A', false, 0, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+
+    const QString words = QStringLiteral(
+        "ئىككى قۇلاقنىڭ يۇقىرى چاستوتىلىق ئاڭلاش قابىلىيىتى تۆۋەنلىگەن، دوختۇرخانىغا قايتا كېلىپ "
+        "تەكشۈرتۈش تەۋسىيە قىلىنىدۇ");
+    ReportStation::setValue('A', QStringLiteral("Report_Info/FontPointSize"), points);
+    ReportStation::setValue('A', QStringLiteral("Report_Info/TextContent_Text"), words);
+    SubjectInfo subject = sampleSubject();
+    subject.lastName = QStringLiteral("ئابدۇرېھىم");
+    subject.name = QStringLiteral("مۇھەممەتئىمىن تۇرسۇنباي ئوغلى");
+    test.diagnosis = words;
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(subject, test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-uyghur-%1pt.png").arg(points));
+    QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, page.chartGeometry()));
+    QVERIFY(footTextsEndByTheRule(page.infoBlock()));
+    QCOMPARE(page.infoBlock()->resultCut(), !whole);
+    // The fixed text's start fills its line up to the logo.
+    const NReportInfoBase *info = page.infoBlock();
+    const double rule = info->separatorLine().y1();
+    QPainterPath fixedLine;
+    fixedLine.addRect(QRectF(0, rule, info->logoRect().left(), NReport::PageHeight));
+    const QRectF fixedInk = info->textPath()->intersected(fixedLine).boundingRect();
+    QVERIFY2(fixedInk.width() > 0.7 * (info->logoRect().left() - 170),
+             qPrintable(QString::number(fixedInk.width())));
+}
+
+void TestReportPage::subjectBlockKeepsTheChartsRoom_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("margin");
+    // Whether the block is drawn smaller than its settings: only where they
+    // would take the chart's room.
+    QTest::addColumn<bool>("smaller");
+    const struct {
+        double points, spacing;
+        int rows, margin;
+        bool smaller;
+    } sizes[] = {
+        // As set, the block is 140, 558, 684, 576, 408, 618, 828, 188, 480,
+        // 762, 1044, 280, 440, 898 and 1458 pixels high; beside the ordinary
+        // foot and the head at its smallest the audiogram leaves it some 500.
+        {20, 1.5, 2, 10, false}, {20, 3, 3, 99, true},  {28, 3, 3, 99, true},
+        {32, 2, 3, 99, true},    {36, 1, 3, 99, false}, {36, 3, 2, 99, true},
+        {36, 3, 3, 99, true},    {48, 1, 2, 0, false},  {48, 1, 3, 99, false},
+        {48, 2, 3, 99, true},    {48, 3, 3, 99, true},  {72, 1, 2, 0, false},
+        {72, 1, 3, 10, false},   {72, 2.5, 2, 99, true}, {72, 3, 3, 99, true},
+    };
+    for (const auto &size : sizes)
+        QTest::addRow("puretone %g pt, %g lines, %d rows, margins %d", size.points, size.spacing,
+                      size.rows, size.margin)
+            << "puretone" << size.points << size.spacing << size.rows << size.margin
+            << size.smaller;
+    for (const char *kind : {"onid", "oae"})
+        QTest::addRow("%s 72 pt, 3 lines, 3 rows, margins 99", kind)
+            << kind << 72.0 << 3.0 << 3 << 99 << true;
+}
+
+// A subject block at any size, spacing, rows and margins the editor offers:
+// the chart keeps its whole scale and table, drawn as on the ordinary
+// report; a block whose settings fit the page is drawn as they say, and one
+// that would take the chart's room draws every text of it smaller.
+void TestReportPage::subjectBlockKeepsTheChartsRoom()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, points);
+    QFETCH(double, spacing);
+    QFETCH(int, rows);
+    QFETCH(int, margin);
+    QFETCH(bool, smaller);
+    ReportStation station;
+    const char category = categoryOf(kind);
+    TestInfo test = sampleTest(kind);
+    if (kind == QLatin1String("puretone"))
+        test.testData = profoundlyDeafEars();
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    if (kind == QLatin1String("onid"))
+        test.testData = threeOnidRecords();
+    NReport ordinary(category, false, test.subType, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+
+    const QString group = kind == QLatin1String("onid") ? QStringLiteral("Report_Subject_1")
+                                                        : QStringLiteral("Report_Subject");
+    ReportStation::setValue(category, group + "/FontPointSize", points);
+    ReportStation::setValue(category, group + "/LineSpace", spacing);
+    ReportStation::setValue(category, group + "/RowCount", rows);
+    for (const char *side : {"Left", "Right", "Top", "Bottom"})
+        ReportStation::setValue(category, group + "/Margins_" + side, margin);
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    savePicture(image, QStringLiteral("report-subject-%1-%2pt-%3x-%4rows-%5.png")
+                           .arg(kind)
+                           .arg(points)
+                           .arg(spacing)
+                           .arg(rows)
+                           .arg(margin));
+
+    const QRect head = page.headGeometry(), subject = page.subjectGeometry(),
+                chart = page.chartGeometry(), info = page.infoGeometry();
+    QCOMPARE(subject.top(), head.bottom() + 1);
+    QCOMPARE(subject.height(), page.subjectBlock()->heightToPrint());
+    QCOMPARE(chart.top(), subject.bottom() + 1);
+    QCOMPARE(chart.bottom() + 1, info.top());
+    QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    if (kind == QLatin1String("puretone")) {
+        QVERIFY2(chart.height() >= NPureToneTestChart::reportHeight(),
+                 qPrintable(QString::number(chart.height())));
+        QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, chart));
+    } else if (kind == QLatin1String("onid")) {
+        auto *onid = static_cast<NONIDReportChart *>(page.chart());
+        // Beside the head's pictures: the first test and the combined result.
+        QVERIFY(onid->hiddenTableCount() < 3);
+        QVERIFY(chart.contains(QRect(onid->recordTables().first()->mapTo(&page, QPoint(0, 0)),
+                                     onid->recordTables().first()->size())));
+        QVERIFY(onid->totalResultTable() && onid->totalResultTable()->isVisibleTo(onid));
+        QVERIFY(chart.contains(QRect(onid->totalResultTable()->mapTo(&page, QPoint(0, 0)),
+                                     onid->totalResultTable()->size())));
+    } else {
+        QVERIFY2(chart.height() >= NOAEViewChart::leastReportHeight(),
+                 qPrintable(QString::number(chart.height())));
+    }
+
+    // The block as its settings lay it out alone.
+    NReportSubject asSet(category, test.subType);
+    asSet.setSubjectInfo(QStringLiteral("S0001"), sampleSubject().fullName(),
+                         sampleSubject().sexText, QStringLiteral("43岁"), sampleSubject().remark);
+    const NReportSubject *block = page.subjectBlock();
+    QCOMPARE(block->drawnSmaller(), smaller);
+    if (!smaller) {
+        QCOMPARE(block->heightToPrint(), asSet.heightToPrint());
+        QCOMPARE(*block->textPath(), *asSet.textPath());
+        return;
+    }
+    QVERIFY(block->heightToPrint() < asSet.heightToPrint());
+    // Every text is there, smaller: outlines count the same at any size.
+    QCOMPARE(block->textPath()->elementCount(), asSet.textPath()->elementCount());
+    const QRectF ink = block->textPath()->boundingRect();
+    QVERIFY(ink.top() > block->ruleRect().top());
+    QVERIFY2(ink.bottom() < block->ruleRect().bottom(), qPrintable(QString::number(ink.bottom())));
+    QVERIFY(ink.right() < NReport::PageWidth);
 }
 
 // The diagnosis keeps every line as long as the chart keeps its room; the

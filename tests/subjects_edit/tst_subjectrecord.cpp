@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void longTextsStayInTheirLines();
     void valuesShowWholeOnTheirLine_data();
     void valuesShowWholeOnTheirLine();
+    void scriptValuesShowTheirStart_data();
+    void scriptValuesShowTheirStart();
     void remarkBeginningWithBlankLinesKeepsItsLines_data();
     void remarkBeginningWithBlankLinesKeepsItsLines();
     void wholeRemarkOnDemand_data();
@@ -709,6 +712,87 @@ void TestSubjectRecord::valuesShowWholeOnTheirLine()
     QVERIFY2(detail.contains(shown), qPrintable(detail));
     QVERIFY2(!detail.contains(QChar(0x2026)), qPrintable(detail));
     QCOMPARE(lines, fieldLines);
+}
+
+void TestSubjectRecord::scriptValuesShowTheirStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Uyghur (Arabic script)") << QStringLiteral(
+        "ئۈرۈمچى شەھىرى تەڭرىتاغ رايونى يېڭى ھايات يولى ئۈچ يۈز ئون سەككىزىنچى نومۇر");
+    QTest::newRow("Hebrew") << QStringLiteral("רחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל");
+    QTest::newRow("Hebrew within embedding marks")
+        << QStringLiteral("\u202Bרחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל\u202C");
+    QTest::newRow("Thai") << QStringLiteral(
+        "โรงพยาบาล กรุงเทพ ถนน สุขุมวิท แขวง คลองเตย เขต คลองเตย จังหวัด กรุงเทพมหานคร");
+    QTest::newRow("Devanagari")
+        << QStringLiteral("नई दिल्ली भारत गणराज्य की राजधानी है और यहाँ संसद भवन स्थित है");
+    QTest::newRow("Tibetan")
+        << QStringLiteral("བོད་ཀྱི་རྒྱལ་ཁབ་ཆེན་པོ་ལྷ་ས་གྲོང་ཁྱེར་གྱི་སྨན་ཁང་ཆེན་མོ");
+    QTest::newRow("Mongolian")
+        << QStringLiteral("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ ᠲᠡᠮᠳᠡᠭ ᠬᠣᠲᠠ ᠶᠢᠨ ᠡᠮᠨᠡᠯᠭᠡ ᠶᠢᠨ ᠭᠠᠵᠠᠷ");
+}
+
+// An address and an identity number in any script, longer than a line of
+// the block: each shows its start as far as its line holds it, then "…".
+void TestSubjectRecord::scriptValuesShowTheirStart()
+{
+    QFETCH(QString, text);
+    SubjectInfo s = sampleSubject();
+    const QString value = QString(text + QLatin1Char(' ')).repeated(5) + text;
+    s.addr = value;
+    s.identity = value;
+    const auto page = shownRecord(s);
+    QVERIFY(!saveTestPicture(page.get(), QStringLiteral("subjectrecord_script_") +
+                                             QString::fromUtf8(QTest::currentDataTag())
+                                                 .section(QLatin1Char(' '), 0, 0))
+                 .isEmpty());
+    const QString detail = shownDetail(page.get());
+    int from = 0;
+    for (int field = 0; field < 2; ++field) {
+        const int at = detail.indexOf(value.left(5), from);
+        QVERIFY2(at >= 0, qPrintable(detail));
+        const int end = detail.indexOf(QChar(0x2026), at);
+        QVERIFY2(end > at, qPrintable(detail));
+        const QString shown = detail.mid(at, end - at);
+        QVERIFY2(value.startsWith(shown), qPrintable(shown));
+        // Most of a line: the start of the value drawn wide.
+        QVERIFY2(shown.size() > text.size(), qPrintable(shown));
+        // The ellipsis stands where the value is cut: at the end of its
+        // reading, left of a text written right to left.
+        QTextLayout layout(detail.mid(at, end + 2 - at), part<QLabel>(page.get(), "labelDetail")->font());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const bool rightToLeft = text.isRightToLeft();
+        int first = 0;
+        while (detail.at(at + first).category() == QChar::Other_Format)
+            ++first;
+        const qreal start = line.cursorToX(first), ellipsis = line.cursorToX(end - at);
+        QVERIFY2(rightToLeft ? ellipsis < start : ellipsis > start,
+                 qPrintable(QStringLiteral("%1 %2").arg(start).arg(ellipsis)));
+        // Nor does its direction reach the next field: the caption on the
+        // next line stands at the line's left, as the label lays it out.
+        if (field == 0) {
+            const QLabel *label = part<QLabel>(page.get(), "labelDetail");
+            QTextDocument doc;
+            doc.setDefaultFont(label->font());
+            doc.setHtml(label->text());
+            doc.setTextWidth(label->contentsRect().width());
+            QVERIFY(doc.size().height() > 0); // lays the document out
+            const QTextCursor caption = doc.find(QStringLiteral("身"));
+            QVERIFY(!caption.isNull());
+            const QTextBlock block = caption.block();
+            const int after = caption.position() - block.position();
+            const QTextLine captionLine = block.layout()->lineForTextPosition(after - 1);
+            QVERIFY(captionLine.isValid());
+            QVERIFY2(captionLine.cursorToX(after) < 100,
+                     qPrintable(QString::number(captionLine.cursorToX(after))));
+        }
+        from = end;
+    }
 }
 
 void TestSubjectRecord::remarkBeginningWithBlankLinesKeepsItsLines_data()
