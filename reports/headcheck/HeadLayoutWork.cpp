@@ -1,42 +1,56 @@
 #include "HeadLayoutWork.h"
 
+#include "common/PictureCheckedDocument.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QTextDocument>
-#include <QVariant>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 namespace HeadLayoutWork {
 
 namespace {
 
-// The report page's height: a head never shows more of its text.
-constexpr int PageHeight = 1485;
-
-// Pictures a text names are the picture rule's to bound; here only the room
-// they take is laid out.
-class UnfetchedDocument : public QTextDocument {
-protected:
-    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
-};
+void readInto(PictureCheckedDocument &document, const QString &html, const QFont &font)
+{
+    document.setRoom(QSize(RoomWidth, RoomHeight));
+    document.setDefaultFont(font);
+    document.setHtml(html);
+    document.leaveOutLargePictures();
+}
 
 } // namespace
 
 void run(const QString &html, const QFont &font, const QVector<int> &widths)
 {
-    UnfetchedDocument document;
-    document.setDefaultFont(font);
-    document.setHtml(html);
+    PictureCheckedDocument document;
+    readInto(document, html, font);
     document.adjustSize();
     for (const int width : widths) {
         document.setTextWidth(width);
         const qreal height = document.size().height();
-        QImage page(qMax(1, width), qBound(1, int(height) + 1, PageHeight),
+        QImage page(qMax(1, width), qBound(1, int(height) + 1, RoomHeight),
                     QImage::Format_ARGB32_Premultiplied);
         page.fill(Qt::white);
         QPainter painter(&page);
         document.drawContents(&painter, QRectF(page.rect()));
     }
     document.toHtml();
+}
+
+QString pasted(const QString &boxHtml, int start, int end, const QString &paste, bool plain,
+               const QFont &font)
+{
+    PictureCheckedDocument box;
+    readInto(box, boxHtml, font);
+    const int last = box.characterCount() - 1;
+    QTextCursor cursor(&box);
+    cursor.setPosition(qBound(0, start, last));
+    cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
+    cursor.insertFragment(plain ? QTextDocumentFragment::fromPlainText(paste)
+                                : QTextDocumentFragment::fromHtml(paste, &box));
+    box.leaveOutLargePictures();
+    return box.toHtml();
 }
 
 } // namespace HeadLayoutWork
