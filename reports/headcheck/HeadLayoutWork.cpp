@@ -19,12 +19,9 @@ void readInto(PictureCheckedDocument &document, const QString &html, const QFont
     document.leaveOutLargePictures();
 }
 
-} // namespace
-
-void run(const QString &html, const QFont &font, const QVector<int> &widths)
+// Laid out at every width and the page's part of each painted.
+void layOut(PictureCheckedDocument &document, const QVector<int> &widths)
 {
-    PictureCheckedDocument document;
-    readInto(document, html, font);
     document.adjustSize();
     for (const int width : widths) {
         document.setTextWidth(width);
@@ -35,11 +32,23 @@ void run(const QString &html, const QFont &font, const QVector<int> &widths)
         QPainter painter(&page);
         document.drawContents(&painter, QRectF(page.rect()));
     }
+}
+
+} // namespace
+
+void run(const QString &html, const QFont &font, const QVector<int> &widths)
+{
+    PictureCheckedDocument document;
+    readInto(document, html, font);
+    layOut(document, widths);
     document.toHtml();
 }
 
+// The box lays out what it took before the head reads the box's HTML, and
+// Qt's HTML of a document is not always what it built (a margin of
+// 9000000px is written as 9e+06px, which reads as none): both are judged.
 QString pasted(const QString &boxHtml, int start, int end, const QString &paste, bool plain,
-               const QFont &font)
+               const QFont &font, const QVector<int> &widths)
 {
     PictureCheckedDocument box;
     readInto(box, boxHtml, font);
@@ -50,6 +59,7 @@ QString pasted(const QString &boxHtml, int start, int end, const QString &paste,
     cursor.insertFragment(plain ? QTextDocumentFragment::fromPlainText(paste)
                                 : QTextDocumentFragment::fromHtml(paste, &box));
     box.leaveOutLargePictures();
+    layOut(box, widths);
     return box.toHtml();
 }
 

@@ -21,8 +21,9 @@ void run(const QString &html, const QFont &font, const QVector<int> &widths);
 
 // A paste into the head editor's box as the box takes it: the box's HTML
 // with the selection from start to end replaced by the pasted HTML (or
-// plain text); the box's HTML afterwards.
+// plain text), laid out at every width as the box lays it out; the box's
+// HTML afterwards.
 QString pasted(const QString &boxHtml, int start, int end, const QString &paste, bool plain,
-               const QFont &font);
+               const QFont &font, const QVector<int> &widths);
 
 } // namespace HeadLayoutWork

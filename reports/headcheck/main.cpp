@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     if (arguments.isPaste)
         html = HeadLayoutWork::pasted(textOf(input.left(arguments.boxBytes)), arguments.start,
                                       arguments.end, textOf(input.mid(arguments.boxBytes)),
-                                      arguments.plainPaste, arguments.font);
+                                      arguments.plainPaste, arguments.font, arguments.widths);
     else
         html = textOf(input);
     HeadLayoutWork::run(html, arguments.font, arguments.widths);
