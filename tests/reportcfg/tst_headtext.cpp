@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -45,6 +46,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -827,13 +829,19 @@ private slots:
     // while it waits for its text, the station takes the program with it.
     void checkEndsWithTheStation()
     {
+        // The program's input is a FIFO this test holds open for writing
+        // whatever becomes of the station: it waits on it.
+        const QString input = QDir(AppGlobals::configDir).filePath(QStringLiteral("check-input"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        const int held = ::open(QFile::encodeName(input).constData(), O_RDWR);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
         QProcess station;
         station.setProgram(QStringLiteral("/bin/sh"));
-        // The program's input is the test's pipe, held open: it waits on it.
         station.setArguments({QStringLiteral("-c"),
-                              QStringLiteral("exec 3<&0; \"$0\" --font \"$1\" --widths 1010 --parent $$ <&3 "
+                              QStringLiteral("\"$0\" --font \"$1\" --widths 1010 --parent $$ < \"$2\" "
                                              "& echo $!; wait"),
-                              HeadCheck::program(), NReportHead::textFont().toString()});
+                              HeadCheck::program(), NReportHead::textFont().toString(), input});
         station.start();
         QVERIFY(station.waitForReadyRead(10000));
         const QByteArray pid = station.readLine().trimmed();
