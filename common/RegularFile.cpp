@@ -55,6 +55,30 @@ int readAll(int fd, QByteArray *bytes)
     return 0;
 }
 
+// Reads at most limit + 1 bytes: a file longer than limit shows as such
+// without being held; 0 or an errno.
+int readAtMost(int fd, QByteArray *bytes, int limit)
+{
+    const int capacity = limit < INT_MAX - 1 ? limit + 1 : INT_MAX - 1;
+    bytes->resize(capacity);
+    int size = 0;
+    while (size < capacity) {
+        const ssize_t n = ::read(fd, bytes->data() + size, size_t(capacity - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes->clear();
+            return error;
+        }
+        if (n == 0)
+            break;
+        size += int(n);
+    }
+    bytes->resize(size);
+    return 0;
+}
+
 } // namespace
 
 Look look(const char *path, Links links)
@@ -119,6 +143,18 @@ Look read(const QString &path, QByteArray *bytes, Links links)
     if (fd < 0)
         return what;
     const int error = readAll(fd, bytes);
+    ::close(fd);
+    return error ? found(Found::Unreadable, error) : what;
+}
+
+Look read(const QString &path, QByteArray *bytes, Links links, int limit)
+{
+    bytes->clear();
+    Look what;
+    const int fd = open(QFile::encodeName(path).constData(), links, &what);
+    if (fd < 0)
+        return what;
+    const int error = readAtMost(fd, bytes, qMax(0, limit));
     ::close(fd);
     return error ? found(Found::Unreadable, error) : what;
 }

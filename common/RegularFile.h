@@ -43,6 +43,10 @@ int openWith(const char *path, int flags, mode_t mode, Look *look);
 // The whole of a regular file; bytes is empty unless Regular.
 Look read(const QString &path, QByteArray *bytes, Links links = Links::Refuse);
 
+// As read, but no more than limit + 1 bytes: a file longer than limit
+// gives limit + 1 bytes, whatever its size.
+Look read(const QString &path, QByteArray *bytes, Links links, int limit);
+
 // Why a file was not read, for a message that names it: "它是符号链接",
 // "它不是普通文件" or the system's words; empty for Regular and Missing.
 QString reason(const Look &look);

@@ -129,8 +129,8 @@ void BoundedTextEdit::insertFromMimeData(const QMimeData *source)
         bounded.setHtml(kept);
         cut = kept != html;
     }
-    if (source->hasText())
-        bounded.setText(m_textBound ? m_textBound(source->text()) : source->text());
+    // Qt takes the rich form alone: the plain text beside it is neither
+    // bounded nor handed on.
     QTextEdit::insertFromMimeData(&bounded);
     if (cut)
         emit insertedTextCut();

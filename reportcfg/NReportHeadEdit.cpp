@@ -9,9 +9,13 @@
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
 #include "reportcfg/ReportCfgSupport.h"
+#include "reports/HeadCheck.h"
+#include "reports/HeadTextPictures.h"
+#include "reports/HeadWords.h"
 #include "reports/NReport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -104,11 +108,8 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
     }
     // A pasted or dropped text is checked before the box lays it out: one
     // Qt cannot build within the check's limits goes in as its words.
-    ui->textEdit->setHtmlBound([this](const QString &html) { return keptOfRichText(html); });
-    ui->textEdit->setTextBound([this](const QString &text) {
-        m_checkWholeText = true;
-        return NReportHead::checkedPlainText(text);
-    });
+    ui->textEdit->setHtmlBound([this](const QString &html) { return keptOfPaste(html, false); });
+    ui->textEdit->setTextBound([this](const QString &text) { return keptOfPaste(text, true); });
     connect(ui->textEdit, &BoundedTextEdit::insertedTextCut, this, &NReportHeadEdit::noticeTextCut);
     // A stored offset outside the range arrives clamped, through the
     // change handler, and is saved so.
@@ -295,17 +296,29 @@ void NReportHeadEdit::showTextCut()
     NTimedDialog(notice.arg(NReportHead::KeptTextChars), 2, nullptr);
 }
 
-// A rich text pasted that its check keeps as words loses its formatting,
-// and the notice says so. The whole text is checked again once the paste is
-// in.
-QString NReportHeadEdit::keptOfRichText(const QString &html)
+// A paste is checked once, with the box it goes into: the box's text with
+// the paste where the cursor or the selection is, as the box and then the
+// head read it. One its check keeps as words goes in as its words (a rich
+// one losing its formatting, and the notice says so).
+QString NReportHeadEdit::keptOfPaste(const QString &paste, bool plain)
 {
-    bool asWords = false;
-    const QString kept = NReportHead::checkedText(html, &asWords);
-    if (asWords)
-        m_formattingDropped = true;
-    m_checkWholeText = true;
-    return kept;
+    const QTextCursor cursor = ui->textEdit->textCursor();
+    // The box lays the paste out at its own width, whatever the dialog's.
+    QVector<int> widths = NReportHead::textWidths();
+    const int boxWidth = qRound(ui->textEdit->document()->textWidth());
+    if (boxWidth > 0 && !widths.contains(boxWidth))
+        widths << boxWidth;
+    const bool rich = paste.size() <= NReportHead::MaxTextHtmlSize
+                      && HeadCheck::verdictOfPaste(ui->textEdit->toHtml(), cursor.selectionStart(),
+                                                   cursor.selectionEnd(), paste, plain,
+                                                   NReportHead::textFont(), widths)
+                             == HeadCheck::Verdict::Rich;
+    if (rich)
+        return paste;
+    if (plain)
+        return HeadWords::ofPlainText(paste);
+    m_formattingDropped = true;
+    return HeadWords::ofRichText(paste);
 }
 
 // A paste cut by the box and cut again with the text before it is one cut
@@ -366,20 +379,9 @@ void NReportHeadEdit::on_textEdit_textChanged()
     }
     if (!leftOut.isEmpty())
         QTimer::singleShot(0, this, [this, leftOut] { showPicturesLeftOut(leftOut); });
-    const QString html = ui->textEdit->toHtml();
-    bool asWords = false;
-    // Typing is the operator's own, a character at a time; a paste may join
-    // texts that each passed into one that does not.
-    const QString kept = m_checkWholeText ? NReportHead::checkedText(html, &asWords) : html;
-    m_checkWholeText = false;
-    if (asWords) {
-        // The box shows what is saved and what reports draw.
-        m_formattingDropped = true;
-        const QSignalBlocker blocker(ui->textEdit);
-        ui->textEdit->setHtml(kept);
-        noticeTextCut();
-    }
-    head->setText(kept);
+    // Typing is the operator's own, a character at a time; a paste was
+    // checked with the box it went into.
+    head->setText(ui->textEdit->toHtml());
     fitTextBox();
     refreshPreview();
 }
@@ -406,12 +408,44 @@ void NReportHeadEdit::on_textEdit_cursorPositionChanged()
 void NReportHeadEdit::on_btnSave_clicked()
 {
     // A text the operator left as it was shown is saved as it was stored.
-    if (ui->textEdit->toHtml() == m_shownHtml)
+    const bool untouched = ui->textEdit->toHtml() == m_shownHtml;
+    if (untouched)
         head->keepStoredText();
-    QString problem;
-    const bool saved = head->save(&problem);
-    if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
-        ReportCfgSupport::endParentDialog(this, true);
+    const QString textBefore = head->text();
+    // The pictures a changed text names outside the station are copied
+    // beside the settings first, and the text saved names the copies.
+    HeadTextPictures::Copied copied;
+    if (!untouched)
+        copied = HeadTextPictures::copyOutside(head->textEdit()->document());
+    QString problem = copied.problem;
+    if (copied.renamed)
+        head->setText(head->textEdit()->document()->toHtml());
+    const bool saved = copied.ok && head->save(&problem);
+    if (!saved) {
+        for (const QString &copy : qAsConst(copied.written))
+            QFile::remove(copy);
+        if (copied.renamed || !copied.ok)
+            head->setText(textBefore);
+    }
+    if (!saved || copied.unreadable.isEmpty()) {
+        if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
+            ReportCfgSupport::endParentDialog(this, true);
+        return;
+    }
+    NTimedDialog(tr("保存成功") + QLatin1Char('\n') + unreadablePicturesNotice(copied.unreadable), 3,
+                 nullptr);
+    ReportCfgSupport::endParentDialog(this, true);
+}
+
+QString NReportHeadEdit::unreadablePicturesNotice(const QStringList &names)
+{
+    constexpr int Named = 5;
+    QStringList lines{tr("表头文字中的以下图片无法读取，未能复制到配置文件夹，以后可能无法显示：")};
+    for (int i = 0; i < names.size() && i < Named; ++i)
+        lines << names.at(i).left(260);
+    if (names.size() > Named)
+        lines << tr("另有%1张图片无法读取。").arg(names.size() - Named);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void NReportHeadEdit::on_btnCancel_clicked()

@@ -43,6 +43,9 @@ public:
     // What the operator is told of the pictures taken out of the text: each
     // one's reason and name.
     static QString picturesLeftOutNotice(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
+    // What the operator is told at Save of the pictures the text names that
+    // could not be read to be copied.
+    static QString unreadablePicturesNotice(const QStringList &names);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,7 +80,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     void showTextCut();
-    QString keptOfRichText(const QString &html);
+    QString keptOfPaste(const QString &paste, bool plain);
     void noticeTextCut();
     void showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
     void fitTextBox();
@@ -88,7 +91,6 @@ private:
     bool keyHeld = false;
     bool m_textCutNoticed = false;
     bool m_formattingDropped = false; // by a cut not yet told
-    bool m_checkWholeText = false; // a paste is going in
     QString m_shownHtml; // the box's text as loaded
     int headMode = 0;
     QButtonGroup headModeGroup;

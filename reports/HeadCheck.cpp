@@ -13,10 +13,14 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <csignal>
+
 namespace {
 
 // Part of every key: a new checking program or Qt checks every head again.
-const char CheckVersion[] = "head check 1";
+// 2: the whole text is judged (a NUL no longer ends it), with its pictures
+// read as the station reads them.
+const char CheckVersion[] = "head check 2";
 
 QString &programOverride()
 {
@@ -61,17 +65,57 @@ void endProcess(QProcess &process)
     process.waitForFinished(-1);
 }
 
+// Qt gives a crashed program's ending signal as its exit code.
+int endSignal(const QProcess &process)
+{
+    return process.exitStatus() == QProcess::CrashExit ? process.exitCode() : 0;
+}
+
+// The signals a check's own end gives once it began on the text: its work
+// timer, the kernel's CPU limit, and a crash of Qt on the text (a stack or
+// an address space spent, an allocation refused). A SIGKILL or SIGTERM may
+// come from anywhere (the machine short of memory, a session ending): no
+// judgement of the text.
+bool isOwnEnd(int signal)
+{
+    switch (signal) {
+    case SIGPROF:
+    case SIGXCPU:
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGABRT:
+    case SIGILL:
+    case SIGFPE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 HeadCheck::Verdict HeadCheck::verdictOf(const QString &html, const QFont &font,
                                         const QVector<int> &widths)
 {
-    const QByteArray key = keyOf(html, font, widths);
+    return judged(Input{html, {}, 0, 0, false}, font, widths);
+}
+
+HeadCheck::Verdict HeadCheck::verdictOfPaste(const QString &boxHtml, int start, int end,
+                                             const QString &paste, bool plain, const QFont &font,
+                                             const QVector<int> &widths)
+{
+    return judged(Input{paste, boxHtml, start, end, plain, true}, font, widths);
+}
+
+HeadCheck::Verdict HeadCheck::judged(const Input &input, const QFont &font,
+                                     const QVector<int> &widths)
+{
+    const QByteArray key = keyOf(input, font, widths);
     HeadVerdicts &verdicts = HeadVerdicts::instance();
     const HeadVerdicts::Verdict known = verdicts.find(key);
     if (known != HeadVerdicts::Verdict::None)
         return known == HeadVerdicts::Verdict::Rich ? Verdict::Rich : Verdict::Words;
-    const Outcome outcome = run(html, font, widths);
+    const Outcome outcome = run(input, font, widths);
     if (outcome.lasting || outcome.verdict == Verdict::Words)
         verdicts.remember(key,
                           outcome.verdict == Verdict::Rich ? HeadVerdicts::Verdict::Rich
@@ -80,14 +124,27 @@ HeadCheck::Verdict HeadCheck::verdictOf(const QString &html, const QFont &font,
     return outcome.verdict;
 }
 
-QByteArray HeadCheck::keyOf(const QString &html, const QFont &font, const QVector<int> &widths)
+// Every character of what is checked, each part with its length before it,
+// so that no two inputs give one key.
+QByteArray HeadCheck::keyOf(const Input &input, const QFont &font, const QVector<int> &widths)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QString context = QStringLiteral("%1\n%2\n%3\n%4\n")
                                 .arg(QLatin1String(CheckVersion), QLatin1String(qVersion()),
                                      font.toString(), widthsText(widths));
     hash.addData(context.toUtf8());
-    hash.addData(html.toUtf8());
+    if (input.isPaste) {
+        const QByteArray box = input.boxHtml.toUtf8();
+        hash.addData(QStringLiteral("paste %1 %2 %3 %4 %5\n")
+                         .arg(input.start)
+                         .arg(input.end)
+                         .arg(int(input.plain))
+                         .arg(box.size())
+                         .arg(input.html.size())
+                         .toUtf8());
+        hash.addData(box);
+    }
+    hash.addData(input.html.toUtf8());
     return hash.result().toHex();
 }
 
@@ -116,15 +173,31 @@ int HeadCheck::checksStarted()
     return startedChecks().loadRelaxed();
 }
 
-void HeadCheck::tellCannotRun(const QString &why)
+namespace {
+
+QAtomicInt &toldThisRun()
 {
     static QAtomicInt told;
-    if (told.fetchAndStoreRelaxed(1) == 0)
-        qWarning("report head check cannot run (%s): report heads are kept as words",
+    return told;
+}
+
+} // namespace
+
+void HeadCheck::forgetRun()
+{
+    toldThisRun().storeRelaxed(0);
+    HeadVerdicts::instance().forgetRun();
+}
+
+// Once a run: the next start checks again.
+void HeadCheck::tellCannotRun(const QString &why)
+{
+    if (toldThisRun().fetchAndStoreRelaxed(1) == 0)
+        qWarning("report head check cannot run (%s): report heads are kept as words for this run",
                  qPrintable(why));
 }
 
-HeadCheck::Outcome HeadCheck::run(const QString &html, const QFont &font,
+HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
                                   const QVector<int> &widths)
 {
     const QString path = program();
@@ -138,8 +211,22 @@ HeadCheck::Outcome HeadCheck::run(const QString &html, const QFont &font,
     process.setProcessEnvironment(environment);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setProgram(path);
-    process.setArguments({QStringLiteral("--font"), font.toString(), QStringLiteral("--widths"),
-                          widthsText(widths), QStringLiteral("--app-dir"), fontsHome()});
+    QStringList arguments{QStringLiteral("--font"), font.toString(), QStringLiteral("--widths"),
+                          widthsText(widths), QStringLiteral("--app-dir"), fontsHome(),
+                          QStringLiteral("--parent"),
+                          QString::number(QCoreApplication::applicationPid())};
+    QByteArray bytes;
+    if (input.isPaste) {
+        bytes = input.boxHtml.toUtf8();
+        arguments << QStringLiteral("--paste")
+                  << QStringLiteral("%1,%2,%3,%4")
+                         .arg(bytes.size())
+                         .arg(input.start)
+                         .arg(input.end)
+                         .arg(int(input.plain));
+    }
+    bytes += input.html.toUtf8();
+    process.setArguments(arguments);
     startedChecks().ref();
     const QDeadlineTimer deadline(HeadCheckLimits::WallMilliseconds);
     process.start();
@@ -148,23 +235,36 @@ HeadCheck::Outcome HeadCheck::run(const QString &html, const QFont &font,
         endProcess(process);
         return {};
     }
-    process.write(html.toUtf8());
+    process.write(bytes);
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
         process.waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())));
     if (process.state() != QProcess::NotRunning) {
         // Cut short by a busy machine, not judged: for this run only.
         endProcess(process);
-        return {Verdict::Words, false};
-    }
-    const bool done = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-                      && process.readAllStandardOutput() == HeadCheckLimits::DoneAnswer;
-    // Limits that could not be set, or arguments the program refused, are
-    // no judgement of the text.
-    if (process.exitStatus() == QProcess::NormalExit
-        && (process.exitCode() == 2 || process.exitCode() == 3)) {
-        tellCannotRun(QStringLiteral("exit code %1").arg(process.exitCode()));
+        tellCannotRun(QStringLiteral("no answer within %1 s").arg(HeadCheckLimits::WallMilliseconds / 1000));
         return {};
     }
-    return {done ? Verdict::Rich : Verdict::Words, true};
+    return outcomeOf(process);
+}
+
+// Only a program that began its work on the text judges it, by its answer
+// or by its own limits; any other end (a library missing, the platform
+// failing, limits or arguments refused, a signal from outside) is words for
+// this run, and the next start checks again.
+HeadCheck::Outcome HeadCheck::outcomeOf(QProcess &process)
+{
+    const QByteArray answer = process.readAllStandardOutput();
+    const QByteArray begun(HeadCheckLimits::BegunAnswer);
+    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+    if (answer.startsWith(begun)) {
+        if (!crashed && process.exitCode() == 0
+            && answer.mid(begun.size()) == HeadCheckLimits::DoneAnswer)
+            return {Verdict::Rich, true};
+        if (crashed && isOwnEnd(endSignal(process)))
+            return {Verdict::Words, true};
+    }
+    tellCannotRun(crashed ? QStringLiteral("ended by signal %1").arg(endSignal(process))
+                          : QStringLiteral("exit code %1").arg(process.exitCode()));
+    return {};
 }

@@ -4,18 +4,28 @@
 #include <QString>
 #include <QVector>
 
+class QProcess;
+
 // A report head's text judged by measuring what Qt does with it: the
 // checking program parses it, lays it out at the given widths and paints
 // it, in a process of its own under kernel limits of CPU time and memory.
 // A text checked within them is rich and used as it is; any other (over a
-// limit, crashed, cut short, or no check possible) is kept as words. Each
-// verdict is remembered by a hash of what was checked (HeadVerdicts), so a
-// text is checked once. The caller waits at most the wall-clock limit.
+// limit, crashed, cut short, or no check possible) is kept as words. Only
+// a check that began its work on the text and ended by its answer or its
+// own limits is a judgement, remembered by a hash of what was checked
+// (HeadVerdicts) for later runs too; any other end holds for this run. The
+// caller waits at most the wall-clock limit.
 class HeadCheck {
 public:
     enum class Verdict { Rich, Words };
 
     static Verdict verdictOf(const QString &html, const QFont &font, const QVector<int> &widths);
+    // A paste into the head editor's box judged with the box: the box's HTML
+    // with its selection from start to end replaced by the paste (HTML, or
+    // plain text), as the box takes it and the head then reads it. One check
+    // a paste.
+    static Verdict verdictOfPaste(const QString &boxHtml, int start, int end, const QString &paste,
+                                  bool plain, const QFont &font, const QVector<int> &widths);
 
     // The checking program: beside the station's program (for a program of
     // the build tree, where the build puts it). A test may name another.
@@ -23,13 +33,25 @@ public:
     static void setProgram(const QString &path);
     // Checks started in this run, for tests and benchmarks.
     static int checksStarted();
+    // Forgets the run's verdicts and what the log was told, as a new run.
+    static void forgetRun();
 
 private:
     struct Outcome {
         Verdict verdict = Verdict::Words;
-        bool lasting = false; // the program's own answer
+        bool lasting = false; // a judgement of the text
     };
-    static QByteArray keyOf(const QString &html, const QFont &font, const QVector<int> &widths);
-    static Outcome run(const QString &html, const QFont &font, const QVector<int> &widths);
+    struct Input {
+        QString html; // the text, or the paste
+        QString boxHtml;
+        int start = 0;
+        int end = 0;
+        bool plain = false;
+        bool isPaste = false;
+    };
+    static Verdict judged(const Input &input, const QFont &font, const QVector<int> &widths);
+    static QByteArray keyOf(const Input &input, const QFont &font, const QVector<int> &widths);
+    static Outcome run(const Input &input, const QFont &font, const QVector<int> &widths);
+    static Outcome outcomeOf(QProcess &process);
     static void tellCannotRun(const QString &why);
 };

@@ -79,7 +79,8 @@ void HeadVerdicts::forgetRun()
 }
 
 // Lines of a key and its verdict under the file's header; a line of any
-// other form is no verdict, and a file of another form holds none.
+// other form is no verdict, and a file of another form or over its size
+// holds none. No more is read than the file may hold.
 void HeadVerdicts::readFileOnce()
 {
     if (m_fileRead)
@@ -88,7 +89,7 @@ void HeadVerdicts::readFileOnce()
     const QString path = filePath();
     QByteArray bytes;
     if (path.isEmpty()
-        || RegularFile::read(path, &bytes, RegularFile::Links::Refuse).found
+        || RegularFile::read(path, &bytes, RegularFile::Links::Refuse, MaxFileSize).found
                != RegularFile::Found::Regular
         || bytes.size() > MaxFileSize)
         return;

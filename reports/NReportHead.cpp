@@ -236,20 +236,6 @@ QString NReportHead::checkedText(const QString &html, bool *asWords)
     return rich ? html : HeadWords::ofRichText(html);
 }
 
-// A plain text goes into the box a paragraph a line, as Qt inserts it.
-QString NReportHead::checkedPlainText(const QString &text)
-{
-    if (text.size() > MaxTextHtmlSize)
-        return HeadWords::ofPlainText(text);
-    QString html;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        html += QStringLiteral("<p style=\"white-space:pre-wrap\">") + line.toHtmlEscaped()
-                + QStringLiteral("</p>");
-    bool asWords = false;
-    checkedText(html, &asWords);
-    return asWords ? HeadWords::ofPlainText(text) : text;
-}
-
 void NReportHead::reloadSettings()
 {
     loadSettings();

@@ -40,9 +40,6 @@ public:
     // A rich text checked within the limits, as it is; else its words
     // (asWords then set).
     static QString checkedText(const QString &html, bool *asWords = nullptr);
-    // A plain text (a paste) checked the same way, as it is; else its
-    // first characters.
-    static QString checkedPlainText(const QString &text);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
     // outside (a hand-edited file) are taken as the nearest limit.

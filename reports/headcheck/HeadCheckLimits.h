@@ -21,6 +21,10 @@ constexpr qint64 AddressSpaceBytes = qint64(2) << 30;
 // Wall-clock time the station waits for the answer: generous beside the
 // CPU limits, for a busy machine; the program is then ended and waited for.
 constexpr int WallMilliseconds = 20000;
+// What the program writes once it has read the text under the work's
+// limits, before it works on it: what ends it from then on is a judgement
+// of the text.
+constexpr char BegunAnswer[] = "begun\n";
 // What the program writes when the work was done within its limits.
 constexpr char DoneAnswer[] = "done";
 

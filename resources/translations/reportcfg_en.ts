@@ -877,6 +877,14 @@
         <source>另有%1张图片已略去。</source>
         <translation>%1 more pictures were left out.</translation>
     </message>
+    <message>
+        <source>表头文字中的以下图片无法读取，未能复制到配置文件夹，以后可能无法显示：</source>
+        <translation>These pictures in the head text could not be read and were not copied into the configuration folder; they may not show later:</translation>
+    </message>
+    <message>
+        <source>另有%1张图片无法读取。</source>
+        <translation>%1 more pictures could not be read.</translation>
+    </message>
 </context>
 <context>
     <name>NReportONIDChartCfg</name>

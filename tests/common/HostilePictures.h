@@ -255,6 +255,26 @@ bool endsWithoutWaitingOn(const QString &fifo, Work work, int milliseconds = 500
     return false;
 }
 
+// Whether the work opened the FIFO for reading, whatever process opened it
+// (a check the work starts included): a writer's open without waiting
+// succeeds only while a reader holds it, and lets that reader go on. No
+// wall-clock bound: the work is waited for as long as it takes.
+template <typename Work>
+bool opensWhileWorking(const QString &fifo, Work work)
+{
+    auto running = std::async(std::launch::async, work);
+    bool opened = false;
+    do {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            opened = true;
+            ::close(fd);
+        }
+    } while (running.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+    running.get();
+    return opened;
+}
+
 // For work that must run in the GUI thread (widgets): a watcher that, after
 // the time, ends every wait on the FIFO until finish(); finish() tells
 // whether it had to.

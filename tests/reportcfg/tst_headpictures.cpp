@@ -332,17 +332,18 @@ private slots:
     }
 
     // Checking a text, and keeping it as its words, opens nothing it names:
-    // a FIFO it names as a background is not opened.
+    // a FIFO it names as a background or a picture is not opened, neither
+    // here nor by the check. Waited on as long as the check takes.
     void cutTextOpensNothingItNames()
     {
+        const QString name = QUrl::fromLocalFile(fifo).toString();
         const QString html =
-            QStringLiteral("<table background=\"%1\"><tr><td>听力中心</td></tr></table>")
-                .arg(QUrl::fromLocalFile(fifo).toString())
+            QStringLiteral("<table background=\"%1\"><tr><td>听力中心<img src=\"%1\"></td></tr></table>")
+                .arg(name)
             + QString(128 * 1024, QLatin1Char('x'));
         QString bounded;
-        QVERIFY2(HostilePictures::endsWithoutWaitingOn(fifo,
-                                                      [&] { bounded = NReportHead::checkedText(html); }),
-                 "cutting the text waited on the FIFO");
+        QVERIFY2(!HostilePictures::opensWhileWorking(fifo, [&] { bounded = NReportHead::checkedText(html); }),
+                 "checking the text opened the FIFO");
         QVERIFY(bounded.contains(QStringLiteral("听力中心")));
     }
 

@@ -35,14 +35,21 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +128,31 @@ void addSamples(const QVector<Sample> &samples)
     QTest::addColumn<QString>("html");
     for (const Sample &sample : samples)
         QTest::newRow(sample.first) << sample.second;
+}
+
+// A stand-in for the checking program: a shell script of the given body.
+QString checkingScript(const QString &name, const QByteArray &body)
+{
+    const QString path = QDir(AppGlobals::configDir).filePath(name);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body + "\n") < 0)
+        return QString();
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A text whose check ends at the work's CPU limit.
+QString costlyTail()
+{
+    return QStringLiteral("<style>x~b{color:red}</style><p>") + QStringLiteral("<b></b>").repeated(6000);
+}
+
+// Whether the verdict file holds a lasting verdict of any text.
+bool verdictFileHoldsAny()
+{
+    const QByteArray bytes = fileBytes(HeadVerdicts::filePath());
+    return bytes.count('\n') > 1;
 }
 
 void pasteHtml(QTextEdit *box, const QString &html)
@@ -350,7 +382,8 @@ private slots:
         QProcess checker;
         checker.setProgram(HeadCheck::program());
         checker.setArguments({QStringLiteral("--font"), NReportHead::textFont().toString(),
-                              QStringLiteral("--widths"), QStringLiteral("1010")});
+                              QStringLiteral("--widths"), QStringLiteral("1010"),
+                              QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid())});
         checker.start();
         QVERIFY(checker.waitForStarted());
         checker.write((QStringLiteral("<style>x~b{color:red}</style><p>")
@@ -496,7 +529,7 @@ private slots:
     // keeps every head as words.
     void checkThatCannotRunIsToldOnceAndKeepsWords()
     {
-        HeadVerdicts::instance().forgetRun();
+        HeadCheck::forgetRun();
         HeadCheck::setProgram(QDir(AppGlobals::configDir).filePath(QStringLiteral("no-such-program")));
         static int told = 0;
         told = 0;
@@ -623,6 +656,336 @@ private slots:
         HeadLayoutWork::run(html, NReportHead::textFont(), NReportHead::textWidths());
         QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds,
                  qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The whole text is judged: a NUL is a character like any other, and
+    // the costly part behind it is what the station would lay out.
+    void wholeTextIsJudgedPastANul_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("a NUL before a costly tail")
+            << QStringLiteral("<p>Clinic</p>") + QChar(0) + costlyTail();
+    }
+    void wholeTextIsJudgedPastANul()
+    {
+        QFETCH(QString, html);
+        HeadCheck::forgetRun();
+        QCOMPARE(verdictOf(html), HeadCheck::Verdict::Words);
+        // The cut text, without its NUL and tail, is cheap: only the tail
+        // makes the verdict.
+        QCOMPARE(verdictOf(html.left(html.indexOf(QChar(0)))), HeadCheck::Verdict::Rich);
+        QCOMPARE(childProcesses(), 0);
+    }
+
+    // Texts of one length are two texts: each is checked.
+    void textOfTheSameLengthIsCheckedAgain()
+    {
+        HeadCheck::forgetRun();
+        const QString first = HeadTextSamples::letterhead(2, QStringLiteral("甲乙听力中心"));
+        QString second = first;
+        second.replace(QStringLiteral("甲乙"), QStringLiteral("丙丁"));
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second != first);
+        const int before = HeadCheck::checksStarted();
+        QCOMPARE(verdictOf(first), HeadCheck::Verdict::Rich);
+        QCOMPARE(verdictOf(second), HeadCheck::Verdict::Rich);
+        QCOMPARE(HeadCheck::checksStarted(), before + 2);
+        QCOMPARE(verdictOf(first), HeadCheck::Verdict::Rich);
+        QCOMPARE(HeadCheck::checksStarted(), before + 2);
+    }
+
+    // Every width a head lays its text out at, in every mode at the logo's
+    // smallest, default and largest sides, is handed to the check; a paste's
+    // check also gets the width the editor's box lays it out at.
+    void everyLaidOutWidthReachesTheCheck()
+    {
+        HeadCheck::forgetRun();
+        const QString record = QDir(AppGlobals::configDir).filePath(QStringLiteral("arguments"));
+        const QString recorder = checkingScript(QStringLiteral("recording-check"),
+                                                "printf '%s\\n' \"$@\" > '" + record.toUtf8()
+                                                    + "'\ncat > /dev/null\nexit 1");
+        const auto checkedWidths = [&] {
+            const QStringList arguments = QString::fromUtf8(fileBytes(record)).split(QLatin1Char('\n'));
+            QSet<int> checked;
+            const int at = arguments.indexOf(QStringLiteral("--widths"));
+            for (const QString &width : arguments.value(at + 1).split(QLatin1Char(',')))
+                checked << width.toInt();
+            QFile::remove(record);
+            return checked;
+        };
+        HeadCheck::setProgram(recorder);
+        QCOMPARE(verdictOf(QStringLiteral("<p>宽度</p>")), HeadCheck::Verdict::Words);
+        const QSet<int> checked = checkedWidths();
+        HeadCheck::setProgram(QString());
+        QSet<int> laidOut;
+        NReportHead head('A', 0);
+        for (int mode = 1; mode <= 6; ++mode) {
+            head.setHeadMode(mode);
+            for (const int offset : {-200, 0, 560}) {
+                head.setLogoWidthOffset(offset);
+                laidOut << head.textEdit()->lineWrapColumnOrWidth();
+            }
+        }
+        QCOMPARE(laidOut, (QSet<int>{1010, 980, 780, 220}));
+        for (const int width : qAsConst(laidOut))
+            QVERIFY2(checked.contains(width), qPrintable(QString::number(width)));
+
+        OpenEditor open;
+        open.box->setFocus();
+        QTRY_VERIFY(open.box->viewport()->width() > 0);
+        HeadCheck::setProgram(recorder);
+        QApplication::clipboard()->setText(QStringLiteral("宽度"));
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(open.box->toPlainText().contains(QStringLiteral("宽度")));
+        const QSet<int> pasteChecked = checkedWidths();
+        QVERIFY2(pasteChecked.contains(qRound(open.box->document()->textWidth())),
+                 qPrintable(QString::number(open.box->document()->textWidth())));
+        for (const int width : qAsConst(laidOut))
+            QVERIFY2(pasteChecked.contains(width), qPrintable(QString::number(width)));
+    }
+
+    // A check that never began its work on the text is no judgement: words
+    // for this run, said once in the log, nothing kept for the next run,
+    // which checks again and, with the real program, keeps the text rich.
+    // One that began and ended by its own limit is a judgement.
+    void onlyACheckThatBeganJudges_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("judged");
+        QTest::newRow("a library missing (exit 127)") << QByteArray("exit 127") << false;
+        QTest::newRow("arguments refused (exit 2)") << QByteArray("exit 2") << false;
+        QTest::newRow("limits refused (exit 3)") << QByteArray("exit 3") << false;
+        QTest::newRow("the platform failing (abort)") << QByteArray("kill -ABRT $$") << false;
+        QTest::newRow("a preload crashing at start") << QByteArray("kill -SEGV $$") << false;
+        QTest::newRow("killed from outside once begun")
+            << QByteArray("cat > /dev/null\nprintf 'begun\\n'\nkill -KILL $$") << false;
+        QTest::newRow("ended by its work's timer")
+            << QByteArray("cat > /dev/null\nprintf 'begun\\n'\nkill -PROF $$") << true;
+        QTest::newRow("ended by the kernel's CPU limit")
+            << QByteArray("cat > /dev/null\nprintf 'begun\\n'\nkill -XCPU $$") << true;
+    }
+    void onlyACheckThatBeganJudges()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, judged);
+        HeadCheck::forgetRun();
+        static int told = 0;
+        told = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) {
+                told += message.contains(QLatin1String("report head check cannot run"));
+            });
+        HeadCheck::setProgram(checkingScript(QStringLiteral("failing-check"), "ulimit -c 0\n" + body));
+        const QString html = HeadTextSamples::letterhead(2, QStringLiteral("修好的中心"));
+        storeHead(html);
+        for (int report = 0; report < 2; ++report) {
+            NReport shown('A', true, 0);
+            QCOMPARE(shown.head()->text(), HeadWords::ofRichText(html));
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(told, judged ? 0 : 1);
+        QCOMPARE(verdictFileHoldsAny(), judged);
+        // The next start, with the program repaired.
+        HeadCheck::setProgram(QString());
+        HeadCheck::forgetRun();
+        const int before = HeadCheck::checksStarted();
+        NReport shown('A', true, 0);
+        QCOMPARE(shown.head()->text(), judged ? HeadWords::ofRichText(html) : html);
+        QCOMPARE(HeadCheck::checksStarted(), before + (judged ? 0 : 1));
+        QCOMPARE(childProcesses(), 0);
+    }
+
+    // Pictures the text names are read as the station reads them: a FIFO
+    // and the program's own output are no regular files and are left out,
+    // and the check judges the text well inside its wall-clock limit.
+    void picturesThatBlockAReaderAreJudgedAtOnce_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout");
+        QTest::newRow("/dev/stdin") << QStringLiteral("/dev/stdin");
+    }
+    void picturesThatBlockAReaderAreJudgedAtOnce()
+    {
+        QFETCH(QString, picture);
+        HeadCheck::forgetRun();
+        if (picture == QLatin1String("fifo")) {
+            picture = QDir(AppGlobals::configDir).filePath(QStringLiteral("logo-fifo.png"));
+            QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+        }
+        const QString html = QStringLiteral("<p>堵塞的中心</p><p><img src=\"%1\" width=\"40\" height=\"20\"></p>"
+                                            "<table background=\"%1\"><tr><td>x</td></tr></table>")
+                                 .arg(picture);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(verdictOf(html), HeadCheck::Verdict::Rich);
+        QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds / 4,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(verdictFileHoldsAny());
+        QCOMPARE(childProcesses(), 0);
+    }
+
+    // The checking program ends with the station that started it: killed
+    // while it waits for its text, the station takes the program with it.
+    void checkEndsWithTheStation()
+    {
+        // The program's input is a FIFO this test holds open for writing
+        // whatever becomes of the station: it waits on it.
+        const QString input = QDir(AppGlobals::configDir).filePath(QStringLiteral("check-input"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        const int held = ::open(QFile::encodeName(input).constData(), O_RDWR);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
+        QProcess station;
+        station.setProgram(QStringLiteral("/bin/sh"));
+        station.setArguments({QStringLiteral("-c"),
+                              QStringLiteral("\"$0\" --font \"$1\" --widths 1010 --parent $$ < \"$2\" "
+                                             "& echo $!; wait"),
+                              HeadCheck::program(), NReportHead::textFont().toString(), input});
+        station.start();
+        QVERIFY(station.waitForReadyRead(10000));
+        const QByteArray pid = station.readLine().trimmed();
+        QVERIFY(!pid.isEmpty());
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+        // Past its start-up (the platform loaded), waiting for its text.
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid)))
+                                     .contains("libqoffscreen"),
+                                 20000);
+        ::kill(pid_t(station.processId()), SIGKILL);
+        QVERIFY(station.waitForFinished(10000));
+        const auto ended = [&] {
+            const QByteArray line = fileBytes(stat);
+            return line.isEmpty() || line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        const bool endedWithStation = QTest::qWaitFor(ended, 10000);
+        if (!endedWithStation)
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        QVERIFY(endedWithStation);
+    }
+
+    // A verdict file far over its size is not read: no verdict, a new
+    // check, and the station goes on.
+    void verdictFileFarOverItsSizeIsNotRead()
+    {
+        HeadCheck::forgetRun();
+        const QString html = HeadTextSamples::letterhead(2, QStringLiteral("大文件中心"));
+        storeHead(html);
+        { NReport report('A', true, 0); }
+        QVERIFY(verdictFileHoldsAny());
+        QFile file(HeadVerdicts::filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(1100) * 1000 * 1000));
+        file.close();
+        HeadCheck::forgetRun();
+        const int before = HeadCheck::checksStarted();
+        {
+            NReport report('A', true, 0);
+            QCOMPARE(report.head()->text(), html);
+        }
+        QCOMPARE(HeadCheck::checksStarted(), before + 1);
+    }
+
+    // A paste is checked once, with the box it goes into, on each road a
+    // rich or plain text takes: the HTML, Qt's own rich text and the plain
+    // text. An ordinary one goes in as it is, a costly one as its words.
+    void aPasteIsCheckedOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("costly");
+        const QString letterhead = HeadTextSamples::letterhead(2, QStringLiteral("粘贴中心"));
+        const QString costly = QStringLiteral("<p>听力中心</p>") + costlyTail();
+        for (const char *road : {"text/html", "application/x-qrichtext", "text/plain"}) {
+            const bool plain = QByteArray(road) == "text/plain";
+            QTest::addRow("%s, ordinary", road)
+                << road << (plain ? QStringLiteral("北京和平听力中心\n电话 010-12345678") : letterhead) << false;
+            QTest::addRow("%s, costly", road)
+                << road << (plain ? QStringLiteral("听力中心\n") + HeadTextSamples::thai(400000) : costly)
+                << true;
+        }
+    }
+    void aPasteIsCheckedOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, text);
+        QFETCH(bool, costly);
+        HeadCheck::forgetRun();
+        OpenEditor open;
+        open.box->setFocus();
+        open.box->moveCursor(QTextCursor::End);
+        auto *mime = new QMimeData;
+        if (road == QLatin1String("text/plain")) {
+            mime->setText(text);
+        } else {
+            mime->setData(road, text.toUtf8());
+            // What a word processor puts beside its rich text.
+            mime->setText(QTextDocumentFragment::fromHtml(text).toPlainText());
+        }
+        QApplication::clipboard()->setMimeData(mime);
+        const QString before = open.box->toPlainText();
+        const int checks = HeadCheck::checksStarted();
+        QTest::keyClick(open.box, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(open.box->toPlainText() != before);
+        QVERIFY(open.noticesShown());
+        QCOMPARE(HeadCheck::checksStarted(), checks + 1);
+        const QString pasted = open.box->toPlainText().mid(before.size());
+        if (road == QLatin1String("text/plain"))
+            QCOMPARE(pasted, costly ? HeadWords::ofPlainText(text) : text);
+        else if (costly)
+            QCOMPARE(pasted, QTextDocumentFragment::fromHtml(HeadWords::ofRichText(text)).toPlainText());
+        else
+            QVERIFY(pasted.contains(QStringLiteral("粘贴中心")));
+        QCOMPARE(open.notices.isEmpty(), !costly);
+        QCOMPARE(open.editor->headPart()->text(), open.box->toHtml());
+        QCOMPARE(childProcesses(), 0);
+    }
+
+    // A head pasted from a word processor names its logo in the word
+    // processor's temporary folder: Save copies it beside the settings and
+    // the head names the copy, so the logo is still drawn once the
+    // temporary file is gone. A picture that cannot be read is named to the
+    // operator at Save.
+    void pastedHeadKeepsItsPictures()
+    {
+        QTemporaryDir wordProcessor;
+        const QString logo = QDir(wordProcessor.path()).filePath(QStringLiteral("clip_image002.png"));
+        QImage red(60, 30, QImage::Format_RGB32);
+        red.fill(QColor(220, 0, 0));
+        QVERIFY(red.save(logo));
+        const QString gone = QDir(wordProcessor.path()).filePath(QStringLiteral("clip_image009.png"));
+        storeHead(QStringLiteral("<p>旧的中心</p>"));
+        {
+            OpenEditor open;
+            open.box->clear();
+            pasteHtml(open.box, QStringLiteral("<p>粘贴的中心<img src=\"%1\" width=\"60\" height=\"30\">"
+                                               "<img src=\"%2\" width=\"10\" height=\"10\"></p>")
+                                    .arg(QUrl::fromLocalFile(logo).toString(), gone));
+            QTRY_VERIFY(open.box->toPlainText().contains(QStringLiteral("粘贴的中心")));
+            QVERIFY(open.noticesShown());
+            open.notices.clear();
+            click(open.editor, "btnSave");
+            QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
+            QTRY_VERIFY(!open.notices.isEmpty());
+            const QString told = open.notices.join(QLatin1Char('\n'));
+            QVERIFY2(told.contains(gone) && !told.contains(logo), qPrintable(told));
+        }
+        const QString stored = storedHead();
+        QVERIFY(!stored.contains(logo));
+        QVERIFY(stored.contains(gone));
+        const QRegularExpression copyName(QStringLiteral("src=\"([^\"]*[0-9a-fA-F]{32}\\.png)\""));
+        const QRegularExpressionMatch copy = copyName.match(stored);
+        QVERIFY2(copy.hasMatch(), qPrintable(stored));
+        QVERIFY(NReportHead::isOwnPictureCopy(copy.captured(1)));
+        QVERIFY(QFile::remove(logo));
+        NReportHead head('A', 0);
+        const QImage drawn = head.grab().toImage();
+        int reds = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                reds += c.red() > 200 && c.green() < 40 && c.blue() < 40;
+            }
+        QVERIFY2(reds >= 60 * 30 / 2, qPrintable(QString::number(reds)));
     }
 
     // An ordinary letterhead's report page and the head editor, for a

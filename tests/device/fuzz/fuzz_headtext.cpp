@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdint>
@@ -27,10 +28,13 @@ namespace {
 
 const QVector<int> Widths{1010, 980, 860, 780, 220};
 
-// Children of this process still there (a check not waited for).
-int childrenLeft()
+// Checking programs this process started that are still there (a check
+// not waited for). Other children are libFuzzer's own (the symbolizer that
+// names a new function stays for the run).
+int checksLeft()
 {
-    int children = 0;
+    const QString program = QFileInfo(HeadCheck::program()).canonicalFilePath();
+    int left = 0;
     const QString self = QString::number(getpid());
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -38,9 +42,13 @@ int childrenLeft()
             continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        children += fields.size() > 1 && fields.at(1) == self.toLatin1();
+        if (fields.size() < 2 || fields.at(1) != self.toLatin1())
+            continue;
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        left += exe == program
+                || QFileInfo(exe).fileName() == QLatin1String(HeadCheckLimits::ProgramName);
     }
-    return children;
+    return left;
 }
 
 } // namespace
@@ -76,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QElapsedTimer clock;
     clock.start();
     const HeadCheck::Verdict verdict = HeadCheck::verdictOf(html, font, Widths);
-    if (clock.elapsed() > HeadCheckLimits::WallMilliseconds + 2000 || childrenLeft() > 0)
+    if (clock.elapsed() > HeadCheckLimits::WallMilliseconds + 2000 || checksLeft() > 0)
         std::abort();
     if (verdict == HeadCheck::Verdict::Rich)
         HeadLayoutWork::run(html, font, Widths);
