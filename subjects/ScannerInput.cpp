@@ -181,7 +181,6 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     const bool sameKeyReleased = releasedStamped && releasedKey == event->key();
     const bool repeated = event->isAutoRepeat() || (sameKeyReleased && sinceRelease == 0);
     const bool releasedApart = sameKeyReleased && sinceRelease != 0;
-    const int releasedBefore = releasedKey;
     releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
     bool sure = false;
@@ -201,9 +200,6 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.stamp = stamp;
     key.at = lastStamped ? stampClock : arrivedAt;
     key.arrived = arrivedAt;
-    key.sinceRelease = releasedStamped && sinceRelease >= 0 ? sinceRelease : -1;
-    key.released = key.sinceRelease >= 0 ? releasedBefore : 0;
-    key.code = event->key();
     // Return's text is a control character, but Return ends a scan.
     key.persons = held || (!isReturn && isPersonsKey(event));
     key.held = held;
@@ -342,10 +338,10 @@ bool ScannerInput::scannerPaced(int from, const std::vector<Pace> &pace) const
 // Whether the pause before the burst starting at the key numbered burst was
 // an X server held up in the middle of a scan, so that the burst goes on
 // from before it. So it was when the character before the pause came at a
-// scanner's pace and a character follows, or that key was let go only after
-// the pause or with a press after it (a stall on a scan's last key hands
-// its release over with the Return); two characters that quick may be a
-// person's, and vouch for a stall only by the stamps.
+// scanner's pace, whatever follows (a stall on a scan's last key hands its
+// release over with the Return, as far apart as a busy server makes them);
+// two characters that quick may be a person's, and vouch for a stall only
+// by the stamps.
 // Otherwise keys after the pause handed over within kHandedOverMs show it,
 // unless the pause also took its time on the station's clock while the keys
 // after it came at their own pace: the server hands over together all it
@@ -367,21 +363,10 @@ bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
     const bool waited = keys[std::size_t(burst)].arrived - before.arrived > kBurstPauseMs;
     const bool scanBefore =
         atScannerPace(typed, pace) && (!waited || atScannerPace(typed - 1, pace));
-    if (scanBefore) {
-        for (int i = burst; i <= last; ++i) {
-            const Key &key = keys[std::size_t(i)];
-            const bool itsRelease = key.sinceRelease >= 0 && key.released == before.code;
-            // A scanner lets a key go within milliseconds: one down across
-            // the pause was held there by the server.
-            const bool heldAcross =
-                itsRelease && before.stamped && key.stamped &&
-                qint32(key.stamp - quint32(key.sinceRelease) - before.stamp) >= kKeyGapMs;
-            if ((i < last && isCodeCharacter(key.text, key.persons)) || heldAcross ||
-                (key.sinceRelease >= 0 && key.sinceRelease <= kTogetherMs))
-                return true;
-        }
-        return false;
-    }
+    // Whatever follows a scan's keys across the pause, its last key or its
+    // Return, was held up with them: a scanner never stops in a code.
+    if (scanBefore)
+        return true;
     bool handedOver = false;
     bool allHandedOver = true;
     for (int i = burst; i < last; ++i) {

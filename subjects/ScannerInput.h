@@ -35,9 +35,10 @@ class QKeyEvent;
 // field, however close to the last key or its release.
 // An X server held up in the middle of a scan hands the keys it kept over
 // together after a pause, so the code may have begun before the pause: a
-// pause after a character that came at a scanner's pace starts no burst
-// when characters follow, or that key was let go only after the pause or
-// within kTogetherMs of a press after it (a stall on the scan's last key).
+// pause after a character that came at a scanner's pace starts no burst,
+// whatever follows it (a stall on the scan's last key hands its Return over
+// after the pause; a scan without its Return then takes the operator's
+// second Return).
 // After a single character, keys after the pause handed over within
 // kHandedOverMs show a hold-up too, unless the pause also took its time on
 // the station's clock and the keys after it came at their own pace. The
@@ -134,11 +135,6 @@ private:
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;
-        // Milliseconds since the release just before it, by their stamps, and
-        // the key released; -1 when that is not known.
-        qint32 sinceRelease = -1;
-        int released = 0;
-        int code = 0;
     };
     // The press last swallowed as a hold's that may yet go back to the
     // field: a start the repeat delay does not vouch for, or a press taken

@@ -485,8 +485,10 @@ void TestSubjectRules::scannerInput_data()
     QTest::newRow("Escape") << QStringList{"Escape", "Return"} << none << true;
     QTest::newRow("edited burst") << QStringList{"a", "b", "BackSpace", "c", "Return"} << none
                                   << true;
+    // A scanner never stops in a code: a Return after a pause over 300 ms
+    // that follows a scan's keys is the scan's, held up.
     QTest::newRow("Return after a pause of 301 ms")
-        << QStringList{"a", "b", "c", "Return+301"} << none << true;
+        << QStringList{"a", "b", "c", "Return+301"} << none << false;
     QTest::newRow("scan after an edit and a pause")
         << QStringList{"BackSpace", "9+301", "8", "7", "Return"} << "987" << false;
     QTest::newRow("scan once BackSpace emptied the field")
@@ -1017,12 +1019,13 @@ void TestSubjectRules::heldUpScans_data()
                            QStringLiteral("Return+%1").arg(afterRelease)}
             << 660 << "S2000000" << none << 1;
     }
-    // A scan without its Return, each key let go at once, and a person's
-    // Return after a pause.
-    QTest::newRow("S2000000 let go key by key, a person's Return 700 ms after the last 0")
+    // A scan without its Return, each key let go at once, and the
+    // operator's Return after a pause: it looks like the scan's own held up,
+    // and the operator presses again.
+    QTest::newRow("S2000000 let go key by key, a Return 700 ms after the last 0")
         << QStringList{"S", "S^+5", "2+20", "2^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20",
                        "0^+5", "0+20", "0^+5", "0+20", "0^+5", "0+20", "0^+49", "Return+651"}
-        << 660 << "S2000000" << none << 0;
+        << 660 << "S2000000" << none << 1;
     for (const int gapMs : {2, 5, 25}) {
         QTest::newRow(qPrintable(QStringLiteral("S1000D0004, held up 400 ms after the third key, "
                                                 "the rest %1 ms apart")
