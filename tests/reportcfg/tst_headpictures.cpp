@@ -336,10 +336,10 @@ private slots:
     // here nor by the check. Waited on as long as the check takes.
     void cutTextOpensNothingItNames()
     {
-        const QString name = QUrl::fromLocalFile(fifo).toString();
+        // Named both ways: Qt itself opens a picture named by its path.
         const QString html =
-            QStringLiteral("<table background=\"%1\"><tr><td>听力中心<img src=\"%1\"></td></tr></table>")
-                .arg(name)
+            QStringLiteral("<table background=\"%1\"><tr><td>听力中心<img src=\"%2\"></td></tr></table>")
+                .arg(QUrl::fromLocalFile(fifo).toString(), fifo)
             + QString(128 * 1024, QLatin1Char('x'));
         QString bounded;
         QVERIFY2(!HostilePictures::opensWhileWorking(fifo, [&] { bounded = NReportHead::checkedText(html); }),

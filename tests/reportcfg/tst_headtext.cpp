@@ -919,7 +919,7 @@ private slots:
         } else {
             mime->setData(road, text.toUtf8());
             // What a word processor puts beside its rich text.
-            mime->setText(QTextDocumentFragment::fromHtml(text).toPlainText());
+            mime->setText(QStringLiteral("听力中心"));
         }
         QApplication::clipboard()->setMimeData(mime);
         const QString before = open.box->toPlainText();
