@@ -192,7 +192,7 @@ void NReportHead::loadSettings()
     m_storedText = ini.value(QStringLiteral("Text")).toString();
     ini.endGroup();
 
-    setText(checkedText(m_storedText));
+    setText(checkedText(m_storedText, nullptr, textBoxWidth()));
     m_textSet = false;
     if (m_logoFileName.isEmpty())
         m_logoFileName = defaultPicturePath("logo.png");
@@ -225,11 +225,14 @@ QVector<int> NReportHead::textWidths()
             besideLogo - MaxLogoWidthOffset};
 }
 
-QString NReportHead::checkedText(const QString &html, bool *asWords)
+QString NReportHead::checkedText(const QString &html, bool *asWords, int ownWidth)
 {
+    QVector<int> widths = textWidths();
+    if (ownWidth > 0 && !widths.contains(ownWidth))
+        widths.append(ownWidth);
     const bool rich = html.isEmpty()
                       || (html.size() <= MaxTextHtmlSize
-                          && HeadCheck::verdictOf(html, textFont(), textWidths())
+                          && HeadCheck::verdictOf(html, textFont(), widths)
                                  == HeadCheck::Verdict::Rich);
     if (asWords)
         *asWords = !rich;

@@ -38,8 +38,9 @@ public:
     static QFont textFont();
     static QVector<int> textWidths();
     // A rich text checked within the limits, as it is; else its words
-    // (asWords then set).
-    static QString checkedText(const QString &html, bool *asWords = nullptr);
+    // (asWords then set). A head's own width (its logo at a size between the
+    // ones above) is checked with the others.
+    static QString checkedText(const QString &html, bool *asWords = nullptr, int ownWidth = 0);
     // The offsets a head is laid out with: the logo square stays on the page
     // beside its text, the picture no taller than the page can hold. Values
     // outside (a hand-edited file) are taken as the nearest limit.

@@ -730,6 +730,19 @@ private slots:
         for (const int width : qAsConst(laidOut))
             QVERIFY2(checked.contains(width), qPrintable(QString::number(width)));
 
+        // A logo set between those sizes lays the text out at a width of its
+        // own (100 wider than the default: 680), and a loaded head checks it.
+        HeadCheck::forgetRun();
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 4);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_Width_Offset"), 100);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), QStringLiteral("<p>宽度之间</p>"));
+        HeadCheck::setProgram(recorder);
+        NReportHead between('A', 0);
+        QCOMPARE(between.textEdit()->lineWrapColumnOrWidth(), 680);
+        const QSet<int> betweenChecked = checkedWidths();
+        HeadCheck::setProgram(QString());
+        QVERIFY2(betweenChecked.contains(680), qPrintable(QString::number(betweenChecked.size())));
+
         OpenEditor open;
         open.box->setFocus();
         QTRY_VERIFY(open.box->viewport()->width() > 0);
