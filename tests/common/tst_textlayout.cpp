@@ -1,4 +1,5 @@
 #include "common/TextLayout.h"
+#include "common/ShapedScriptRows.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -379,34 +380,9 @@ private slots:
         }
     }
 
-    // Every text a report measures and draws (a diagnosis, the information
-    // block's fixed text, a subject's name) keeps at most 30 marks stacked
-    // on a letter, counted by code point in any plane; the text after the
-    // stack is still there.
-    // Texts in the scripts Qt shapes, as a subject's address or a diagnosis
-    // may hold them. Hebrew also within embedding marks, as systems that mix
-    // directions send it.
-    static void scriptRows()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Uyghur (Arabic script)") << QStringLiteral(
-            "ئۈرۈمچى شەھىرى تەڭرىتاغ رايونى يېڭى ھايات يولى ئۈچ يۈز ئون سەككىزىنچى نومۇر");
-        QTest::newRow("Hebrew") << QStringLiteral("רחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל");
-        QTest::newRow("Hebrew within embedding marks")
-            << QStringLiteral("\u202Bרחוב הרצל מספר שלושים ושבע תל אביב יפו ישראל\u202C");
-        QTest::newRow("Thai") << QStringLiteral(
-            "โรงพยาบาล กรุงเทพ ถนน สุขุมวิท แขวง คลองเตย เขต คลองเตย จังหวัด กรุงเทพมหานคร");
-        QTest::newRow("Devanagari")
-            << QStringLiteral("नई दिल्ली भारत गणराज्य की राजधानी है और यहाँ संसद भवन स्थित है");
-        QTest::newRow("Tibetan")
-            << QStringLiteral("བོད་ཀྱི་རྒྱལ་ཁབ་ཆེན་པོ་ལྷ་ས་གྲོང་ཁྱེར་གྱི་སྨན་ཁང་ཆེན་མོ");
-        QTest::newRow("Mongolian")
-            << QStringLiteral("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ ᠲᠡᠮᠳᠡᠭ ᠬᠣᠲᠠ ᠶᠢᠨ ᠡᠮᠨᠡᠯᠭᠡ ᠶᠢᠨ ᠭᠠᠵᠠᠷ");
-    }
-
     // A text wider than its line shows its start, as much of it as the line
     // holds: the text drawn wide, up to the line's end.
-    void shapedScriptShowsItsStart_data() { scriptRows(); }
+    void shapedScriptShowsItsStart_data() { addShapedScriptRows(); }
     void shapedScriptShowsItsStart()
     {
         QFETCH(QString, text);
@@ -420,7 +396,7 @@ private slots:
     }
 
     // Lines of such a text break between words; joined they are the text.
-    void shapedScriptBreaksBetweenWords_data() { scriptRows(); }
+    void shapedScriptBreaksBetweenWords_data() { addShapedScriptRows(); }
     void shapedScriptBreaksBetweenWords()
     {
         QFETCH(QString, text);
@@ -439,6 +415,10 @@ private slots:
         QCOMPARE(wrapTextToWidth(text, font, box), lines.join(QLatin1Char('\n')));
     }
 
+    // Every text a report measures and draws (a diagnosis, the information
+    // block's fixed text, a subject's name) keeps at most 30 marks stacked
+    // on a letter, counted by code point in any plane; the text after the
+    // stack is still there.
     void stackedMarksAreBoundedBeforeMeasuring_data()
     {
         QTest::addColumn<QString>("text");
