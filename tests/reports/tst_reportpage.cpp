@@ -128,6 +128,20 @@ QString threeOnidRecords()
     return records.join(QStringLiteral("}{"));
 }
 
+// A test of the kind whose chart takes the most room: a pure-tone audiogram
+// down to its scale's end, or the noise-deafness chart of three records with
+// their combined result.
+TestInfo tallChartTest(const QString &kind)
+{
+    TestInfo test = sampleTest(kind);
+    if (kind == QLatin1String("puretone"))
+        test.testData = profoundlyDeafEars();
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    if (kind == QLatin1String("onid"))
+        test.testData = threeOnidRecords();
+    return test;
+}
+
 // The part of the image a widget of the page covers.
 QImage widgetPicture(const QImage &page, const QWidget *widget, const QWidget *pageWidget)
 {
@@ -568,13 +582,7 @@ void TestReportPage::reportKeepsItsParts()
     QFETCH(bool, longDiagnosis);
     ReportStation station(language);
     const char category = categoryOf(kind);
-    TestInfo test = sampleTest(kind);
-    if (kind == QLatin1String("puretone"))
-        test.testData = profoundlyDeafEars();
-    // The noise-deafness chart of three records, with their combined result.
-    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
-    if (kind == QLatin1String("onid"))
-        test.testData = threeOnidRecords();
+    TestInfo test = tallChartTest(kind);
     NReport ordinary(category, false, test.subType, nullptr);
     ordinary.setReportData(sampleSubject(), test);
     const QImage usual = grabPage(ordinary);
@@ -814,12 +822,7 @@ void TestReportPage::subjectBlockKeepsTheChartsRoom()
     QFETCH(bool, smaller);
     ReportStation station;
     const char category = categoryOf(kind);
-    TestInfo test = sampleTest(kind);
-    if (kind == QLatin1String("puretone"))
-        test.testData = profoundlyDeafEars();
-    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
-    if (kind == QLatin1String("onid"))
-        test.testData = threeOnidRecords();
+    TestInfo test = tallChartTest(kind);
     NReport ordinary(category, false, test.subType, nullptr);
     ordinary.setReportData(sampleSubject(), test);
     const QImage usual = grabPage(ordinary);
