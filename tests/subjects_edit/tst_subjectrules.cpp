@@ -978,36 +978,23 @@ void TestSubjectRules::heldUpScans_data()
         << 250 << "S2000000" << none << 1;
     // A Return ending keys that came at a scanner's pace is the scan's,
     // however its release and the Return were handed over.
-    for (const int afterRelease : {2, 3, 5, 10}) {
-        QTest::newRow(qPrintable(QStringLiteral("S2000000, held up 200 ms on the last 0, its "
-                                                "release %1 ms before the Return")
-                                     .arg(afterRelease)))
-            << QStringList{"S",
-                           "2+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           QStringLiteral("0^+%1").arg(200 - afterRelease),
-                           QStringLiteral("Return+%1").arg(afterRelease)}
-            << 660 << "S2000000" << none << 1;
-        QTest::newRow(qPrintable(QStringLiteral("S2000000, held up 700 ms on the last 0, its "
-                                                "release %1 ms before the Return")
-                                     .arg(afterRelease)))
-            << QStringList{"S",
-                           "2+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           "0+25",
-                           QStringLiteral("0^+%1").arg(700 - afterRelease),
-                           QStringLiteral("Return+%1").arg(afterRelease)}
-            << 660 << "S2000000" << none << 1;
-    }
+    for (const int hold : {200, 700})
+        for (const int afterRelease : {2, 3, 5, 10})
+            QTest::newRow(qPrintable(QStringLiteral("S2000000, held up %1 ms on the last 0, its "
+                                                    "release %2 ms before the Return")
+                                         .arg(hold)
+                                         .arg(afterRelease)))
+                << QStringList{"S",
+                               "2+25",
+                               "0+25",
+                               "0+25",
+                               "0+25",
+                               "0+25",
+                               "0+25",
+                               "0+25",
+                               QStringLiteral("0^+%1").arg(hold - afterRelease),
+                               QStringLiteral("Return+%1").arg(afterRelease)}
+                << 660 << "S2000000" << none << 1;
     // The last 0 let go only after the pause, its release and the Return
     // handed over apart.
     for (const int afterRelease : {11, 60}) {
