@@ -103,9 +103,13 @@ inline QByteArray png(quint32 width, quint32 height, int bitDepth, int colourTyp
     QByteArray header = HugePicture::bigEndian(width) + HugePicture::bigEndian(height);
     header.append(char(bitDepth)).append(char(colourType)).append(3, '\0');
     const int rowBytes = int((quint64(width) * channels[colourType] * bitDepth + 7) / 8);
-    QByteArray rows;
+    // Every row is its filter byte (none) and the grey. Made whole at once:
+    // grown a row at a time, the bytes already there are copied again at
+    // each row, gigabytes for a picture of 4096 rows.
+    const int rowSize = rowBytes + 1;
+    QByteArray rows(int(height) * rowSize, '\x80');
     for (quint32 y = 0; y < height; ++y)
-        rows += '\0' + QByteArray(rowBytes, '\x80');
+        rows[int(y) * rowSize] = '\0';
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + HugePicture::chunk("IHDR", header) + before
            + HugePicture::chunk("IDAT", qCompress(rows, 9).mid(4)) + after
            + HugePicture::chunk("IEND", QByteArray());

@@ -979,8 +979,11 @@ private slots:
             click(open.editor, "btnSave");
             QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
             QTRY_VERIFY(!open.notices.isEmpty());
-            const QString told = open.notices.join(QLatin1Char('\n'));
-            QVERIFY2(told.contains(gone) && !told.contains(logo), qPrintable(told));
+            // The notice breaks a long name across its lines: read as the
+            // operator reads it, the lines joined.
+            const QString told = open.notices.join(QString()).remove(QLatin1Char('\n'));
+            QVERIFY2(told.contains(gone) && !told.contains(logo),
+                     qPrintable(open.notices.join(QLatin1Char('|'))));
         }
         const QString stored = storedHead();
         QVERIFY(!stored.contains(logo));

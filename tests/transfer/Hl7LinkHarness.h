@@ -25,6 +25,18 @@ signals:
                                     QString controlId);
 };
 
+// The worker's signals again, in the test's thread: each comes through a
+// queued connection, as the page takes them, so the spies on it are only
+// ever touched by the thread that reads them.
+class Hl7Signals : public QObject {
+    Q_OBJECT
+signals:
+    void signal_HL7ConnectState(bool isSucceed);
+    void signal_subjectInfoReturn(bool isSucceed, SubjectInfo subject, QString errStr);
+    void signal_uploadFinish(bool isSucceed, NItemUploadTask *item, QString errStr);
+    void signal_uploadUnanswered(NItemUploadTask *item);
+};
+
 // Waits until the spy has seen n signals; signals that came while the test
 // waited for something else count too.
 inline bool waitCount(QSignalSpy &spy, int n, int timeoutMs = 30000)
@@ -53,11 +65,19 @@ public:
                      bool connectNow = true)
         : worker(new NHL7Communicate(address, port, QStringLiteral("Tonvela"),
                                      QStringLiteral("DataCenter"))),
-          states(worker, &NHL7Communicate::signal_HL7ConnectState),
-          subjects(worker, &NHL7Communicate::signal_subjectInfoReturn),
-          uploads(worker, &NHL7Communicate::signal_uploadFinish),
-          unanswered(worker, &NHL7Communicate::signal_uploadUnanswered)
+          states(&received, &Hl7Signals::signal_HL7ConnectState),
+          subjects(&received, &Hl7Signals::signal_subjectInfoReturn),
+          uploads(&received, &Hl7Signals::signal_uploadFinish),
+          unanswered(&received, &Hl7Signals::signal_uploadUnanswered)
     {
+        QObject::connect(worker, &NHL7Communicate::signal_HL7ConnectState, &received,
+                         &Hl7Signals::signal_HL7ConnectState, Qt::QueuedConnection);
+        QObject::connect(worker, &NHL7Communicate::signal_subjectInfoReturn, &received,
+                         &Hl7Signals::signal_subjectInfoReturn, Qt::QueuedConnection);
+        QObject::connect(worker, &NHL7Communicate::signal_uploadFinish, &received,
+                         &Hl7Signals::signal_uploadFinish, Qt::QueuedConnection);
+        QObject::connect(worker, &NHL7Communicate::signal_uploadUnanswered, &received,
+                         &Hl7Signals::signal_uploadUnanswered, Qt::QueuedConnection);
         QObject::connect(&driver, &Hl7Driver::signal_threadStart, worker,
                          &NHL7Communicate::onThreadStart);
         QObject::connect(&driver, &Hl7Driver::signal_threadStop, worker,
@@ -84,14 +104,17 @@ public:
     }
 
     // Ends the worker's thread the way the page does at shutdown; returns
-    // how long that took in ms.
+    // how long that took in ms. What the worker sent until then has reached
+    // the spies when it returns.
     qint64 stop()
     {
         QElapsedTimer timer;
         timer.start();
         thread.quit();
         thread.wait();
-        return timer.elapsed();
+        const qint64 took = timer.elapsed();
+        QCoreApplication::sendPostedEvents(&received);
+        return took;
     }
 
     void upload(const SubjectInfo &subject, const TestInfo &test, quintptr token,
@@ -109,6 +132,7 @@ public:
     QThread thread;
     NHL7Communicate *worker;
     Hl7Driver driver;
+    Hl7Signals received;
     QSignalSpy states;
     QSignalSpy subjects;
     QSignalSpy uploads;

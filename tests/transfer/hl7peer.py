@@ -45,7 +45,9 @@ the peer through JSON lines on its input:
       for that long, as "refuse" does
   {"cmd": "idle", "ms": 1000}
       close a connection on which nothing came for that long, as an
-      engine's idle time-out does (event "idleclose"); 0: never
+      engine's idle time-out does (event "idleclose", once the station has
+      closed its side too; "afterclose" names bytes it wrote after the
+      close); 0: never
   {"cmd": "refuse", "ms": 3000}
       close the connection and stop listening: connections are refused for
       that long; the event "listening" says the port takes them again
@@ -289,8 +291,28 @@ class Peer:
         except asyncio.TimeoutError:
             if self.writer is writer:
                 self.writer = None
-            out({"event": "idleclose"})
+            await self.close_idle(reader, writer)
             return None
+
+    async def close_idle(self, reader, writer):
+        """Closes a connection as an engine's idle time-out does, and says
+        so (event "idleclose") only once the station has closed its side
+        too: what the station is handed from then on goes on a new
+        connection. Bytes the station wrote into the closing connection
+        come after the close and are never answered (event "afterclose")."""
+        try:
+            writer.write_eof()
+            rest = await asyncio.wait_for(reader.read(), 30)
+        except (asyncio.TimeoutError, OSError):
+            rest = b""
+        if rest:
+            out({"event": "afterclose", "bytes": len(rest)})
+        writer.close()
+        try:
+            await writer.wait_closed()
+        except OSError:
+            pass
+        out({"event": "idleclose"})
 
     async def reopen_later(self, seconds):
         await asyncio.sleep(seconds)

@@ -349,7 +349,11 @@ void TestHl7Habits::idleTimeOut(int idleMs)
 // An engine that closes links left idle for less than half a second,
 // also links that carried nothing: such a close teaches nothing, and the
 // results and look-ups handed over after it each go, are answered and
-// arrive once, also after the links of the first round closed idle.
+// arrive once, also after the links of the first round closed idle. They
+// are handed over once the peer has closed an empty link and the station
+// its side of it: they wait for the next link and go at its start, never in
+// the instant the engine closes one, which no station can tell from a
+// message lost.
 void TestHl7Habits::shortIdleTimeOut(int idleMs)
 {
     peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
@@ -381,6 +385,7 @@ void TestHl7Habits::shortIdleTimeOut(int idleMs)
     }
     for (const QString &number : qAsConst(asked))
         QVERIFY2(received.value(QStringLiteral("?") + number) == 1, qPrintable(history()));
+    QCOMPARE(peer->pending(QStringLiteral("afterclose")), 0);
 }
 
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
