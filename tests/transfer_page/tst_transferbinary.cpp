@@ -6,7 +6,6 @@
 #include "storage/SqlHelpers.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -80,11 +79,17 @@ void TestTransferBinary::leavesWithinTwoSecondsWithEveryServerUnreachable()
     // The probe notes the main window, then presses its exit button.
     QVERIFY2(runner.waitForFile(QStringLiteral("main.txt"), 60000),
              qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(station->waitForFinished(10000));
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Timed in the station, from the press of its exit button to the end
+    // of its main: neither how soon this test sees it go nor a checker the
+    // build runs at exit counts.
+    QVERIFY(station->waitForFinished(60000));
     QCOMPARE(station->exitStatus(), QProcess::NormalExit);
+    const QString took = runner.readOutput(QStringLiteral("exit_ms.txt")).trimmed();
+    bool read = false;
+    const int tookMs = took.toInt(&read);
+    QVERIFY2(read, qPrintable(QStringLiteral("no time of the exit: \"%1\"").arg(took)));
+    qInfo("The station ended %d ms after its exit button was pressed.", tookMs);
+    QVERIFY2(tookMs < 2000, qPrintable(took));
     const QString shot = QDir(runner.output()).filePath(QStringLiteral("main.png"));
     const QString keep = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath())
                          + QStringLiteral("/transfer_page/main_channels_unreachable.png");

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -15,6 +16,10 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -36,6 +41,23 @@ void dumpTree(QTreeWidgetItem *item, int depth, QStringList &lines)
                      .arg(item->type()));
     for (int i = 0; i < item->childCount(); ++i)
         dumpTree(item->child(i), depth + 1, lines);
+}
+
+// How long the program took to end after the operator pressed its exit
+// button: from the press to the program's exit handlers, which run once
+// main has returned and before any checker a build adds at exit (a leak
+// check registers its own before a plugin loads, and so runs after).
+QElapsedTimer exitPressed;
+std::string exitTimeFile;
+
+void writeExitTime()
+{
+    if (!exitPressed.isValid())
+        return;
+    if (FILE *f = std::fopen(exitTimeFile.c_str(), "w")) {
+        std::fprintf(f, "%lld\n", static_cast<long long>(exitPressed.elapsed()));
+        std::fclose(f);
+    }
 }
 
 } // namespace
@@ -79,6 +101,20 @@ void TonvelaProbe::click(QWidget *root, const char *name)
 {
     if (auto *b = root->findChild<QAbstractButton *>(QLatin1String(name)))
         QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+}
+
+void TonvelaProbe::leave(QWidget *main)
+{
+    auto *b = main->findChild<QAbstractButton *>(QStringLiteral("btnExitApp"));
+    if (!b)
+        return;
+    exitTimeFile = QFile::encodeName(out.filePath(QStringLiteral("exit_ms.txt"))).toStdString();
+    QTimer::singleShot(0, b, [b] {
+        if (!exitPressed.isValid())
+            std::atexit(writeExitTime);
+        exitPressed.start();
+        b->click();
+    });
 }
 
 bool TonvelaProbe::eventFilter(QObject *watched, QEvent *event)
@@ -336,7 +372,7 @@ void TonvelaProbe::handleMain(QWidget *main)
     else if (env("TONVELA_PROBE_CONFIG") == QLatin1String("1"))
         click(main, "btnMsg");
     else if (env("TONVELA_PROBE_STAY") != QLatin1String("1"))
-        click(main, "btnExitApp");
+        leave(main);
 }
 
 // The record page of the first subject listed: whether it offers the
