@@ -42,9 +42,12 @@ ScanRepeatGuard::~ScanRepeatGuard()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-// A key press climbs from the focus to its parents while they ignore it:
-// each step passes here, so a Return a line field hands on is kept back at
-// the dialog.
+// A key from the windowing system comes to the window first, which hands
+// it to its focus widget; from there it climbs to the parents while they
+// ignore it. Every widget it reaches passes here, so the key is judged
+// where it goes: a Return a line field hands on is kept back at the dialog.
+// The window it passes on the way is no text field, and keeping the key
+// back there would take a held Space from the remark as well.
 bool ScanRepeatGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
@@ -55,6 +58,8 @@ bool ScanRepeatGuard::eventFilter(QObject *watched, QEvent *event)
         releasedStamp = key->timestamp();
         return false;
     }
+    if (!watched->isWidgetType())
+        return false;
     const bool atItsRelease =
         key->timestamp() != 0 && key->key() == releasedKey && key->timestamp() == releasedStamp;
     return pressesButtons(key->key()) && (key->isAutoRepeat() || atItsRelease) &&

@@ -39,6 +39,19 @@ inline QVector<int> keyGaps(int keys, int gapMs, int lateKey = -1, int lateMs = 
     return gaps;
 }
 
+// Hands a key event to receiver as the windowing system does: spontaneous,
+// with the keyboard's time stamp.
+inline void sendStampedKey(QObject *receiver, QEvent::Type type, Qt::Key key,
+                           const QString &text, ulong stamp,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                           bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    event.setTimestamp(stamp);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(receiver, &event);
+}
+
 class TimedKeys {
 public:
     explicit TimedKeys(QWidget *field) : field(field) {}
@@ -74,11 +87,8 @@ private:
         if (!field || qt_sendShortcutOverrideEvent(field, clock, key, modifiers, text))
             return;
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, key, modifiers, text, autoRepeat);
-            event.setTimestamp(clock);
-            QSpontaneKeyEvent::setSpontaneous(&event);
             if (field)
-                qApp->notify(field, &event);
+                sendStampedKey(field, type, key, text, clock, modifiers, autoRepeat);
         }
     }
 

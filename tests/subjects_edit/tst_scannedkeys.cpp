@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "LookUpTestSupport.h"
 #include "OwnXServer.h"
 #include "XTestKeyboard.h"
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
 
@@ -181,6 +183,39 @@ private:
     ulong lastStamp = 0;
 };
 
+// The presses of one key that reach the program's windows as the X server
+// sends them, and the keys whose release reached one. Made once a dialog is
+// open, after any filter that dialog put on the program, it is asked before
+// that filter: it counts what the filter keeps back too.
+class WindowPresses : public QObject {
+public:
+    explicit WindowPresses(Qt::Key key) : key(key) { qApp->installEventFilter(this); }
+    ~WindowPresses() override { qApp->removeEventFilter(this); }
+    int presses = 0;
+    int flagged = 0;
+    bool released(Qt::Key released) const { return releasedKeys.contains(released); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWindowType()
+            || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *got = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            releasedKeys.insert(got->key());
+        } else if (got->key() == key) {
+            ++presses;
+            flagged += got->isAutoRepeat() ? 1 : 0;
+        }
+        return false;
+    }
+
+private:
+    const Qt::Key key;
+    QSet<int> releasedKeys;
+};
+
 // The subject editor adding a subject, with the subject page that takes its
 // remote look-ups.
 struct EditorUnderTest {
@@ -269,7 +304,7 @@ void queueStampedScan(XTestKeyboard &keys, const QString &code, int outOfStep, i
 
 // A person's keys, one every gapMs, each down 60 ms; the key numbered
 // heldKey (1 for the first) is held down holdMs instead, and the key after
-// it comes gapMs after its release.
+// it comes gapMs after its release. A space and "\r" are Space and Return.
 void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKey = 0,
                  int holdMs = 0)
 {
@@ -277,15 +312,18 @@ void queueTyping(XTestKeyboard &keys, const QString &text, int gapMs, int heldKe
     int after = gapMs;
     for (const QChar c : text) {
         const bool shifted = c.isUpper();
+        const QString symbol = c == QLatin1Char(' ')    ? QStringLiteral("space")
+                               : c == QLatin1Char('\r') ? QStringLiteral("Return")
+                                                        : QString(c);
         if (shifted)
             QVERIFY(keys.press(QStringLiteral("Shift_L"), qMax(after - 20, 0)));
-        QVERIFY(keys.press(QString(c), shifted ? 20 : after));
+        QVERIFY(keys.press(symbol, shifted ? 20 : after));
         if (++typed == heldKey) {
             keys.wait(holdMs);
-            QVERIFY(keys.release(QString(c), 0));
+            QVERIFY(keys.release(symbol, 0));
             after = gapMs;
         } else {
-            QVERIFY(keys.release(QString(c), 60));
+            QVERIFY(keys.release(symbol, 60));
             after = gapMs - 60;
         }
         if (shifted)
@@ -397,6 +435,8 @@ private slots:
     void chooserConfirmationTakesOnlyTheOperatorsReturn();
     void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
+    void lookUpDialogTakesAHeldKeyWhereItGoes_data();
+    void lookUpDialogTakesAHeldKeyWhereItGoes();
 
 private:
     bool activate(QWidget *window)
@@ -467,6 +507,8 @@ private:
                          int heldUpMs, bool qtFlags, QString &notPlayed);
     void scanIntoListSearch(int heldUpAfter, int heldUpMs, QString &notPlayed);
     void confirmScanWithOperatorsReturn(int returnHeldUpMs, bool reload, QString &notPlayed);
+    void holdKeyInLookUp(const QString &asker, const HeldKeyCase &held, int delayMs,
+                         int intervalMs, QString &notPlayed);
 
     const OwnXServer &server;
     std::unique_ptr<TestStation> station;
@@ -1232,6 +1274,97 @@ void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, QString 
     // A scan searches at once; a person's keys once the typing pauses.
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);
     QCOMPARE(page.rows().first()->subjectInfo().subjectNum, QStringLiteral("S10000001"));
+}
+
+// The dialog a remote look-up opens, on the subject list page and in the
+// chooser, a person holding a key in it past the keyboard's repeat delay:
+// the key reaches the dialog's window first and then the widget it is for.
+// A held Space or Return types every press the X server sent where it
+// types, in the allergy field and the remark; a held Return in the allergy
+// field presses the default button once, and a held Space on a button
+// clicks it once. The operator's own Return on OK then confirms.
+void TestScannedKeys::lookUpDialogTakesAHeldKeyWhereItGoes_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("intervalMs");
+    for (const char *asker : {"list", "chooser"}) {
+        for (int held = 0; held < int(heldKeyCases().size()); ++held) {
+            for (const auto &repeat : {std::make_pair(250, 25), std::make_pair(660, 40)}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, repeat %3/%4")
+                                             .arg(QLatin1String(asker),
+                                                  QLatin1String(heldKeyCases().at(held).name))
+                                             .arg(repeat.first)
+                                             .arg(repeat.second)))
+                    << asker << held << repeat.first << repeat.second;
+            }
+        }
+    }
+}
+
+void TestScannedKeys::lookUpDialogTakesAHeldKeyWhereItGoes()
+{
+    QFETCH(QString, asker);
+    QFETCH(int, held);
+    QFETCH(int, delayMs);
+    QFETCH(int, intervalMs);
+    playUntilPlayed([&](QString &notPlayed) {
+        holdKeyInLookUp(asker, heldKeyCases().at(held), delayMs, intervalMs, notPlayed);
+    });
+}
+
+void TestScannedKeys::holdKeyInLookUp(const QString &asker, const HeldKeyCase &held,
+                                      int delayMs, int intervalMs, QString &notPlayed)
+{
+    QVERIFY(keys->setRepeat(delayMs, intervalMs));
+    RemoteLookUp lookUp;
+    SubjectInfo remote;
+    QVERIFY(remoteSubjectFor(held, remote));
+    HeldKeySeen seen;
+    // The presses of the held key that reached the window, and those the
+    // widget it was held on took.
+    int reached = 0;
+    int taken = 0;
+    WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
+        const auto closeAnyway = qScopeGuard([editor] {
+            if (editor->isVisible())
+                click(editor, "btnCancel");
+        });
+        QVERIFY(activate(editor->window()));
+        const HeldKeyWatch watch(editor, held);
+        watch.target->setFocus();
+        QTRY_VERIFY(watch.target->hasFocus());
+        WindowPresses atWindow(held.key);
+        PressCount count(watch.target);
+        // "a", the key held 300 ms past the repeat delay, "b".
+        queueTyping(*keys, QLatin1Char('a') + QString(held.text) + QLatin1Char('b'), 200, 2,
+                    delayMs + 300);
+        keys->play();
+        QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+        QTRY_VERIFY_WITH_TIMEOUT(atWindow.released(Qt::Key_B), kPlayedMs);
+        seen = watch.read();
+        reached = atWindow.presses;
+        taken = count.presses - 2;
+        qInfo("%d presses reached the window, %d of them flagged; the widget took %d", reached,
+              atWindow.flagged, taken);
+        if (reached < 2) {
+            notPlayed = QStringLiteral("the X server did not repeat the held key");
+            return;
+        }
+        if (held.numberOnFile())
+            return;
+        watch.focusOk();
+        QVERIFY(keys->press(QStringLiteral("Return"), 400));
+        QVERIFY(keys->release(QStringLiteral("Return"), 60));
+        keys->play();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), kPlayedMs);
+    });
+    lookUp.answer(asker, remote);
+    if (QTest::currentTestFailed() || !notPlayed.isEmpty())
+        return;
+    QCOMPARE(taken, held.outcome == HeldKeyCase::TypesEvery ? reached : 1);
+    checkHeldKey(held, seen, reached, lookUp, asker);
 }
 
 // The X server run starts an X server of the program's own, which a test can

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "LookUpTestSupport.h"
 #include "PersonsKeys.h"
 
 #include "nControls/NControlsTestSupport.h"
@@ -16,32 +17,53 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QIntValidator>
+#include <QScopeGuard>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 
-// While it lives, acts once on the first editor of a confirmation or add
-// dialog that runs, inside that dialog's own loop; it watches no longer
-// than the test that made it.
-class WhenEditorShown {
+// Key events as the windowing system hands them to the program: to the
+// window, which gives them to its focus widget, spontaneous and stamped by
+// the keyboard's clock. A held key is its first press, then the keyboard's
+// repeats, each a release and a press at one stamp, flagged by Qt as
+// repeats or not.
+class WindowKeys {
 public:
-    explicit WhenEditorShown(std::function<void(NEditSubjectPage *)> act)
+    explicit WindowKeys(QWidget *widget) : window(widget->window()->windowHandle()) {}
+
+    QWindow *handle() const { return window; }
+    // Pressed gapMs after the key before and let go 60 ms later.
+    void type(Qt::Key key, const QString &text, int gapMs = 200)
     {
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [this, act] {
-            if (NEditSubjectPage *editor = shownEditor()) {
-                poll.stop();
-                act(editor);
-            }
-        });
-        poll.start();
+        send(QEvent::KeyPress, key, text, false, gapMs);
+        send(QEvent::KeyRelease, key, text, false, 60);
+    }
+    // Held down 200 ms after the key before, repeated repeats times from
+    // 250 ms on, one every 25 ms.
+    void hold(Qt::Key key, const QString &text, int repeats, bool flagged)
+    {
+        send(QEvent::KeyPress, key, text, false, 200);
+        for (int i = 0; i < repeats; ++i) {
+            send(QEvent::KeyRelease, key, text, flagged, i == 0 ? 250 : 25);
+            send(QEvent::KeyPress, key, text, flagged, 0);
+        }
+        send(QEvent::KeyRelease, key, text, false, 10);
     }
 
 private:
-    QTimer poll;
+    void send(QEvent::Type type, Qt::Key key, const QString &text, bool repeat, int afterMs)
+    {
+        clock += ulong(afterMs);
+        if (window)
+            sendStampedKey(window, type, key, text, clock, Qt::NoModifier, repeat);
+    }
+
+    QPointer<QWindow> window;
+    ulong clock = 3000000;
 };
 
 // Presses OK of the first editor that runs and keeps that editor's mode.
@@ -81,6 +103,8 @@ private slots:
     void confirmationOutlivesItsRow();
     void lookUpDialogTakesNoRepeatedKey_data();
     void lookUpDialogTakesNoRepeatedKey();
+    void lookUpDialogTakesHeldKeysWhereTheyGo_data();
+    void lookUpDialogTakesHeldKeysWhereTheyGo();
     void slowTypingIsNoScan();
     void numberKeysAtTheirPace_data();
     void numberKeysAtTheirPace();
@@ -458,6 +482,68 @@ void TestSelectSubject::lookUpDialogTakesNoRepeatedKey()
     QCOMPARE(starts.count(), asker == QLatin1String("chooser") ? 1 : 0);
     AppGlobals::subjectMsg = nullptr;
     AppGlobals::subjectSource = 0;
+}
+
+// The same dialog with the keys handed to its window, as the windowing
+// system hands them, a held key's repeats flagged by Qt or at the stamp of
+// their own release: a held Space or Return types every one where it types,
+// in the allergy field and the remark; a held Return in the allergy field
+// presses the default button once, and a held Space on a button clicks it
+// once. The operator's own Return on OK then confirms.
+void TestSelectSubject::lookUpDialogTakesHeldKeysWhereTheyGo_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("flagged");
+    for (const char *asker : {"list", "chooser"}) {
+        for (int held = 0; held < int(heldKeyCases().size()); ++held) {
+            for (const bool flagged : {true, false}) {
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2, %3")
+                        .arg(QLatin1String(asker), QLatin1String(heldKeyCases().at(held).name),
+                             flagged ? QStringLiteral("flagged as repeats")
+                                     : QStringLiteral("unflagged, at their release's stamp"))))
+                    << asker << held << flagged;
+            }
+        }
+    }
+}
+
+void TestSelectSubject::lookUpDialogTakesHeldKeysWhereTheyGo()
+{
+    QFETCH(QString, asker);
+    QFETCH(int, held);
+    QFETCH(bool, flagged);
+    const HeldKeyCase &key = heldKeyCases().at(held);
+    constexpr int repeats = 6;
+    RemoteLookUp lookUp;
+    SubjectInfo remote;
+    QVERIFY(remoteSubjectFor(key, remote));
+    HeldKeySeen seen;
+    WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
+        const auto closeAnyway = qScopeGuard([editor] {
+            if (editor->isVisible())
+                click(editor, "btnCancel");
+        });
+        QApplication::setActiveWindow(editor->window());
+        const HeldKeyWatch watch(editor, key);
+        watch.target->setFocus();
+        WindowKeys keys(editor);
+        QVERIFY(keys.handle());
+        // The window hands the keys to the widget the row is for.
+        QCOMPARE(keys.handle()->focusObject(), static_cast<QObject *>(watch.target));
+        keys.type(Qt::Key_A, QStringLiteral("a"));
+        keys.hold(key.key, QString(key.text), repeats, flagged);
+        keys.type(Qt::Key_B, QStringLiteral("b"));
+        seen = watch.read();
+        if (key.numberOnFile())
+            return;
+        watch.focusOk();
+        keys.type(Qt::Key_Return, QStringLiteral("\r"), 400);
+    });
+    lookUp.answer(asker, remote);
+    if (!QTest::currentTestFailed())
+        checkHeldKey(key, seen, repeats + 1, lookUp, asker);
 }
 
 void TestSelectSubject::scannedNumberWithoutHitAsksRemoteSource()
