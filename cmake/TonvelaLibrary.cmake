@@ -34,8 +34,9 @@ endfunction()
 # TONVELA_TEST_OUTPUT keeps screenshots and other artefacts for a person to
 # look at.
 # What every test of the sanitizer build needs in its environment: the leak
-# suppressions, stacks for undefined behaviour, and frames that outlive
-# their function caught (this compiler leaves that check off by default).
+# suppressions, stacks for undefined behaviour, frames that outlive their
+# function caught (this compiler leaves that check off by default), and the
+# time its slower functions need.
 # Under Xvfb the xcb platform would load Mesa's GLX driver, which leaks a
 # buffer and is unloaded before the leak report, so no suppression can name
 # it; the station's widgets draw nothing with GL.
@@ -47,7 +48,9 @@ if(TONVELA_SANITIZE)
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
         "UBSAN_OPTIONS=print_stacktrace=1"
         "ASAN_OPTIONS=detect_stack_use_after_return=1"
-        "QT_XCB_GL_INTEGRATION=none")
+        "QT_XCB_GL_INTEGRATION=none"
+        # Qt Test's own limit on one test function, three times its 300 s.
+        "QTEST_FUNCTION_TIMEOUT=900000")
 endif()
 
 # Programs of the sanitizer build run through tests/fixedlayout.sh: the
@@ -58,9 +61,27 @@ if(TONVELA_SANITIZE)
     set(TONVELA_TEST_LAUNCHER sh ${CMAKE_SOURCE_DIR}/tests/fixedlayout.sh)
 endif()
 
+# The sanitizer build's programs run several times slower than the plain
+# build's, the more so beside other work: every entry has this many times
+# its time-out there, and its plain time-out everywhere else.
+set(TONVELA_SANITIZED_TIMEOUT_FACTOR 3)
+
+# The time-out of an entry that has seconds in the plain build.
+function(tonvela_timeout seconds out)
+    if(TONVELA_SANITIZE)
+        math(EXPR seconds "${seconds} * ${TONVELA_SANITIZED_TIMEOUT_FACTOR}")
+    endif()
+    set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 function(tonvela_sanitizer_environment name)
     if(TONVELA_SANITIZER_ENVIRONMENT)
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${TONVELA_SANITIZER_ENVIRONMENT})
+        get_test_property(${name} TIMEOUT seconds)
+        if(seconds)
+            tonvela_timeout(${seconds} seconds)
+            set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+        endif()
     endif()
 endfunction()
 
@@ -83,6 +104,7 @@ function(tonvela_test_run name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    tonvela_timeout(${ARG_TIMEOUT} ARG_TIMEOUT)
     set(environment "QT_QPA_PLATFORM=offscreen;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
     list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES
@@ -111,8 +133,9 @@ function(tonvela_x_server_test name)
                 ${ARG_FUNCTIONS})
     set(environment "QT_QPA_PLATFORM=xcb;TONVELA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;TONVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TONVELA_BINARY_DIR=${CMAKE_BINARY_DIR}")
     list(APPEND environment ${TONVELA_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
+    tonvela_timeout(300 timeout)
     set_tests_properties(${name} PROPERTIES
-        TIMEOUT 300
+        TIMEOUT ${timeout}
         LABELS "${ARG_LABELS}"
         ENVIRONMENT "${environment}")
 endfunction()
