@@ -27,7 +27,9 @@ signals:
 
 // The worker's signals again, in the test's thread: each comes through a
 // queued connection, as the page takes them, so the spies on it are only
-// ever touched by the thread that reads them.
+// ever touched by the thread that reads them, and what the tests connect to
+// it goes while the worker runs without racing a signal it sends (Qt 5 can
+// lose track of a queued call to a receiver going meanwhile).
 class Hl7Signals : public QObject {
     Q_OBJECT
 signals:

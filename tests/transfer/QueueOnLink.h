@@ -77,15 +77,15 @@ struct QueueOnLink {
                                  QThread::msleep(busyMs);
                              }
                          });
-        QObject::connect(link->worker, &NHL7Communicate::signal_uploadUnanswered, &queue,
+        QObject::connect(&link->received, &Hl7Signals::signal_uploadUnanswered, &queue,
                          [this](NItemUploadTask *token) {
                              queue.uploadUnanswered(UploadQueue::HL7Channel, token);
                          });
-        QObject::connect(link->worker, &NHL7Communicate::signal_uploadFinish, &queue,
+        QObject::connect(&link->received, &Hl7Signals::signal_uploadFinish, &queue,
                          [this](bool ok, NItemUploadTask *token, const QString &err) {
                              queue.uploadFinished(UploadQueue::HL7Channel, token, ok, err);
                          });
-        QObject::connect(link->worker, &NHL7Communicate::signal_HL7ConnectState, &queue,
+        QObject::connect(&link->received, &Hl7Signals::signal_HL7ConnectState, &queue,
                          [this](bool ok) { queue.setConnected(UploadQueue::HL7Channel, ok); });
         QObject::connect(&queue, &UploadQueue::signal_lineChanged, &queue,
                          [this](int id, int line, int state, const QString &error) {
@@ -144,7 +144,7 @@ inline void wireLookUps(Hl7Link *link, SubjectLookupQueue &queue, QObject &page,
                      [link](const QString &number) { link->lookUp(number); });
     QObject::connect(&queue, &SubjectLookupQueue::signal_cancelHL7, &queue,
                      [link](const QString &number) { link->giveUp(number); });
-    QObject::connect(link->worker, &NHL7Communicate::signal_subjectInfoReturn, &queue,
+    QObject::connect(&link->received, &Hl7Signals::signal_subjectInfoReturn, &queue,
                      [&queue](bool ok, const SubjectInfo &subject, const QString &err) {
                          queue.subjectReturned(ok, subject, err);
                      });

@@ -515,11 +515,13 @@ void TestDbCommunicate::importOfTenThousandSubjects()
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     thread->invoke("onBatchGetClientSubject");
-    // Generous: under the sanitizers on a busy machine the fetch takes minutes.
-    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, 240000);
+    // Under the sanitizers on a busy machine the fetch and the import each
+    // take minutes: they may take as long as the function may.
+    const int waitMs = qMax(240000, qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, waitMs);
     QCOMPARE(seen.batches.first().size(), count);
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
-    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, 240000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, waitMs);
     QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
     // Progress is throttled, but the last subject is always reported.
     QVERIFY(seen.progressSeq.size() < count);
