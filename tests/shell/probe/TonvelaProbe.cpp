@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
