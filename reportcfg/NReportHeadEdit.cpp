@@ -5,6 +5,7 @@
 #include "common/AppGlobals.h"
 #include "common/PictureCheckedDocument.h"
 #include "common/PictureFile.h"
+#include "common/ShownHtml.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "nControls/TextRoom.h"
@@ -104,7 +105,7 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
         // box is no edit, and nothing of it is cut again.
         const QSignalBlocker blocker(ui->textEdit);
         ui->textEdit->setHtml(head->text());
-        m_shownHtml = ui->textEdit->toHtml();
+        m_shownHtml = boxHtml();
     }
     // A pasted or dropped text is checked before the box lays it out: one
     // Qt cannot build within the check's limits goes in as its words.
@@ -178,7 +179,7 @@ void NReportHeadEdit::onTextAlignGroupCheck(int id)
         b->setChecked(true);
     if (id >= 0 && id <= 2)
         ui->textEdit->setAlignment(kAlign[id]);
-    head->setText(ui->textEdit->toHtml());
+    head->setText(boxHtml());
     refreshPreview();
     ui->textEdit->setFocus();
 }
@@ -282,7 +283,7 @@ void NReportHeadEdit::applyCharFormat(const QTextCharFormat &format)
         cursor.select(QTextCursor::WordUnderCursor);
     cursor.mergeCharFormat(format);
     ui->textEdit->mergeCurrentCharFormat(format);
-    head->setText(ui->textEdit->toHtml());
+    head->setText(boxHtml());
     refreshPreview();
     ui->textEdit->setFocus();
 }
@@ -308,10 +309,12 @@ QString NReportHeadEdit::keptOfPaste(const QString &paste, bool plain)
     const int boxWidth = qRound(ui->textEdit->document()->textWidth());
     if (boxWidth > 0 && !widths.contains(boxWidth))
         widths << boxWidth;
+    const QTextDocument &box = *ui->textEdit->document();
     const bool rich = paste.size() <= NReportHead::MaxTextHtmlSize
-                      && HeadCheck::verdictOfPaste(ui->textEdit->toHtml(), cursor.selectionStart(),
-                                                   cursor.selectionEnd(), paste, plain,
-                                                   NReportHead::textFont(), widths)
+                      && HeadCheck::verdictOfPaste(boxHtml(),
+                                                   ShownHtml::placeOf(box, cursor.selectionStart()),
+                                                   ShownHtml::placeOf(box, cursor.selectionEnd()),
+                                                   paste, plain, NReportHead::textFont(), widths)
                              == HeadCheck::Verdict::Rich;
     if (rich)
         return paste;
@@ -381,7 +384,7 @@ void NReportHeadEdit::on_textEdit_textChanged()
         QTimer::singleShot(0, this, [this, leftOut] { showPicturesLeftOut(leftOut); });
     // Typing is the operator's own, a character at a time; a paste was
     // checked with the box it went into.
-    head->setText(ui->textEdit->toHtml());
+    head->setText(boxHtml());
     fitTextBox();
     refreshPreview();
 }
@@ -408,7 +411,7 @@ void NReportHeadEdit::on_textEdit_cursorPositionChanged()
 void NReportHeadEdit::on_btnSave_clicked()
 {
     // A text the operator left as it was shown is saved as it was stored.
-    const bool untouched = ui->textEdit->toHtml() == m_shownHtml;
+    const bool untouched = boxHtml() == m_shownHtml;
     if (untouched)
         head->keepStoredText();
     const QString textBefore = head->text();
@@ -419,7 +422,7 @@ void NReportHeadEdit::on_btnSave_clicked()
         copied = HeadTextPictures::copyOutside(head->textEdit()->document());
     QString problem = copied.problem;
     if (copied.renamed)
-        head->setText(head->textEdit()->document()->toHtml());
+        head->setText(ShownHtml::of(*head->textEdit()->document()));
     const bool saved = copied.ok && head->save(&problem);
     if (!saved) {
         for (const QString &copy : qAsConst(copied.written))
@@ -531,4 +534,11 @@ void NReportHeadEdit::fitTextBox()
     const int needed = qCeil(box->document()->size().height()) + 2 * box->frameWidth() + 4;
     const int least = 80;
     box->setFixedHeight(qBound(least, needed, qMax(least, height() / 3)));
+}
+
+// What the box shows, as the head takes it and Save stores it: Qt's own
+// HTML of the box leaves out text that shares a block with a rule.
+QString NReportHeadEdit::boxHtml() const
+{
+    return ShownHtml::of(*ui->textEdit->document());
 }

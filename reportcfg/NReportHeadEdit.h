@@ -84,6 +84,7 @@ private:
     void noticeTextCut();
     void showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
     void fitTextBox();
+    QString boxHtml() const;
 
     Ui::NReportHeadEdit *ui;
     NReportHead *head = nullptr;

@@ -7,6 +7,7 @@
 #include "common/PictureFile.h"
 #include "common/RegularFile.h"
 #include "common/SettingsFile.h"
+#include "common/ShownHtml.h"
 #include "common/TextMarks.h"
 #include "common/WholeFile.h"
 #include "reports/HeadCheck.h"
@@ -355,7 +356,7 @@ int NReportHead::headHeight() const
 
 QString NReportHead::text() const
 {
-    return m_text.isNull() ? m_editText->toHtml() : m_text;
+    return m_text.isNull() ? ShownHtml::of(*m_editText->document()) : m_text;
 }
 
 void NReportHead::setHeadMode(int mode)

@@ -1,6 +1,7 @@
 #include "HeadLayoutWork.h"
 
 #include "common/PictureCheckedDocument.h"
+#include "common/ShownHtml.h"
 
 #include <QImage>
 #include <QPainter>
@@ -41,7 +42,7 @@ void run(const QString &html, const QFont &font, const QVector<int> &widths)
     PictureCheckedDocument document;
     readInto(document, html, font);
     layOut(document, widths);
-    document.toHtml();
+    ShownHtml::of(document);
 }
 
 // The box lays out what it took before the head reads the box's HTML, and
@@ -60,7 +61,7 @@ QString pasted(const QString &boxHtml, int start, int end, const QString &paste,
                                 : QTextDocumentFragment::fromHtml(paste, &box));
     box.leaveOutLargePictures();
     layOut(box, widths);
-    return box.toHtml();
+    return ShownHtml::of(box);
 }
 
 } // namespace HeadLayoutWork
