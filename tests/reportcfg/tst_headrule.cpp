@@ -48,12 +48,18 @@ QStringList shownLines(const QTextDocument *document)
     return lines;
 }
 
-int rules(const QTextDocument *document)
+// The text's lines with its rules ("—") in their order.
+QStringList linesAndRules(const QTextDocument *document)
 {
-    int count = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        count += drawsRule(block);
-    return count;
+    QStringList shown;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text().remove(Object);
+        if (!line.isEmpty())
+            shown << line;
+        if (drawsRule(block))
+            shown << QStringLiteral("—");
+    }
+    return shown;
 }
 
 bool isBold(const QTextDocument *document, const QString &words)
@@ -170,43 +176,44 @@ void TestHeadRule::textTheBoxShowsIsSaved_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("ruleCount");
+    QTest::addColumn<QStringList>("saved"); // its lines and rules
     QTest::addColumn<QString>("bold");
     const QString letterhead = QStringLiteral("<p align=\"center\">北京和平听力中心</p><hr>");
+    const QString name = QStringLiteral("北京和平听力中心");
+    const QString rule = QStringLiteral("—");
     QTest::newRow("typed at the end after a rule")
-        << letterhead << QStringList{"end", "type:Zq"}
-        << QStringList{"北京和平听力中心", "Zq"} << 1 << QString();
+        << letterhead << QStringList{"end", "type:Zq"} << QStringList{name, rule, "Zq"} << QString();
     QTest::newRow("typed in bold after a rule")
-        << letterhead << QStringList{"end", "bold", "type:Zq"}
-        << QStringList{"北京和平听力中心", "Zq"} << 1 << QStringLiteral("Zq");
+        << letterhead << QStringList{"end", "bold", "type:Zq"} << QStringList{name, rule, "Zq"}
+        << QStringLiteral("Zq");
     QTest::newRow("rich text pasted after a rule")
-        << letterhead << QStringList{"end", "html:<b>Xy</b>Wv"}
-        << QStringList{"北京和平听力中心", "XyWv"} << 1 << QStringLiteral("Xy");
+        << letterhead << QStringList{"end", "html:<b>Xy</b>Wv"} << QStringList{name, rule, "XyWv"}
+        << QStringLiteral("Xy");
     QTest::newRow("typed, then plain text pasted after a rule")
         << letterhead << QStringList{"end", "type:Zq", "plain:电话 010-12345678"}
-        << QStringList{"北京和平听力中心", "Zq电话 010-12345678"} << 1 << QString();
+        << QStringList{name, rule, "Zq电话 010-12345678"} << QString();
     QTest::newRow("typed between two rules")
         << QStringLiteral("<p>甲</p><hr><hr><p>乙</p>") << QStringList{"at:2", "type:Mid"}
-        << QStringList{"甲", "Mid", "乙"} << 2 << QString();
+        << QStringList{"甲", rule, "Mid", rule, "乙"} << QString();
     QTest::newRow("a rule pasted into a line")
         << QStringLiteral("<p>HelloWorld</p>") << QStringList{"at:5", "html:<hr>"}
-        << QStringList{"Hello", "World"} << 1 << QString();
+        << QStringList{"Hello", rule, "World"} << QString();
     QTest::newRow("an object character typed into a line")
         << QStringLiteral("<p>头</p>") << QStringList{"end", QStringLiteral("type:ab") + Object + "cd"}
-        << QStringList{"头abcd"} << 0 << QString();
+        << QStringList{"头abcd"} << QString();
     QTest::newRow("an object character typed after a rule")
         << letterhead << QStringList{"end", QStringLiteral("type:") + Object + "Zq"}
-        << QStringList{"北京和平听力中心", "Zq"} << 1 << QString();
+        << QStringList{name, rule, "Zq"} << QString();
 }
 
 void TestHeadRule::textTheBoxShowsIsSaved()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, steps);
-    QFETCH(QStringList, lines);
-    QFETCH(int, ruleCount);
+    QFETCH(QStringList, saved);
     QFETCH(QString, bold);
+    QStringList lines = saved;
+    lines.removeAll(QStringLiteral("—"));
     storeHead(stored);
     const QByteArray before = fileBytes(categoryIniPath('A'));
     QStringList shown;
@@ -216,24 +223,24 @@ void TestHeadRule::textTheBoxShowsIsSaved()
             QVERIFY2(open.act(step), qPrintable(step));
         shown = shownLines(open.box->document());
         QCOMPARE(shown, lines);
+        // The case is played: Qt's own HTML of the box loses text.
+        QTextDocument qtHtml;
+        qtHtml.setHtml(open.box->toHtml());
+        QVERIFY(shownLines(&qtHtml) != shown);
         // The miniature draws the head as the box shows it.
         QCOMPARE(shownLines(open.editor->headPart()->textEdit()->document()), lines);
         QVERIFY(open.save());
     }
     QVERIFY(fileBytes(categoryIniPath('A')) != before);
-    QTextDocument saved;
-    saved.setHtml(storedHead());
-    QCOMPARE(shownLines(&saved), lines);
-    QCOMPARE(rules(&saved), ruleCount);
+    QTextDocument savedText;
+    savedText.setHtml(storedHead());
+    QCOMPARE(linesAndRules(&savedText), saved);
 
     OpenEditor again;
     QCOMPARE(shownLines(again.box->document()), shown);
-    QCOMPARE(rules(again.box->document()), ruleCount);
+    QCOMPARE(linesAndRules(again.box->document()), saved);
     if (!bold.isEmpty())
         QVERIFY(isBold(again.box->document(), bold));
-    // What follows a rule is drawn after it.
-    for (QTextBlock block = again.box->document()->begin(); block.isValid(); block = block.next())
-        QVERIFY2(!drawsRule(block) || block.text().isEmpty(), qPrintable(block.text()));
 }
 
 void TestHeadRule::untouchedHeadIsSavedByteForByte_data()
