@@ -11,7 +11,7 @@ namespace {
 
 // What Qt's HTML would leave out, by place in the document, ascending.
 struct LeftOut {
-    QVector<int> objects; // object characters that are no picture
+    QVector<int> objects;   // object characters that are no picture
     QVector<int> ruleTexts; // rule blocks with text besides such characters
     bool isEmpty() const { return objects.isEmpty() && ruleTexts.isEmpty(); }
 };

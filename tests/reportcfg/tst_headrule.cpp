@@ -82,7 +82,8 @@ void storeHead(const QString &html)
     // The height the head lays the text out at, so that a save that keeps
     // the text has nothing else to write.
     const NReportHead head('A', 0);
-    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadHeightToPrint"), head.headHeight());
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadHeightToPrint"),
+                            head.headHeight());
 }
 
 QString storedHead()
@@ -125,7 +126,8 @@ struct OpenEditor {
                 if (c.unicode() < 128)
                     QTest::keyClick(box, c.toLatin1());
                 else
-                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
             }
         } else if (what == QLatin1String("html") || what == QLatin1String("plain")) {
             auto *mime = new QMimeData;
@@ -181,8 +183,8 @@ void TestHeadRule::textTheBoxShowsIsSaved_data()
     const QString letterhead = QStringLiteral("<p align=\"center\">北京和平听力中心</p><hr>");
     const QString name = QStringLiteral("北京和平听力中心");
     const QString rule = QStringLiteral("—");
-    QTest::newRow("typed at the end after a rule")
-        << letterhead << QStringList{"end", "type:Zq"} << QStringList{name, rule, "Zq"} << QString();
+    QTest::newRow("typed at the end after a rule") << letterhead << QStringList{"end", "type:Zq"}
+                                                   << QStringList{name, rule, "Zq"} << QString();
     QTest::newRow("typed in bold after a rule")
         << letterhead << QStringList{"end", "bold", "type:Zq"} << QStringList{name, rule, "Zq"}
         << QStringLiteral("Zq");
@@ -199,8 +201,9 @@ void TestHeadRule::textTheBoxShowsIsSaved_data()
         << QStringLiteral("<p>HelloWorld</p>") << QStringList{"at:5", "html:<hr>"}
         << QStringList{"Hello", rule, "World"} << QString();
     QTest::newRow("an object character typed into a line")
-        << QStringLiteral("<p>头</p>") << QStringList{"end", QStringLiteral("type:ab") + Object + "cd"}
-        << QStringList{"头abcd"} << QString();
+        << QStringLiteral("<p>头</p>")
+        << QStringList{"end", QStringLiteral("type:ab") + Object + "cd"} << QStringList{"头abcd"}
+        << QString();
     QTest::newRow("an object character typed after a rule")
         << letterhead << QStringList{"end", QStringLiteral("type:") + Object + "Zq"}
         << QStringList{name, rule, "Zq"} << QString();
@@ -247,15 +250,17 @@ void TestHeadRule::untouchedHeadIsSavedByteForByte_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("steps");
-    const QString letterhead = QStringLiteral("<p align=center><span style='font-size:32pt'>XXX医院</span></p><hr>");
+    const QString letterhead =
+        QStringLiteral("<p align=center><span style='font-size:32pt'>XXX医院</span></p><hr>");
     QTest::newRow("ends with a rule") << letterhead << QStringList();
-    QTest::newRow("ends with a rule, typed and undone") << letterhead << QStringList{"end", "type:Zq", "undo"};
-    QTest::newRow("text between rules") << QStringLiteral("<p>甲</p><hr/><p>Zq</p><HR width=50%>")
-                                        << QStringList();
+    QTest::newRow("ends with a rule, typed and undone")
+        << letterhead << QStringList{"end", "type:Zq", "undo"};
+    QTest::newRow("text between rules")
+        << QStringLiteral("<p>甲</p><hr/><p>Zq</p><HR width=50%>") << QStringList();
     const QString object = QStringLiteral("<p>ab") + Object + "cd</p><hr>";
     QTest::newRow("an object character") << object << QStringList();
-    QTest::newRow("an object character, typed and undone") << object
-                                                           << QStringList{"end", "type:Zq", "undo"};
+    QTest::newRow("an object character, typed and undone")
+        << object << QStringList{"end", "type:Zq", "undo"};
 }
 
 void TestHeadRule::untouchedHeadIsSavedByteForByte()
@@ -281,12 +286,14 @@ void TestHeadRule::untouchedHeadIsSavedByteForByte()
 void TestHeadRule::textAfterARuleIsOnTheReport()
 {
     const QString typed = QStringLiteral("电话 010-12345678");
-    storeHead(QStringLiteral("<p align=\"center\"><span style=\"font-size:28pt\">北京和平听力中心</span></p><hr>"));
+    storeHead(QStringLiteral(
+        "<p align=\"center\"><span style=\"font-size:28pt\">北京和平听力中心</span></p><hr>"));
     {
         OpenEditor open;
         QVERIFY(open.act(QStringLiteral("end")));
         QVERIFY(open.act(QStringLiteral("type:") + typed));
-        QVERIFY(!screenshot(&open.dialog, QStringLiteral("head_rule_editor"), QStringLiteral("zh")).isEmpty());
+        QVERIFY(!screenshot(&open.dialog, QStringLiteral("head_rule_editor"), QStringLiteral("zh"))
+                     .isEmpty());
         QVERIFY(open.save());
     }
     NReport report('A', true, 0);
@@ -306,7 +313,8 @@ void TestHeadRule::textAfterARuleIsOnTheReport()
     const QImage drawn = head->grab().toImage();
     const QPoint origin = head->textEdit()->viewport()->mapTo(head, QPoint(0, 0));
     const QRect area = lineBlock.toAlignedRect().translated(origin);
-    QVERIFY2(drawn.rect().contains(area), qPrintable(QStringLiteral("%1 %2").arg(area.bottom()).arg(drawn.height())));
+    QVERIFY2(drawn.rect().contains(area),
+             qPrintable(QStringLiteral("%1 %2").arg(area.bottom()).arg(drawn.height())));
     int ink = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -322,15 +330,16 @@ void TestHeadRule::placesFollowTheTextIntoItsHtml_data()
     // "place:text", each into the box as it is then; the place "r" is the
     // first rule whose block is empty.
     QTest::addColumn<QStringList>("inserts");
-    QTest::newRow("no rule's block with text") << QStringLiteral("<p>甲乙</p><hr><p>丙</p>")
-                                               << QStringList{"1:x"};
-    QTest::newRow("text in a rule's block") << QStringLiteral("<p>甲</p><hr><p>乙</p>")
-                                            << QStringList{"r:Zq"};
-    QTest::newRow("text in two rules' blocks") << QStringLiteral("<p>甲</p><hr><hr><p>乙</p>")
-                                               << QStringList{"r:Zq", "r:Wv"};
+    QTest::newRow("no rule's block with text")
+        << QStringLiteral("<p>甲乙</p><hr><p>丙</p>") << QStringList{"1:x"};
+    QTest::newRow("text in a rule's block")
+        << QStringLiteral("<p>甲</p><hr><p>乙</p>") << QStringList{"r:Zq"};
+    QTest::newRow("text in two rules' blocks")
+        << QStringLiteral("<p>甲</p><hr><hr><p>乙</p>") << QStringList{"r:Zq", "r:Wv"};
     QTest::newRow("object characters in a rule's block and a line")
         << QStringLiteral("<p>甲乙</p><hr>")
-        << QStringList{QStringLiteral("r:") + Object + "Z" + Object + "q", QStringLiteral("1:") + Object};
+        << QStringList{QStringLiteral("r:") + Object + "Z" + Object + "q",
+                       QStringLiteral("1:") + Object};
     QTest::newRow("a rule's block in a table cell")
         << QStringLiteral("<table><tr><td>甲<hr></td><td>乙</td></tr></table><p>丙</p>")
         << QStringList{"r:Zq"};
