@@ -11,10 +11,6 @@ namespace PictureCopies {
 
 namespace {
 
-// The folder the station keeps its settings and copies in, whatever folder
-// holds it: TONVELA_HOME or the program's folder, then "config".
-const QString ConfigFolderName = QStringLiteral("config");
-
 bool isGone(const QString &path)
 {
     return RegularFile::look(path, RegularFile::Links::Refuse).found == RegularFile::Found::Missing;
@@ -32,8 +28,11 @@ QString fileToRead(const QString &stored)
 {
     if (!QDir::isAbsolutePath(stored) || AppGlobals::configDir.isEmpty() || !isGone(stored))
         return stored;
+    // Every data folder (TONVELA_HOME or the program's folder) names its
+    // configuration folder alike: the current one's name tells.
     const QFileInfo info(QDir::cleanPath(stored));
-    if (!isCopyName(info.fileName()) || info.dir().dirName() != ConfigFolderName)
+    if (!isCopyName(info.fileName())
+        || info.dir().dirName() != QDir(AppGlobals::configDir).dirName())
         return stored;
     const QString current = QDir(AppGlobals::configDir).filePath(info.fileName());
     return isGone(current) ? stored : current;

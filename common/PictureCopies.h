@@ -16,9 +16,10 @@ bool isCopyName(const QString &fileName);
 
 // The file a stored picture path reads: the path as it stands while anything
 // is in its place; when nothing is, and it names a copy in a configuration
-// folder (an absolute path ending in "config/" and a copy's name, as the
-// station builds them), the same name in the current configuration folder
-// if something is there. Otherwise the path as it stands.
+// folder (an absolute path whose folder is named as the current
+// configuration folder, "config", and a copy's name: what the station
+// stores), the same name in the current configuration folder if something
+// is there. Otherwise the path as it stands.
 QString fileToRead(const QString &stored);
 
 // The same for a picture a rich text names (a path or a file: URL); any

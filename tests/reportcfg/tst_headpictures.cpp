@@ -145,6 +145,33 @@ int pixelsOf(const QImage &image, QRgb colour)
     return count;
 }
 
+// What a picture of a head shows of the head's three pictures, in pixels.
+struct HeadShown {
+    int logo = 0, picture = 0, textPicture = 0;
+
+    QByteArray text() const
+    {
+        return QStringLiteral("logo %1, picture %2, text picture %3 pixels")
+            .arg(logo)
+            .arg(picture)
+            .arg(textPicture)
+            .toUtf8();
+    }
+    // Each at least its box (its own size for the text's picture) less a
+    // margin, drawn at scale: no placeholder, nothing left out.
+    bool whole(double scale) const
+    {
+        const auto area = [scale](int width, int height) { return width * scale * height * scale; };
+        return logo >= area(150, 150) && picture >= area(600, 150) && textPicture >= area(50, 50);
+    }
+};
+
+HeadShown headShown(const QImage &image)
+{
+    return {pixelsOf(image, LogoColour), pixelsOf(image, PictureColour),
+            pixelsOf(image, TextPictureColour)};
+}
+
 // The colour at the middle of a picture file.
 QColor middleOf(const QString &path)
 {
@@ -944,14 +971,8 @@ private slots:
         QVERIFY(head);
         const QImage shown = page.grab(QRect(0, 0, NReport::PageWidth, head->headHeight())).toImage();
         shown.save(QDir(testOutputDir()).filePath(QStringLiteral("moved_home_%1.png").arg(kind)));
-        // The boxes' and the picture's sides less a margin: no placeholder.
-        const int logo = pixelsOf(shown, LogoColour);
-        const int picture = pixelsOf(shown, PictureColour);
-        const int textPicture = pixelsOf(shown, TextPictureColour);
-        qInfo("logo %d, picture %d, text picture %d pixels", logo, picture, textPicture);
-        QVERIFY(logo >= 150 * 150);
-        QVERIFY(picture >= 600 * 150);
-        QVERIFY(textPicture >= 50 * 50);
+        const HeadShown drawn = headShown(shown);
+        QVERIFY2(drawn.whole(1), drawn.text().constData());
     }
 
     // In the moved data folder the head editor's miniature shows the three
@@ -973,17 +994,10 @@ private slots:
         auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
         const QImage boxShown = box->grab().toImage();
         miniature.save(QDir(testOutputDir()).filePath(QStringLiteral("moved_home_miniature.png")));
-        const int logo = pixelsOf(miniature, LogoColour);
-        const int picture = pixelsOf(miniature, PictureColour);
-        const int textPicture = pixelsOf(miniature, TextPictureColour);
-        const int inBox = pixelsOf(boxShown, TextPictureColour);
-        qInfo("miniature: logo %d, picture %d, text picture %d pixels; box: %d", logo, picture,
-              textPicture, inBox);
-        // The miniature draws the page at about half its size.
-        QVERIFY(logo >= 50 * 50);
-        QVERIFY(picture >= 200 * 50);
-        QVERIFY(textPicture >= 15 * 15);
-        QVERIFY(inBox >= 50 * 50);
+        // The miniature draws the page at about a third of its size.
+        const HeadShown drawn = headShown(miniature);
+        QVERIFY2(drawn.whole(0.3), drawn.text().constData());
+        QVERIFY(pixelsOf(boxShown, TextPictureColour) >= 50 * 50);
     }
 
     // The checking program reads the picture the station will draw: the
@@ -1064,10 +1078,8 @@ private slots:
         QCOMPARE(ownCopiesIn(AppGlobals::configDir), expected);
         // Opened again, the head shows them all.
         NReportHead head('A', 0);
-        const QImage shown = head.grab().toImage();
-        QVERIFY(pixelsOf(shown, LogoColour) >= 150 * 150);
-        QVERIFY(pixelsOf(shown, PictureColour) >= 600 * 150);
-        QVERIFY(pixelsOf(shown, TextPictureColour) >= 50 * 50);
+        const HeadShown drawn = headShown(head.grab().toImage());
+        QVERIFY2(drawn.whole(1), drawn.text().constData());
     }
 
     // A data folder copied with the old one still there: the stored paths
