@@ -1161,6 +1161,41 @@ private slots:
         QCOMPARE(QFile::exists(current), !followed);
         QCOMPARE(head.logoFileName().isEmpty(), !followed);
     }
+
+    // The copy found in the current configuration folder passes the checks
+    // every picture passes: a FIFO in its place, as the logo or a picture of
+    // the text, is never waited on; the placeholder is drawn, the text's
+    // picture taken out, and the log names the file read and why.
+    void copyFoundInTheCurrentFolderIsCheckedAsAnyPicture()
+    {
+        const QString name = QStringLiteral("0123456789abcdef0123456789abcdef.png");
+        const QString stored = QDir(AppGlobals::configDir).filePath(name);
+        QVERIFY(HostilePictures::writeSolid(stored, 300, 300, LogoColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 4);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), stored);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                                QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(stored));
+        Moved moved;
+        moveHome(false, &moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString current = QDir(AppGlobals::configDir).filePath(name);
+        QVERIFY(QFile::remove(current));
+        QVERIFY(HostilePictures::makeFifo(current));
+        for (const char *use : {"report logo", "head text"})
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QStringLiteral("%1 picture %2 not used: not a regular file")
+                                     .arg(QLatin1String(use), current)
+                                     .toUtf8()
+                                     .constData());
+        HostilePictures::FifoWatch watch(current);
+        NReportHead head('A', 0);
+        const QColor logo = insideOf(head, head.logoEdit());
+        QVERIFY2(watch.finish(), "the head waited on the FIFO");
+        QVERIFY2(logo.lightness() > 96 && logo.lightness() < 160, qPrintable(logo.name()));
+        QVERIFY(head.textEdit()->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(!head.textEdit()->toHtml().contains(QStringLiteral("<img")));
+    }
 };
 
 QTEST_MAIN(TestHeadPictures)
