@@ -1,6 +1,7 @@
 #include "common/PictureCheckedDocument.h"
 
 #include "common/PictureCache.h"
+#include "common/PictureCopies.h"
 #include "common/RegularFile.h"
 
 #include <QGuiApplication>
@@ -176,9 +177,11 @@ void PictureCheckedDocument::planPictures()
             auto found = index.constFind(url);
             if (found == index.constEnd()) {
                 Planned planned;
-                planned.source = PictureFile::namedSource(url);
+                planned.read = PictureCopies::nameToRead(url);
+                planned.source = PictureFile::namedSource(planned.read);
                 QSize own;
-                const PictureFile::Read header = PictureCache::headerNamed(url, &own, "head text");
+                const PictureFile::Read header =
+                    PictureCache::headerNamed(planned.read, &own, "head text");
                 planned.refused = isRefused(header, planned.source);
                 if (planned.refused)
                     planned.reason = header;
@@ -232,7 +235,7 @@ void PictureCheckedDocument::planPictures()
         Planned &planned = m_planned[url];
         if (!decoded.contains(planned.source)) {
             QImage picture;
-            results.insert(planned.source, PictureCache::readNamed(url, picture,
+            results.insert(planned.source, PictureCache::readNamed(planned.read, picture,
                                                                    {decodeAt.value(planned.source)},
                                                                    "head text"));
             decoded.insert(planned.source, picture);
@@ -261,13 +264,14 @@ void PictureCheckedDocument::planPictures()
 // file once while the text is read.
 QVariant PictureCheckedDocument::wholePicture(const QUrl &name)
 {
-    const QString source = PictureFile::namedSource(name);
+    const QUrl read = PictureCopies::nameToRead(name);
+    const QString source = PictureFile::namedSource(read);
     QVariant picture = m_wholes.value(source);
     if (!picture.isValid()) {
         QImage whole;
         QSize own;
-        if (PictureCache::headerNamed(name, &own, "head text") == PictureFile::Read::Ok)
-            PictureCache::readNamed(name, whole, {shownSize(own, m_room)}, "head text");
+        if (PictureCache::headerNamed(read, &own, "head text") == PictureFile::Read::Ok)
+            PictureCache::readNamed(read, whole, {shownSize(own, m_room)}, "head text");
         const qint64 pixels = qint64(whole.width()) * whole.height();
         if (whole.isNull() || m_wholePixels + pixels > maxHeldPixels) {
             picture = nothingToDraw();

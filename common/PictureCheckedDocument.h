@@ -12,7 +12,9 @@
 // (and, failing its resource, load the file by name itself, waiting on a
 // FIFO for ever); here a picture that is over the limit, in another format,
 // unreadable or not fetched is drawn as nothing. Each file is decoded once
-// however many names the text gives it, at the largest size it is drawn.
+// however many names the text gives it, at the largest size it is drawn. A
+// copy the station made, named in a data folder since moved, is read from
+// the current one (PictureCopies).
 class PictureCheckedDocument : public QTextDocument {
     Q_OBJECT
 
@@ -56,6 +58,7 @@ protected:
 
 private:
     struct Planned {
+        QUrl read; // the name the picture is read by (a moved folder's copy: the current one)
         QString source;
         QSize size;
         bool refused = false;

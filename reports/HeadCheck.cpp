@@ -19,8 +19,9 @@ namespace {
 
 // Part of every key: a new checking program or Qt checks every head again.
 // 2: the whole text is judged (a NUL no longer ends it), with its pictures
-// read as the station reads them.
-const char CheckVersion[] = "head check 2";
+// read as the station reads them; 3: the station's copies named in a moved
+// data folder are read from the current one.
+const char CheckVersion[] = "head check 3";
 
 QString &programOverride()
 {
@@ -213,6 +214,7 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     process.setProgram(path);
     QStringList arguments{QStringLiteral("--font"), font.toString(), QStringLiteral("--widths"),
                           widthsText(widths), QStringLiteral("--app-dir"), fontsHome(),
+                          QStringLiteral("--config-dir"), AppGlobals::configDir,
                           QStringLiteral("--parent"),
                           QString::number(QCoreApplication::applicationPid())};
     QByteArray bytes;

@@ -3,6 +3,7 @@
 #include "common/AppGlobals.h"
 #include "common/GlobalHelpers.h"
 #include "common/PictureCheckedDocument.h"
+#include "common/PictureCopies.h"
 #include "common/PictureFile.h"
 #include "common/WholeFile.h"
 
@@ -21,14 +22,17 @@ namespace HeadTextPictures {
 namespace {
 
 // The local file a picture's name reads, or empty for a name that is no
-// file of the disk (a resource, a data: URL, another scheme).
-QString localFileOf(const QTextDocument &document, const QString &name)
+// file of the disk (a resource, a data: URL, another scheme). moved: the
+// name is a copy in a data folder since moved, read from the current one.
+QString localFileOf(const QTextDocument &document, const QString &name, bool *moved)
 {
     const QUrl url = PictureCheckedDocument::pictureUrl(document, name);
     const QString scheme = url.scheme().toLower();
     if (!scheme.isEmpty() && scheme != QLatin1String("file"))
         return QString();
-    const QString source = PictureFile::namedSource(url);
+    const QUrl read = PictureCopies::nameToRead(url);
+    *moved = read != url;
+    const QString source = PictureFile::namedSource(read);
     if (source.isEmpty() || source.startsWith(QLatin1Char(':')))
         return QString();
     return source;
@@ -71,13 +75,18 @@ Copied copyOutside(QTextDocument *document)
     QHash<QString, QString> copies; // by source: the copy, or empty when unreadable
     const QVector<Place> places = picturePlaces(*document);
     for (const Place &place : places) {
-        const QString source = localFileOf(*document, place.format.name());
-        if (source.isEmpty() || isInside(source))
+        bool moved = false;
+        const QString source = localFileOf(*document, place.format.name(), &moved);
+        if (source.isEmpty() || (isInside(source) && !moved))
             continue;
         if (!copies.contains(source)) {
             QImage picture;
             QString copy;
-            if (PictureFile::read(source, picture) == PictureFile::Read::Ok) {
+            if (isInside(source)) {
+                // Read from the current configuration folder: named there,
+                // as the station names its copies.
+                copy = QDir(AppGlobals::configDir).filePath(QFileInfo(source).fileName());
+            } else if (PictureFile::read(source, picture) == PictureFile::Read::Ok) {
                 copy = QDir(AppGlobals::configDir).filePath(newUuidText() + QStringLiteral(".png"));
                 const QByteArray bytes = PictureFile::pngBytes(picture);
                 if (bytes.isEmpty() || !WholeFile::write(copy, bytes, &copied.problem)) {

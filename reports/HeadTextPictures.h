@@ -11,7 +11,8 @@ class QTextDocument;
 // beside the settings, as the logo box copies its picture (a PNG named by
 // 32 hexadecimal digits), and the text names the copy. Pictures already in
 // the configuration folder, the program's own and those a text holds in
-// itself (data: URLs) stay as they are.
+// itself (data: URLs) stay as they are; a copy named in a data folder since
+// moved is named where it is read, in the current configuration folder.
 namespace HeadTextPictures {
 
 struct Copied {

@@ -4,6 +4,7 @@
 #include "common/GlobalHelpers.h"
 #include "common/PictureCheckedDocument.h"
 #include "common/PictureCache.h"
+#include "common/PictureCopies.h"
 #include "common/PictureFile.h"
 #include "common/RegularFile.h"
 #include "common/SettingsFile.h"
@@ -23,7 +24,6 @@
 #include <QHash>
 #include <QList>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -202,9 +202,10 @@ void NReportHead::loadSettings()
     // Read only at the size the box draws them, when they are drawn.
     m_logoImage = QImage();
     m_pictureImage = QImage();
-    m_logoSource = pictureSource(m_logoFileName, "logo.png", ":/reportHeadLogo.png", "report logo");
-    m_pictureSource = pictureSource(m_pictureFileName, "picture.png", ":/reportHeadPicture.png",
-                                    "report head");
+    m_logoSource = pictureSource(PictureCopies::fileToRead(m_logoFileName), "logo.png",
+                                 ":/reportHeadLogo.png", "report logo");
+    m_pictureSource = pictureSource(PictureCopies::fileToRead(m_pictureFileName), "picture.png",
+                                    ":/reportHeadPicture.png", "report head");
     layoutHead();
 }
 
@@ -285,10 +286,14 @@ bool NReportHead::saveSettings(QString *problem)
         m_pictureFileName = previousPicture;
         return false;
     }
+    // A replaced copy is removed where it was read from: in a moved data
+    // folder, the current configuration folder's.
+    const QString logoRead = PictureCopies::fileToRead(m_logoFileName);
+    const QString pictureRead = PictureCopies::fileToRead(m_pictureFileName);
     for (const QString &previous : {previousLogo, previousPicture}) {
-        if (previous != m_logoFileName && previous != m_pictureFileName
-            && isOwnPictureCopy(previous))
-            QFile::remove(previous);
+        const QString read = PictureCopies::fileToRead(previous);
+        if (read != logoRead && read != pictureRead && isOwnPictureCopy(read))
+            QFile::remove(read);
     }
     return true;
 }
@@ -317,9 +322,8 @@ bool NReportHead::writeSettings(QString *problem)
 
 bool NReportHead::isOwnPictureCopy(const QString &path)
 {
-    static const QRegularExpression copyName(QStringLiteral("^[0-9a-fA-F]{32}\\.png$"));
     const QFileInfo info(path);
-    if (!copyName.match(info.fileName()).hasMatch())
+    if (!PictureCopies::isCopyName(info.fileName()))
         return false;
     return QDir(info.absolutePath()) == QDir(AppGlobals::configDir);
 }

@@ -7,6 +7,7 @@
 // only a check that began is a judgement of the text.
 //
 // Arguments: --font <QFont::toString()> --widths <w,w,...> --app-dir <folder>
+//            --config-dir <the station's configuration folder>
 //            --parent <the station's process id>
 //            --paste <box bytes>,<start>,<end>,<plain 0|1>: the input is the
 //            editor box's HTML (its first box bytes) and a paste into it.
@@ -15,6 +16,7 @@
 #include "HeadCheckLimits.h"
 #include "HeadLayoutWork.h"
 #include "common/AppFonts.h"
+#include "common/AppGlobals.h"
 
 #include <QFile>
 #include <QFont>
@@ -33,6 +35,7 @@ struct Arguments {
     QFont font;
     QVector<int> widths;
     QString appDir;
+    QString configDir;
     bool isPaste = false;
     int boxBytes = 0;
     int start = 0;
@@ -69,6 +72,8 @@ Arguments argumentsOf(const QStringList &list)
             pasteValid = readPaste(value, &arguments);
         } else if (name == QLatin1String("--app-dir")) {
             arguments.appDir = value;
+        } else if (name == QLatin1String("--config-dir")) {
+            arguments.configDir = value;
         } else if (name == QLatin1String("--widths")) {
             for (const QString &width : value.split(QLatin1Char(','))) {
                 bool ok = false;
@@ -133,6 +138,9 @@ int main(int argc, char **argv)
         return 2;
     if (!arguments.appDir.isEmpty())
         AppFonts::load(arguments.appDir);
+    // The station's copies of pictures in a moved data folder are found
+    // where the station finds them.
+    AppGlobals::configDir = arguments.configDir;
     const QByteArray input = readInput();
     if (arguments.isPaste && arguments.boxBytes > input.size())
         return 2;

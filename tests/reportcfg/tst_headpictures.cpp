@@ -2,7 +2,8 @@
 // named as its logo, picture, text pictures and table backgrounds never make
 // it wait or decode them; its pictures are read at the size they are drawn
 // and saved whole; its text holds no more than a head can lay out quickly,
-// stored or pasted into the head editor.
+// stored or pasted into the head editor. A station's data folder copied or
+// moved elsewhere keeps the pictures the station copied beside its settings.
 
 #include "PasteRoads.h"
 #include "PreviewWait.h"
@@ -10,13 +11,18 @@
 #include "reports/ReportStation.h"
 
 #include "common/AppGlobals.h"
+#include "common/GlobalHelpers.h"
 #include "common/HostilePictures.h"
 #include "common/PictureCache.h"
 #include "common/PictureCheckedDocument.h"
+#include "common/PictureCopies.h"
+#include "common/SettingsFile.h"
 #include "common/XServerRun.h"
 #include "nControls/NDialog.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
+#include "reports/HeadCheck.h"
+#include "reports/NReport.h"
 #include "reports/NReportHead.h"
 
 #include <QApplication>
@@ -35,6 +41,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +124,101 @@ QColor insideOf(NReportHead &head, QTextEdit *box)
     return shown.pixelColor(box->geometry().topLeft() + QPoint(20, 20));
 }
 
+// A station's head pictures, each of its own colour: the logo, the picture
+// and a picture its text names; and a colour no head of the station has.
+const QRgb LogoColour = qRgb(220, 0, 0);
+const QRgb PictureColour = qRgb(0, 160, 0);
+const QRgb TextPictureColour = qRgb(0, 0, 220);
+const QRgb OtherColour = qRgb(230, 200, 0);
+
+// Pixels of the image within a few levels of the colour.
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qAbs(qRed(p) - qRed(colour)) <= 8 && qAbs(qGreen(p) - qGreen(colour)) <= 8
+                     && qAbs(qBlue(p) - qBlue(colour)) <= 8;
+        }
+    }
+    return count;
+}
+
+// What a picture of a head shows of the head's three pictures, in pixels.
+struct HeadShown {
+    int logo = 0, picture = 0, textPicture = 0;
+
+    QByteArray text() const
+    {
+        return QStringLiteral("logo %1, picture %2, text picture %3 pixels")
+            .arg(logo)
+            .arg(picture)
+            .arg(textPicture)
+            .toUtf8();
+    }
+    // Each at least its box (its own size for the text's picture) less a
+    // margin, drawn at scale: no placeholder, nothing left out.
+    bool whole(double scale) const
+    {
+        const auto area = [scale](int width, int height) { return width * scale * height * scale; };
+        return logo >= area(150, 150) && picture >= area(600, 150) && textPicture >= area(50, 50);
+    }
+};
+
+HeadShown headShown(const QImage &image)
+{
+    return {pixelsOf(image, LogoColour), pixelsOf(image, PictureColour),
+            pixelsOf(image, TextPictureColour)};
+}
+
+// The colour at the middle of a picture file.
+QColor middleOf(const QString &path)
+{
+    const QImage image(path);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// The station's picture copies in a folder, by name.
+QStringList ownCopiesIn(const QString &folder)
+{
+    QStringList copies;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name))
+        if (PictureCopies::isCopyName(name))
+            copies << name;
+    return copies;
+}
+
+// The pictures a head text names, in order.
+QStringList textPictures(const QString &html)
+{
+    static const QRegularExpression src(QStringLiteral("<img[^>]* src=\"([^\"]+)\""));
+    QStringList names;
+    for (auto it = src.globalMatch(html); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+// The events the kernel reported for the watched files, together.
+quint32 eventsSeen(int inotify)
+{
+    quint32 seen = 0;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(inotify, buffer, sizeof buffer)) > 0) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            seen |= event->mask;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return seen;
+}
+
+const char *const HeadKeys[] = {"HeadMode",         "Logo_FileName",    "Logo_FillMode",
+                                "Logo_Width_Offset", "Pictrue_FileName", "Pictrue_FillMode",
+                                "Pictrue_Height_Offset", "Text"};
+
 } // namespace
 
 class TestHeadPictures : public QObject {
@@ -125,6 +229,92 @@ private:
     QString fifo;
 
     QString file(const QString &name) const { return QDir(station->home.path()).filePath(name); }
+
+    // Where a data folder is moved to.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+
+    // What the station wrote before its data folder moved.
+    struct Moved {
+        QString oldHome, oldConfig;
+        QString logo, picture, textPicture; // the copies' file names
+        QString text; // the stored head text
+    };
+
+    // The logo, the picture and a picture of the text, chosen from outside
+    // the station's folders and saved by the head editor, which copies each
+    // beside the settings; every report kind has that head.
+    void saveHeadWithPictures()
+    {
+        QVERIFY(HostilePictures::writeSolid(file(QStringLiteral("chosen-logo.png")), 300, 300, LogoColour));
+        QVERIFY(HostilePictures::writeSolid(file(QStringLiteral("chosen-picture.png")), 900, 300,
+                                            PictureColour));
+        QVERIFY(HostilePictures::writeSolid(file(QStringLiteral("pasted.png")), 60, 60, TextPictureColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"),
+                                file(QStringLiteral("chosen-logo.png")));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"),
+                                file(QStringLiteral("chosen-picture.png")));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                                QStringLiteral("<p>听力中心<img src=\"%1\"></p>")
+                                    .arg(QUrl::fromLocalFile(file(QStringLiteral("pasted.png"))).toString()));
+        {
+            NDialog dialog(nullptr);
+            auto *editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            QTextCursor end(box->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("检查报告"));
+            click(editor, "btnSave");
+        }
+        SettingsFile audiometer(categoryIniPath('A'));
+        for (const char *key : HeadKeys) {
+            const QVariant value = audiometer.value(QStringLiteral("Report_Head/") + QLatin1String(key));
+            ReportStation::setValue('A', QStringLiteral("Report_Head_1/") + QLatin1String(key), value);
+            ReportStation::setValue('C', QStringLiteral("Report_Head/") + QLatin1String(key), value);
+        }
+    }
+
+    // The station's home copied whole to another path as an operator copies
+    // one, the old one removed unless kept, and the station started on the
+    // copy.
+    void moveHome(bool keepOld, Moved *moved)
+    {
+        moved->oldHome = station->home.path();
+        moved->oldConfig = AppGlobals::configDir;
+        {
+            SettingsFile ini(categoryIniPath('A'));
+            moved->logo = QFileInfo(ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString()).fileName();
+            moved->picture =
+                QFileInfo(ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString()).fileName();
+            moved->text = ini.value(QStringLiteral("Report_Head/Text")).toString();
+            moved->textPicture = QFileInfo(textPictures(moved->text).value(0)).fileName();
+        }
+        elsewhere = std::make_unique<QTemporaryDir>();
+        const QString home = QDir(elsewhere->path()).filePath(QStringLiteral("home"));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), moved->oldHome, home}), 0);
+        if (!keepOld)
+            QVERIFY(QDir(moved->oldHome).removeRecursively());
+        qputenv("TONVELA_HOME", QFile::encodeName(home));
+        initAppPaths();
+        PictureCache::clear();
+        QVERIFY(AppGlobals::configDir != moved->oldConfig);
+    }
+
+    // A head saved and its home moved, the old one gone.
+    void moveSavedHead(Moved *moved)
+    {
+        saveHeadWithPictures();
+        if (QTest::currentTestFailed())
+            return;
+        moveHome(false, moved);
+        if (QTest::currentTestFailed())
+            return;
+        // The head as the station saved it: its pictures are its own copies.
+        for (const QString &name : {moved->logo, moved->picture, moved->textPicture})
+            QVERIFY2(PictureCopies::isCopyName(name), qPrintable(name));
+        QVERIFY(moved->text.contains(QDir(moved->oldConfig).filePath(moved->textPicture)));
+    }
 
 private slots:
     void init()
@@ -139,7 +329,11 @@ private slots:
         QVERIFY(HostilePictures::writeBytes(file(QStringLiteral("gif.png")),
                                             HostilePictures::gifPixel()));
     }
-    void cleanup() { station.reset(); }
+    void cleanup()
+    {
+        station.reset();
+        elsewhere.reset();
+    }
 
     // Named as the logo and the picture, or in the text as a picture or a
     // table's background, a FIFO, a folder, a link to a device, an SVG or a
@@ -690,6 +884,317 @@ private slots:
         box->paste();
         QVERIFY(box->toPlainText().contains(QStringLiteral("听力中心")));
         QVERIFY(!box->document()->rootFrame()->childFrames().isEmpty());
+    }
+
+    // A stored picture path is read as it stands while anything is in its
+    // place; gone, it is read from the current configuration folder only
+    // when it names a copy the station made (its name form, in a folder
+    // named as the station names its configuration folder).
+    void storedPathIsFollowedOnlyForTheStationsOwnCopies_data()
+    {
+        QTest::addColumn<QString>("stored"); // under the old home, unless relative
+        QTest::addColumn<QString>("inOld"); // what is at the stored path
+        QTest::addColumn<QString>("inCurrent"); // what is under its name in the current folder
+        QTest::addColumn<bool>("followed");
+        const QString copy = QStringLiteral("config/0123456789abcdef0123456789abcdef.png");
+        QTest::newRow("own copy, old folder gone") << copy << "" << "file" << true;
+        QTest::newRow("own copy of upper-case digits")
+            << "config/0123456789ABCDEF0123456789ABCDEF.png" << "" << "file" << true;
+        QTest::newRow("own copy, a FIFO in the current folder") << copy << "" << "fifo" << true;
+        QTest::newRow("own copy, in neither folder") << copy << "" << "" << false;
+        QTest::newRow("own copy, stored path there") << copy << "file" << "file" << false;
+        QTest::newRow("own copy, a dangling link at the stored path") << copy << "link" << "file" << false;
+        QTest::newRow("copy name outside a configuration folder")
+            << "pictures/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
+        QTest::newRow("copy name in a folder named Config")
+            << "Config/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
+        QTest::newRow("name not in the copy form") << "config/logo-mine.png" << "" << "file" << false;
+        QTest::newRow("31 digits") << "config/0123456789abcdef0123456789abcde.png" << "" << "file" << false;
+        QTest::newRow("the copy's digits as a JPEG")
+            << "config/0123456789abcdef0123456789abcdef.jpg" << "" << "file" << false;
+        QTest::newRow("relative name") << "relative:" + copy << "" << "file" << false;
+    }
+    void storedPathIsFollowedOnlyForTheStationsOwnCopies()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, inOld);
+        QFETCH(QString, inCurrent);
+        QFETCH(bool, followed);
+        elsewhere = std::make_unique<QTemporaryDir>();
+        const QDir oldHome(QDir(elsewhere->path()).filePath(QStringLiteral("old")));
+        const QString relative = QStringLiteral("relative:");
+        stored = stored.startsWith(relative) ? stored.mid(relative.size()) : oldHome.filePath(stored);
+        if (!inOld.isEmpty())
+            QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+        if (inOld == QLatin1String("file"))
+            QVERIFY(HostilePictures::writeSolid(stored, 8, 8, LogoColour));
+        else if (inOld == QLatin1String("link"))
+            QVERIFY(QFile::link(oldHome.filePath(QStringLiteral("nowhere.png")), stored));
+        const QString current = QDir(AppGlobals::configDir).filePath(QFileInfo(stored).fileName());
+        if (inCurrent == QLatin1String("file"))
+            QVERIFY(HostilePictures::writeSolid(current, 8, 8, OtherColour));
+        else if (inCurrent == QLatin1String("fifo"))
+            QVERIFY(HostilePictures::makeFifo(current));
+        QCOMPARE(PictureCopies::fileToRead(stored), followed ? current : stored);
+        // Named in a text: by its path or by a file: URL.
+        const QUrl path(stored);
+        QCOMPARE(PictureCopies::nameToRead(path), followed ? QUrl::fromLocalFile(current) : path);
+        if (QDir::isAbsolutePath(stored)) {
+            const QUrl url = QUrl::fromLocalFile(stored);
+            QCOMPARE(PictureCopies::nameToRead(url), followed ? QUrl::fromLocalFile(current) : url);
+        }
+    }
+
+    // A data folder copied to another path with the old one removed: every
+    // kind of report draws the logo, the picture and the text's picture the
+    // station copied, read from the configuration folder it now has.
+    void movedHomeDrawsItsPicturesOnEveryReport_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pure-tone report") << "puretone";
+        QTest::newRow("noise-deafness report") << "onid";
+        QTest::newRow("OAE report") << "oae";
+    }
+    void movedHomeDrawsItsPicturesOnEveryReport()
+    {
+        QFETCH(QString, kind);
+        Moved moved;
+        moveSavedHead(&moved);
+        if (QTest::currentTestFailed())
+            return;
+        const TestInfo test = kind == QLatin1String("puretone") ? samplePureToneTest()
+                              : kind == QLatin1String("onid")   ? sampleOnidTest()
+                                                                : sampleOaeTest();
+        NReport page(test.testDevCategroy, false, test.subType, nullptr);
+        page.setReportData(sampleSubject(), test);
+        auto *head = page.findChild<NReportHead *>();
+        QVERIFY(head);
+        const QImage shown = page.grab(QRect(0, 0, NReport::PageWidth, head->headHeight())).toImage();
+        shown.save(QDir(testOutputDir()).filePath(QStringLiteral("moved_home_%1.png").arg(kind)));
+        const HeadShown drawn = headShown(shown);
+        QVERIFY2(drawn.whole(1), drawn.text().constData());
+    }
+
+    // In the moved data folder the head editor's miniature shows the three
+    // pictures, and its text box the text's picture.
+    void movedHomeDrawsItsPicturesInTheEditor()
+    {
+        Moved moved;
+        moveSavedHead(&moved);
+        if (QTest::currentTestFailed())
+            return;
+        NDialog dialog(nullptr);
+        auto *editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        QVERIFY(previewSettles(editor));
+        auto *frame = editor->findChild<QWidget *>(QStringLiteral("frameHead"));
+        QVERIFY(frame);
+        const QImage miniature = editor->grab(frame->geometry()).toImage();
+        auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        const QImage boxShown = box->grab().toImage();
+        miniature.save(QDir(testOutputDir()).filePath(QStringLiteral("moved_home_miniature.png")));
+        // The miniature draws the page at about a third of its size.
+        const HeadShown drawn = headShown(miniature);
+        QVERIFY2(drawn.whole(0.3), drawn.text().constData());
+        QVERIFY(pixelsOf(boxShown, TextPictureColour) >= 50 * 50);
+    }
+
+    // The checking program reads the picture the station will draw: the
+    // copy in the current configuration folder, for a text that names it in
+    // the folder where it was made.
+    void movedHomeCheckReadsThePictureTheStationDraws()
+    {
+        Moved moved;
+        moveSavedHead(&moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString copy = QDir(AppGlobals::configDir).filePath(moved.textPicture);
+        const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(inotify >= 0);
+        const auto closeWatch = qScopeGuard([inotify] { ::close(inotify); });
+        QVERIFY(::inotify_add_watch(inotify, QFile::encodeName(copy).constData(), IN_OPEN | IN_ACCESS) >= 0);
+        // A text not judged before: the check runs.
+        const QString html = QStringLiteral("<p>听力中心 %1<img src=\"%2\"></p>")
+                                 .arg(newUuidText(), QDir(moved.oldConfig).filePath(moved.textPicture));
+        const int started = HeadCheck::checksStarted();
+        QCOMPARE(HeadCheck::verdictOf(html, NReportHead::textFont(), NReportHead::textWidths()),
+                 HeadCheck::Verdict::Rich);
+        QCOMPARE(HeadCheck::checksStarted(), started + 1);
+        const quint32 seen = eventsSeen(inotify);
+        QVERIFY2(seen & IN_OPEN, qPrintable(QString::number(seen, 16)));
+        QVERIFY2(seen & IN_ACCESS, qPrintable(QString::number(seen, 16)));
+    }
+
+    // The next Save in the moved data folder keeps every picture: an
+    // untouched text is stored byte for byte, a changed one names the copy
+    // where it is now; the logo and the picture are copied afresh into the
+    // current folder and the copies they replace there go.
+    void movedHomeSaveKeepsItsPictures_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("text untouched") << false;
+        QTest::newRow("text changed") << true;
+    }
+    void movedHomeSaveKeepsItsPictures()
+    {
+        QFETCH(bool, changed);
+        Moved moved;
+        moveSavedHead(&moved);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            NDialog dialog(nullptr);
+            auto *editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            if (changed) {
+                auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+                QTextCursor end(box->document());
+                end.movePosition(QTextCursor::End);
+                end.insertText(QStringLiteral("复查"));
+            }
+            click(editor, "btnSave");
+        }
+        SettingsFile ini(categoryIniPath('A'));
+        const QString logo = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+        const QString picture = ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString();
+        const QString text = ini.value(QStringLiteral("Report_Head/Text")).toString();
+        QVERIFY2(NReportHead::isOwnPictureCopy(logo), qPrintable(logo));
+        QVERIFY2(NReportHead::isOwnPictureCopy(picture), qPrintable(picture));
+        QCOMPARE(middleOf(logo), QColor(LogoColour));
+        QCOMPARE(middleOf(picture), QColor(PictureColour));
+        const QString textPicture = QDir(changed ? AppGlobals::configDir : moved.oldConfig)
+                                        .filePath(moved.textPicture);
+        if (changed) {
+            QVERIFY(text.contains(QStringLiteral("复查")));
+            QCOMPARE(textPictures(text), QStringList{textPicture});
+        } else {
+            QCOMPARE(text, moved.text);
+        }
+        // The text's picture is not copied again; the logo's and the
+        // picture's old copies are gone from the current folder.
+        QStringList expected{QFileInfo(logo).fileName(), QFileInfo(picture).fileName(), moved.textPicture};
+        expected.sort();
+        QCOMPARE(ownCopiesIn(AppGlobals::configDir), expected);
+        // Opened again, the head shows them all.
+        NReportHead head('A', 0);
+        const HeadShown drawn = headShown(head.grab().toImage());
+        QVERIFY2(drawn.whole(1), drawn.text().constData());
+    }
+
+    // A data folder copied with the old one still there: the stored paths
+    // are read as they stand, and Save removes no copy in the old folder,
+    // nor the unread copies in the current one.
+    void copiedHomeReadsAndKeepsTheOldFolder()
+    {
+        saveHeadWithPictures();
+        if (QTest::currentTestFailed())
+            return;
+        Moved moved;
+        moveHome(true, &moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString currentLogo = QDir(AppGlobals::configDir).filePath(moved.logo);
+        QVERIFY(HostilePictures::writeSolid(currentLogo, 300, 300, OtherColour));
+        {
+            NReportHead head('A', 0);
+            const QColor logo = insideOf(head, head.logoEdit());
+            QCOMPARE(logo, QColor(LogoColour));
+        }
+        {
+            NDialog dialog(nullptr);
+            auto *editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            click(editor, "btnSave");
+        }
+        for (const QString &name : {moved.logo, moved.picture, moved.textPicture}) {
+            QVERIFY2(QFile::exists(QDir(moved.oldConfig).filePath(name)), qPrintable(name));
+            QVERIFY2(QFile::exists(QDir(AppGlobals::configDir).filePath(name)), qPrintable(name));
+        }
+        SettingsFile ini(categoryIniPath('A'));
+        const QString logo = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
+        QVERIFY(NReportHead::isOwnPictureCopy(logo));
+        QCOMPARE(middleOf(logo), QColor(LogoColour));
+    }
+
+    // In a moved data folder a stored name the station did not make is not
+    // looked for in the current configuration folder: its placeholder is
+    // drawn, the log names the stored path, and Save leaves the file of that
+    // name alone. The station's own copy is found, and replaced at Save.
+    void onlyTheStationsOwnCopiesAreFollowed_data()
+    {
+        QTest::addColumn<QString>("stored"); // under the old home
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("own copy") << "config/0123456789abcdef0123456789abcdef.png" << true;
+        QTest::newRow("name not in the copy form") << "config/my-logo.png" << false;
+        QTest::newRow("copy name outside a configuration folder")
+            << "pictures/0123456789abcdef0123456789abcdef.png" << false;
+    }
+    void onlyTheStationsOwnCopiesAreFollowed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, followed);
+        stored = file(stored);
+        QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+        QVERIFY(HostilePictures::writeSolid(stored, 300, 300, LogoColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 4);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), stored);
+        Moved moved;
+        moveHome(false, &moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString current = QDir(AppGlobals::configDir).filePath(QFileInfo(stored).fileName());
+        QVERIFY(HostilePictures::writeSolid(current, 300, 300, OtherColour));
+        if (!followed)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QStringLiteral("report logo picture %1 not used: not a regular file")
+                                     .arg(stored)
+                                     .toUtf8()
+                                     .constData());
+        NReportHead head('A', 0);
+        const QColor logo = insideOf(head, head.logoEdit());
+        if (followed)
+            QCOMPARE(logo, QColor(OtherColour));
+        else
+            QVERIFY2(logo.lightness() > 96 && logo.lightness() < 160, qPrintable(logo.name()));
+        QVERIFY(head.save());
+        QCOMPARE(QFile::exists(current), !followed);
+        QCOMPARE(head.logoFileName().isEmpty(), !followed);
+    }
+
+    // The copy found in the current configuration folder passes the checks
+    // every picture passes: a FIFO in its place, as the logo or a picture of
+    // the text, is never waited on; the placeholder is drawn, the text's
+    // picture taken out, and the log names the file read and why.
+    void copyFoundInTheCurrentFolderIsCheckedAsAnyPicture()
+    {
+        const QString name = QStringLiteral("0123456789abcdef0123456789abcdef.png");
+        const QString stored = QDir(AppGlobals::configDir).filePath(name);
+        QVERIFY(HostilePictures::writeSolid(stored, 300, 300, LogoColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 4);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), stored);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                                QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(stored));
+        Moved moved;
+        moveHome(false, &moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString current = QDir(AppGlobals::configDir).filePath(name);
+        QVERIFY(QFile::remove(current));
+        QVERIFY(HostilePictures::makeFifo(current));
+        for (const char *use : {"report logo", "head text"})
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QStringLiteral("%1 picture %2 not used: not a regular file")
+                                     .arg(QLatin1String(use), current)
+                                     .toUtf8()
+                                     .constData());
+        HostilePictures::FifoWatch watch(current);
+        NReportHead head('A', 0);
+        const QColor logo = insideOf(head, head.logoEdit());
+        QVERIFY2(watch.finish(), "the head waited on the FIFO");
+        QVERIFY2(logo.lightness() > 96 && logo.lightness() < 160, qPrintable(logo.name()));
+        QVERIFY(head.textEdit()->toPlainText().contains(QStringLiteral("听力中心")));
+        QVERIFY(!head.textEdit()->toHtml().contains(QStringLiteral("<img")));
     }
 };
 

@@ -1,15 +1,18 @@
 // The real station with a report head whose text names two pictures: a small
 // blue one and a red one just over the picture limit, both plain PNGs that
 // decode. The device settings page composes its report preview with the
-// words and the small picture, and without the large one.
+// words and the small picture, and without the large one. A data folder
+// moved to another path keeps the head's pictures on the reports.
 
 #include "StationDatabase.h"
 #include "TonvelaRunner.h"
+#include "common/GlobalHelpers.h"
 #include "common/HostilePictures.h"
 #include "common/PictureFile.h"
 #include "common/SettingsFile.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QUrl>
 #include <QtTest>
@@ -42,6 +45,21 @@ QRect areaOf(const QImage &image, QRgb colour, int *count)
         }
     }
     return area;
+}
+
+// The pixels of a part of the picture within tolerance of the colour.
+int pixelsNear(const QImage &image, const QRect &part, QRgb colour, int tolerance)
+{
+    int count = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) <= tolerance
+                     && std::abs(qGreen(p) - qGreen(colour)) <= tolerance
+                     && std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -162,6 +180,89 @@ private slots:
         int red = 0;
         areaOf(shown, qRgb(255, 0, 0), &red);
         QCOMPARE(red, 0);
+    }
+
+    // A station's data folder copied to another path with the old one
+    // removed (a backup put back on a new computer): the station started on
+    // the copy exports a report that shows the logo, the picture and the
+    // head text's picture it had copied beside its settings, where the
+    // grey placeholders would be without them.
+    void movedDataFolderKeepsTheHeadPictures()
+    {
+        TonvelaRunner runner;
+        const QDir top(runner.home());
+        const QString oldHome = top.filePath(QStringLiteral("station"));
+        const QString newHome = top.filePath(QStringLiteral("new-disk/station"));
+        const QDir oldConfig(QDir(oldHome).filePath(QStringLiteral("config")));
+        QVERIFY(QDir().mkpath(oldConfig.path()));
+        {
+            SettingsFile system(oldConfig.filePath(QStringLiteral("system.ini")));
+            system.setValue(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
+            QVERIFY(system.flush());
+        }
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), oldHome);
+        QCOMPARE(runner.run(), 0);
+        QVERIFY(StationDatabase(oldHome).storeDoctorSubjectAndTest());
+        // The head's pictures as the station copies them: PNGs named by 32
+        // hexadecimal digits in its configuration folder, named by path.
+        const QString logo = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
+        const QString picture = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
+        const QString textPicture = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
+        QVERIFY(HostilePictures::writeSolid(logo, 300, 300, qRgb(220, 0, 0)));
+        QVERIFY(HostilePictures::writeSolid(picture, 900, 300, qRgb(0, 160, 0)));
+        QVERIFY(HostilePictures::writeSolid(textPicture, 80, 80, qRgb(0, 0, 220)));
+        {
+            SettingsFile ini(oldConfig.filePath(QStringLiteral("audiometer.ini")));
+            ini.setValue(QStringLiteral("Report_Head/HeadMode"), 5);
+            ini.setValue(QStringLiteral("Report_Head/Logo_FileName"), logo);
+            ini.setValue(QStringLiteral("Report_Head/Pictrue_FileName"), picture);
+            ini.setValue(QStringLiteral("Report_Head/Text"),
+                         QStringLiteral("<p>听力中心<img src=\"%1\" />检查报告</p>").arg(textPicture));
+            QVERIFY(ini.flush());
+        }
+        QVERIFY(top.mkpath(QStringLiteral("new-disk")));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), oldHome, newHome}), 0);
+        QVERIFY(QDir(oldHome).removeRecursively());
+
+        runner.setEnv(QStringLiteral("TONVELA_HOME"), newHome);
+        runner.newOutput();
+        const QString pdf = top.filePath(QStringLiteral("report.pdf"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_RECORD"), QStringLiteral("1"));
+        runner.setEnv(QStringLiteral("TONVELA_PROBE_EXPORT"), pdf);
+        QCOMPARE(runner.run(QStringList(), 120000), 0);
+        QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
+        QVERIFY(QFileInfo(pdf).isFile());
+        // Read back as a reader of the PDF sees it.
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                      QStringLiteral("-singlefile"), pdf,
+                      QDir(runner.output()).filePath(QStringLiteral("report"))});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        runner.keepOutput(QStringLiteral("report.png"), QStringLiteral("shell_moved_home_report.png"));
+        const QImage page(QDir(runner.output()).filePath(QStringLiteral("report.png")));
+        QVERIFY(!page.isNull());
+        // The head: the page's top quarter (the audiograms below draw red and
+        // blue).
+        const QRect head(0, 0, page.width(), page.height() / 4);
+        const int red = pixelsNear(page, head, qRgb(220, 0, 0), 24);
+        const int green = pixelsNear(page, head, qRgb(0, 160, 0), 24);
+        const int blue = pixelsNear(page, head, qRgb(0, 0, 220), 24);
+        const int grey = pixelsNear(page, head, qRgb(127, 127, 127), 16);
+        qInfo("page %dx%d: head red %d, green %d, blue %d, grey %d pixels", page.width(),
+              page.height(), red, green, blue, grey);
+        // At 50 dpi the logo's box is about 80 pixels square, the picture's
+        // about 300 by 80, the text's picture about 30 square.
+        QVERIFY(red >= 60 * 60);
+        QVERIFY(green >= 200 * 60);
+        QVERIFY(blue >= 25 * 25);
+        QVERIFY(grey < 20 * 20);
+        // The stored names stay as they were.
+        SettingsFile ini(QDir(newHome).filePath(QStringLiteral("config/audiometer.ini")));
+        QCOMPARE(ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString(), logo);
     }
 };
 
