@@ -4,6 +4,8 @@
 #include "DeviceTestSupport.h"
 #include "LinkTestSupport.h"
 
+#include <QSerialPort>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -138,22 +140,33 @@ private slots:
     void silentDeviceTimesOutAndPortReopens()
     {
         QVERIFY(startDevice(DeviceSN, {"silent 1000"}));
+        // Each tick of the link's own 500 ms timer, as it left the port: with a
+        // poll on its way ('p') or none ('.'). Counted in ticks, a busy machine
+        // that runs them late changes nothing.
         startLink();
+        QString ticks;
+        auto *port = link->findChild<QSerialPort *>();
+        QVERIFY(port);
+        int tickers = 0;
+        for (QTimer *timer : link->findChildren<QTimer *>()) {
+            if (timer->isActive() && !timer->isSingleShot() && timer->interval() == 500) {
+                connect(timer, &QTimer::timeout, this,
+                        [&ticks, port] { ticks += port->bytesToWrite() > 0 ? 'p' : '.'; });
+                ++tickers;
+            }
+        }
+        QCOMPARE(tickers, 1);
         QVERIFY(waitForState("-" + TimedOut, 20000));
         QCOMPARE(link->failureCount(), 1); // waiting for the first answer is no failure
         QVERIFY(QTest::qWaitFor([&] { return stateTexts().count("-" + Waiting) == 2; }, 30000));
         QCOMPARE(stateTexts(), (QStringList{"-" + Waiting, "-" + TimedOut, "-" + Waiting}));
         QCOMPARE(link->failureCount(), 1);
 
-        // Eleven polls, then one tick spent on reopening the port: the longest
-        // pause between polls is the one after the eleventh.
+        // Eleven polls, then one tick spent on reopening the port.
         QVERIFY(sim->waitForLines(QStringLiteral("poll "), 12, 30000));
-        const QList<qint64> t = sim->times(QStringLiteral("poll"));
-        QList<qint64> pauses;
-        for (int i = 1; i < 12; ++i)
-            pauses << t[i] - t[i - 1];
-        QCOMPARE(pauses.indexOf(*std::max_element(pauses.cbegin(), pauses.cend())), 10);
-        QVERIFY2(pauses[10] >= 800, qPrintable(QString::number(pauses[10])));
+        const int firstPoll = int(ticks.indexOf(QLatin1Char('p')));
+        QVERIFY2(firstPoll >= 0, qPrintable(ticks));
+        QCOMPARE(ticks.mid(firstPoll, 13), QStringLiteral("ppppppppppp.p"));
 
         // The device answers again on the reopened port.
         QVERIFY(sim->command({"clear"}));

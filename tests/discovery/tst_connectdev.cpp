@@ -1,13 +1,13 @@
 // Device discovery: the first search, arrivals and removals, the probe queue
 // and the link's port, with simulated devices on registered pseudo-terminals.
 #include "SimulatedPort.h"
+#include "StopTimes.h"
 
 #include "device/NConnectDev.h"
 #include "device/NSerialPort.h"
 #include "device/PollingPortMonitor.h"
 #include "device/UdevPortMonitor.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -248,12 +248,12 @@ void TestConnectDev::closingDuringProbeEndsQuickly()
     NConnectDev *dev = newDiscovery();
     dev->startSearch('A', true);
     QVERIFY(silent.device()->waitForLines(QStringLiteral("poll"), 1, 10000));
+    QCOMPARE(silent.device()->lines(QStringLiteral("poll")).size(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
+    const auto stop = timeTheStop(dev);
     delete dev;
     discovery = nullptr;
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    verifyProbeCutShort(silent.device(), *stop);
 }
 
 void TestConnectDev::deviceEventReachesDiscovery()

@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "PageLook.h"
 #include "SimulatedPort.h"
+#include "StopTimes.h"
 #include "storage_schema/DatabaseFixture.h"
 
 #include "common/AppGlobals.h"
@@ -17,7 +18,6 @@
 #include "storage/DatabaseSchema.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -345,11 +345,11 @@ void TestDevicePage::closingDuringProbeEndsQuickly()
     silent.plugIn();
     newPage();
     QVERIFY(silent.device()->waitForLines(QStringLiteral("poll"), 1, 10000));
-    QElapsedTimer clock;
-    clock.start();
+    QCOMPARE(silent.device()->lines(QStringLiteral("poll")).size(), 1);
+    const auto stop = timeTheStop(page->connectDevice());
     delete page;
     page = nullptr;
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    verifyProbeCutShort(silent.device(), *stop);
 }
 
 void TestDevicePage::renderPage_data()

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -65,6 +66,14 @@ private:
     QThread *thread = nullptr;
     NSearchDevice *searcher = nullptr;
     QSignalSpy *results = nullptr;
+    // The prober's own moments, taken in its thread: when its call began, when
+    // it reported and when its thread ended. A busy machine delays the test
+    // around them (starting and ending simulators, handing results over), not
+    // the station's waits between them.
+    QElapsedTimer sinceInit;
+    std::atomic<qint64> callBeganMs{-1};
+    std::atomic<qint64> reportedMs{-1};
+    std::atomic<qint64> threadEndedMs{-1};
 };
 
 void TestSearchDevice::init()
@@ -73,6 +82,12 @@ void TestSearchDevice::init()
     searcher = new NSearchDevice;
     searcher->moveToThread(thread);
     results = new QSignalSpy(searcher, &NSearchDevice::signal_connectResult);
+    sinceInit.start();
+    callBeganMs = reportedMs = threadEndedMs = -1;
+    connect(searcher, &NSearchDevice::signal_connectResult, searcher,
+            [this] { reportedMs = sinceInit.elapsed(); }, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, [this] { threadEndedMs = sinceInit.elapsed(); },
+            Qt::DirectConnection);
     thread->start();
 }
 
@@ -105,6 +120,8 @@ bool TestSearchDevice::startDevice(char category, const QStringList &script)
 
 void TestSearchDevice::startProbe(char category, const QString &port)
 {
+    QMetaObject::invokeMethod(searcher, [this] { callBeganMs = sinceInit.elapsed(); },
+                              Qt::QueuedConnection);
     QMetaObject::invokeMethod(searcher, "onTryToConnect", Qt::QueuedConnection,
                               Q_ARG(char, category), Q_ARG(QString, port));
 }
@@ -244,14 +261,13 @@ void TestSearchDevice::portThatCannotBeOpened()
         QVERIFY(holder.open(QIODevice::ReadWrite));
     }
 
-    QElapsedTimer clock;
-    clock.start();
     startProbe('A', port);
     const ProbeResult result = waitForResult();
     QVERIFY(!result.ok);
     QCOMPARE(result.text, QStringLiteral("无法打开该串口"));
-    // Refused at once: no attempt, no reading window.
-    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    // Refused at once: no attempt, no reading window of 3000 ms.
+    const qint64 refusedMs = reportedMs - callBeganMs;
+    QVERIFY2(callBeganMs >= 0 && refusedMs < 2500, qPrintable(QString::number(refusedMs)));
     QVERIFY(device->lines(QStringLiteral("poll")).isEmpty());
 }
 
@@ -260,17 +276,17 @@ void TestSearchDevice::portRemovedDuringProbe()
     QVERIFY(startDevice('A', {"silent 10"}));
     startProbe('A', pty->stationEnd());
     QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
-    QElapsedTimer clock;
-    clock.start();
-    device.reset();
+    const qint64 removedMs = sinceInit.elapsed();
     pty.reset();
 
     const ProbeResult result = waitForResult();
     QVERIFY(result.finished);
     QVERIFY(!result.ok);
     QCOMPARE(result.text, QStringLiteral("设备响应超时"));
-    // The probe ends in the window it was in, without its second attempt.
-    QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+    // The probe sees the loss when its 500 ms wait ends and stops in the window
+    // it was in; one that waits on sits out its 3000 ms window and tries again.
+    const qint64 endedMs = reportedMs - removedMs;
+    QVERIFY2(endedMs < 2000, qPrintable(QString::number(endedMs)));
 }
 
 void TestSearchDevice::stopDuringProbeEndsQuickly()
@@ -278,12 +294,20 @@ void TestSearchDevice::stopDuringProbeEndsQuickly()
     QVERIFY(startDevice('A', {"silent 10"}));
     startProbe('A', pty->stationEnd());
     QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
-    QElapsedTimer clock;
-    clock.start();
+    QCOMPARE(device->lines(QStringLiteral("poll")).size(), 1);
+    const qint64 askedMs = sinceInit.elapsed();
     thread->requestInterruption();
     thread->quit();
     QVERIFY(thread->wait(10000));
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Ended in its first attempt: the device, its input all read, never saw
+    // the second attempt's poll that a probe deaf to the request sends after
+    // its 3000 ms window.
+    QVERIFY(device->command({}));
+    QCOMPARE(device->lines(QStringLiteral("poll")).size(), 1);
+    // At its next look: one 500 ms wait, which a machine five times slower
+    // stretches to about 2.5 s, well short of the window and the attempt ahead.
+    const qint64 stoppedMs = threadEndedMs - askedMs;
+    QVERIFY2(stoppedMs < 4000, qPrintable(QString::number(stoppedMs)));
 }
 
 QTEST_MAIN(TestSearchDevice)

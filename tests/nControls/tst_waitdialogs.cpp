@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -128,10 +129,12 @@ void TestWaitDialogs::noticeCoversGivenParent()
 void TestWaitDialogs::zeroSecondsPreparesWaitingNotice()
 {
     StandInMainWindow window;
-    QElapsedTimer clock;
-    clock.start();
+    // Prepared, not run: no event loop turns inside the constructor, however
+    // long it takes.
+    bool loopTurned = false;
+    QTimer::singleShot(0, &window, [&] { loopTurned = true; });
     NTimedDialog notice(QStringLiteral("正在同步时间"), 0, nullptr);
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(!loopTurned);
     QVERIFY(!notice.isVisible());
     auto *waiting = notice.findChild<QLabel *>(QStringLiteral("labelWaiting"));
     QVERIFY(waiting->isVisibleTo(&notice));

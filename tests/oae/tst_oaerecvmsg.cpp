@@ -333,9 +333,17 @@ private slots:
         page.onOAEReturnInfo(true, {recordA("1")});
         QTest::qWait(1000);
         QMetaObject::invokeMethod(&page, "on_btnRecv_clicked");
-        // Past the first request's deadline: the second wait is still on.
-        QTest::qWait(800);
-        QVERIFY(page.isReceiving());
+        // Past the first request's deadline (due 500 ms from here at most), not
+        // yet at the second's (1500 ms): the event loop fires timers in the
+        // order they fall due, however late a busy machine runs it.
+        bool looked = false;
+        bool stillReceiving = false;
+        QTimer::singleShot(1000, &page, [&] {
+            stillReceiving = page.isReceiving();
+            looked = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(looked, 30000);
+        QVERIFY(stillReceiving);
         page.onOAEReturnInfo(true, {recordA("2", "2020-01-03 14:06")});
         QCOMPARE(page.notices, (QStringList{"接收完成", "接收完成"}));
         QCOMPARE(storedCount(), 2);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 struct Outcome {
@@ -20,6 +22,9 @@ struct Outcome {
     QString reason;
     int emissions = 0;
     qint64 elapsedMs = 0;
+    // From the worker's start on the call to its answer, in its own thread: a
+    // busy machine delays handing the call and the answer over, not this.
+    qint64 workerMs = -1;
 };
 
 // Runs one test the way the settings page does: a new worker in a new
@@ -31,9 +36,14 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     worker->setDriverName(driver);
     worker->moveToThread(&thread);
     QSignalSpy spy(worker, &NTestConnct::signal_testFinish);
-    thread.start();
     QElapsedTimer clock;
+    std::atomic<qint64> beganMs{-1};
+    std::atomic<qint64> answeredMs{-1};
+    QObject::connect(worker, &NTestConnct::signal_testFinish, worker,
+                     [&] { answeredMs = clock.elapsed(); }, Qt::DirectConnection);
+    thread.start();
     clock.start();
+    QMetaObject::invokeMethod(worker, [&] { beganMs = clock.elapsed(); }, Qt::QueuedConnection);
     call(worker);
     Outcome outcome;
     outcome.finished = spy.wait(20000) || !spy.isEmpty();
@@ -41,6 +51,8 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     thread.quit();
     thread.wait();
     outcome.emissions = spy.count();
+    if (beganMs >= 0 && answeredMs >= 0)
+        outcome.workerMs = answeredMs - beganMs;
     if (!spy.isEmpty()) {
         outcome.succeeded = spy.first().first().toBool();
         outcome.reason = spy.first().at(1).toString();
@@ -108,7 +120,8 @@ private slots:
         const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), port);
         QVERIFY(o.finished);
         QVERIFY(!o.succeeded);
-        QVERIFY2(o.elapsedMs < 2000, qPrintable(QString::number(o.elapsedMs)));
+        // Refused at once, far inside the 5 s time-out.
+        QVERIFY2(o.workerMs >= 0 && o.workerMs < 2000, qPrintable(QString::number(o.workerMs)));
         QVERIFY2(o.reason.contains(QStringLiteral("连接被拒绝")), qPrintable(o.reason));
     }
 

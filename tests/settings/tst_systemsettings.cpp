@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -740,17 +739,25 @@ private slots:
         f.dialog.show();
 
         QString shown;
-        qint64 shownMs = -1;
-        QElapsedTimer clock;
+        bool closed = false;
+        bool openPastItsTime = false;
         PageVisit noticeShown;
         PageVisit waitingShown;
         const auto watchNotice = [&] {
             noticeShown = onPage("NTimedDialog", [&](QWidget *box) {
                 // A long notice is broken into lines where it would not fit.
                 shown = child<QLabel>(box, "label")->text().remove(QLatin1Char('\n'));
-                clock.start();
-                connect(static_cast<QDialog *>(box), &QDialog::finished, box,
-                        [&] { shownMs = clock.elapsed(); });
+                auto *dialog = static_cast<QDialog *>(box);
+                connect(dialog, &QDialog::finished, box, [&] { closed = true; });
+                // The notice's own 2 s timer against one of 2.5 s started here,
+                // after it: the event loop fires the one due first first, however
+                // late a busy machine lets it run, so a notice kept longer (its
+                // reading time, 3 s for the long reason) is still open then.
+                QTimer::singleShot(2500, dialog, [&, dialog] {
+                    openPastItsTime = dialog->isVisible();
+                    if (openPastItsTime)
+                        dialog->reject();
+                });
             });
         };
         bool answering = false;
@@ -772,7 +779,8 @@ private slots:
         if (late)
             QVERIFY2(waitingShown.happened(), "no waiting dialog");
         QCOMPARE(shown, notice);
-        QVERIFY2(shownMs >= 0 && shownMs < 3000, qPrintable(QString::number(shownMs)));
+        QVERIFY(closed);
+        QVERIFY2(!openPastItsTime, "the notice stayed past its two seconds");
         QCOMPARE(child<QLabel>(f.page, "labelConnectIcon")->property("Icon").toString(), icon);
         if (late) {
             QVERIFY(answering);
