@@ -165,6 +165,7 @@ private slots:
     void floodOfUnmatchedRepliesIsCounted();
     void foreignQueryReplyIsIgnored();
     void requestsBeforeTheLinkFailAtOnce();
+    void answersSentJustBeforeTheStopComeWithIt();
     void linesWhileTheLinkIsDown_data();
     void linesWhileTheLinkIsDown();
     void peerClosingAfterEachAnswerGetsEachTestOnce_data();
@@ -1150,6 +1151,32 @@ void TestHl7Link::requestsBeforeTheLinkFailAtOnce()
     QCOMPARE(Message::field(first.segment(QStringLiteral("OBR")), 21), QStringLiteral("MARK"));
     QVERIFY(waitCount(link->uploads, 2, 30000));
     QCOMPARE(link->uploads.at(1).at(0).toBool(), true);
+}
+
+
+// The harness's stop hands over what the worker sent until its thread
+// ended, so rows may count the answers right after a stop: each request
+// answered at once before the link came is there, once, with no event
+// loop run in between.
+void TestHl7Link::answersSentJustBeforeTheStopComeWithIt()
+{
+    link = new Hl7Link(peer->port(), QStringLiteral("127.0.0.1"), false);
+    for (quintptr token = 1; token <= 3; ++token)
+        link->upload(subject(), pureToneTest(), token);
+    link->lookUp(QStringLiteral("S1"));
+    link->lookUp(QStringLiteral("S2"));
+    // Every request has been answered in the worker's thread when this
+    // returns; the answers wait in this thread's queue.
+    QVERIFY(QMetaObject::invokeMethod(link->worker, [] {}, Qt::BlockingQueuedConnection));
+    QCOMPARE(link->uploads.size() + link->subjects.size(), 0);
+    link->stop();
+    QCOMPARE(link->uploads.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(tokenOf(link->uploads.at(i).at(1)), taskToken(quintptr(i + 1)));
+    QCOMPARE(link->subjects.size(), 2);
+    QCOMPARE(link->subjects.at(1).at(1).value<SubjectInfo>().subjectNum, QStringLiteral("S2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(link->uploads.size() + link->subjects.size(), 5);
 }
 
 

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <ctime>
 #include <random>
 
 namespace {
@@ -273,10 +274,16 @@ void TestMllpReceiver::randomInput()
     const auto between = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    QElapsedTimer clock;
-    clock.start();
+    // Two seconds of this thread's work, as many rounds on a busy machine
+    // as on an idle one.
+    const auto cpuMs = [] {
+        timespec used {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+    };
+    const qint64 start = cpuMs();
     int goodFrames = 0;
-    while (clock.elapsed() < 2000) {
+    while (cpuMs() - start < 2000) {
         MllpReceiver receiver(limit);
         QByteArray stream;
         QList<QByteArray> expected;

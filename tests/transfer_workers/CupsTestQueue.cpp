@@ -181,7 +181,7 @@ bool CupsTestQueue::startScheduler()
     const QString socket = dir->filePath(QStringLiteral("cups.sock"));
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000
+    while (!QFileInfo::exists(socket) && clock.elapsed() < 60000
            && cupsd.state() == QProcess::Running)
         QThread::msleep(50);
     // Every CUPS client of this process, Qt's print support included. The

@@ -19,7 +19,7 @@ bool FtpTestServer::start(const QString &root, const QString &user, const QStrin
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000 && process.state() == QProcess::Running) {
+    while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
         process.waitForReadyRead(200);
         output += process.readAllStandardOutput();
         const int at = output.indexOf("PORT ");

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <ctime>
 #include <memory>
 
 // A channel worker in a thread of its own, as the transfer page runs it.
@@ -22,6 +23,22 @@ public:
     template <class... Args> void invoke(const char *slot, Args... args)
     {
         QMetaObject::invokeMethod(worker, slot, Qt::QueuedConnection, args...);
+    }
+
+    // CPU time the worker's thread has used, read in that thread once it has
+    // done what it was asked before.
+    qint64 cpuMs()
+    {
+        qint64 ms = -1;
+        QMetaObject::invokeMethod(
+            worker,
+            [&ms] {
+                timespec used {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+                ms = qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+            },
+            Qt::BlockingQueuedConnection);
+        return ms;
     }
 
     // Milliseconds it took the thread to end.

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The fetch and the import of ten thousand subjects take about ten seconds
+// of the worker's CPU time (more under the sanitizers); an import that grew
+// with the square of the subjects, or took ten times its work, is far past.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 ImportCpuMs = 3 * 30000;
+#else
+constexpr qint64 ImportCpuMs = 30000;
+#endif
+
 QStringList fullNameColumns()
 {
     return {"ID", "FullName", "FullName", "", "BDate", "", "", "", "", "", ""};
@@ -514,14 +523,20 @@ void TestDbCommunicate::importOfTenThousandSubjects()
     NDBCommunicate *worker = newWorker();
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
-    thread->invoke("onBatchGetClientSubject");
-    // Under the sanitizers on a busy machine the fetch and the import each
-    // take minutes: they may take as long as the function may.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
+    // The fetch and the import are work, bounded in the worker's CPU time;
+    // the test waits for them nearly as long as Qt Test lets its function
+    // run (five minutes, three times that in the sanitizer build).
     const int waitMs = qMax(240000, qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"));
+    const qint64 cpuBefore = thread->cpuMs();
+    thread->invoke("onBatchGetClientSubject");
     QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, waitMs);
     QCOMPARE(seen.batches.first().size(), count);
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
     QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, waitMs);
+    const qint64 cpuMs = thread->cpuMs() - cpuBefore;
+    qInfo("The fetch and the import took %lld ms of CPU time.", cpuMs);
+    QVERIFY2(cpuMs < ImportCpuMs, qPrintable(QString::number(cpuMs)));
     QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
     // Progress is throttled, but the last subject is always reported.
     QVERIFY(seen.progressSeq.size() < count);

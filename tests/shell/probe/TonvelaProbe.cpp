@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
@@ -17,9 +16,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <ctime>
 
 namespace {
 
@@ -43,21 +40,19 @@ void dumpTree(QTreeWidgetItem *item, int depth, QStringList &lines)
         dumpTree(item->child(i), depth + 1, lines);
 }
 
-// How long the program took to end after the operator pressed its exit
-// button: from the press to the program's exit handlers, which run once
-// main has returned and before any checker a build adds at exit (a leak
-// check registers its own before a plugin loads, and so runs after).
-QElapsedTimer exitPressed;
-std::string exitTimeFile;
-
-void writeExitTime()
+// When the operator pressed the exit button, on the machine's monotonic
+// clock (the one a test reading the program's end uses too), and how much
+// CPU time the program had used by then: with the program's CPU time at its
+// end the test tells the waits of the ending from its work.
+void noteExitPressed(const QString &file)
 {
-    if (!exitPressed.isValid())
-        return;
-    if (FILE *f = std::fopen(exitTimeFile.c_str(), "w")) {
-        std::fprintf(f, "%lld\n", static_cast<long long>(exitPressed.elapsed()));
-        std::fclose(f);
-    }
+    timespec now {}, used {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+        f.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
+                + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec) + '\n');
 }
 
 } // namespace
@@ -108,11 +103,9 @@ void TonvelaProbe::leave(QWidget *main)
     auto *b = main->findChild<QAbstractButton *>(QStringLiteral("btnExitApp"));
     if (!b)
         return;
-    exitTimeFile = QFile::encodeName(out.filePath(QStringLiteral("exit_ms.txt"))).toStdString();
-    QTimer::singleShot(0, b, [b] {
-        if (!exitPressed.isValid())
-            std::atexit(writeExitTime);
-        exitPressed.start();
+    const QString file = out.filePath(QStringLiteral("exit_pressed.txt"));
+    QTimer::singleShot(0, b, [b, file] {
+        noteExitPressed(file);
         b->click();
     });
 }

@@ -17,8 +17,8 @@ class QWidget;
 //   messages.txt    the texts of every message box, in order
 //   login.png / login_error.png / login_error.txt
 //   main.png / main.txt (window title, user button text, page texts)
-//   exit_ms.txt     milliseconds from the press of the main window's exit
-//                   button to the program's exit handlers
+//   exit_pressed.txt at the press of the main window's exit button: the
+//                   monotonic clock and the program's CPU time, in ns
 //   help_tree.txt / help.png / exported.pdf
 //   record.txt / record.png (the record page: its title and onid=0|1)
 //   messages.txt also gets what the station says about an export
@@ -58,8 +58,7 @@ private:
     void quitFirstWindow();
     bool isFirstStart() const;
     static void click(QWidget *root, const char *name);
-    // Presses the main window's exit button and notes how long the program
-    // then takes to end.
+    // Presses the main window's exit button and notes when.
     void leave(QWidget *main);
 
     QDir out;
