@@ -45,10 +45,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -543,22 +547,51 @@ private slots:
 
     // A check the wall clock cuts short (a stalled machine; here a program
     // that only sleeps stands for it) is ended and waited for at the
-    // wall-clock limit: words for the run, nothing in the verdict file.
+    // wall-clock limit, once: words for the run, nothing in the verdict
+    // file. The wait is the station's timer's: never shorter than its 20 s.
+    // The kernel counts a wait's time-out only while the station runs, so
+    // on a machine five times slower it lasts up to five times that
+    // (measured 78 to 87 s); a wait that ignores its limit never ends, and
+    // the program is ended for it at six times the limit, 120 s.
     void checkCutShortIsWordsForTheRunOnly()
     {
         HeadVerdicts::instance().forgetRun();
-        const QString sleeper = QDir(AppGlobals::configDir).filePath(QStringLiteral("sleeping-check"));
-        QFile script(sleeper);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 120\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString starts = QDir(AppGlobals::configDir).filePath(QStringLiteral("sleeping-check-starts"));
+        const QString sleeper = checkingScript(QStringLiteral("sleeping-check"),
+                                               "echo $$ >> '" + starts.toUtf8() + "'\nexec sleep 3600");
+        QVERIFY(!sleeper.isEmpty());
         HeadCheck::setProgram(sleeper);
+        const qint64 outerBound = 6 * qint64(HeadCheckLimits::WallMilliseconds);
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool endedForTheStation = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (answered.wait_for(lock, std::chrono::milliseconds(outerBound), [&] { return done; }))
+                return;
+            endedForTheStation = true;
+            for (const QByteArray &pid : fileBytes(starts).split('\n'))
+                if (pid.toLongLong() > 0)
+                    ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        });
+        const int checks = HeadCheck::checksStarted();
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(verdictOf(QStringLiteral("<p>停住的中心</p>")), HeadCheck::Verdict::Words);
-        QVERIFY(clock.elapsed() >= HeadCheckLimits::WallMilliseconds);
-        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds + 10000);
+        const HeadCheck::Verdict verdict = verdictOf(QStringLiteral("<p>停住的中心</p>"));
+        const qint64 waited = clock.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        answered.notify_all();
+        watchdog.join();
+        qInfo("answered after %lld ms", waited);
+        QVERIFY2(!endedForTheStation, "the station still waited at six times its limit");
+        QCOMPARE(verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(waited >= HeadCheckLimits::WallMilliseconds, qPrintable(QString::number(waited)));
+        QCOMPARE(HeadCheck::checksStarted() - checks, 1);
+        QCOMPARE(fileBytes(starts).count('\n'), 1);
         QCOMPARE(childProcesses(), 0);
         QVERIFY(!QFileInfo(HeadVerdicts::filePath()).exists());
     }

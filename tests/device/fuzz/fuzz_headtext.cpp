@@ -31,9 +31,10 @@ namespace {
 
 const QVector<int> Widths{1010, 980, 860, 780, 220};
 
-// The station's own work around its wait (starting the program, ending and
-// reaping it) on a machine five times slower and busy: well inside 2 s.
-constexpr qint64 StationMarginMilliseconds = 2000;
+// The station's wait, by its own timer: the kernel counts the time-out only
+// while the station runs, so on a machine five times slower the wait lasts
+// up to five times the limit; one that ignores the limit goes past six.
+constexpr qint64 StationWaitMilliseconds = 6 * qint64(HeadCheckLimits::WallMilliseconds);
 // The checking program's CPU time as the station's limits let it: its
 // start-up with the reading of the text, and the work's second.
 constexpr double CheckCpuSeconds = HeadCheckLimits::StartCpuSeconds + HeadCheckLimits::WorkCpuSeconds;
@@ -113,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     clock.start();
     const double checkCpu = childrenCpuSeconds();
     const HeadCheck::Verdict verdict = HeadCheck::verdictOf(html, font, Widths);
-    if (clock.elapsed() > HeadCheckLimits::WallMilliseconds + StationMarginMilliseconds
-        || childrenCpuSeconds() - checkCpu > CheckCpuSeconds || checksLeft() > 0)
+    if (clock.elapsed() > StationWaitMilliseconds || childrenCpuSeconds() - checkCpu > CheckCpuSeconds
+        || checksLeft() > 0)
         std::abort();
     if (verdict == HeadCheck::Verdict::Rich) {
         const double layoutCpu = threadCpuSeconds();
