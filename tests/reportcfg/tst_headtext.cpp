@@ -207,6 +207,13 @@ ProgramVerdict programVerdict(const QString &html)
     return verdict;
 }
 
+// The text's verdict and what its check cost: the station's answer, or,
+// where the station's wait ran out, the program's, waited for.
+ProgramVerdict textVerdict(const WatchedCheck &check, HeadCheck::Verdict answer, const QString &html)
+{
+    return check.cutShort ? programVerdict(html) : ProgramVerdict{true, answer, check.cpuSeconds};
+}
+
 Built builtOf(const QTextDocument *document)
 {
     Built built{document->toPlainText(), 0};
@@ -432,14 +439,11 @@ private slots:
         QVERIFY(!preview.isNull());
         QVERIFY2(stationCpu < 5, qPrintable(QString::number(stationCpu)));
         QCOMPARE(childProcesses(), 0);
-        double checkCpu = check.cpuSeconds;
-        if (check.cutShort) {
-            const ProgramVerdict own = programVerdict(html);
-            QVERIFY(own.judged);
-            QCOMPARE(own.verdict, HeadCheck::Verdict::Words);
-            checkCpu = own.cpuSeconds;
-        }
-        QVERIFY2(checkCpu <= CheckCpuCeiling, qPrintable(QString::number(checkCpu)));
+        // Kept as words: the station's answer is what the roads below show.
+        const ProgramVerdict text = textVerdict(check, HeadCheck::Verdict::Words, html);
+        QVERIFY(text.judged);
+        QCOMPARE(text.verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(text.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(text.cpuSeconds)));
         const QString words = HeadWords::ofRichText(html);
         const QString wordsPlain = QTextDocumentFragment::fromHtml(words).toPlainText();
         QVERIFY(wordsPlain.startsWith(QStringLiteral("听力中心")));
@@ -484,14 +488,10 @@ private slots:
         QCOMPARE(verdict, HeadCheck::Verdict::Words);
         QCOMPARE(childProcesses(), 0);
         QCOMPARE(verdictFileHoldsAny(), !check.cutShort);
-        double cpu = check.cpuSeconds;
-        if (check.cutShort) {
-            const ProgramVerdict own = programVerdict(html);
-            QVERIFY(own.judged);
-            QCOMPARE(own.verdict, HeadCheck::Verdict::Words);
-            cpu = own.cpuSeconds;
-        }
-        QVERIFY2(cpu >= 0.9 && cpu <= 1.5, qPrintable(QString::number(cpu)));
+        const ProgramVerdict text = textVerdict(check, verdict, html);
+        QVERIFY(text.judged);
+        QCOMPARE(text.verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(text.cpuSeconds >= 0.9 && text.cpuSeconds <= 1.5, qPrintable(QString::number(text.cpuSeconds)));
     }
 
     // The checking program holds itself to its limits while it works: the
@@ -806,17 +806,14 @@ private slots:
         HeadCheck::Verdict verdict = HeadCheck::Verdict::Words;
         const WatchedCheck check = watched([&] { verdict = verdictOf(html); });
         QCOMPARE(childProcesses(), 0);
-        double checkCpu = check.cpuSeconds;
         if (check.cutShort) {
             QCOMPARE(verdict, HeadCheck::Verdict::Words);
             QVERIFY(!verdictFileHoldsAny());
-            const ProgramVerdict own = programVerdict(html);
-            QVERIFY(own.judged);
-            verdict = own.verdict;
-            checkCpu = own.cpuSeconds;
         }
-        QVERIFY2(checkCpu <= CheckCpuCeiling, qPrintable(QString::number(checkCpu)));
-        if (verdict == HeadCheck::Verdict::Words)
+        const ProgramVerdict text = textVerdict(check, verdict, html);
+        QVERIFY(text.judged);
+        QVERIFY2(text.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(text.cpuSeconds)));
+        if (text.verdict == HeadCheck::Verdict::Words)
             return;
         const double start = threadCpuSeconds();
         HeadLayoutWork::run(html, NReportHead::textFont(), NReportHead::textWidths());
