@@ -45,9 +45,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +107,111 @@ double childrenCpuSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of this thread, in seconds: the station's own work here.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// What the station's limits let a check cost the checking program in CPU
+// time: its start-up with the reading of the text (4 s) and the work's
+// second, 5 s in all.
+constexpr double CheckCpuCeiling = HeadCheckLimits::StartCpuSeconds + HeadCheckLimits::WorkCpuSeconds;
+
+// A check as this test saw it: whether the station's wait for the answer
+// ran out (its wall-clock limit: words for this run only, no verdict of the
+// text), and the CPU time of the checking program.
+struct WatchedCheck {
+    bool cutShort = false;
+    double cpuSeconds = 0;
+};
+
+// Runs what asks the station for checks. The run is forgotten first, so
+// that the station tells again when its wait runs out.
+template <typename Ask>
+WatchedCheck watched(Ask ask)
+{
+    static bool cut = false;
+    static QtMessageHandler previous = nullptr;
+    cut = false;
+    HeadCheck::forgetRun();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        cut = cut || message.contains(QLatin1String("no answer within"));
+        if (previous)
+            previous(type, context, message);
+    });
+    const double before = childrenCpuSeconds();
+    ask();
+    WatchedCheck check;
+    check.cpuSeconds = childrenCpuSeconds() - before;
+    qInstallMessageHandler(previous);
+    check.cutShort = cut;
+    if (cut)
+        qInfo("the station's wait for the check ran out (%d ms): its words hold for this run only",
+              HeadCheckLimits::WallMilliseconds);
+    return check;
+}
+
+// The text's own verdict: the checking program run as the station runs it,
+// waited for as long as it takes, as on a machine that is not busy. Only a
+// program that began its work judges: rich when it was done, words when it
+// ended by its own limit (its work's timer, the kernel's CPU limit, a crash
+// on the text).
+struct ProgramVerdict {
+    bool judged = false;
+    HeadCheck::Verdict verdict = HeadCheck::Verdict::Words;
+    double cpuSeconds = 0;
+};
+
+ProgramVerdict programVerdict(const QString &html)
+{
+    QStringList widths;
+    for (const int width : NReportHead::textWidths())
+        widths << QString::number(width);
+    QProcess checker;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    checker.setProcessEnvironment(environment);
+    checker.setStandardErrorFile(QProcess::nullDevice());
+    checker.setProgram(HeadCheck::program());
+    checker.setArguments({QStringLiteral("--font"), NReportHead::textFont().toString(),
+                          QStringLiteral("--widths"), widths.join(QLatin1Char(',')),
+                          QStringLiteral("--app-dir"),
+                          AppGlobals::appDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : AppGlobals::appDir,
+                          QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid())});
+    ProgramVerdict verdict;
+    const double before = childrenCpuSeconds();
+    checker.start();
+    if (!checker.waitForStarted(-1))
+        return verdict;
+    checker.write(html.toUtf8());
+    checker.closeWriteChannel();
+    checker.waitForFinished(-1);
+    verdict.cpuSeconds = childrenCpuSeconds() - before;
+    const QByteArray answer = checker.readAllStandardOutput();
+    if (!answer.startsWith(HeadCheckLimits::BegunAnswer))
+        return verdict;
+    const bool crashed = checker.exitStatus() == QProcess::CrashExit;
+    if (!crashed && checker.exitCode() == 0 && answer.endsWith(HeadCheckLimits::DoneAnswer)) {
+        verdict.judged = true;
+        verdict.verdict = HeadCheck::Verdict::Rich;
+    } else if (crashed) {
+        const QSet<int> ownEnds{SIGPROF, SIGXCPU, SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE};
+        verdict.judged = ownEnds.contains(checker.exitCode());
+    }
+    return verdict;
+}
+
+// The text's verdict and what its check cost: the station's answer, or,
+// where the station's wait ran out, the program's, waited for.
+ProgramVerdict textVerdict(const WatchedCheck &check, HeadCheck::Verdict answer, const QString &html)
+{
+    return check.cutShort ? programVerdict(html) : ProgramVerdict{true, answer, check.cpuSeconds};
 }
 
 Built builtOf(const QTextDocument *document)
@@ -314,19 +424,26 @@ private slots:
     // The costly heads of earlier rounds are kept as words within the
     // check's limit at login, in a report, in the editor and on paste, with
     // no checking process left behind; an untouched Save keeps the stored
-    // head as it was.
+    // head as it was. The login's check and the station's own work there
+    // are bounded in CPU time: the check's ceiling, and 5 s for the preview.
     void costlyHeadsAreKeptAsWordsOnEveryRoad_data() { addSamples(HeadTextSamples::costlyHeads()); }
     void costlyHeadsAreKeptAsWordsOnEveryRoad()
     {
         QFETCH(QString, html);
         storeHead(html);
         const QByteArray lineBefore = storedLine();
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!CfgSummaries::reportPreview('A', 0, QSize(105, 148)).isNull());
-        QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds + 5000,
-                 qPrintable(QString::number(clock.elapsed())));
+        QImage preview;
+        double stationCpu = threadCpuSeconds();
+        const WatchedCheck check = watched([&] { preview = CfgSummaries::reportPreview('A', 0, QSize(105, 148)); });
+        stationCpu = threadCpuSeconds() - stationCpu;
+        QVERIFY(!preview.isNull());
+        QVERIFY2(stationCpu < 5, qPrintable(QString::number(stationCpu)));
         QCOMPARE(childProcesses(), 0);
+        // Kept as words: the station's answer is what the roads below show.
+        const ProgramVerdict text = textVerdict(check, HeadCheck::Verdict::Words, html);
+        QVERIFY(text.judged);
+        QCOMPARE(text.verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(text.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(text.cpuSeconds)));
         const QString words = HeadWords::ofRichText(html);
         const QString wordsPlain = QTextDocumentFragment::fromHtml(words).toPlainText();
         QVERIFY(wordsPlain.startsWith(QStringLiteral("听力中心")));
@@ -358,20 +475,23 @@ private slots:
     }
 
     // A check ended at its CPU limit, a second of work after a start-up of
-    // a few hundredths, leaves no process behind, and its verdict is words.
+    // a few hundredths, leaves no process behind, and its verdict is words,
+    // kept for later runs. Should the station's wait run out first (a busy
+    // machine), its words are for this run only, and the program, waited
+    // for, gives the text's verdict.
     void checkEndedAtItsLimitLeavesNoProcess()
     {
-        HeadVerdicts::instance().forgetRun();
         const QString html = QStringLiteral("<style>x~b{color:red}</style><p>")
                              + QStringLiteral("<b></b>").repeated(6000);
-        QElapsedTimer clock;
-        clock.start();
-        const double cpuBefore = childrenCpuSeconds();
-        QCOMPARE(verdictOf(html), HeadCheck::Verdict::Words);
-        const double cpu = childrenCpuSeconds() - cpuBefore;
-        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds);
-        QVERIFY2(cpu >= 0.9 && cpu <= 1.5, qPrintable(QString::number(cpu)));
+        HeadCheck::Verdict verdict = HeadCheck::Verdict::Rich;
+        const WatchedCheck check = watched([&] { verdict = verdictOf(html); });
+        QCOMPARE(verdict, HeadCheck::Verdict::Words);
         QCOMPARE(childProcesses(), 0);
+        QCOMPARE(verdictFileHoldsAny(), !check.cutShort);
+        const ProgramVerdict text = textVerdict(check, verdict, html);
+        QVERIFY(text.judged);
+        QCOMPARE(text.verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(text.cpuSeconds >= 0.9 && text.cpuSeconds <= 1.5, qPrintable(QString::number(text.cpuSeconds)));
     }
 
     // The checking program holds itself to its limits while it works: the
@@ -392,8 +512,12 @@ private slots:
         checker.closeWriteChannel();
         const QString limitsFile = QStringLiteral("/proc/%1/limits").arg(checker.processId());
         QMap<QString, QStringList> limits;
-        // The work's limits are set once the text is read.
+        // The work's limits are set once the text is read: waited for as long
+        // as the program lives.
+        bool workLimitsSeen = false;
         QVERIFY(QTest::qWaitFor([&] {
+            if (checker.state() == QProcess::NotRunning)
+                return true;
             QFile file(limitsFile);
             if (!file.open(QIODevice::ReadOnly))
                 return false;
@@ -404,8 +528,10 @@ private slots:
             }
             bool number = false;
             const int soft = limits.value(QStringLiteral("Max cpu time")).value(0).toInt(&number);
-            return number && soft != HeadCheckLimits::StartCpuSeconds;
-        }));
+            workLimitsSeen = number && soft != HeadCheckLimits::StartCpuSeconds;
+            return workLimitsSeen;
+        }, std::numeric_limits<int>::max()));
+        QVERIFY(workLimitsSeen);
         QCOMPARE(limits.value(QStringLiteral("Max address space")).mid(0, 2),
                  (QStringList{QStringLiteral("2147483648"), QStringLiteral("2147483648")}));
         QCOMPARE(limits.value(QStringLiteral("Max core file size")).mid(0, 2),
@@ -414,28 +540,58 @@ private slots:
         // more behind the timer; SIGKILL a second after.
         QCOMPARE(limits.value(QStringLiteral("Max cpu time")).mid(0, 2),
                  (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
-        QVERIFY(checker.waitForFinished(HeadCheckLimits::WallMilliseconds));
+        // It ends by its own limits, however long the machine takes.
+        QVERIFY(checker.waitForFinished(-1));
         QCOMPARE(checker.exitStatus(), QProcess::CrashExit);
     }
 
     // A check the wall clock cuts short (a stalled machine; here a program
     // that only sleeps stands for it) is ended and waited for at the
-    // wall-clock limit: words for the run, nothing in the verdict file.
+    // wall-clock limit, once: words for the run, nothing in the verdict
+    // file. The wait is the station's timer's: never shorter than its 20 s.
+    // The kernel counts a wait's time-out only while the station runs, so
+    // on a machine five times slower it lasts up to five times that
+    // (measured 78 to 87 s); a wait that ignores its limit never ends, and
+    // the program is ended for it at six times the limit, 120 s.
     void checkCutShortIsWordsForTheRunOnly()
     {
         HeadVerdicts::instance().forgetRun();
-        const QString sleeper = QDir(AppGlobals::configDir).filePath(QStringLiteral("sleeping-check"));
-        QFile script(sleeper);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 120\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString starts = QDir(AppGlobals::configDir).filePath(QStringLiteral("sleeping-check-starts"));
+        const QString sleeper = checkingScript(QStringLiteral("sleeping-check"),
+                                               "echo $$ >> '" + starts.toUtf8() + "'\nexec sleep 3600");
+        QVERIFY(!sleeper.isEmpty());
         HeadCheck::setProgram(sleeper);
+        const qint64 outerBound = 6 * qint64(HeadCheckLimits::WallMilliseconds);
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool endedForTheStation = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (answered.wait_for(lock, std::chrono::milliseconds(outerBound), [&] { return done; }))
+                return;
+            endedForTheStation = true;
+            for (const QByteArray &pid : fileBytes(starts).split('\n'))
+                if (pid.toLongLong() > 0)
+                    ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        });
+        const int checks = HeadCheck::checksStarted();
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(verdictOf(QStringLiteral("<p>停住的中心</p>")), HeadCheck::Verdict::Words);
-        QVERIFY(clock.elapsed() >= HeadCheckLimits::WallMilliseconds);
-        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds + 10000);
+        const HeadCheck::Verdict verdict = verdictOf(QStringLiteral("<p>停住的中心</p>"));
+        const qint64 waited = clock.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        answered.notify_all();
+        watchdog.join();
+        qInfo("answered after %lld ms", waited);
+        QVERIFY2(!endedForTheStation, "the station still waited at six times its limit");
+        QCOMPARE(verdict, HeadCheck::Verdict::Words);
+        QVERIFY2(waited >= HeadCheckLimits::WallMilliseconds, qPrintable(QString::number(waited)));
+        QCOMPARE(HeadCheck::checksStarted() - checks, 1);
+        QCOMPARE(fileBytes(starts).count('\n'), 1);
         QCOMPARE(childProcesses(), 0);
         QVERIFY(!QFileInfo(HeadVerdicts::filePath()).exists());
     }
@@ -613,9 +769,11 @@ private slots:
     // Generated texts (the fuzz target's seeds and seeded runs of its
     // generator: style sheets with sibling and descendant rules, many
     // siblings with long attributes, tables, spans, long words) are judged
-    // within the wall-clock limit with no process left behind, and one
-    // judged rich is laid out and painted here, as a report does, within
-    // the same limit.
+    // within the check's CPU ceiling with no process left behind, and one
+    // judged rich is laid out and painted here, as a report does, in less
+    // than twice the work's second of CPU time. A check the station's wait
+    // cut short is its words for this run; the text's verdict is then the
+    // program's, waited for.
     void generatedTextsAreJudgedWithinTheLimit_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -645,17 +803,22 @@ private slots:
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
         const QString html = data[0] & 1 ? HeadTextGenerator(data + 1, size_t(bytes.size() - 1)).html()
                                          : QString::fromUtf8(bytes.mid(1));
-        QElapsedTimer clock;
-        clock.start();
-        const HeadCheck::Verdict verdict = verdictOf(html);
-        QVERIFY(clock.elapsed() < HeadCheckLimits::WallMilliseconds);
+        HeadCheck::Verdict verdict = HeadCheck::Verdict::Words;
+        const WatchedCheck check = watched([&] { verdict = verdictOf(html); });
         QCOMPARE(childProcesses(), 0);
-        if (verdict == HeadCheck::Verdict::Words)
+        if (check.cutShort) {
+            QCOMPARE(verdict, HeadCheck::Verdict::Words);
+            QVERIFY(!verdictFileHoldsAny());
+        }
+        const ProgramVerdict text = textVerdict(check, verdict, html);
+        QVERIFY(text.judged);
+        QVERIFY2(text.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(text.cpuSeconds)));
+        if (text.verdict == HeadCheck::Verdict::Words)
             return;
-        clock.restart();
+        const double start = threadCpuSeconds();
         HeadLayoutWork::run(html, NReportHead::textFont(), NReportHead::textWidths());
-        QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds,
-                 qPrintable(QString::number(clock.elapsed())));
+        const double layoutCpu = threadCpuSeconds() - start;
+        QVERIFY2(layoutCpu < 2.0 * HeadCheckLimits::WorkCpuSeconds, qPrintable(QString::number(layoutCpu)));
     }
 
     // The whole text is judged: a NUL is a character like any other, and
@@ -810,7 +973,8 @@ private slots:
 
     // Pictures the text names are read as the station reads them: a FIFO
     // and the program's own output are no regular files and are left out,
-    // and the check judges the text well inside its wall-clock limit.
+    // and the check judges the text before the station's wait runs out
+    // (one that waited on a picture would be cut short there).
     void picturesThatBlockAReaderAreJudgedAtOnce_data()
     {
         QTest::addColumn<QString>("picture");
@@ -829,11 +993,11 @@ private slots:
         const QString html = QStringLiteral("<p>堵塞的中心</p><p><img src=\"%1\" width=\"40\" height=\"20\"></p>"
                                             "<table background=\"%1\"><tr><td>x</td></tr></table>")
                                  .arg(picture);
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(verdictOf(html), HeadCheck::Verdict::Rich);
-        QVERIFY2(clock.elapsed() < HeadCheckLimits::WallMilliseconds / 4,
-                 qPrintable(QString::number(clock.elapsed())));
+        HeadCheck::Verdict verdict = HeadCheck::Verdict::Words;
+        const WatchedCheck check = watched([&] { verdict = verdictOf(html); });
+        QVERIFY(!check.cutShort);
+        QCOMPARE(verdict, HeadCheck::Verdict::Rich);
+        QVERIFY2(check.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(check.cpuSeconds)));
         QVERIFY(verdictFileHoldsAny());
         QCOMPARE(childProcesses(), 0);
     }

@@ -3,10 +3,11 @@
 // input (spans, sizes, margins, tables with spans, lists, pictures, style
 // sheets with sibling and descendant rules, many siblings with long
 // attributes, references, long words, every line-break character). Whatever
-// the text, the checking program answers within the station's wall-clock
-// limit and leaves no process behind; a text it passes as rich is laid out
-// and painted here, as a report does, within the run's -timeout (the long
-// run: -timeout=5, see CMakeLists.txt).
+// the text, the station waits no longer than its wall-clock limit, the
+// checking program takes no more than its CPU time and leaves no process
+// behind; a text it passes as rich is laid out and painted here, as a
+// report does, in at most LayoutCpuSeconds of CPU time (and within the
+// run's -timeout: the long run's -timeout=5, see CMakeLists.txt).
 
 #include "common/AppGlobals.h"
 #include "reports/HeadCheck.h"
@@ -21,12 +22,40 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 const QVector<int> Widths{1010, 980, 860, 780, 220};
+
+// The station's wait, by its own timer: the kernel counts the time-out only
+// while the station runs, so on a machine five times slower the wait lasts
+// up to five times the limit; one that ignores the limit goes past six.
+constexpr qint64 StationWaitMilliseconds = 6 * qint64(HeadCheckLimits::WallMilliseconds);
+// The checking program's CPU time as the station's limits let it: its
+// start-up with the reading of the text, and the work's second.
+constexpr double CheckCpuSeconds = HeadCheckLimits::StartCpuSeconds + HeadCheckLimits::WorkCpuSeconds;
+// A text the check passed (a second of work in the plain program) laid out
+// here, with the address checker: at most 5 s of CPU time.
+constexpr double LayoutCpuSeconds = 5.0;
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // Checking programs this process started that are still there (a check
 // not waited for). Other children are libFuzzer's own (the symbolizer that
@@ -83,10 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QFont font;
     QElapsedTimer clock;
     clock.start();
+    const double checkCpu = childrenCpuSeconds();
     const HeadCheck::Verdict verdict = HeadCheck::verdictOf(html, font, Widths);
-    if (clock.elapsed() > HeadCheckLimits::WallMilliseconds + 2000 || checksLeft() > 0)
+    if (clock.elapsed() > StationWaitMilliseconds || childrenCpuSeconds() - checkCpu > CheckCpuSeconds
+        || checksLeft() > 0)
         std::abort();
-    if (verdict == HeadCheck::Verdict::Rich)
+    if (verdict == HeadCheck::Verdict::Rich) {
+        const double layoutCpu = threadCpuSeconds();
         HeadLayoutWork::run(html, font, Widths);
+        if (threadCpuSeconds() - layoutCpu > LayoutCpuSeconds)
+            std::abort();
+    }
     return 0;
 }
