@@ -25,6 +25,7 @@
 #include "reports/NReportHead.h"
 #include "reports/headcheck/HeadCheckLimits.h"
 #include "reports/headcheck/HeadLayoutWork.h"
+#include "SanitizerFactor.h"
 #include "TestPaths.h"
 #include "settings/CfgSummaries.h"
 
@@ -437,7 +438,7 @@ private slots:
         const WatchedCheck check = watched([&] { preview = CfgSummaries::reportPreview('A', 0, QSize(105, 148)); });
         stationCpu = threadCpuSeconds() - stationCpu;
         QVERIFY(!preview.isNull());
-        QVERIFY2(stationCpu < 5, qPrintable(QString::number(stationCpu)));
+        QVERIFY2(stationCpu < 5 * SanitizerFactor, qPrintable(QString::number(stationCpu)));
         QCOMPARE(childProcesses(), 0);
         // Kept as words: the station's answer is what the roads below show.
         const ProgramVerdict text = textVerdict(check, HeadCheck::Verdict::Words, html);
@@ -771,9 +772,10 @@ private slots:
     // siblings with long attributes, tables, spans, long words) are judged
     // within the check's CPU ceiling with no process left behind, and one
     // judged rich is laid out and painted here, as a report does, in less
-    // than twice the work's second of CPU time. A check the station's wait
-    // cut short is its words for this run; the text's verdict is then the
-    // program's, waited for.
+    // than twice the work's second of CPU time (three times that under the
+    // sanitizers, which this test has and the check does not). A check the
+    // station's wait cut short is its words for this run; the text's verdict
+    // is then the program's, waited for.
     void generatedTextsAreJudgedWithinTheLimit_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -818,7 +820,8 @@ private slots:
         const double start = threadCpuSeconds();
         HeadLayoutWork::run(html, NReportHead::textFont(), NReportHead::textWidths());
         const double layoutCpu = threadCpuSeconds() - start;
-        QVERIFY2(layoutCpu < 2.0 * HeadCheckLimits::WorkCpuSeconds, qPrintable(QString::number(layoutCpu)));
+        QVERIFY2(layoutCpu < 2.0 * SanitizerFactor * HeadCheckLimits::WorkCpuSeconds,
+                 qPrintable(QString::number(layoutCpu)));
     }
 
     // The whole text is judged: a NUL is a character like any other, and

@@ -1,3 +1,4 @@
+#include "SanitizerFactor.h"
 #include "shell/TonvelaRunner.h"
 
 #include "common/AppGlobals.h"
@@ -36,12 +37,6 @@ namespace {
 constexpr qint64 ExitMs = 2000;
 // The longest a machine five times slower keeps this test from noticing.
 constexpr qint64 NoticeMs = 300;
-// The address checker's leak check runs at the end and is work.
-#ifdef __SANITIZE_ADDRESS__
-constexpr qint64 SanitizerFactor = 3;
-#else
-constexpr qint64 SanitizerFactor = 1;
-#endif
 
 qint64 monotonicNs()
 {

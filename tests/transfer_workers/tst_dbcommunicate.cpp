@@ -2,6 +2,7 @@
 // SQLite's ODBC driver (FreeTDS for the time-outs), importing into the
 // station's enciphered database file.
 #include "DatabaseFixture.h"
+#include "SanitizerFactor.h"
 #include "OdbcTestPeer.h"
 #include "SilentServer.h"
 #include "WorkerThread.h"
@@ -18,11 +19,7 @@ namespace {
 // The fetch and the import of ten thousand subjects take about ten seconds
 // of the worker's CPU time (more under the sanitizers); an import that grew
 // with the square of the subjects, or took ten times its work, is far past.
-#ifdef __SANITIZE_ADDRESS__
-constexpr qint64 ImportCpuMs = 3 * 30000;
-#else
-constexpr qint64 ImportCpuMs = 30000;
-#endif
+constexpr qint64 ImportCpuMs = SanitizerFactor * 30000;
 
 QStringList fullNameColumns()
 {
