@@ -284,9 +284,11 @@ void TestSearchDevice::portRemovedDuringProbe()
     QVERIFY(!result.ok);
     QCOMPARE(result.text, QStringLiteral("设备响应超时"));
     // The probe sees the loss when its 500 ms wait ends and stops in the window
-    // it was in; one that waits on sits out its 3000 ms window and tries again.
+    // it was in; one that waits on sits out its 3000 ms window and tries again,
+    // past 5.5 s at any pace. A machine five times slower stretches that one
+    // wait to a few seconds (4.3 s seen beside other work).
     const qint64 endedMs = reportedMs - removedMs;
-    QVERIFY2(endedMs < 2000, qPrintable(QString::number(endedMs)));
+    QVERIFY2(endedMs < 5000, qPrintable(QString::number(endedMs)));
 }
 
 void TestSearchDevice::stopDuringProbeEndsQuickly()

@@ -46,7 +46,10 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     QMetaObject::invokeMethod(worker, [&] { beganMs = clock.elapsed(); }, Qt::QueuedConnection);
     call(worker);
     Outcome outcome;
-    outcome.finished = spy.wait(20000) || !spy.isEmpty();
+    // The worker's own time-outs end every test; a machine five times slower
+    // stretches its blocking waits several times over, and only a worker
+    // that ignores them is still waiting after two minutes.
+    outcome.finished = spy.wait(120000) || !spy.isEmpty();
     outcome.elapsedMs = clock.elapsed();
     thread.quit();
     thread.wait();
