@@ -73,14 +73,12 @@ Hl7Peer::~Hl7Peer()
 bool Hl7Peer::start()
 {
     const QString script = testSourceFile(QStringLiteral("tests/transfer/hl7peer.py"));
-    // The engine runs on the hospital's machine, not the station's: in a
-    // session of its own, so whatever holds the station's process group up
-    // leaves the engine's clock and its time-outs at their own pace.
-    process.start(QStringLiteral("/usr/bin/setsid"), {QStringLiteral("/usr/bin/python3"), script});
+    process.start(QStringLiteral("/usr/bin/python3"), {script});
     if (!process.waitForStarted(5000))
         return false;
     QJsonObject event;
-    if (!waitEvent(QStringLiteral("port"), 10000, &event))
+    // Python's start on a busy machine.
+    if (!waitEvent(QStringLiteral("port"), 60000, &event))
         return false;
     listenPort = quint16(event.value(QStringLiteral("port")).toInt());
     return listenPort != 0;

@@ -57,6 +57,7 @@ the peer through JSON lines on its input:
 import asyncio
 import base64
 import json
+import os
 import random
 import sys
 import threading
@@ -380,6 +381,14 @@ def read_commands(loop, peer):
 
 
 def main():
+    # The engine runs on the hospital's machine, not the station's: in a
+    # session of its own, whatever holds the station's process group up
+    # leaves the engine's clock and its time-outs at their own pace. It ends
+    # with the test all the same, when its commands' pipe closes.
+    try:
+        os.setsid()
+    except OSError:
+        pass
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     peer = Peer(loop)
