@@ -83,9 +83,9 @@ Copied copyOutside(QTextDocument *document)
             QImage picture;
             QString copy;
             if (isInside(source)) {
-                // Read from the current configuration folder: named there,
-                // as the station names its copies.
-                copy = QDir(AppGlobals::configDir).filePath(QFileInfo(source).fileName());
+                // The station's own copy, read from the current configuration
+                // folder: the text names it there.
+                copy = source;
             } else if (PictureFile::read(source, picture) == PictureFile::Read::Ok) {
                 copy = QDir(AppGlobals::configDir).filePath(newUuidText() + QStringLiteral(".png"));
                 const QByteArray bytes = PictureFile::pngBytes(picture);
