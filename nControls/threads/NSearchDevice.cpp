@@ -4,7 +4,9 @@
 #include "device/NSerialPort.h"
 #include "device/OAEProtocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSerialPort>
 #include <QThread>
 
@@ -27,15 +29,36 @@ bool portLost(const QSerialPort &port)
            error == QSerialPort::DeviceNotFoundError || error == QSerialPort::ReadError;
 }
 
-// The audiometer's pause after a successful probe, in steps a stop request
-// can cut short.
-void pauseOneSecond()
+struct ProbeRecords {
+    QMutex mutex;
+    bool on = false;
+    QList<NSearchDevice::ProbeRecord> kept;
+};
+
+ProbeRecords &probeRecords()
 {
-    for (int i = 0; i < 1000 / waitMs && !stopRequested(); ++i)
-        QThread::msleep(waitMs);
+    static ProbeRecords records;
+    return records;
 }
 
 } // namespace
+
+void NSearchDevice::recordProbes(bool on)
+{
+    ProbeRecords &records = probeRecords();
+    QMutexLocker lock(&records.mutex);
+    records.on = on;
+    records.kept.clear();
+}
+
+QList<NSearchDevice::ProbeRecord> NSearchDevice::takeProbeRecords()
+{
+    ProbeRecords &records = probeRecords();
+    QMutexLocker lock(&records.mutex);
+    QList<ProbeRecord> taken;
+    taken.swap(records.kept);
+    return taken;
+}
 
 NSearchDevice::NSearchDevice(QObject *parent) : QObject(parent)
 {
@@ -81,6 +104,17 @@ void NSearchDevice::onWriteSNToDev(char devCategroy, QString comName, QString wr
 
 void NSearchDevice::probe(char category, const QString &comName, const QString &writeSerial)
 {
+    record = ProbeRecord();
+    record.comName = comName;
+    runProbe(category, comName, writeSerial);
+    ProbeRecords &records = probeRecords();
+    QMutexLocker lock(&records.mutex);
+    if (records.on)
+        records.kept.append(record);
+}
+
+void NSearchDevice::runProbe(char category, const QString &comName, const QString &writeSerial)
+{
     if (category != 'A' && category != 'C') {
         emit signal_connectResult(comName, false, tr("无法识别该串口"), QString());
         return;
@@ -99,23 +133,25 @@ void NSearchDevice::probe(char category, const QString &comName, const QString &
     const int attempts = category == 'A' ? 2 : 1;
     QString failure;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
+        ++record.attempts;
         port.write(frame);
-        if (!port.waitForBytesWritten(waitMs)) {
+        if (!waitForOutput(port, waitMs)) {
             port.close();
             emit signal_connectResult(comName, false, tr("串口等待超时"), QString());
             return;
         }
         QString serial;
         bool dataSeen = false;
-        const ReadOutcome outcome = readReply(port, category, serial, dataSeen);
-        if (outcome == ReadOutcome::Replied) {
+        const ReadEnd end = readReply(port, category, serial, dataSeen);
+        record.reads.append(end);
+        if (end == ReadEnd::Replied) {
             if (category == 'A')
                 finishAudiometerProbe(port);
             port.close();
             emit signal_connectResult(comName, true, tr("通信正常"), serial);
             return;
         }
-        if (outcome == ReadOutcome::Aborted || attempt == attempts) {
+        if (end != ReadEnd::WindowRanOut || attempt == attempts) {
             failure = dataSeen ? tr("读取数据失败") : tr("设备响应超时");
             break;
         }
@@ -124,26 +160,26 @@ void NSearchDevice::probe(char category, const QString &comName, const QString &
     emit signal_connectResult(comName, false, failure, QString());
 }
 
-NSearchDevice::ReadOutcome NSearchDevice::readReply(QSerialPort &port, char category,
-                                                    QString &serial, bool &dataSeen)
+NSearchDevice::ReadEnd NSearchDevice::readReply(QSerialPort &port, char category, QString &serial,
+                                                bool &dataSeen)
 {
     QByteArray reply;
     QElapsedTimer clock;
     clock.start();
     do {
         // Bytes may already wait in the port's buffer from the write wait.
-        if (port.bytesAvailable() > 0 || port.waitForReadyRead(waitMs)) {
+        if (port.bytesAvailable() > 0 || waitForInput(port, waitMs)) {
             reply += port.readAll();
             if (parseProbeReply(category, reply, serial))
-                return ReadOutcome::Replied;
+                return ReadEnd::Replied;
             dataSeen = true;
         } else if (portLost(port)) {
-            return ReadOutcome::Aborted;
+            return ReadEnd::PortLost;
         }
         if (stopRequested())
-            return ReadOutcome::Aborted;
+            return ReadEnd::StopRequested;
     } while (clock.elapsed() < readWindowMs);
-    return ReadOutcome::Silent;
+    return ReadEnd::WindowRanOut;
 }
 
 void NSearchDevice::finishAudiometerProbe(QSerialPort &port)
@@ -152,6 +188,35 @@ void NSearchDevice::finishAudiometerProbe(QSerialPort &port)
     if (stopRequested())
         return;
     port.write(probeFrame('A'));
-    if (port.waitForBytesWritten(waitMs))
-        port.waitForReadyRead(waitMs);
+    if (waitForOutput(port, waitMs))
+        waitForInput(port, waitMs);
+}
+
+bool NSearchDevice::waitForInput(QSerialPort &port, int deadlineMs)
+{
+    const bool ready = port.waitForReadyRead(deadlineMs);
+    noteWait(deadlineMs);
+    return ready;
+}
+
+bool NSearchDevice::waitForOutput(QSerialPort &port, int deadlineMs)
+{
+    const bool written = port.waitForBytesWritten(deadlineMs);
+    noteWait(deadlineMs);
+    return written;
+}
+
+// The audiometer's pause after a successful probe, in steps a stop request
+// can cut short.
+void NSearchDevice::pauseOneSecond()
+{
+    for (int i = 0; i < 1000 / waitMs && !stopRequested(); ++i) {
+        QThread::msleep(waitMs);
+        noteWait(waitMs);
+    }
+}
+
+void NSearchDevice::noteWait(int deadlineMs)
+{
+    record.waits.append({deadlineMs, stopRequested(), QDeadlineTimer::current().deadline()});
 }

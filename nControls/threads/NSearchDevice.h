@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class QSerialPort;
 
@@ -14,6 +16,24 @@ class QSerialPort;
 class NSearchDevice : public QObject {
     Q_OBJECT
 public:
+    // Why the reading of one attempt ended.
+    enum class ReadEnd { Replied, WindowRanOut, StopRequested, PortLost };
+    // One blocking wait or pause of a probe: the deadline the prober gave it,
+    // whether the stop had been requested by the time it ended, and when it
+    // ended (QDeadlineTimer::current().deadline(), the monotonic clock).
+    struct Wait {
+        int deadlineMs = 0;
+        bool endedAfterStop = false;
+        qint64 endedAtMs = 0;
+    };
+    // What one probe did, in order.
+    struct ProbeRecord {
+        QString comName;
+        int attempts = 0;
+        QVector<ReadEnd> reads;
+        QVector<Wait> waits;
+    };
+
     explicit NSearchDevice(QObject *parent = nullptr);
 
     // The frame that asks a device of the category to answer; with a serial
@@ -21,6 +41,11 @@ public:
     static QByteArray probeFrame(char category, const QString &writeSerial = QString());
     // Whether the bytes received so far hold a valid reply of the category.
     static bool parseProbeReply(char category, QByteArray buffer, QString &serial);
+
+    // Test seam: while on, every probe of the process, in any prober, leaves
+    // its record as it ends; turning it on forgets what was kept.
+    static void recordProbes(bool on);
+    static QList<ProbeRecord> takeProbeRecords();
 
 signals:
     void signal_connectResult(QString comName, bool isSucceed, QString result, QString sn);
@@ -31,9 +56,14 @@ public slots:
     void onWriteSNToDev(char devCategroy, QString comName, QString writeSN);
 
 private:
-    enum class ReadOutcome { Replied, Silent, Aborted };
-
     void probe(char category, const QString &comName, const QString &writeSerial);
-    ReadOutcome readReply(QSerialPort &port, char category, QString &serial, bool &dataSeen);
+    void runProbe(char category, const QString &comName, const QString &writeSerial);
+    ReadEnd readReply(QSerialPort &port, char category, QString &serial, bool &dataSeen);
     void finishAudiometerProbe(QSerialPort &port);
+    bool waitForInput(QSerialPort &port, int deadlineMs);
+    bool waitForOutput(QSerialPort &port, int deadlineMs);
+    void pauseOneSecond();
+    void noteWait(int deadlineMs);
+
+    ProbeRecord record;
 };

@@ -7,6 +7,7 @@
 #include "device/NSerialPort.h"
 #include "device/PollingPortMonitor.h"
 #include "device/UdevPortMonitor.h"
+#include "nControls/threads/NSearchDevice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,12 +69,14 @@ private:
 void TestConnectDev::init()
 {
     discovery = nullptr;
+    NSearchDevice::recordProbes(true);
 }
 
 void TestConnectDev::cleanup()
 {
     delete discovery;
     discovery = nullptr;
+    NSearchDevice::recordProbes(false);
 }
 
 NConnectDev *TestConnectDev::newDiscovery()
@@ -253,7 +256,7 @@ void TestConnectDev::closingDuringProbeEndsQuickly()
     const auto stop = timeTheStop(dev);
     delete dev;
     discovery = nullptr;
-    verifyProbeCutShort(silent.device(), *stop);
+    verifyProbeCutShort(silent.device(), silent.port(), *stop);
 }
 
 void TestConnectDev::deviceEventReachesDiscovery()

@@ -15,6 +15,7 @@
 #include "nControls/NDialog.h"
 #include "nControls/NItemDeviceInfo.h"
 #include "nControls/NWidgetPaceItem.h"
+#include "nControls/threads/NSearchDevice.h"
 #include "storage/DatabaseSchema.h"
 
 #include <QDir>
@@ -92,6 +93,7 @@ void TestDevicePage::init()
     AppGlobals::devices.clear();
     AppGlobals::deviceSN.clear();
     AppGlobals::deviceModelDigit = 0;
+    NSearchDevice::recordProbes(true);
 }
 
 void TestDevicePage::cleanup()
@@ -100,6 +102,7 @@ void TestDevicePage::cleanup()
     page = nullptr;
     delete db;
     db = nullptr;
+    NSearchDevice::recordProbes(false);
 }
 
 NDeviceMsg *TestDevicePage::newPage()
@@ -349,7 +352,7 @@ void TestDevicePage::closingDuringProbeEndsQuickly()
     const auto stop = timeTheStop(page->connectDevice());
     delete page;
     page = nullptr;
-    verifyProbeCutShort(silent.device(), *stop);
+    verifyProbeCutShort(silent.device(), silent.port(), *stop);
 }
 
 void TestDevicePage::renderPage_data()

@@ -1,5 +1,7 @@
 // The port prober in its worker thread against the device simulator on
 // pseudo-terminals.
+#include "StopTimes.h"
+
 #include "simulator/SimFrames.h"
 #include "simulator/harness/PtyPair.h"
 #include "simulator/harness/SimulatorProcess.h"
@@ -66,14 +68,13 @@ private:
     QThread *thread = nullptr;
     NSearchDevice *searcher = nullptr;
     QSignalSpy *results = nullptr;
-    // The prober's own moments, taken in its thread: when its call began, when
-    // it reported and when its thread ended. A busy machine delays the test
-    // around them (starting and ending simulators, handing results over), not
-    // the station's waits between them.
+    // The prober's own moments, taken in its thread: when its call began and
+    // when it reported. A busy machine delays the test around them (starting
+    // and ending simulators, handing results over), not the station's waits
+    // between them.
     QElapsedTimer sinceInit;
     std::atomic<qint64> callBeganMs{-1};
     std::atomic<qint64> reportedMs{-1};
-    std::atomic<qint64> threadEndedMs{-1};
 };
 
 void TestSearchDevice::init()
@@ -83,11 +84,10 @@ void TestSearchDevice::init()
     searcher->moveToThread(thread);
     results = new QSignalSpy(searcher, &NSearchDevice::signal_connectResult);
     sinceInit.start();
-    callBeganMs = reportedMs = threadEndedMs = -1;
+    callBeganMs = reportedMs = -1;
+    NSearchDevice::recordProbes(true);
     connect(searcher, &NSearchDevice::signal_connectResult, searcher,
             [this] { reportedMs = sinceInit.elapsed(); }, Qt::DirectConnection);
-    connect(thread, &QThread::finished, thread, [this] { threadEndedMs = sinceInit.elapsed(); },
-            Qt::DirectConnection);
     thread->start();
 }
 
@@ -101,6 +101,7 @@ void TestSearchDevice::cleanup()
     delete thread;
     device.reset();
     pty.reset();
+    NSearchDevice::recordProbes(false);
 }
 
 bool TestSearchDevice::startDevice(char category, const QStringList &script)
@@ -297,19 +298,11 @@ void TestSearchDevice::stopDuringProbeEndsQuickly()
     startProbe('A', pty->stationEnd());
     QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
     QCOMPARE(device->lines(QStringLiteral("poll")).size(), 1);
-    const qint64 askedMs = sinceInit.elapsed();
+    const auto stop = timeTheStop(thread);
     thread->requestInterruption();
     thread->quit();
     QVERIFY(thread->wait(10000));
-    // Ended in its first attempt: the device, its input all read, never saw
-    // the second attempt's poll that a probe deaf to the request sends after
-    // its 3000 ms window.
-    QVERIFY(device->command({}));
-    QCOMPARE(device->lines(QStringLiteral("poll")).size(), 1);
-    // At its next look: one 500 ms wait, which a machine five times slower
-    // stretches to about 2.5 s, well short of the window and the attempt ahead.
-    const qint64 stoppedMs = threadEndedMs - askedMs;
-    QVERIFY2(stoppedMs < 4000, qPrintable(QString::number(stoppedMs)));
+    verifyProbeCutShort(device.get(), pty->stationEnd(), *stop);
 }
 
 QTEST_MAIN(TestSearchDevice)
