@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -25,7 +26,49 @@ struct Outcome {
     // From the worker's start on the call to its answer, in its own thread: a
     // busy machine delays handing the call and the answer over, not this.
     qint64 workerMs = -1;
+    // Each wait for the peer the worker started, as it told the test seam.
+    QList<NTestConnct::TcpWait> waits;
 };
+
+using Ending = NTestConnct::TcpWait::Ending;
+
+// The wait runs on the wall clock, which a busy machine does not stretch;
+// around it the worker makes a socket and closes it again, under a
+// millisecond of work, and a machine five times slower stops its thread a
+// quarter second at a time. Half a window over the windows it gave shows a
+// wait kept past its deadline or another one started beside the seam.
+constexpr qint64 WorkerMarginMs = NTestConnct::kTcpTimeoutMs / 2;
+
+QString nameOf(Ending ending)
+{
+    switch (ending) {
+    case Ending::Answered:
+        return QStringLiteral("answered");
+    case Ending::WindowRanOut:
+        return QStringLiteral("its window ran out");
+    case Ending::Failed:
+        return QStringLiteral("failed");
+    }
+    return QString();
+}
+
+// One wait with the station's time-out, ended as expected, and the worker
+// done within the window it gave.
+QString judgedWait(const Outcome &o, Ending expected)
+{
+    if (o.waits.size() != 1)
+        return QStringLiteral("%1 waits started").arg(o.waits.size());
+    const NTestConnct::TcpWait &wait = o.waits.first();
+    if (wait.deadlineMs != NTestConnct::kTcpTimeoutMs)
+        return QStringLiteral("the wait was given %1 ms").arg(wait.deadlineMs);
+    if (wait.ending != expected)
+        return QStringLiteral("the wait ended %1, not %2").arg(nameOf(wait.ending), nameOf(expected));
+    if (o.workerMs < 0 || o.workerMs > wait.deadlineMs + WorkerMarginMs)
+        return QStringLiteral("the worker took %1 ms for a wait of %2 ms")
+            .arg(o.workerMs)
+            .arg(wait.deadlineMs);
+    return QString();
+}
 
 // Runs one test the way the settings page does: a new worker in a new
 // thread, asked through a queued call, the thread ended and waited for.
@@ -34,6 +77,10 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     QThread thread;
     auto *worker = new NTestConnct;
     worker->setDriverName(driver);
+    Outcome outcome;
+    // Told in the worker's thread; read once that thread has ended.
+    worker->setTcpWaitObserver(
+        [&outcome](const NTestConnct::TcpWait &wait) { outcome.waits.append(wait); });
     worker->moveToThread(&thread);
     QSignalSpy spy(worker, &NTestConnct::signal_testFinish);
     QElapsedTimer clock;
@@ -45,10 +92,9 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
     clock.start();
     QMetaObject::invokeMethod(worker, [&] { beganMs = clock.elapsed(); }, Qt::QueuedConnection);
     call(worker);
-    Outcome outcome;
-    // The worker's own time-outs end every test; a machine five times slower
-    // stretches its blocking waits several times over, and only a worker
-    // that ignores them is still waiting after two minutes.
+    // The worker's own time-outs end every test, and the rows judge its
+    // waits by what it told the seam; this only keeps a worker that never
+    // answers from holding the test.
     outcome.finished = spy.wait(120000) || !spy.isEmpty();
     outcome.elapsedMs = clock.elapsed();
     thread.quit();
@@ -110,6 +156,26 @@ private slots:
         QCOMPARE(o.emissions, 1);
         QVERIFY(o.succeeded);
         QVERIFY(o.reason.isEmpty());
+        const QString wrong = judgedWait(o, Ending::Answered);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A peer that drops the first handshakes and answers a later try of the
+    // kernel's, within the window: success, from the one wait.
+    void listenerAnsweringWithinTheWindowSucceeds()
+    {
+        FullBacklogListener listener;
+        QVERIFY(listener.port > 0);
+        bool answering = false;
+        // The kernel tries the handshake again after a second or two.
+        QTimer::singleShot(1500, [&] { answering = listener.startAnswering(); });
+        const Outcome o = tcpTest(QStringLiteral("127.0.0.1"), listener.port);
+        QVERIFY(answering);
+        QVERIFY(o.finished);
+        QCOMPARE(o.emissions, 1);
+        QVERIFY2(o.succeeded, qPrintable(o.reason));
+        const QString wrong = judgedWait(o, Ending::Answered);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void closedPortFailsAtOnce()
@@ -126,6 +192,8 @@ private slots:
         // Refused at once, far inside the 5 s time-out.
         QVERIFY2(o.workerMs >= 0 && o.workerMs < 2000, qPrintable(QString::number(o.workerMs)));
         QVERIFY2(o.reason.contains(QStringLiteral("连接被拒绝")), qPrintable(o.reason));
+        const QString wrong = judgedWait(o, Ending::Failed);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void silentListenerFailsAfterTimeout()
@@ -136,6 +204,10 @@ private slots:
         QVERIFY(o.finished);
         QCOMPARE(o.emissions, 1);
         QVERIFY(!o.succeeded);
+        // One wait, given the station's time-out, ended by its window
+        // running out; the peer had the whole window.
+        const QString wrong = judgedWait(o, Ending::WindowRanOut);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY2(o.elapsedMs >= NTestConnct::kTcpTimeoutMs - 200,
                  qPrintable(QString::number(o.elapsedMs)));
         QVERIFY2(o.reason.contains(QStringLiteral("5 秒内没有应答")), qPrintable(o.reason));
@@ -155,6 +227,7 @@ private slots:
         QVERIFY(o.finished);
         QVERIFY(!o.succeeded);
         QVERIFY2(o.reason.contains(QStringLiteral("端口")), qPrintable(o.reason));
+        QVERIFY(o.waits.isEmpty());
     }
 
     // Each test makes its own connection in its own thread: a failure, then
