@@ -37,6 +37,12 @@ namespace {
 constexpr qint64 ExitMs = 2000;
 // The longest a machine five times slower keeps this test from noticing.
 constexpr qint64 NoticeMs = 300;
+// The slowest pace the ending is given room for: a machine five times
+// slower, and a step for the measure. Each step of pace lets the ending's
+// work take its CPU time once more, and beyond it a wait put back in the
+// ending could hide behind the work; an ending that needs more says it was
+// not judged, and fails.
+constexpr double PaceCeiling = 6.0;
 
 qint64 monotonicNs()
 {
@@ -46,9 +52,10 @@ qint64 monotonicNs()
 }
 
 // How much slower than itself the machine ran over a stretch of time: a
-// thread that wakes every few milliseconds notes each time it could not
-// (its process stopped, or the processors busy), and the stretch's time
-// over the time it could run is the machine's pace.
+// thread that sleeps a few milliseconds at a time notes how much later than
+// asked it woke (its process stopped, or the processors busy), and the
+// stretch's time over the part of it the thread was not kept waiting is the
+// machine's pace.
 class PaceWatch {
 public:
     PaceWatch()
@@ -57,9 +64,10 @@ public:
               while (!done.load()) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(TickMs));
                   const qint64 now = monotonicNs();
-                  if (now - last > (TickMs + LateMs) * 1000000) {
+                  const qint64 due = last + TickMs * 1000000;
+                  if (now > due) {
                       std::lock_guard<std::mutex> lock(mutex);
-                      missed.append({last, now});
+                      late.append({due, now});
                   }
                   last = now;
               }
@@ -77,18 +85,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         qint64 lostNs = 0;
-        for (const auto &gap : qAsConst(missed))
+        for (const auto &gap : qAsConst(late))
             lostNs += qMax<qint64>(0, qMin(gap.second, toNs) - qMax(gap.first, fromNs));
         const qint64 ranNs = qMax<qint64>(1, toNs - fromNs - lostNs);
         return double(toNs - fromNs) / double(ranNs);
     }
 
 private:
-    static constexpr int TickMs = 5;
-    static constexpr int LateMs = 15;
+    static constexpr int TickMs = 2;
     std::atomic<bool> done {false};
     std::mutex mutex;
-    QList<QPair<qint64, qint64>> missed;
+    QList<QPair<qint64, qint64>> late;
     std::thread thread;
 };
 
@@ -162,23 +169,33 @@ void TestTransferBinary::leavesWithinTwoSecondsWithEveryServerUnreachable()
     const qint64 endedNs = monotonicNs();
     QCOMPARE(station->exitStatus(), QProcess::NormalExit);
     const QStringList pressed =
-        runner.readOutput(QStringLiteral("exit_pressed.txt")).split(QLatin1Char(' '));
-    QCOMPARE(pressed.size(), 2);
+        runner.readOutput(QStringLiteral("exit_pressed.txt")).trimmed().split(QLatin1Char(' '));
+    QCOMPARE(pressed.size(), 3);
     // The whole end, to the process's exit: the station's own ending, its
     // static objects, its libraries and a checker the build runs at exit.
-    // Its work is bounded in CPU time. Its waits take as long on any
-    // machine; its work takes longer on a slower one, by the machine's pace.
+    // Its work is bounded in CPU time: what the station and the programs it
+    // waited for used after the press, not a head check seconds before it.
+    // Its waits take as long on any machine; its work takes longer on a
+    // slower one, by the machine's pace over the ending.
     const qint64 pressedNs = pressed.at(0).toLongLong();
+    const qint64 usedBeforeNs = pressed.at(1).toLongLong() + pressed.at(2).toLongLong();
     const qint64 wallMs = (endedNs - pressedNs) / 1000000;
-    const qint64 cpuMs = (childrenCpuNs() - cpuBefore - pressed.at(1).toLongLong()) / 1000000;
+    const qint64 cpuMs = (childrenCpuNs() - cpuBefore - usedBeforeNs) / 1000000;
     const double pace = watch.pace(pressedNs, endedNs);
     qInfo("The station ended %lld ms after its exit button was pressed, with %lld ms of CPU time"
           " at %.1f times its pace.", wallMs, cpuMs, pace);
     QVERIFY2(cpuMs < ExitMs * SanitizerFactor, qPrintable(QString::number(cpuMs)));
-    const qint64 slowerMs = qint64((pace - 1) * double(cpuMs));
-    QVERIFY2(wallMs < ExitMs + slowerMs + NoticeMs,
-             qPrintable(QStringLiteral("%1 ms, %2 ms of CPU time at %3 times its pace")
-                            .arg(wallMs).arg(cpuMs).arg(pace)));
+    const qint64 slowerMs = qint64((qMin(pace, PaceCeiling) - 1) * double(cpuMs));
+    const QString what = QStringLiteral("%1 ms, %2 ms of CPU time at %3 times its pace")
+                             .arg(wallMs)
+                             .arg(cpuMs)
+                             .arg(pace, 0, 'f', 1);
+    if (wallMs >= ExitMs + slowerMs + NoticeMs && pace > PaceCeiling)
+        QFAIL(qPrintable(QStringLiteral("Not judged: the machine ran the ending slower than the "
+                                        "%1 times its pace this row gives room for (%2)")
+                             .arg(PaceCeiling)
+                             .arg(what)));
+    QVERIFY2(wallMs < ExitMs + slowerMs + NoticeMs, qPrintable(what));
     const QString shot = QDir(runner.output()).filePath(QStringLiteral("main.png"));
     const QString keep = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath())
                          + QStringLiteral("/transfer_page/main_channels_unreachable.png");
