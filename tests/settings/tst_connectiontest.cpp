@@ -3,6 +3,7 @@
 // connection), and a database through the ODBC driver manager.
 #include "FullBacklogListener.h"
 #include "OdbcTestPeer.h"
+#include "PaceWatch.h"
 
 #include "nControls/threads/NTestConnct.h"
 
@@ -26,17 +27,20 @@ struct Outcome {
     // From the worker's start on the call to its answer, in its own thread: a
     // busy machine delays handing the call and the answer over, not this.
     qint64 workerMs = -1;
+    // Of that, the time the machine kept the test's process from running.
+    qint64 workerLostMs = 0;
     // Each wait for the peer the worker started, as it told the test seam.
     QList<NTestConnct::TcpWait> waits;
 };
 
 using Ending = NTestConnct::TcpWait::Ending;
 
-// The wait runs on the wall clock, which a busy machine does not stretch;
-// around it the worker makes a socket and closes it again, under a
-// millisecond of work, and a machine five times slower stops its thread a
-// quarter second at a time. Half a window over the windows it gave shows a
-// wait kept past its deadline or another one started beside the seam.
+// Around its wait the worker makes a socket and closes it again, under a
+// millisecond of work. A process stopped now and then resumes its wait with
+// the time that was left when it stopped, so the wait's window counts the
+// time the process ran, as the worker's time less what the machine took.
+// Half a window over the window it gave shows a wait kept past its
+// deadline or another one started beside the seam.
 constexpr qint64 WorkerMarginMs = NTestConnct::kTcpTimeoutMs / 2;
 
 QString nameOf(Ending ending)
@@ -63,11 +67,27 @@ QString judgedWait(const Outcome &o, Ending expected)
         return QStringLiteral("the wait was given %1 ms").arg(wait.deadlineMs);
     if (wait.ending != expected)
         return QStringLiteral("the wait ended %1, not %2").arg(nameOf(wait.ending), nameOf(expected));
-    if (o.workerMs < 0 || o.workerMs > wait.deadlineMs + WorkerMarginMs)
-        return QStringLiteral("the worker took %1 ms for a wait of %2 ms")
-            .arg(o.workerMs)
-            .arg(wait.deadlineMs);
-    return QString();
+    if (o.workerMs < 0)
+        return QStringLiteral("the worker's time was not seen");
+    // The machine's time is credited up to the ceiling's pace.
+    const qint64 creditMs =
+        qMin(o.workerLostMs, qint64(double(o.workerMs) * (1 - 1 / PaceCeiling)));
+    const qint64 ranMs = o.workerMs - creditMs;
+    qInfo("The worker answered after %lld ms, %lld ms of it running, from one wait of %d ms.",
+          o.workerMs, ranMs, wait.deadlineMs);
+    if (ranMs <= wait.deadlineMs + WorkerMarginMs)
+        return QString();
+    const QString took = QStringLiteral("the worker took %1 ms, %2 ms of it running, for a wait"
+                                        " of %3 ms")
+                             .arg(o.workerMs)
+                             .arg(ranMs)
+                             .arg(wait.deadlineMs);
+    if (o.workerLostMs > creditMs)
+        return QStringLiteral("not judged: the machine ran slower than the %1 times its pace "
+                              "this row gives room for (%2)")
+            .arg(PaceCeiling)
+            .arg(took);
+    return took;
 }
 
 // Runs one test the way the settings page does: a new worker in a new
@@ -83,25 +103,27 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
         [&outcome](const NTestConnct::TcpWait &wait) { outcome.waits.append(wait); });
     worker->moveToThread(&thread);
     QSignalSpy spy(worker, &NTestConnct::signal_testFinish);
+    PaceWatch watch;
     QElapsedTimer clock;
-    std::atomic<qint64> beganMs{-1};
-    std::atomic<qint64> answeredMs{-1};
+    std::atomic<qint64> beganNs{-1};
+    std::atomic<qint64> answeredNs{-1};
     QObject::connect(worker, &NTestConnct::signal_testFinish, worker,
-                     [&] { answeredMs = clock.elapsed(); }, Qt::DirectConnection);
+                     [&] { answeredNs = monotonicNs(); }, Qt::DirectConnection);
     thread.start();
     clock.start();
-    QMetaObject::invokeMethod(worker, [&] { beganMs = clock.elapsed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker, [&] { beganNs = monotonicNs(); }, Qt::QueuedConnection);
     call(worker);
-    // The worker's own time-outs end every test, and the rows judge its
-    // waits by what it told the seam; this only keeps a worker that never
-    // answers from holding the test.
+    // The worker's own time-outs end every test; the rows judge its waits by
+    // what it told the seam and by its own time, not by this.
     outcome.finished = spy.wait(120000) || !spy.isEmpty();
     outcome.elapsedMs = clock.elapsed();
     thread.quit();
     thread.wait();
     outcome.emissions = spy.count();
-    if (beganMs >= 0 && answeredMs >= 0)
-        outcome.workerMs = answeredMs - beganMs;
+    if (beganNs >= 0 && answeredNs >= 0) {
+        outcome.workerMs = (answeredNs - beganNs) / 1000000;
+        outcome.workerLostMs = watch.lostNs(beganNs, answeredNs) / 1000000;
+    }
     if (!spy.isEmpty()) {
         outcome.succeeded = spy.first().first().toBool();
         outcome.reason = spy.first().at(1).toString();

@@ -1,3 +1,4 @@
+#include "PaceWatch.h"
 #include "SanitizerFactor.h"
 #include "shell/TonvelaRunner.h"
 
@@ -15,12 +16,6 @@
 
 #include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
-#include <ctime>
-#include <mutex>
-#include <thread>
-
 // The real tonvela binary with every transfer channel in use and every
 // server unreachable: the title bar shows the channels, and the station
 // still ends within two seconds of the operator leaving.
@@ -37,67 +32,6 @@ namespace {
 constexpr qint64 ExitMs = 2000;
 // The longest a machine five times slower keeps this test from noticing.
 constexpr qint64 NoticeMs = 300;
-// The slowest pace the ending is given room for: a machine five times
-// slower, and a step for the measure. Each step of pace lets the ending's
-// work take its CPU time once more, and beyond it a wait put back in the
-// ending could hide behind the work; an ending that needs more says it was
-// not judged, and fails.
-constexpr double PaceCeiling = 6.0;
-
-qint64 monotonicNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// How much slower than itself the machine ran over a stretch of time: a
-// thread that sleeps a few milliseconds at a time notes how much later than
-// asked it woke (its process stopped, or the processors busy), and the
-// stretch's time over the part of it the thread was not kept waiting is the
-// machine's pace.
-class PaceWatch {
-public:
-    PaceWatch()
-        : thread([this] {
-              qint64 last = monotonicNs();
-              while (!done.load()) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(TickMs));
-                  const qint64 now = monotonicNs();
-                  const qint64 due = last + TickMs * 1000000;
-                  if (now > due) {
-                      std::lock_guard<std::mutex> lock(mutex);
-                      late.append({due, now});
-                  }
-                  last = now;
-              }
-          })
-    {
-    }
-    ~PaceWatch()
-    {
-        done.store(true);
-        thread.join();
-    }
-
-    // The pace between two readings of monotonicNs(): 1 on an idle machine.
-    double pace(qint64 fromNs, qint64 toNs)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        qint64 lostNs = 0;
-        for (const auto &gap : qAsConst(late))
-            lostNs += qMax<qint64>(0, qMin(gap.second, toNs) - qMax(gap.first, fromNs));
-        const qint64 ranNs = qMax<qint64>(1, toNs - fromNs - lostNs);
-        return double(toNs - fromNs) / double(ranNs);
-    }
-
-private:
-    static constexpr int TickMs = 2;
-    std::atomic<bool> done {false};
-    std::mutex mutex;
-    QList<QPair<qint64, qint64>> late;
-    std::thread thread;
-};
 
 // CPU time of this test's children that have ended and been waited for.
 qint64 childrenCpuNs()
@@ -185,6 +119,8 @@ void TestTransferBinary::leavesWithinTwoSecondsWithEveryServerUnreachable()
     qInfo("The station ended %lld ms after its exit button was pressed, with %lld ms of CPU time"
           " at %.1f times its pace.", wallMs, cpuMs, pace);
     QVERIFY2(cpuMs < ExitMs * SanitizerFactor, qPrintable(QString::number(cpuMs)));
+    // Each step of pace lets the work take its CPU time once more; beyond the
+    // ceiling a wait put back in the ending could hide behind the work.
     const qint64 slowerMs = qint64((qMin(pace, PaceCeiling) - 1) * double(cpuMs));
     const QString what = QStringLiteral("%1 ms, %2 ms of CPU time at %3 times its pace")
                              .arg(wallMs)
