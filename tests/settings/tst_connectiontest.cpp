@@ -3,7 +3,7 @@
 // connection), and a database through the ODBC driver manager.
 #include "FullBacklogListener.h"
 #include "OdbcTestPeer.h"
-#include "PaceWatch.h"
+#include "MachinePace.h"
 
 #include "nControls/threads/NTestConnct.h"
 
@@ -103,7 +103,7 @@ template <class Call> Outcome runTest(Call call, const QString &driver = QString
         [&outcome](const NTestConnct::TcpWait &wait) { outcome.waits.append(wait); });
     worker->moveToThread(&thread);
     QSignalSpy spy(worker, &NTestConnct::signal_testFinish);
-    PaceWatch watch;
+    LostTimeWatch watch;
     QElapsedTimer clock;
     std::atomic<qint64> beganNs{-1};
     std::atomic<qint64> answeredNs{-1};
