@@ -107,6 +107,21 @@ void NTestConnct::DBConnectTest(QString ip, QString dbName, QString userName, QS
     emit signal_testFinish(opened, opened ? QString() : reason);
 }
 
+bool NTestConnct::waitForPeer(QTcpSocket &socket, int deadlineMs) const
+{
+    const bool connected = socket.waitForConnected(deadlineMs);
+    if (tcpWaitObserver) {
+        // Qt names its own window running out a time-out; the kernel giving
+        // up on the handshake is a network error.
+        const TcpWait::Ending ending =
+            connected ? TcpWait::Ending::Answered
+            : socket.error() == QAbstractSocket::SocketTimeoutError ? TcpWait::Ending::WindowRanOut
+                                                                     : TcpWait::Ending::Failed;
+        tcpWaitObserver({deadlineMs, ending});
+    }
+    return connected;
+}
+
 void NTestConnct::IPConnectTest(QString ip, int port)
 {
     if (port <= 0 || port > 65535) {
@@ -115,7 +130,7 @@ void NTestConnct::IPConnectTest(QString ip, int port)
     }
     QTcpSocket socket;
     socket.connectToHost(ip, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    const bool connected = socket.waitForConnected(kTcpTimeoutMs);
+    const bool connected = waitForPeer(socket, kTcpTimeoutMs);
     const QString reason =
         connected ? QString() : tcpFailureReason(socket.error(), socket.errorString());
     socket.abort();

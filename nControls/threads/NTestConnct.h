@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QTcpSocket;
+
 // One connection test of the transfer settings: open the remote database
 // once, or open one TCP connection to an HL7 receiver or an FTP server. It
 // lives in a thread of its own for the length of one test and answers with
@@ -16,6 +20,20 @@ public:
     static constexpr int kLoginTimeoutSeconds = 5;
 
     explicit NTestConnct(QObject *parent = nullptr);
+
+    // One wait for the peer's answer as the TCP test started it: the time
+    // it gave the peer and why the wait ended.
+    struct TcpWait {
+        enum class Ending { Answered, WindowRanOut, Failed };
+        int deadlineMs = 0;
+        Ending ending = Ending::Failed;
+    };
+    // Test seam: told, in the worker's thread, of each wait the TCP test
+    // started, as it ends. The settings page sets none.
+    void setTcpWaitObserver(std::function<void(const TcpWait &)> observer)
+    {
+        tcpWaitObserver = std::move(observer);
+    }
 
     // The ODBC driver the test uses; empty means the stored setting
     // (Transfer/DBDriver, "SQL SERVER" by default).
@@ -38,6 +56,8 @@ public slots:
 private:
     bool openDatabase(const QString &ip, const QString &dbName, const QString &userName,
                       const QString &pw, QString *reason) const;
+    bool waitForPeer(QTcpSocket &socket, int deadlineMs) const;
 
     QString driverName;
+    std::function<void(const TcpWait &)> tcpWaitObserver;
 };

@@ -1,3 +1,4 @@
+#include "MachinePace.h"
 #include "SanitizerFactor.h"
 #include "shell/TonvelaRunner.h"
 
@@ -15,11 +16,7 @@
 
 #include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
-#include <ctime>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 // The real tonvela binary with every transfer channel in use and every
 // server unreachable: the title bar shows the channels, and the station
@@ -37,60 +34,6 @@ namespace {
 constexpr qint64 ExitMs = 2000;
 // The longest a machine five times slower keeps this test from noticing.
 constexpr qint64 NoticeMs = 300;
-
-qint64 monotonicNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// How much slower than itself the machine ran over a stretch of time: a
-// thread that wakes every few milliseconds notes each time it could not
-// (its process stopped, or the processors busy), and the stretch's time
-// over the time it could run is the machine's pace.
-class PaceWatch {
-public:
-    PaceWatch()
-        : thread([this] {
-              qint64 last = monotonicNs();
-              while (!done.load()) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(TickMs));
-                  const qint64 now = monotonicNs();
-                  if (now - last > (TickMs + LateMs) * 1000000) {
-                      std::lock_guard<std::mutex> lock(mutex);
-                      missed.append({last, now});
-                  }
-                  last = now;
-              }
-          })
-    {
-    }
-    ~PaceWatch()
-    {
-        done.store(true);
-        thread.join();
-    }
-
-    // The pace between two readings of monotonicNs(): 1 on an idle machine.
-    double pace(qint64 fromNs, qint64 toNs)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        qint64 lostNs = 0;
-        for (const auto &gap : qAsConst(missed))
-            lostNs += qMax<qint64>(0, qMin(gap.second, toNs) - qMax(gap.first, fromNs));
-        const qint64 ranNs = qMax<qint64>(1, toNs - fromNs - lostNs);
-        return double(toNs - fromNs) / double(ranNs);
-    }
-
-private:
-    static constexpr int TickMs = 5;
-    static constexpr int LateMs = 15;
-    std::atomic<bool> done {false};
-    std::mutex mutex;
-    QList<QPair<qint64, qint64>> missed;
-    std::thread thread;
-};
 
 // CPU time of this test's children that have ended and been waited for.
 qint64 childrenCpuNs()
@@ -153,32 +96,50 @@ void TestTransferBinary::leavesWithinTwoSecondsWithEveryServerUnreachable()
     runner.setEnv(QStringLiteral("TONVELA_PROBE_USER"), QStringLiteral("doc"));
     runner.setEnv(QStringLiteral("TONVELA_PROBE_PASSWORD"), QStringLiteral("pw"));
     const qint64 cpuBefore = childrenCpuNs(); // what the first start used
-    PaceWatch watch;
     QProcess *station = runner.start();
     // The probe notes the main window, then presses its exit button.
     QVERIFY2(runner.waitForFile(QStringLiteral("main.txt"), 60000),
              qPrintable(runner.readOutput(QStringLiteral("messages.txt"))));
+    auto work = std::make_unique<WorkPace>(); // the machine's pace over the ending
     QVERIFY(station->waitForFinished(60000));
     const qint64 endedNs = monotonicNs();
     QCOMPARE(station->exitStatus(), QProcess::NormalExit);
     const QStringList pressed =
-        runner.readOutput(QStringLiteral("exit_pressed.txt")).split(QLatin1Char(' '));
-    QCOMPARE(pressed.size(), 2);
+        runner.readOutput(QStringLiteral("exit_pressed.txt")).trimmed().split(QLatin1Char(' '));
+    QCOMPARE(pressed.size(), 3);
+    const qint64 pressedNs = pressed.at(0).toLongLong();
+    const double pace = work->pace(pressedNs, endedNs);
+    work.reset();
     // The whole end, to the process's exit: the station's own ending, its
     // static objects, its libraries and a checker the build runs at exit.
-    // Its work is bounded in CPU time. Its waits take as long on any
-    // machine; its work takes longer on a slower one, by the machine's pace.
-    const qint64 pressedNs = pressed.at(0).toLongLong();
+    // Its work is bounded in CPU time: what the station and the programs it
+    // waited for used after the press, not a head check seconds before it.
+    // Its waits take as long on any machine; its work takes longer on a
+    // slower one, by the machine's pace over the ending. The sanitizer
+    // build's ending does that much more work (every allocation checked,
+    // the leak check at exit), and the two seconds hold its plain share.
+    const qint64 usedBeforeNs = pressed.at(1).toLongLong() + pressed.at(2).toLongLong();
     const qint64 wallMs = (endedNs - pressedNs) / 1000000;
-    const qint64 cpuMs = (childrenCpuNs() - cpuBefore - pressed.at(1).toLongLong()) / 1000000;
-    const double pace = watch.pace(pressedNs, endedNs);
+    const qint64 cpuMs = (childrenCpuNs() - cpuBefore - usedBeforeNs) / 1000000;
+    const double judgedPace = qMin(pace, PaceCeiling);
     qInfo("The station ended %lld ms after its exit button was pressed, with %lld ms of CPU time"
-          " at %.1f times its pace.", wallMs, cpuMs, pace);
+          " at %.1f times its pace%s.", wallMs, cpuMs, pace,
+          pace > PaceCeiling ? ", given room for the ceiling's pace only" : "");
     QVERIFY2(cpuMs < ExitMs * SanitizerFactor, qPrintable(QString::number(cpuMs)));
-    const qint64 slowerMs = qint64((pace - 1) * double(cpuMs));
-    QVERIFY2(wallMs < ExitMs + slowerMs + NoticeMs,
-             qPrintable(QStringLiteral("%1 ms, %2 ms of CPU time at %3 times its pace")
-                            .arg(wallMs).arg(cpuMs).arg(pace)));
+    // Each step of pace lets the work take its CPU time once more; beyond the
+    // ceiling a wait put back in the ending could hide behind the work.
+    const qint64 allowedMs =
+        ExitMs + NoticeMs + qint64((judgedPace - 1.0 / SanitizerFactor) * double(cpuMs));
+    const QString what = QStringLiteral("%1 ms, %2 ms of CPU time at %3 times its pace")
+                             .arg(wallMs)
+                             .arg(cpuMs)
+                             .arg(pace, 0, 'f', 1);
+    if (wallMs >= allowedMs && pace > PaceCeiling)
+        QFAIL(qPrintable(QStringLiteral("Not judged: the machine ran the ending slower than the "
+                                        "%1 times its pace this row gives room for (%2)")
+                             .arg(PaceCeiling)
+                             .arg(what)));
+    QVERIFY2(wallMs < allowedMs, qPrintable(what));
     const QString shot = QDir(runner.output()).filePath(QStringLiteral("main.png"));
     const QString keep = qEnvironmentVariable("TONVELA_TEST_OUTPUT", QDir::tempPath())
                          + QStringLiteral("/transfer_page/main_channels_unreachable.png");

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <sys/resource.h>
+
 #include <ctime>
 
 namespace {
@@ -41,18 +43,26 @@ void dumpTree(QTreeWidgetItem *item, int depth, QStringList &lines)
 }
 
 // When the operator pressed the exit button, on the machine's monotonic
-// clock (the one a test reading the program's end uses too), and how much
-// CPU time the program had used by then: with the program's CPU time at its
-// end the test tells the waits of the ending from its work.
+// clock (the one a test reading the program's end uses too), how much CPU
+// time the program had used by then, and how much the programs it started
+// and waited for (head checks) had used: with the CPU time of the program
+// and its children at its end the test tells the waits of the ending from
+// its work.
 void noteExitPressed(const QString &file)
 {
     timespec now {}, used {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const qint64 childrenNs =
+        (qint64(children.ru_utime.tv_sec) + children.ru_stime.tv_sec) * 1000000000
+        + (qint64(children.ru_utime.tv_usec) + children.ru_stime.tv_usec) * 1000;
     QFile f(file);
     if (f.open(QIODevice::WriteOnly | QIODevice::Text))
         f.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
-                + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec) + '\n');
+                + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec) + ' '
+                + QByteArray::number(childrenNs) + '\n');
 }
 
 } // namespace

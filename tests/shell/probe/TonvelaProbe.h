@@ -18,7 +18,8 @@ class QWidget;
 //   login.png / login_error.png / login_error.txt
 //   main.png / main.txt (window title, user button text, page texts)
 //   exit_pressed.txt at the press of the main window's exit button: the
-//                   monotonic clock and the program's CPU time, in ns
+//                   monotonic clock, the program's CPU time and that of the
+//                   children it has waited for, in ns
 //   help_tree.txt / help.png / exported.pdf
 //   record.txt / record.png (the record page: its title and onid=0|1)
 //   messages.txt also gets what the station says about an export
