@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <memory>
+
 namespace {
 
 constexpr int ReportWidth = NReport::PageWidth;
@@ -104,8 +106,10 @@ NReportHeadEdit::NReportHeadEdit(int reportIndex, QWidget *parent)
         // The head read and judged the text already: loading it into the
         // box is no edit, and nothing of it is cut again.
         const QSignalBlocker blocker(ui->textEdit);
-        ui->textEdit->setHtml(head->text());
+        m_loadedText = head->text();
+        ui->textEdit->setHtml(m_loadedText);
         m_shownHtml = boxHtml();
+        m_shownFont = ui->textEdit->document()->defaultFont();
     }
     // A pasted or dropped text is checked before the box lays it out: one
     // Qt cannot build within the check's limits goes in as its words.
@@ -410,10 +414,14 @@ void NReportHeadEdit::on_textEdit_cursorPositionChanged()
 
 void NReportHeadEdit::on_btnSave_clicked()
 {
-    // A text the operator left as it was shown is saved as it was stored.
-    const bool untouched = boxHtml() == m_shownHtml;
-    if (untouched)
+    // A text the operator left as it was shown is saved as it was stored,
+    // and measured as it was laid out when loaded.
+    const bool untouched = boxAsLoaded();
+    if (untouched) {
+        if (head->text() != m_loadedText)
+            head->setText(m_loadedText);
         head->keepStoredText();
+    }
     const QString textBefore = head->text();
     // The pictures a changed text names outside the station are copied
     // beside the settings first, and the text saved names the copies.
@@ -541,4 +549,18 @@ void NReportHeadEdit::fitTextBox()
 QString NReportHeadEdit::boxHtml() const
 {
     return ShownHtml::of(*ui->textEdit->document());
+}
+
+// Whether the box holds the text it was loaded with. Qt writes a text's HTML
+// against the box's font, which the style sheet gives the box when it is
+// polished, after the text was loaded: the text is written against the font
+// it was loaded with.
+bool NReportHeadEdit::boxAsLoaded() const
+{
+    const QTextDocument &box = *ui->textEdit->document();
+    if (box.defaultFont() == m_shownFont)
+        return boxHtml() == m_shownHtml;
+    const std::unique_ptr<QTextDocument> copy(box.clone());
+    copy->setDefaultFont(m_shownFont);
+    return ShownHtml::of(*copy) == m_shownHtml;
 }

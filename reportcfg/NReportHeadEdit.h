@@ -4,6 +4,7 @@
 #include "common/PictureFile.h"
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QFrame>
 #include <QImage>
 
@@ -85,6 +86,7 @@ private:
     void showPicturesLeftOut(const QVector<PictureCheckedDocument::LeftOut> &leftOut);
     void fitTextBox();
     QString boxHtml() const;
+    bool boxAsLoaded() const;
 
     Ui::NReportHeadEdit *ui;
     NReportHead *head = nullptr;
@@ -93,6 +95,8 @@ private:
     bool m_textCutNoticed = false;
     bool m_formattingDropped = false; // by a cut not yet told
     QString m_shownHtml; // the box's text as loaded
+    QFont m_shownFont; // the box's font then, which its HTML is written against
+    QString m_loadedText; // the head's text as loaded
     int headMode = 0;
     QButtonGroup headModeGroup;
     QButtonGroup logoFillModeGroup;

@@ -22,16 +22,19 @@ namespace HeadTextPictures {
 namespace {
 
 // The local file a picture's name reads, or empty for a name that is no
-// file of the disk (a resource, a data: URL, another scheme). moved: the
-// name is a copy in a data folder since moved, read from the current one.
-QString localFileOf(const QTextDocument &document, const QString &name, bool *moved)
+// file of the disk (a resource, a data: URL, another scheme). current: for a
+// copy named in a data folder since moved, where it is read in the current
+// configuration folder; empty otherwise.
+QString localFileOf(const QTextDocument &document, const QString &name, QString *current)
 {
     const QUrl url = PictureCheckedDocument::pictureUrl(document, name);
     const QString scheme = url.scheme().toLower();
     if (!scheme.isEmpty() && scheme != QLatin1String("file"))
         return QString();
     const QUrl read = PictureCopies::nameToRead(url);
-    *moved = read != url;
+    current->clear();
+    if (read != url)
+        *current = read.toLocalFile();
     const QString source = PictureFile::namedSource(read);
     if (source.isEmpty() || source.startsWith(QLatin1Char(':')))
         return QString();
@@ -75,17 +78,18 @@ Copied copyOutside(QTextDocument *document)
     QHash<QString, QString> copies; // by source: the copy, or empty when unreadable
     const QVector<Place> places = picturePlaces(*document);
     for (const Place &place : places) {
-        bool moved = false;
-        const QString source = localFileOf(*document, place.format.name(), &moved);
-        if (source.isEmpty() || (isInside(source) && !moved))
+        QString current;
+        const QString source = localFileOf(*document, place.format.name(), &current);
+        if (source.isEmpty() || (isInside(source) && current.isEmpty()))
             continue;
         if (!copies.contains(source)) {
             QImage picture;
             QString copy;
             if (isInside(source)) {
                 // The station's own copy, read from the current configuration
-                // folder: the text names it there.
-                copy = source;
+                // folder: the text names it there as the station names its
+                // copies, whatever folder a link there leads to.
+                copy = current;
             } else if (PictureFile::read(source, picture) == PictureFile::Read::Ok) {
                 copy = QDir(AppGlobals::configDir).filePath(newUuidText() + QStringLiteral(".png"));
                 const QByteArray bytes = PictureFile::pngBytes(picture);

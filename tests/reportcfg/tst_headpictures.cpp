@@ -7,7 +7,9 @@
 
 #include "PasteRoads.h"
 #include "PreviewWait.h"
+#include "RenewedHeadKeys.h"
 #include "ReportCfgTestSupport.h"
+#include "StationStyleSheet.h"
 #include "reports/ReportStation.h"
 
 #include "common/AppGlobals.h"
@@ -317,6 +319,8 @@ private:
     }
 
 private slots:
+    // Every editor here is polished with the station's own style sheet.
+    void initTestCase() { QVERIFY(applyStationStyleSheet()); }
     void init()
     {
         station = std::make_unique<ReportStation>();
@@ -910,6 +914,9 @@ private slots:
             << "Config/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
         QTest::newRow("name not in the copy form") << "config/logo-mine.png" << "" << "file" << false;
         QTest::newRow("31 digits") << "config/0123456789abcdef0123456789abcde.png" << "" << "file" << false;
+        QTest::newRow("33 digits") << "config/0123456789abcdef0123456789abcdef0.png" << "" << "file" << false;
+        QTest::newRow("copy name in a folder whose name begins with the configuration folder's")
+            << "config2/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
         QTest::newRow("the copy's digits as a JPEG")
             << "config/0123456789abcdef0123456789abcdef.jpg" << "" << "file" << false;
         QTest::newRow("relative name") << "relative:" + copy << "" << "file" << false;
@@ -1026,39 +1033,50 @@ private slots:
         QVERIFY2(seen & IN_ACCESS, qPrintable(QString::number(seen, 16)));
     }
 
-    // The next Save in the moved data folder keeps every picture: an
-    // untouched text is stored byte for byte, a changed one names the copy
-    // where it is now; the logo and the picture are copied afresh into the
-    // current folder and the copies they replace there go.
+    // The next Save in the moved data folder keeps every picture: a text
+    // left untouched, or typed in and undone, is stored byte for byte with
+    // every other key but the copies' names and the measured height; a
+    // changed one names the copy where it is now; the logo and the picture
+    // are copied afresh into the current folder and the copies they replace
+    // there go. The editor is shown as the station shows it, polished with
+    // its style sheet.
     void movedHomeSaveKeepsItsPictures_data()
     {
-        QTest::addColumn<bool>("changed");
-        QTest::newRow("text untouched") << false;
-        QTest::newRow("text changed") << true;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text untouched") << "untouched";
+        QTest::newRow("text typed and undone") << "undone";
+        QTest::newRow("text changed") << "changed";
     }
     void movedHomeSaveKeepsItsPictures()
     {
-        QFETCH(bool, changed);
+        QFETCH(QString, text);
+        const bool changed = text == QLatin1String("changed");
         Moved moved;
         moveSavedHead(&moved);
         if (QTest::currentTestFailed())
             return;
+        const QByteArray before = fileBytes(categoryIniPath('A'));
         {
             NDialog dialog(nullptr);
             auto *editor = new NReportHeadEdit(0, &dialog);
             dialog.setContent(editor, QStringLiteral("x"));
-            if (changed) {
-                auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-                QTextCursor end(box->document());
-                end.movePosition(QTextCursor::End);
-                end.insertText(QStringLiteral("复查"));
+            dialog.show();
+            QVERIFY(previewSettles(editor));
+            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            box->setFocus();
+            if (text != QLatin1String("untouched")) {
+                QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(box, QStringLiteral("Zq"));
+                if (!changed)
+                    box->undo();
             }
             click(editor, "btnSave");
         }
+        const QByteArray after = fileBytes(categoryIniPath('A'));
         SettingsFile ini(categoryIniPath('A'));
         const QString logo = ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString();
         const QString picture = ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString();
-        const QString text = ini.value(QStringLiteral("Report_Head/Text")).toString();
+        const QString stored = ini.value(QStringLiteral("Report_Head/Text")).toString();
         QVERIFY2(NReportHead::isOwnPictureCopy(logo), qPrintable(logo));
         QVERIFY2(NReportHead::isOwnPictureCopy(picture), qPrintable(picture));
         QCOMPARE(middleOf(logo), QColor(LogoColour));
@@ -1066,10 +1084,11 @@ private slots:
         const QString textPicture = QDir(changed ? AppGlobals::configDir : moved.oldConfig)
                                         .filePath(moved.textPicture);
         if (changed) {
-            QVERIFY(text.contains(QStringLiteral("复查")));
-            QCOMPARE(textPictures(text), QStringList{textPicture});
+            QVERIFY(stored.contains(QStringLiteral("Zq")));
+            QCOMPARE(textPictures(stored), QStringList{textPicture});
         } else {
-            QCOMPARE(text, moved.text);
+            QCOMPARE(stored, moved.text);
+            QCOMPARE(RenewedHeadKeys::linesWithoutThem(after), RenewedHeadKeys::linesWithoutThem(before));
         }
         // The text's picture is not copied again; the logo's and the
         // picture's old copies are gone from the current folder.
@@ -1077,6 +1096,57 @@ private slots:
         expected.sort();
         QCOMPARE(ownCopiesIn(AppGlobals::configDir), expected);
         // Opened again, the head shows them all.
+        NReportHead head('A', 0);
+        const HeadShown drawn = headShown(head.grab().toImage());
+        QVERIFY2(drawn.whole(1), drawn.text().constData());
+    }
+
+    // A moved data folder whose configuration folder is a link to a folder
+    // of another name (the settings kept on another disk): a changed Save
+    // names the text's picture in the configuration folder, as the station
+    // names its copies, not by the folder the link leads to; moved again,
+    // the link's folder with it, the head still shows the picture.
+    void linkedConfigurationFolderNamesTheCopyThroughTheLink()
+    {
+        Moved moved;
+        moveSavedHead(&moved);
+        if (QTest::currentTestFailed())
+            return;
+        const QString config = QDir::cleanPath(AppGlobals::configDir);
+        const QString settings = QDir(elsewhere->path()).filePath(QStringLiteral("settings-disk"));
+        QVERIFY(QDir().rename(config, settings));
+        QVERIFY(QFile::link(settings, config));
+        QVERIFY(QFileInfo(config).isSymLink());
+        PictureCache::clear();
+        {
+            NDialog dialog(nullptr);
+            auto *editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            dialog.show();
+            QVERIFY(previewSettles(editor));
+            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(box, QStringLiteral("Zq"));
+            click(editor, "btnSave");
+        }
+        SettingsFile ini(categoryIniPath('A'));
+        const QString stored = ini.value(QStringLiteral("Report_Head/Text")).toString();
+        QVERIFY(stored.contains(QStringLiteral("Zq")));
+        QCOMPARE(textPictures(stored), QStringList{QDir(config).filePath(moved.textPicture)});
+
+        // Copied whole elsewhere, the link's folder as a folder of its own,
+        // and the old data folder and the link's folder removed.
+        const QString home = QFileInfo(config).path();
+        const QString again = QDir(elsewhere->path()).filePath(QStringLiteral("home-again"));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("-L"),
+                                                            home, again}),
+                 0);
+        QVERIFY(QDir(home).removeRecursively());
+        QVERIFY(QDir(settings).removeRecursively());
+        qputenv("TONVELA_HOME", QFile::encodeName(again));
+        initAppPaths();
+        PictureCache::clear();
         NReportHead head('A', 0);
         const HeadShown drawn = headShown(head.grab().toImage());
         QVERIFY2(drawn.whole(1), drawn.text().constData());

@@ -5,7 +5,9 @@
 // again, in the same order, when the editor opens next. A head saved
 // untouched stays byte for byte.
 
+#include "RenewedHeadKeys.h"
 #include "ReportCfgTestSupport.h"
+#include "StationStyleSheet.h"
 #include "reports/ReportStation.h"
 
 #include "common/SettingsFile.h"
@@ -155,6 +157,8 @@ class TestHeadRule : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every editor here is polished with the station's own style sheet.
+    void initTestCase() { QVERIFY(applyStationStyleSheet()); }
     void init()
     {
         station = std::make_unique<ReportStation>();
@@ -252,11 +256,20 @@ void TestHeadRule::untouchedHeadIsSavedByteForByte_data()
     QTest::addColumn<QStringList>("steps");
     const QString letterhead =
         QStringLiteral("<p align=center><span style='font-size:32pt'>XXX医院</span></p><hr>");
+    QTest::newRow("the station's default") << QString() << QStringList();
+    QTest::newRow("the station's default, typed and undone")
+        << QString() << QStringList{"end", "type:Zq", "undo"};
     QTest::newRow("ends with a rule") << letterhead << QStringList();
     QTest::newRow("ends with a rule, typed and undone")
         << letterhead << QStringList{"end", "type:Zq", "undo"};
     QTest::newRow("text between rules")
         << QStringLiteral("<p>甲</p><hr/><p>Zq</p><HR width=50%>") << QStringList();
+    // A head a changed Save wrote: Qt's HTML of the box, written against the
+    // font the station's style sheet gives the box.
+    const QString saved = QStringLiteral("saved with:") + letterhead;
+    QTest::newRow("saved by the editor") << saved << QStringList();
+    QTest::newRow("saved by the editor, typed and undone")
+        << saved << QStringList{"end", "type:Zq", "undo"};
     const QString object = QStringLiteral("<p>ab") + Object + "cd</p><hr>";
     QTest::newRow("an object character") << object << QStringList();
     QTest::newRow("an object character, typed and undone")
@@ -267,18 +280,41 @@ void TestHeadRule::untouchedHeadIsSavedByteForByte()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, steps);
-    storeHead(stored);
-    const QByteArray before = fileBytes(categoryIniPath('A'));
-    OpenEditor open;
-    for (const QString &step : qAsConst(steps)) {
-        if (step == QLatin1String("undo"))
-            open.box->undo();
-        else
-            QVERIFY2(open.act(step), qPrintable(step));
+    const QString savedWith = QStringLiteral("saved with:");
+    if (stored.isEmpty()) {
+        stored = storedHead(); // as the station writes its defaults
+    } else if (stored.startsWith(savedWith)) {
+        storeHead(stored.mid(savedWith.size()));
+        OpenEditor open;
+        QVERIFY(open.act(QStringLiteral("end")) && open.act(QStringLiteral("type:电话")));
+        QVERIFY(open.save());
+        stored = storedHead();
+        QVERIFY2(stored.contains(QStringLiteral("<body style=\" font-family:'Noto Sans CJK SC'")),
+                 qPrintable(stored));
+    } else {
+        storeHead(stored);
     }
-    QVERIFY(open.save());
-    QCOMPARE(storedHead(), stored);
-    QCOMPARE(fileBytes(categoryIniPath('A')), before);
+    // The first Save measures the head as the station lays it out and names
+    // the pictures it uses; from then on a Save writes what is there.
+    for (int save = 1; save <= 2; ++save) {
+        const QByteArray before = fileBytes(categoryIniPath('A'));
+        {
+            OpenEditor open;
+            for (const QString &step : qAsConst(steps)) {
+                if (step == QLatin1String("undo"))
+                    open.box->undo();
+                else
+                    QVERIFY2(open.act(step), qPrintable(step));
+            }
+            QVERIFY(open.save());
+        }
+        QCOMPARE(storedHead(), stored);
+        const QByteArray after = fileBytes(categoryIniPath('A'));
+        if (save == 1)
+            QCOMPARE(RenewedHeadKeys::linesWithoutThem(after), RenewedHeadKeys::linesWithoutThem(before));
+        else
+            QCOMPARE(after, before);
+    }
 }
 
 // Text typed after a letterhead's closing rule is drawn below the rule on

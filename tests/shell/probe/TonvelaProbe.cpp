@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QWindow>
@@ -354,6 +356,10 @@ void TonvelaProbe::handleMain(QWidget *main)
         handleRecordPage(main);
         return;
     }
+    if (env("TONVELA_PROBE_HEAD") == QLatin1String("1") && mainTicks > 5) {
+        handleHeadEditor(main);
+        return;
+    }
     if (env("TONVELA_PROBE_CONFIG") == QLatin1String("1") && mainTicks > 5) {
         // The device settings page, with its report preview, shown a while.
         if (mainTicks == 15) {
@@ -374,7 +380,8 @@ void TonvelaProbe::handleMain(QWidget *main)
         click(main, "btnSubject");
     else if (env("TONVELA_PROBE_CONFIG") == QLatin1String("1"))
         click(main, "btnMsg");
-    else if (env("TONVELA_PROBE_STAY") != QLatin1String("1"))
+    else if (env("TONVELA_PROBE_STAY") != QLatin1String("1")
+             && env("TONVELA_PROBE_HEAD") != QLatin1String("1"))
         leave(main);
 }
 
@@ -467,6 +474,70 @@ void TonvelaProbe::handleExport(QWidget *main)
     // about it is up by now, and answered first.
     if (++exportStep == 12)
         click(main, "btnExitApp");
+}
+
+// 配置管理 → 报告打印配置 → the pencil of 表头区域. Once the editor's window
+// is active with its text box focused, head_open.txt holds the box's text
+// and head_editor.png shows the editor, and the keys of the test's X server
+// reach the box. When the test writes head_save into the output folder
+// ("untouched", or "undone" once its keys typed and undid), head_saved.txt
+// gets the box's text and whether an undone edit can be redone, and 保存 is
+// pressed; the station is left when the editor has closed.
+void TonvelaProbe::handleHeadEditor(QWidget *main)
+{
+    auto *box = headEditor ? headEditor->findChild<QTextEdit *>(QStringLiteral("textEdit")) : nullptr;
+    switch (headStep) {
+    case 0:
+        click(main, "btnMsg");
+        ++headStep;
+        return;
+    case 1:
+    case 2:
+        if (visibleChild(main, headStep == 1 ? "btnModifyReport" : "btnHeadEdit")) {
+            click(main, headStep == 1 ? "btnModifyReport" : "btnHeadEdit");
+            ++headStep;
+        }
+        return;
+    case 3:
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QWidget *editor = visibleChild(top, "NReportHeadEdit"))
+                headEditor = editor;
+        if (!headEditor || ++headTicks < 5)
+            return;
+        headEditor->window()->activateWindow();
+        if (box)
+            box->setFocus();
+        if (!box || QApplication::focusWidget() != box || !headEditor->isActiveWindow())
+            return;
+        grab(headEditor->window(), QStringLiteral("head_editor.png"));
+        append(QStringLiteral("head_open.txt"), box->toPlainText());
+        headTicks = 0;
+        ++headStep;
+        return;
+    case 4: {
+        QFile request(out.filePath(QStringLiteral("head_save")));
+        if (!box || !request.open(QIODevice::ReadOnly))
+            return;
+        // The keys the test played are handled before the box is read.
+        const bool undone = request.readAll().trimmed() == "undone";
+        if (undone && !box->document()->isRedoAvailable() && ++headTicks < 600)
+            return;
+        append(QStringLiteral("head_saved.txt"),
+               box->toPlainText() + QLatin1Char('\t')
+                   + QLatin1String(box->document()->isRedoAvailable() ? "redo" : "no redo"));
+        click(headEditor, "btnSave");
+        ++headStep;
+        return;
+    }
+    case 5:
+        if (!headEditor || !headEditor->isVisible()) {
+            leave(main);
+            ++headStep;
+        }
+        return;
+    default:
+        return;
+    }
 }
 
 void TonvelaProbe::handleHelp(QWidget *help)

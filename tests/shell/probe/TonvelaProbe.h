@@ -30,6 +30,8 @@ class QWidget;
 // subject page and the record page of its first subject, and with
 // TONVELA_PROBE_EXPORT=<path> also its first test, which it exports to that
 // path; TONVELA_PROBE_CONFIG=1 opens the device settings page (config.png);
+// TONVELA_PROBE_HEAD=1 opens the report head editor from the device settings
+// page (handleHeadEditor says what it records and when it saves);
 // TONVELA_PROBE_QUIT_ON_SHOW=1 ends the
 // program as soon as its first window is exposed; TONVELA_PROBE_HOLD=1 only
 // records the login window and leaves it open; TONVELA_PROBE_STAY=1 leaves the
@@ -55,6 +57,7 @@ private:
     void handleHelp(QWidget *help);
     void handleRecordPage(QWidget *main);
     void handleExport(QWidget *main);
+    void handleHeadEditor(QWidget *main);
     bool handleSystemSettings(QWidget *top);
     void quitFirstWindow();
     bool isFirstStart() const;
@@ -74,4 +77,7 @@ private:
     int settingsStep = 0;
     int settingsTicks = 0;
     int exportStep = 0;
+    int headStep = 0;
+    int headTicks = 0;
+    QPointer<QWidget> headEditor;
 };
