@@ -199,7 +199,7 @@ qint64 checkTimeBound(const HeadCheck::Wait &reference)
 // worked on the text: no longer than the reference's bound.
 bool answeredAtOnce(const HeadCheck::Wait &wait, const HeadCheck::Wait &reference)
 {
-    qInfo("a check with pictures: %s after %lld ms (bound %lld ms: the reference took %lld ms)",
+    qInfo("a check: %s after %lld ms (bound %lld ms: the reference took %lld ms)",
           endName(wait.end), wait.tookMs, checkTimeBound(reference), reference.tookMs);
     return wait.end == HeadCheck::Wait::End::ProgramEnded && wait.tookMs <= checkTimeBound(reference);
 }
@@ -722,12 +722,13 @@ private slots:
               endName(wait.end), waited, wait.windowMs, qPrintable(endsBy.join(QLatin1Char(','))),
               referenceEndedAt);
         QVERIFY(referenceStarted);
-        QVERIFY2(!endedForTheStation, "the station still waited a quarter of its window's length after it");
-        QCOMPARE(wait.end, HeadCheck::Wait::End::WindowRanOut);
         QCOMPARE(wait.windowMs, qint64(HeadCheckLimits::WallMilliseconds));
         QCOMPARE(wait.waitsEndBy.size(), 2);
         for (const qint64 endBy : wait.waitsEndBy)
             QVERIFY2(endBy <= wait.windowMs + 1, qPrintable(QString::number(endBy)));
+        QCOMPARE(wait.end, HeadCheck::Wait::End::WindowRanOut);
+        QVERIFY2(!endedForTheStation,
+                 "the station still waited a quarter of the reference wait's length after that wait ended");
         QCOMPARE(verdict, HeadCheck::Verdict::Words);
         QVERIFY2(waited >= HeadCheckLimits::WallMilliseconds, qPrintable(QString::number(waited)));
         QCOMPARE(HeadCheck::checksStarted() - checks, 1);
