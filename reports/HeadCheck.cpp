@@ -114,7 +114,7 @@ public:
     explicit CheckWaits(const QDeadlineTimer &window) : m_window(window)
     {
         m_clock.start();
-        m_wait.windowMs = window.deadline() - m_clock.msecsSinceReference();
+        m_wait.windowMs = window.remainingTime();
     }
     ~CheckWaits()
     {

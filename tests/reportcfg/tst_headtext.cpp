@@ -212,7 +212,8 @@ HeadCheck::Wait referenceCheck(Ask ask)
     ask();
     const QVector<HeadCheck::Wait> waits = seen.waits();
     if (waits.size() != 1 || waits.first().end != HeadCheck::Wait::End::ProgramEnded) {
-        qWarning("the reference made %d checks", int(waits.size()));
+        qWarning("the reference check was not played: %d checks, the first %s", int(waits.size()),
+                 waits.isEmpty() ? "none" : endName(waits.first().end));
         return HeadCheck::Wait{};
     }
     return waits.first();
@@ -1328,7 +1329,8 @@ private slots:
                 reds += c.red() > 200 && c.green() < 40 && c.blue() < 40;
             }
         QVERIFY2(reds >= 60 * 30 / 2, qPrintable(QString::number(reds)));
-        // The paste's check, and the saved head's with its copy.
+        // Every check on the way: the stored head's as the editor opens, the
+        // paste's, and the saved head's with its copy.
         const QVector<HeadCheck::Wait> waits = seen.waits();
         QVERIFY2(waits.size() >= 2, qPrintable(QString::number(waits.size())));
         for (const HeadCheck::Wait &wait : waits)
