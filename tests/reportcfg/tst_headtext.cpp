@@ -1179,10 +1179,17 @@ private slots:
         const QByteArray pid = station.readLine().trimmed();
         QVERIFY(!pid.isEmpty());
         const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
-        // Past its start-up (the platform loaded), waiting for its text.
-        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid)))
-                                     .contains("libqoffscreen"),
-                                 20000);
+        // Past its start-up (the platform loaded), waiting for its text:
+        // waited for as long as the program lives (its start-up's CPU limit
+        // ends it otherwise), however slow the machine.
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid));
+        bool platformLoaded = false;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QByteArray mapped = fileBytes(maps);
+            platformLoaded = mapped.contains("libqoffscreen");
+            return platformLoaded || mapped.isEmpty();
+        }, std::numeric_limits<int>::max()));
+        QVERIFY2(platformLoaded, "the checking program ended before its start-up was done");
         ::kill(pid_t(station.processId()), SIGKILL);
         QVERIFY(station.waitForFinished(10000));
         const auto ended = [&] {
