@@ -9,7 +9,9 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStringList>
 
@@ -93,6 +95,54 @@ bool isOwnEnd(int signal)
     }
 }
 
+QMutex &waitWatcherMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void(const HeadCheck::Wait &)> &waitWatcher()
+{
+    static std::function<void(const HeadCheck::Wait &)> watcher;
+    return watcher;
+}
+
+// The waits of one check: each is given what is left of the check's
+// window, never more. A test's watcher is told of them as the check ends.
+class CheckWaits {
+public:
+    explicit CheckWaits(const QDeadlineTimer &window) : m_window(window)
+    {
+        m_clock.start();
+        m_wait.windowMs = window.remainingTime();
+    }
+    ~CheckWaits()
+    {
+        m_wait.tookMs = m_clock.elapsed();
+        QMutexLocker lock(&waitWatcherMutex());
+        const std::function<void(const HeadCheck::Wait &)> watcher = waitWatcher();
+        lock.unlock();
+        if (watcher)
+            watcher(m_wait);
+    }
+    CheckWaits(const CheckWaits &) = delete;
+    CheckWaits &operator=(const CheckWaits &) = delete;
+
+    // The time-out of the next wait on the program.
+    int next()
+    {
+        const int milliseconds = int(qMax<qint64>(1, m_window.remainingTime()));
+        m_wait.waitsEndBy << m_clock.elapsed() + milliseconds;
+        return milliseconds;
+    }
+    void ended(HeadCheck::Wait::End end) { m_wait.end = end; }
+
+private:
+    const QDeadlineTimer &m_window;
+    QElapsedTimer m_clock;
+    HeadCheck::Wait m_wait;
+};
+
 } // namespace
 
 HeadCheck::Verdict HeadCheck::verdictOf(const QString &html, const QFont &font,
@@ -169,6 +219,12 @@ void HeadCheck::setProgram(const QString &path)
     programOverride() = path;
 }
 
+void HeadCheck::watchWaits(const std::function<void(const Wait &)> &watcher)
+{
+    QMutexLocker lock(&waitWatcherMutex());
+    waitWatcher() = watcher;
+}
+
 int HeadCheck::checksStarted()
 {
     return startedChecks().loadRelaxed();
@@ -231,8 +287,9 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     process.setArguments(arguments);
     startedChecks().ref();
     const QDeadlineTimer deadline(HeadCheckLimits::WallMilliseconds);
+    CheckWaits waits(deadline);
     process.start();
-    if (!process.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    if (!process.waitForStarted(waits.next())) {
         tellCannotRun(process.errorString());
         endProcess(process);
         return {};
@@ -240,13 +297,15 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     process.write(bytes);
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        process.waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())));
+        process.waitForFinished(waits.next());
     if (process.state() != QProcess::NotRunning) {
         // Cut short by a busy machine, not judged: for this run only.
+        waits.ended(Wait::End::WindowRanOut);
         endProcess(process);
         tellCannotRun(QStringLiteral("no answer within %1 s").arg(HeadCheckLimits::WallMilliseconds / 1000));
         return {};
     }
+    waits.ended(Wait::End::ProgramEnded);
     return outcomeOf(process);
 }
 

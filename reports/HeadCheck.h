@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QProcess;
 
 // A report head's text judged by measuring what Qt does with it: the
@@ -35,6 +37,22 @@ public:
     static int checksStarted();
     // Forgets the run's verdicts and what the log was told, as a new run.
     static void forgetRun();
+
+    // What became of the station's wait for one check.
+    struct Wait {
+        enum class End { NotStarted, ProgramEnded, WindowRanOut };
+        End end = End::NotStarted;
+        // The check's window as the station set it, and, for each wait on
+        // the program in turn (its start, then its end), by when it was to
+        // end: milliseconds from the check's start on the station's clock.
+        qint64 windowMs = 0;
+        QVector<qint64> waitsEndBy;
+        // From the check's start until its outcome was known.
+        qint64 tookMs = 0;
+    };
+    // Test seam: while set, each check's wait is told to the watcher as the
+    // check ends (an empty function stops it).
+    static void watchWaits(const std::function<void(const Wait &)> &watcher);
 
 private:
     struct Outcome {
