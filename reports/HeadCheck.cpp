@@ -111,10 +111,12 @@ std::function<void(const HeadCheck::Wait &)> &waitWatcher()
 // window, never more. A test's watcher is told of them as the check ends.
 class CheckWaits {
 public:
-    explicit CheckWaits(const QDeadlineTimer &window) : m_window(window)
+    // The window starts first: each wait's end, on the clock started after
+    // it, is never later than the window the station gave.
+    explicit CheckWaits(int windowMs) : m_window(windowMs)
     {
         m_clock.start();
-        m_wait.windowMs = window.remainingTime();
+        m_wait.windowMs = windowMs;
     }
     ~CheckWaits()
     {
@@ -136,9 +138,10 @@ public:
         return milliseconds;
     }
     void ended(HeadCheck::Wait::End end) { m_wait.end = end; }
+    bool expired() const { return m_window.hasExpired(); }
 
 private:
-    const QDeadlineTimer &m_window;
+    const QDeadlineTimer m_window;
     QElapsedTimer m_clock;
     HeadCheck::Wait m_wait;
 };
@@ -286,8 +289,7 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     bytes += input.html.toUtf8();
     process.setArguments(arguments);
     startedChecks().ref();
-    const QDeadlineTimer deadline(HeadCheckLimits::WallMilliseconds);
-    CheckWaits waits(deadline);
+    CheckWaits waits(HeadCheckLimits::WallMilliseconds);
     process.start();
     if (!process.waitForStarted(waits.next())) {
         tellCannotRun(process.errorString());
@@ -296,7 +298,7 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     }
     process.write(bytes);
     process.closeWriteChannel();
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+    while (process.state() != QProcess::NotRunning && !waits.expired())
         process.waitForFinished(waits.next());
     if (process.state() != QProcess::NotRunning) {
         // Cut short by a busy machine, not judged: for this run only.
