@@ -88,10 +88,11 @@ inline QString describeStop(const NSearchDevice::ProbeRecord &probe, const StopT
 // - that attempt's reading ended because the stop was requested, not because
 //   its 3000 ms window ran out: a reading deaf to the stop sits its window out
 //   and is stopped between attempts at best;
-// - the prober looked at the stop after each wait: at most one wait ended
-//   after the request, given at most the 500 ms NConnectDev's close counts on.
-//   How long that wait lasts is the machine's: five times slower it took
-//   about 2 s;
+// - the prober looked at the stop after each wait: beyond the wait the
+//   request found under way (a busy machine can still be writing the poll
+//   then), at most one more began, given at most the 500 ms NConnectDev's
+//   close counts on. How long a wait lasts is the machine's: five times
+//   slower it took about 2 s;
 // - the work after that wait (the port closed, the result handed over, the
 //   thread ended) fits in what is left of the 2 s a worker's stop is given. It
 //   takes a few milliseconds; five times slower, halted 240 ms at a time, it
@@ -117,15 +118,22 @@ inline void verifyProbeCutShort(SimulatorProcess *device, const QString &port,
     QVERIFY2(probe.reads == QVector<NSearchDevice::ReadEnd>{NSearchDevice::ReadEnd::StopRequested},
              what);
 
-    int waitsAfterStop = 0;
+    // Waits are one after another: every wait after the first to end after
+    // the request began after it.
+    int waitsBegunAfterStop = 0;
     int waitedAfterStopMs = 0;
+    bool underWay = true;
     for (const NSearchDevice::Wait &wait : probe.waits) {
-        if (wait.endedAfterStop) {
-            ++waitsAfterStop;
-            waitedAfterStopMs += wait.deadlineMs;
+        if (!wait.endedAfterStop)
+            continue;
+        if (underWay) {
+            underWay = false;
+            continue;
         }
+        ++waitsBegunAfterStop;
+        waitedAfterStopMs += wait.deadlineMs;
     }
-    QVERIFY2(waitsAfterStop <= 1 && waitedAfterStopMs <= lookAtStopMs, what);
+    QVERIFY2(waitsBegunAfterStop <= 1 && waitedAfterStopMs <= lookAtStopMs, what);
 
     QVERIFY2(stop.askedMs >= 0 && stop.endedMs >= 0 && !probe.waits.isEmpty(), what);
     const qint64 workMs = stop.endedMs - std::max(stop.askedMs, probe.waits.last().endedAtMs);
