@@ -41,6 +41,13 @@ public:
         return ms;
     }
 
+    // Runs work in the worker's thread after the slots asked before it, as
+    // a slot of its own: the caller waits for it as it waits for a slot.
+    template <class Work> void post(Work work)
+    {
+        QMetaObject::invokeMethod(worker, work, Qt::QueuedConnection);
+    }
+
     // Milliseconds it took the thread to end.
     qint64 stop()
     {

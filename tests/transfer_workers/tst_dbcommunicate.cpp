@@ -2,24 +2,33 @@
 // SQLite's ODBC driver (FreeTDS for the time-outs), importing into the
 // station's enciphered database file.
 #include "DatabaseFixture.h"
-#include "SanitizerFactor.h"
 #include "OdbcTestPeer.h"
 #include "SilentServer.h"
 #include "WorkerThread.h"
 
 #include "nControls/threads/NDBCommunicate.h"
 #include "storage/DatabaseSchema.h"
+#include "storage/LocalDatabase.h"
+#include "transfer/OdbcConnectionString.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
-// The fetch and the import of ten thousand subjects take about ten seconds
-// of the worker's CPU time (more under the sanitizers); an import that grew
-// with the square of the subjects, or took ten times its work, is far past.
-constexpr qint64 ImportCpuMs = SanitizerFactor * 30000;
+// The fetch and the import of ten thousand subjects take from a third of to
+// less than twice the worker's CPU time that reference work of their kind
+// takes in the same run (readLikeTheFetch, storeLikeTheImport), in the plain
+// build as under the sanitizers and on a busy machine. An import that
+// stores each chunk ten times over takes six times and more; a fetch or an
+// import that grew with the square of the subjects, far more.
+constexpr double FetchCostRatio = 3.0;
+constexpr double ImportCostRatio = 3.0;
 
 QStringList fullNameColumns()
 {
@@ -38,6 +47,86 @@ quint16 closedPort()
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
+}
+
+// Work of the fetch's kind at a known size: the rows of the peer's table
+// read through the same driver, each value as a text, as the station's SQL
+// helpers read a selection. Runs on whichever thread calls it; false when
+// the read failed or found other rows.
+bool readLikeTheFetch(const QString &database, const QList<QStringList> &expected)
+{
+    const QString name = QStringLiteral("referenceRead");
+    QString problem;
+    const QString target = OdbcConnectionString::build(
+        {QString::fromLatin1(OdbcTestPeer::kSqliteDriver), QStringLiteral("localhost"), database,
+         QStringLiteral("sa"), QStringLiteral("pw")},
+        &problem);
+    QList<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(target);
+        // A query takes the driver's way of reading texts when it is made:
+        // made before the connection opened, it would read them as bytes.
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.exec(QStringLiteral(
+                "select ID,Xing,Ming,Sex,CONVERT(varchar(100), BDate, 23),Tel,Addr,Card,Allergy,"
+                "Note,CONVERT(varchar(100), Created, 120) from Patients order by rowid"));
+            while (query.next()) {
+                QStringList row;
+                for (int i = 0; i < 11; ++i)
+                    row.append(query.value(i).isNull() ? QString() : query.value(i).toString());
+                rows.append(row);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows == expected;
+}
+
+// Work of the import's kind at a known size, for the import's cost to be
+// judged against: the rows stored as subjects into a copy of the empty
+// station file, each number looked up first, a transaction per chunk, every
+// statement prepared and bound anew as the station's SQL helpers do. Runs on
+// whichever thread calls it; false when a statement failed.
+bool storeLikeTheImport(const QString &file, const QList<QStringList> &rows)
+{
+    const QString name = QStringLiteral("reference");
+    bool ok = addCipherDatabase(name, file, databasePassword());
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, ok);
+        ok = ok && db.isOpen();
+        for (int start = 0; ok && start < rows.size(); start += NDBCommunicate::kImportChunkRows) {
+            ok = db.transaction();
+            for (const QStringList &row : rows.mid(start, NDBCommunicate::kImportChunkRows)) {
+                QSqlQuery taken(db);
+                taken.prepare(
+                    QStringLiteral("select 1 from TSubjectInfo where SubjectNum=? limit 1"));
+                taken.addBindValue(row.at(0));
+                ok = ok && taken.exec() && !taken.next();
+                QSqlQuery insert(db);
+                insert.prepare(QStringLiteral(
+                    "insert into TSubjectInfo (SubjectId,SubjectNum,LastName,Name,Sex,Birthday,"
+                    "Phone,Addr,Identity,Allergy,Remark,CreateDT,ModifyDT) "
+                    "values(?,?,?,?,?,?,?,?,?,?,?,?,datetime('now','localtime'))"));
+                insert.addBindValue(QUuid::createUuid().toString(QUuid::Id128));
+                for (int i = 0; i < 3; ++i)
+                    insert.addBindValue(row.at(i));
+                insert.addBindValue(row.at(3) == QStringLiteral("男") ? 1 : 0);
+                insert.addBindValue(
+                    QDate::fromString(row.at(4), Qt::ISODate).toString(QStringLiteral("yyyyMMdd")));
+                for (int i = 5; i < 11; ++i)
+                    insert.addBindValue(row.at(i));
+                ok = ok && insert.exec();
+            }
+            ok = db.commit() && ok;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 // What the worker signalled, recorded on the test's thread.
@@ -508,41 +597,124 @@ void TestDbCommunicate::importRefusesRowsWithTheirReason()
              (QList<QStringList>{{"G1"}, {"G2"}}));
 }
 
+// The fetch's and the import's costs are judged as ratios to reading and to
+// storing the same subjects without the station, on the worker's thread in
+// the same run, before the fetch and after the import: what the machine's
+// load and the sanitizers add to a thread's CPU time weighs on both alike.
 void TestDbCommunicate::importOfTenThousandSubjects()
 {
-    createPatients(false);
-    constexpr int count = 10000;
+    // A host system's patient table: sized columns and a key. Qt's ODBC
+    // driver reads each value into a buffer of its column's size, 128 KB for
+    // an unsized text, which the address sanitizer maps afresh each time;
+    // without the key every read flag's update scans the whole table. That
+    // work of Qt's and of the peer's would outweigh the station's own.
     QVERIFY(peer->exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into Patients (ID,Xing,Ming,Sex,BDate,Created) select 'P' || i, '张', '三' || i, "
-        "case i % 2 when 0 then '男' else '女' end, '1980-01-02', '2024-01-01 08:00:00' from n")
-                           .arg(count)));
+        "create table Patients (ID varchar(20) primary key, Xing varchar(20), Ming varchar(30), "
+        "Sex varchar(4), BDate datetime, Tel varchar(20), Addr varchar(100), Card varchar(20), "
+        "Allergy varchar(100), Note varchar(200), Created datetime, Done int default 0)")));
+    constexpr int count = 10000;
+    // Every field given, so that each is seen to arrive.
+    QVERIFY(peer->exec(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into Patients (ID,Xing,Ming,Sex,BDate,Tel,Addr,Card,Allergy,Note,Created) "
+            "select 'P' || i, '张', '三' || i, case i % 2 when 0 then '男' else '女' end, "
+            "'1980-01-02', '139' || i, '幸福路 ' || i || ' 号', 'C' || i, '青霉素', '复诊 ' || i, "
+            "'2024-01-01 08:00:00' from n")
+            .arg(count)));
+    // The rows as the fetch delivers them, and the subjects as stored.
+    QList<QStringList> rows;
+    QList<QStringList> subjects;
+    for (int i = 1; i <= count; ++i) {
+        const QString n = QString::number(i);
+        rows.append({"P" + n, "张", "三" + n, i % 2 ? "女" : "男", "1980-01-02", "139" + n,
+                     "幸福路 " + n + " 号", "C" + n, "青霉素", "复诊 " + n, "2024-01-01 08:00:00"});
+        subjects.append({"P" + n, "张", "三" + n, i % 2 ? "0" : "1", "19800102", "139" + n,
+                         "幸福路 " + n + " 号", "C" + n, "青霉素", "复诊 " + n,
+                         "2024-01-01 08:00:00"});
+    }
+    const QString copies[] = {local->dir.filePath(QStringLiteral("reference-1.db")),
+                              local->dir.filePath(QStringLiteral("reference-2.db"))};
+    for (const QString &file : copies)
+        QVERIFY(QFile::copy(local->path(), file));
     NDBCommunicate *worker = newWorker();
     worker->setSubjectDBMap(QStringLiteral("Patients"), everyColumn(), QStringLiteral("Done"));
     startWorker(worker);
     QTRY_COMPARE_WITH_TIMEOUT(seen.states, QList<bool>{true}, 30000);
-    // The fetch and the import are work, bounded in the worker's CPU time;
-    // the test waits for them nearly as long as Qt Test lets its function
-    // run (five minutes, three times that in the sanitizer build).
+
+    // The test waits for each piece of work nearly as long as Qt Test lets
+    // its function run (five minutes, three times that in the sanitizer
+    // build).
     const int waitMs = qMax(240000, qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT"));
-    const qint64 cpuBefore = thread->cpuMs();
+    // CPU milliseconds of the worker's thread for reference work run there,
+    // waited for as the station's slots are; -1 when it failed. The work
+    // holds what it uses: a wait that runs out leaves it running.
+    const auto cpuMsOf = [&](const std::function<bool()> &work) {
+        const auto done = std::make_shared<QAtomicInt>(0);
+        const qint64 before = thread->cpuMs();
+        thread->post([work, done] { done->storeRelease(work() ? 1 : 2); });
+        if (!QTest::qWaitFor([&] { return done->loadAcquire() != 0; }, waitMs))
+            return qint64(-1);
+        const qint64 used = thread->cpuMs() - before;
+        return done->loadAcquire() == 1 ? used : qint64(-1);
+    };
+    qint64 readMs[2];
+    qint64 storeMs[2];
+    const auto measureReferences = [&](int i) {
+        readMs[i] = cpuMsOf(
+            [database = peer->databasePath(), rows] { return readLikeTheFetch(database, rows); });
+        storeMs[i] = cpuMsOf([file = copies[i], rows] { return storeLikeTheImport(file, rows); });
+    };
+    measureReferences(0);
+    const qint64 fetchStart = thread->cpuMs();
     thread->invoke("onBatchGetClientSubject");
     QTRY_COMPARE_WITH_TIMEOUT(seen.batches.size(), 1, waitMs);
-    QCOMPARE(seen.batches.first().size(), count);
+    const qint64 importStart = thread->cpuMs();
     thread->invoke("onBatchAddToDB", Q_ARG(QList<QStringList>, seen.batches.first()));
     QTRY_COMPARE_WITH_TIMEOUT(seen.summaries.size(), 1, waitMs);
-    const qint64 cpuMs = thread->cpuMs() - cpuBefore;
-    qInfo("The fetch and the import took %lld ms of CPU time.", cpuMs);
-    QVERIFY2(cpuMs < ImportCpuMs, qPrintable(QString::number(cpuMs)));
+    const qint64 importEnd = thread->cpuMs();
+    measureReferences(1);
+
+    QCOMPARE(seen.batches.first(), rows);
     QCOMPARE(seen.summaries.first(), (QVariantList{count, count, QStringList()}));
     // Progress is throttled, but the last subject is always reported.
     QVERIFY(seen.progressSeq.size() < count);
     QCOMPARE(seen.progressSeq.last(), count);
-    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo")), QStringLiteral("10000"));
-    QCOMPARE(local->value(QStringLiteral("select count(*) from TSubjectInfo where Sex = 1")),
-             QStringLiteral("5000"));
+    QCOMPARE(local->rows(QStringLiteral(
+                 "select SubjectNum,LastName,Name,Sex,Birthday,Phone,Addr,Identity,Allergy,Remark,"
+                 "CreateDT from TSubjectInfo order by rowid")),
+             subjects);
     QCOMPARE(peer->rows(QStringLiteral("select count(*) from Patients where Done = 1")),
-             QList<QStringList>{{"10000"}});
+             QList<QStringList>{{QString::number(count)}});
+
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(readMs[i] >= 0, "reading the rows without the station failed");
+        QVERIFY2(storeMs[i] >= 0, "storing the subjects without the station failed");
+    }
+    // The larger of each pair: load that came and went during the run does
+    // not count against the station.
+    const qint64 fetchMs = importStart - fetchStart;
+    const qint64 importMs = importEnd - importStart;
+    const double fetchRatio = double(fetchMs) / double(qMax(qint64(1), qMax(readMs[0], readMs[1])));
+    const double importRatio =
+        double(importMs) / double(qMax(qint64(1), qMax(storeMs[0], storeMs[1])));
+    const QString cost =
+        QStringLiteral("CPU time: the fetch %1 ms against reading the rows %2 and %3 ms, "
+                       "%4 times (bound %5); the import %6 ms against storing the subjects %7 "
+                       "and %8 ms, %9 times (bound %10).")
+            .arg(fetchMs)
+            .arg(readMs[0])
+            .arg(readMs[1])
+            .arg(fetchRatio, 0, 'f', 2)
+            .arg(FetchCostRatio, 0, 'f', 1)
+            .arg(importMs)
+            .arg(storeMs[0])
+            .arg(storeMs[1])
+            .arg(importRatio, 0, 'f', 2)
+            .arg(ImportCostRatio, 0, 'f', 1);
+    qInfo("%s", qPrintable(cost));
+    QVERIFY2(fetchRatio < FetchCostRatio, qPrintable(cost));
+    QVERIFY2(importRatio < ImportCostRatio, qPrintable(cost));
 }
 
 void TestDbCommunicate::importKeepsSubjectsWhenTheReadFlagCannotBeSet()
