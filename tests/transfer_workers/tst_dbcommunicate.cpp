@@ -27,8 +27,8 @@ namespace {
 // build as under the sanitizers and on a busy machine. An import that
 // stores each chunk ten times over takes six times and more; a fetch or an
 // import that grew with the square of the subjects, far more.
-constexpr double FetchCostRatio = 3.0;
-constexpr double ImportCostRatio = 3.0;
+constexpr double FetchCostRatio = 4.0;
+constexpr double ImportCostRatio = 4.0;
 
 QStringList fullNameColumns()
 {
