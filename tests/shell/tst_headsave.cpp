@@ -95,7 +95,7 @@ void TestHeadSave::saveInEditor(TonvelaRunner &runner, const QString &home, bool
     // The keys reached the box and were undone there: the box shows what it
     // showed when it opened, and the letter can be typed again by Redo.
     QCOMPARE(runner.readOutput(QStringLiteral("head_saved.txt")),
-             shown + (typedAndUndone ? QStringLiteral("\tredo") : QStringLiteral("\tno redo")));
+             QString(shown + (typedAndUndone ? QStringLiteral("\tredo") : QStringLiteral("\tno redo"))));
 
     const QByteArray after = fileBytes(iniPath);
     QCOMPARE(RenewedHeadKeys::linesWithoutThem(after), RenewedHeadKeys::linesWithoutThem(before));
