@@ -1157,7 +1157,8 @@ private slots:
     // names the station's copy through the folder the link leads to, as a
     // changed Save once stored it: the next changed Save names the copy in
     // the configuration folder, and once the data folder and its store are
-    // moved together the report still draws the picture.
+    // moved together the report still draws the picture. A picture there
+    // that the station did not make keeps the name the text gives it.
     void copyNamedThroughTheLinksTargetIsNamedInTheConfigurationFolder()
     {
         elsewhere = std::make_unique<QTemporaryDir>();
@@ -1174,9 +1175,12 @@ private slots:
         const QString name = newUuidText() + QStringLiteral(".png");
         QVERIFY(HostilePictures::writeSolid(QDir(store).filePath(name), 60, 60, TextPictureColour));
         const QString throughTarget = QDir(store).filePath(name);
+        const QString notOwn = QDir(store).filePath(QStringLiteral("letterhead.png"));
+        QVERIFY(HostilePictures::writeSolid(notOwn, 8, 8, OtherColour));
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
         ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
-                                QStringLiteral("<p>听力中心<img src=\"%1\"></p>").arg(throughTarget));
+                                QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\"></p>")
+                                    .arg(throughTarget, notOwn));
         {
             NDialog dialog(nullptr);
             auto *editor = new NReportHeadEdit(0, &dialog);
@@ -1215,7 +1219,7 @@ private slots:
         QVERIFY2(drawn >= 50 * 50, qPrintable(QStringLiteral("text picture %1 pixels; the text names %2")
                                                   .arg(drawn)
                                                   .arg(named.join(QLatin1Char(' ')))));
-        QCOMPARE(named, QStringList{QDir(home).filePath(QStringLiteral("config/") + name)});
+        QCOMPARE(named, (QStringList{QDir(home).filePath(QStringLiteral("config/") + name), notOwn}));
     }
 
     // A data folder copied with the old one still there: the stored paths
