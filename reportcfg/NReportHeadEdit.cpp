@@ -292,13 +292,21 @@ void NReportHeadEdit::applyCharFormat(const QTextCharFormat &format)
     ui->textEdit->setFocus();
 }
 
-void NReportHeadEdit::showTextCut()
+// One wording for every cut of the head text: a paste the box cuts, and a
+// saved text whose last lines the report leaves off.
+QString NReportHeadEdit::textCutNotice(int keptChars, bool formattingDropped)
 {
-    const QString notice = m_formattingDropped
+    const QString notice = formattingDropped
                                ? tr("表头文字过长，只保留了前%1个字，其格式和图片已去掉")
                                : tr("表头文字过长，只保留了前%1个字");
+    return notice.arg(keptChars);
+}
+
+void NReportHeadEdit::showTextCut()
+{
+    const QString notice = textCutNotice(NReportHead::KeptTextChars, m_formattingDropped);
     m_formattingDropped = false;
-    NTimedDialog(notice.arg(NReportHead::KeptTextChars), 2, nullptr);
+    NTimedDialog(notice, 2, nullptr);
 }
 
 // A paste is checked once, with the box it goes into: the box's text with
@@ -438,13 +446,19 @@ void NReportHeadEdit::on_btnSave_clicked()
         if (copied.renamed || !copied.ok)
             head->setText(textBefore);
     }
-    if (!saved || copied.unreadable.isEmpty()) {
-        if (ReportCfgSupport::showSaveResult(saved, tr("保存成功"), problem))
+    // The text is stored whole; a report draws the lines its head has room
+    // for, as the miniature shows, and the operator is told what it keeps.
+    QStringList told{tr("保存成功")};
+    if (saved && head->textCut())
+        told << textCutNotice(head->keptTextChars(), false);
+    if (saved && !copied.unreadable.isEmpty())
+        told << unreadablePicturesNotice(copied.unreadable);
+    if (told.size() == 1) {
+        if (ReportCfgSupport::showSaveResult(saved, told.first(), problem))
             ReportCfgSupport::endParentDialog(this, true);
         return;
     }
-    NTimedDialog(tr("保存成功") + QLatin1Char('\n') + unreadablePicturesNotice(copied.unreadable), 3,
-                 nullptr);
+    NTimedDialog(told.join(QLatin1Char('\n')), 3, nullptr);
     ReportCfgSupport::endParentDialog(this, true);
 }
 

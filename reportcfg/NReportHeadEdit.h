@@ -80,6 +80,7 @@ private:
     void refreshPreview();
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
+    static QString textCutNotice(int keptChars, bool formattingDropped);
     void showTextCut();
     QString keptOfPaste(const QString &paste, bool plain);
     void noticeTextCut();

@@ -22,23 +22,51 @@ namespace HeadTextPictures {
 namespace {
 
 // The local file a picture's name reads, or empty for a name that is no
-// file of the disk (a resource, a data: URL, another scheme). current: for a
-// copy named in a data folder since moved, where it is read in the current
-// configuration folder; empty otherwise.
-QString localFileOf(const QTextDocument &document, const QString &name, QString *current)
+// file of the disk (a resource, a data: URL, another scheme). named: the
+// path the name spells, before any link or move is followed.
+QString localFileOf(const QTextDocument &document, const QString &name, QString *named)
 {
     const QUrl url = PictureCheckedDocument::pictureUrl(document, name);
     const QString scheme = url.scheme().toLower();
     if (!scheme.isEmpty() && scheme != QLatin1String("file"))
         return QString();
-    const QUrl read = PictureCopies::nameToRead(url);
-    current->clear();
-    if (read != url)
-        *current = read.toLocalFile();
-    const QString source = PictureFile::namedSource(read);
+    *named = QDir::cleanPath(scheme.isEmpty() ? url.path() : url.toLocalFile());
+    const QString source = PictureFile::namedSource(PictureCopies::nameToRead(url));
     if (source.isEmpty() || source.startsWith(QLatin1Char(':')))
         return QString();
     return source;
+}
+
+// The name the station gives a copy of its own in the configuration folder:
+// that folder joined with the copy's name, whatever path led to it (the
+// folder a linked configuration folder leads to, a data folder since
+// moved). Empty for every other picture there.
+QString stationNameOf(const QString &source)
+{
+    const QString fileName = QFileInfo(source).fileName();
+    if (!PictureCopies::isCopyName(fileName))
+        return QString();
+    return QDir(AppGlobals::configDir).filePath(fileName);
+}
+
+// A picture from outside copied beside the settings: the copy's name, or
+// empty when the picture could not be read (then listed) or its copy not
+// written (then ok is false).
+QString copyBeside(const QString &source, Copied &copied)
+{
+    QImage picture;
+    if (PictureFile::read(source, picture) != PictureFile::Read::Ok) {
+        copied.unreadable << QDir::toNativeSeparators(source);
+        return QString();
+    }
+    const QString copy = QDir(AppGlobals::configDir).filePath(newUuidText() + QStringLiteral(".png"));
+    const QByteArray bytes = PictureFile::pngBytes(picture);
+    if (bytes.isEmpty() || !WholeFile::write(copy, bytes, &copied.problem)) {
+        copied.ok = false;
+        return QString();
+    }
+    copied.written << copy;
+    return copy;
 }
 
 struct Place {
@@ -78,32 +106,26 @@ Copied copyOutside(QTextDocument *document)
     QHash<QString, QString> copies; // by source: the copy, or empty when unreadable
     const QVector<Place> places = picturePlaces(*document);
     for (const Place &place : places) {
-        QString current;
-        const QString source = localFileOf(*document, place.format.name(), &current);
-        if (source.isEmpty() || (isInside(source) && current.isEmpty()))
+        QString named;
+        const QString source = localFileOf(*document, place.format.name(), &named);
+        if (source.isEmpty())
             continue;
-        if (!copies.contains(source)) {
-            QImage picture;
-            QString copy;
-            if (isInside(source)) {
-                // The station's own copy, read from the current configuration
-                // folder: the text names it there as the station names its
-                // copies, whatever folder a link there leads to.
-                copy = current;
-            } else if (PictureFile::read(source, picture) == PictureFile::Read::Ok) {
-                copy = QDir(AppGlobals::configDir).filePath(newUuidText() + QStringLiteral(".png"));
-                const QByteArray bytes = PictureFile::pngBytes(picture);
-                if (bytes.isEmpty() || !WholeFile::write(copy, bytes, &copied.problem)) {
-                    copied.ok = false;
+        QString copy;
+        if (isInside(source)) {
+            // Already in the configuration folder: only the station's own
+            // copy is named again, and only when the text names it by
+            // another path than the one the station gives it.
+            copy = stationNameOf(source);
+            if (copy == named)
+                continue;
+        } else {
+            if (!copies.contains(source)) {
+                copies.insert(source, copyBeside(source, copied));
+                if (!copied.ok)
                     return copied;
-                }
-                copied.written << copy;
-            } else {
-                copied.unreadable << QDir::toNativeSeparators(source);
             }
-            copies.insert(source, copy);
+            copy = copies.value(source);
         }
-        const QString copy = copies.value(source);
         if (copy.isEmpty())
             continue;
         QTextImageFormat format = place.format;

@@ -11,8 +11,10 @@ class QTextDocument;
 // beside the settings, as the logo box copies its picture (a PNG named by
 // 32 hexadecimal digits), and the text names the copy. Pictures already in
 // the configuration folder, the program's own and those a text holds in
-// itself (data: URLs) stay as they are; a copy named in a data folder since
-// moved is named where it is read, in the current configuration folder.
+// itself (data: URLs) stay as they are, except the station's own copies
+// named by another path (in a data folder since moved, or in the folder a
+// linked configuration folder leads to): the text names them as the station
+// names its copies, the configuration folder joined with the copy's name.
 namespace HeadTextPictures {
 
 struct Copied {

@@ -582,6 +582,7 @@ namespace {
 
 struct TextLines {
     QVector<QPair<int, int>> spans; // top and bottom of every line
+    QVector<int> chars; // the characters of every line, without breaks and pictures
     int lastBottom = 0;
     // The first line holds a picture (a pasted letterhead).
     bool firstHoldsPicture = false;
@@ -610,12 +611,17 @@ TextLines textLines(QTextDocument *doc)
             continue;
         // Lines are placed within their block, the block within the page.
         const qreal top = layout->blockBoundingRect(block).top() - text->boundingRect().top();
+        const QString words = block.text();
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const int bottom = int(std::ceil(top + line.y() + line.height()));
             if (lines.spans.isEmpty())
                 lines.firstHoldsPicture = holdsPicture(block, line);
             lines.spans.append({int(top + line.y()), bottom});
+            const QStringRef shown = words.midRef(line.textStart(), line.textLength());
+            lines.chars.append(int(std::count_if(shown.cbegin(), shown.cend(), [](QChar c) {
+                return c != QChar::ObjectReplacementCharacter && c != QChar::LineSeparator;
+            })));
             lines.lastBottom = qMax(lines.lastBottom, bottom);
         }
     }
@@ -669,6 +675,17 @@ int NReportHead::wholeLinesHeight(int room, int wholeHeight) const
     return measured.firstHoldsPicture ? room : 0;
 }
 
+int NReportHead::keptTextChars() const
+{
+    const TextLines lines = textLines(m_editText->document());
+    int kept = 0;
+    for (int i = 0; i < lines.spans.size(); ++i) {
+        if (lines.spans.at(i).second <= m_textShown)
+            kept += lines.chars.at(i);
+    }
+    return kept;
+}
+
 // Over its limit the text gives up its last lines; a head taller than the
 // limit even without them draws its logo and picture in smaller boxes.
 NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textShown) const
@@ -701,6 +718,7 @@ void NReportHead::layoutHead()
     int T = naturalText;
     const Geometry g = limitedGeometry(naturalText, &T);
     m_textCut = T < naturalText;
+    m_textShown = T;
 
     if (m_headMode >= 1 && m_headMode <= 6) {
         const struct {

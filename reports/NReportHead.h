@@ -62,6 +62,10 @@ public:
     // head taller even without its text draws its logo and picture smaller.
     void setHeightLimit(int limit);
     bool textCut() const { return m_textCut; }
+    // The characters of the text's lines the head draws whole (all of them
+    // when its text is not cut), as the operator counts them: no line
+    // breaks, no pictures.
+    int keptTextChars() const;
     int headMode() const { return m_headMode; }
     int logoFillMode() const { return m_logoFillMode; }
     int pictureFillMode() const { return m_pictureFillMode; }
@@ -156,4 +160,5 @@ private:
     int m_headMode = 0;
     int m_heightLimit = -1;
     bool m_textCut = false;
+    int m_textShown = 0; // the height of the text the head draws
 };

@@ -1152,6 +1152,76 @@ private slots:
         QVERIFY2(drawn.whole(1), drawn.text().constData());
     }
 
+    // A data folder whose configuration folder is a relative link to a
+    // folder beside it (config -> ../store/cfgstore), with a head text that
+    // names the station's copy through the folder the link leads to, as a
+    // changed Save once stored it: the next changed Save names the copy in
+    // the configuration folder, and once the data folder and its store are
+    // moved together the report still draws the picture. A picture there
+    // that the station did not make keeps the name the text gives it.
+    void copyNamedThroughTheLinksTargetIsNamedInTheConfigurationFolder()
+    {
+        elsewhere = std::make_unique<QTemporaryDir>();
+        const QDir site(QDir(elsewhere->path()).filePath(QStringLiteral("site")));
+        const QString home = site.filePath(QStringLiteral("home"));
+        const QString store = site.filePath(QStringLiteral("store/cfgstore"));
+        QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), station->home.path(), home}), 0);
+        QVERIFY(QDir().rename(QDir(home).filePath(QStringLiteral("config")), store));
+        QVERIFY(QFile::link(QStringLiteral("../store/cfgstore"), QDir(home).filePath(QStringLiteral("config"))));
+        qputenv("TONVELA_HOME", QFile::encodeName(home));
+        initAppPaths();
+        PictureCache::clear();
+        const QString name = newUuidText() + QStringLiteral(".png");
+        QVERIFY(HostilePictures::writeSolid(QDir(store).filePath(name), 60, 60, TextPictureColour));
+        const QString throughTarget = QDir(store).filePath(name);
+        const QString notOwn = QDir(store).filePath(QStringLiteral("letterhead.png"));
+        QVERIFY(HostilePictures::writeSolid(notOwn, 8, 8, OtherColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                                QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\"></p>")
+                                    .arg(throughTarget, notOwn));
+        {
+            NDialog dialog(nullptr);
+            auto *editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            dialog.show();
+            QVERIFY(previewSettles(editor));
+            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(box, QStringLiteral("Zq"));
+            click(editor, "btnSave");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        const QString stored = [] {
+            SettingsFile ini(categoryIniPath('A'));
+            return ini.value(QStringLiteral("Report_Head/Text")).toString();
+        }();
+        QVERIFY(stored.contains(QStringLiteral("Zq")));
+        const QStringList named = textPictures(stored);
+
+        // The data folder and its store moved together: the link still
+        // leads to the store, the old paths are gone.
+        const QString moved = QDir(elsewhere->path()).filePath(QStringLiteral("site-moved"));
+        QVERIFY(QDir().rename(site.path(), moved));
+        qputenv("TONVELA_HOME", QFile::encodeName(QDir(moved).filePath(QStringLiteral("home"))));
+        initAppPaths();
+        PictureCache::clear();
+        QVERIFY(QFile::exists(QDir(AppGlobals::configDir).filePath(name)));
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), samplePureToneTest());
+        auto *head = page.findChild<NReportHead *>();
+        QVERIFY(head);
+        const QImage shown = page.grab(QRect(0, 0, NReport::PageWidth, head->headHeight())).toImage();
+        shown.save(QDir(testOutputDir()).filePath(QStringLiteral("linked_config_moved_again.png")));
+        const int drawn = pixelsOf(shown, TextPictureColour);
+        QVERIFY2(drawn >= 50 * 50, qPrintable(QStringLiteral("text picture %1 pixels; the text names %2")
+                                                  .arg(drawn)
+                                                  .arg(named.join(QLatin1Char(' ')))));
+        QCOMPARE(named, (QStringList{QDir(home).filePath(QStringLiteral("config/") + name), notOwn}));
+    }
+
     // A data folder copied with the old one still there: the stored paths
     // are read as they stand, and Save removes no copy in the old folder,
     // nor the unread copies in the current one.

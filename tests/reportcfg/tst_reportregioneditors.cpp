@@ -612,7 +612,7 @@ void TestReportRegionEditors::headBoldAppliesToTheWordAtTheCursor()
 }
 
 // Thirty typed lines: the miniature shows the head as a pure-tone report
-// cuts it, and Save keeps every line.
+// cuts it, Save keeps every line and says the report keeps only the first.
 void TestReportRegionEditors::headPreviewIsCutAsTheReportCutsIt()
 {
     QString html;
@@ -627,8 +627,15 @@ void TestReportRegionEditors::headPreviewIsCutAsTheReportCutsIt()
     page.setReportData(sampleSubject(), samplePureToneTest());
     QVERIFY(editor->headPart()->textCut());
     QCOMPARE(editor->headPart()->headHeight(), page.headGeometry().height());
+    QTimer watcher;
+    QStringList notices;
+    readNotices(watcher, notices);
     click(editor, "btnSave");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QString told = notices.join(QString());
+    QVERIFY2(told.startsWith(QStringLiteral("保存成功"))
+                 && told.contains(QStringLiteral("表头文字过长，只保留了前")),
+             qPrintable(told));
     NReportHead saved('A', 0);
     QVERIFY(saved.textEdit()->toPlainText().contains(QStringLiteral("第30行")));
     NReportHeadEdit shown(0);

@@ -1,0 +1,239 @@
+// A head text the report cannot hold whole: in head mode 5 the default
+// texts fill the room a pure-tone report leaves its head, and a line typed
+// after them is stored and shown in the editor's box, but the report draws
+// only the lines that fit. The Save that stores such a text tells the
+// operator, in the words of a paste the box cuts, how many characters the
+// report keeps; a text that fits is saved without a word. Nothing else of
+// the cut changes: the text is stored whole, the stored height is the
+// report's, and the report draws what it drew before.
+
+#include "RenewedHeadKeys.h"
+#include "ReportCfgTestSupport.h"
+#include "StationStyleSheet.h"
+#include "reports/ReportStation.h"
+
+#include "common/SettingsFile.h"
+#include "nControls/NDialog.h"
+#include "reportcfg/NReportHeadEdit.h"
+#include "reports/NReport.h"
+#include "reports/NReportHead.h"
+
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString CutWords = QStringLiteral("表头文字过长");
+
+// The bands of ink a picture of text shows, top to bottom: each a line the
+// text box draws, as the eye sees it.
+QVector<QPair<int, int>> inkBands(const QImage &image)
+{
+    QVector<QPair<int, int>> bands;
+    int top = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < image.height() && x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && top < 0)
+            top = y;
+        if (!ink && top >= 0) {
+            bands.append({top, y});
+            top = -1;
+        }
+    }
+    return bands;
+}
+
+// The text box of a report's head as the report draws it.
+QImage headTextDrawn(NReport &page)
+{
+    const QImage drawn = page.grab(page.headGeometry()).toImage();
+    return drawn.copy(page.head()->textEdit()->geometry());
+}
+
+QString storedText()
+{
+    const SettingsFile ini(categoryIniPath('A'));
+    return ini.value(QStringLiteral("Report_Head/Text")).toString();
+}
+
+int storedHeight()
+{
+    const SettingsFile ini(categoryIniPath('A'));
+    return ini.value(QStringLiteral("Report_Head/HeadHeightToPrint")).toInt();
+}
+
+} // namespace
+
+class TestHeadCutNotice : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReportStation> station;
+
+    // The head editor in the dialog the print page gives it, shown and
+    // polished with the station's style sheet; every notice is read and
+    // closed.
+    struct OpenEditor {
+        NDialog dialog{nullptr};
+        NReportHeadEdit *editor = nullptr;
+        QTextEdit *box = nullptr;
+        QTimer watcher;
+        QStringList notices;
+        OpenEditor()
+        {
+            editor = new NReportHeadEdit(0, &dialog);
+            dialog.setContent(editor, QStringLiteral("x"));
+            dialog.show();
+            box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            box->setFocus();
+            readNotices(watcher, notices);
+        }
+        // A line typed after the text's end, as a person types it: Return,
+        // then each character as the input method gives it.
+        void typeLine(const QString &line)
+        {
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Return);
+            for (const QChar c : line)
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        void save()
+        {
+            click(editor, "btnSave");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+    };
+
+private slots:
+    void initTestCase() { QVERIFY(applyStationStyleSheet()); }
+    void init()
+    {
+        station = std::make_unique<ReportStation>();
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+    }
+    void cleanup() { station.reset(); }
+
+    // The default texts fill the head's room; a line typed after them is
+    // one line over. Each Save is followed by the report it makes: its head
+    // height against the room, the lines it draws, the characters it keeps.
+    void saveTellsWhatTheReportLeavesOff_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed"); // a line typed after the default texts
+        QTest::addColumn<int>("lines"); // the lines the box shows
+        QTest::addColumn<int>("linesDrawn"); // the lines the report draws
+        QTest::addColumn<QString>("notice"); // what the Save tells of a cut, or nothing
+        QTest::newRow("default texts: two lines, they fit") << "zh" << QString() << 2 << 2 << QString();
+        QTest::newRow("a third line typed: one line over")
+            << "zh" << QStringLiteral("检查科室") << 3 << 2 << QStringLiteral("表头文字过长，只保留了前11个字");
+        QTest::newRow("English default texts: two lines, they fit") << "en" << QString() << 2 << 2 << QString();
+        QTest::newRow("English, a third line typed: one line over")
+            << "en" << QStringLiteral("Audiology") << 3 << 2
+            << QStringLiteral("The header text is too long; only its first 26 characters were kept");
+    }
+    void saveTellsWhatTheReportLeavesOff()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(int, lines);
+        QFETCH(int, linesDrawn);
+        QFETCH(QString, notice);
+        station->setLanguage(language);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        const int room = NReport::headRoom('A', 0);
+        OpenEditor open;
+        QVERIFY(previewSettles(open.editor));
+        if (!typed.isEmpty())
+            open.typeLine(typed);
+        QVERIFY(previewSettles(open.editor));
+        QCOMPARE(open.box->document()->blockCount(), lines);
+        NReportHead *const head = open.editor->headPart();
+        const int natural = head->naturalHeight();
+        const QByteArray numbers = QStringLiteral("room %1, whole head %2, head %3")
+                                       .arg(room)
+                                       .arg(natural)
+                                       .arg(head->headHeight())
+                                       .toUtf8();
+        QVERIFY2(room > 0, numbers.constData());
+        // Two lines fit, three do not.
+        QVERIFY2((natural <= room) == notice.isEmpty(), numbers.constData());
+        open.save();
+        QTRY_VERIFY(!open.notices.isEmpty());
+        // The notice's lines, read as the operator reads them.
+        const QString told = open.notices.join(QString());
+        QVERIFY2(told.startsWith(language == QLatin1String("en") ? QStringLiteral("Save Successfully")
+                                                                 : QStringLiteral("保存成功")),
+                 qPrintable(told));
+        if (notice.isEmpty())
+            QVERIFY2(!told.contains(CutWords) && !told.contains(QStringLiteral("too long")), qPrintable(told));
+        else
+            QVERIFY2(told.contains(notice), qPrintable(told));
+
+        // Stored whole, with the height the report gives the head: opened
+        // again, the box shows every line, the miniature the report's.
+        const QString stored = storedText();
+        if (!typed.isEmpty())
+            QVERIFY(stored.contains(typed));
+        NReportHeadEdit again(0);
+        QVERIFY(!screenshot(&again, QStringLiteral("head_cut_notice_editor_%1").arg(lines), language)
+                     .isEmpty());
+        QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount(), lines);
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), samplePureToneTest());
+        const QImage text = headTextDrawn(page);
+        page.grab(QRect(0, 0, NReport::PageWidth, page.headGeometry().bottom() + 1))
+            .save(QDir(testOutputDir()).filePath(QStringLiteral("head_cut_notice_report_%1_%2.png").arg(lines).arg(language)));
+        const auto bands = inkBands(text);
+        const QByteArray drawn = numbers + QStringLiteral(", report's head %1, stored %2, %3 bands of ink")
+                                               .arg(page.headGeometry().height())
+                                               .arg(storedHeight())
+                                               .arg(bands.size())
+                                               .toUtf8();
+        QVERIFY2(page.headGeometry().height() <= room, drawn.constData());
+        QVERIFY2(storedHeight() == page.headGeometry().height(), drawn.constData());
+        QCOMPARE(page.head()->textCut(), !notice.isEmpty());
+        QVERIFY2(bands.size() == linesDrawn, drawn.constData());
+        qInfo("%s", drawn.constData());
+    }
+
+    // A head stored cut and saved again untouched is still cut: the Save
+    // tells it again, and stores the head byte for byte, so every report
+    // draws its head as before.
+    void untouchedSaveOfACutHeadTellsItAgain()
+    {
+        {
+            OpenEditor open;
+            QVERIFY(previewSettles(open.editor));
+            open.typeLine(QStringLiteral("检查科室"));
+            open.save();
+        }
+        const QByteArray before = fileBytes(categoryIniPath('A'));
+        const auto reportHead = [] {
+            NReport page('A', false, 0, nullptr);
+            page.setReportData(sampleSubject(), samplePureToneTest());
+            return page.grab(page.headGeometry()).toImage();
+        };
+        const QImage drawnBefore = reportHead();
+        OpenEditor open;
+        QVERIFY(previewSettles(open.editor));
+        QVERIFY(open.editor->headPart()->textCut());
+        open.save();
+        QTRY_VERIFY(!open.notices.isEmpty());
+        const QString told = open.notices.join(QString());
+        QVERIFY2(told.contains(QStringLiteral("保存成功")) && told.contains(QStringLiteral("表头文字过长，只保留了前11个字")),
+                 qPrintable(told));
+        const QByteArray after = fileBytes(categoryIniPath('A'));
+        QCOMPARE(RenewedHeadKeys::linesWithoutThem(after), RenewedHeadKeys::linesWithoutThem(before));
+        QCOMPARE(RenewedHeadKeys::headValue(after, "HeadHeightToPrint"),
+                 RenewedHeadKeys::headValue(before, "HeadHeightToPrint"));
+        QVERIFY(reportHead() == drawnBefore);
+    }
+};
+
+QTEST_MAIN(TestHeadCutNotice)
+#include "tst_headcutnotice.moc"
