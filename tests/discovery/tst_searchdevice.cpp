@@ -294,6 +294,8 @@ void TestSearchDevice::portRemovedDuringProbe()
 
 void TestSearchDevice::stopDuringProbeEndsQuickly()
 {
+    ReferenceWaits reference;
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
     QVERIFY(startDevice('A', {"silent 10"}));
     startProbe('A', pty->stationEnd());
     QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
@@ -302,7 +304,8 @@ void TestSearchDevice::stopDuringProbeEndsQuickly()
     thread->requestInterruption();
     thread->quit();
     QVERIFY(thread->wait(10000));
-    verifyProbeCutShort(device.get(), pty->stationEnd(), *stop);
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
+    verifyProbeCutShort(device.get(), pty->stationEnd(), *stop, reference);
 }
 
 QTEST_MAIN(TestSearchDevice)
