@@ -197,31 +197,64 @@ inline QString describeStop(const NSearchDevice::ProbeRecord &probe, const StopT
         .arg(reference.describe());
 }
 
-// A stop during a silent audiometer's first attempt, judged by what the prober
-// did (its probe records, kept since the test began) beside the reference waits
-// of the same run, the longest of which is R:
-// - its one probe of the port began one attempt, and the device, its input all
-//   read, saw that one poll;
+// What is wrong with a stop during a silent audiometer's first attempt, judged
+// by what the prober did (its probe record) beside the reference waits of the
+// same run, the longest of which took R; empty when nothing is:
+// - the probe began one attempt;
 // - that attempt's reading ended because the stop was requested, not because
 //   its 3000 ms window ran out: a reading deaf to the stop sits its window out
 //   and is stopped between attempts at best;
 // - the prober looks at the stop after each wait, and every wait is given at
-//   most the 500 ms NConnectDev's close counts on and really ends by then, late
-//   by less than R: a wake-up is never as late as a whole wait of the same
-//   machine;
+//   most the 500 ms NConnectDev's close counts on and really lasts no more than
+//   twice R for that deadline. The machine stretches both alike: a stopped
+//   process resumes its wait with the time it had left, so five times slower
+//   the reference waits and the prober's took 1.5 to 2.3 s each;
 // - beyond the wait the request finds under way (a busy machine can still be
 //   writing the poll then), at most one more begins;
 // - the prober's own work from the request to its end, outside its waits (the
 //   port closed, the result handed over, the thread ended) takes less than R:
 //   a few milliseconds, and five times slower, halted 240 ms at a time, at
-//   most 300 ms beside waits of 500 to 740 ms;
+//   most 300 ms;
 // - so the whole stop, at most two waits and that work, takes less than 3 R:
-//   about 1.5 s here, about 2.2 s five times slower.
-inline void verifyProbeCutShort(SimulatorProcess *device, const QString &port,
-                                const StopTimes &stop, const ReferenceWaits &reference)
+//   about 1.5 s here; a stop that sleeps 2 s, or sits out its reading window,
+//   does not.
+inline QString stopFault(const NSearchDevice::ProbeRecord &probe, const StopTimes &stop,
+                         qint64 referenceMs)
 {
     constexpr int lookAtStopMs = 500;
 
+    if (probe.attempts != 1)
+        return QStringLiteral("the probe began another attempt");
+    if (probe.reads != QVector<NSearchDevice::ReadEnd>{NSearchDevice::ReadEnd::StopRequested})
+        return QStringLiteral("the reading did not end because of the stop");
+    if (referenceMs < ReferenceWaits::deadlineMs)
+        return QStringLiteral("no reference wait was timed");
+    if (stop.askedMs < 0 || stop.endedMs < stop.askedMs || probe.waits.isEmpty())
+        return QStringLiteral("the stop was not timed");
+
+    int waitsBegunAfterStop = 0;
+    for (const NSearchDevice::Wait &wait : probe.waits) {
+        if (wait.deadlineMs > lookAtStopMs)
+            return QStringLiteral("a wait was given more than 500 ms");
+        if (waitTookMs(wait) * ReferenceWaits::deadlineMs > 2 * referenceMs * wait.deadlineMs)
+            return QStringLiteral("a wait took more than twice a reference wait of its deadline");
+        if (wait.begunAfterStop)
+            ++waitsBegunAfterStop;
+    }
+    if (waitsBegunAfterStop > 1)
+        return QStringLiteral("more than one wait began after the stop");
+    if (outsideWaitsMs(probe, stop) >= referenceMs)
+        return QStringLiteral("the prober's work outside its waits took a reference wait");
+    if (stop.endedMs - stop.askedMs >= 3 * referenceMs)
+        return QStringLiteral("the stop took three reference waits");
+    return QString();
+}
+
+// The stop judged as above, and the device, its input all read, saw the one
+// poll of the one attempt.
+inline void verifyProbeCutShort(SimulatorProcess *device, const QString &port,
+                                const StopTimes &stop, const ReferenceWaits &reference)
+{
     QList<NSearchDevice::ProbeRecord> probes;
     for (const NSearchDevice::ProbeRecord &probe : NSearchDevice::takeProbeRecords()) {
         if (probe.comName == port)
@@ -229,35 +262,11 @@ inline void verifyProbeCutShort(SimulatorProcess *device, const QString &port,
     }
     QCOMPARE(probes.size(), 1);
     const NSearchDevice::ProbeRecord &probe = probes.first();
-    const QByteArray what = describeStop(probe, stop, reference).toUtf8();
-    qInfo("the stop: %s", what.constData());
-    const auto because = [&what](const char *reason) -> QByteArray {
-        return QByteArray(reason) + ": " + what;
-    };
+    const QString what = describeStop(probe, stop, reference);
+    qInfo("the stop: %s", qPrintable(what));
 
-    QVERIFY2(probe.attempts == 1, what);
     QVERIFY(device->command({}));
     QCOMPARE(device->lines(QStringLiteral("poll")).size(), 1);
-    QVERIFY2(probe.reads == QVector<NSearchDevice::ReadEnd>{NSearchDevice::ReadEnd::StopRequested},
-             what);
-
-    const qint64 referenceMs = reference.longestMs();
-    QVERIFY2(referenceMs >= ReferenceWaits::deadlineMs, because("no reference wait was timed"));
-    QVERIFY2(stop.askedMs >= 0 && stop.endedMs >= stop.askedMs && !probe.waits.isEmpty(),
-             because("the stop was not timed"));
-
-    int waitsBegunAfterStop = 0;
-    for (const NSearchDevice::Wait &wait : probe.waits) {
-        QVERIFY2(wait.deadlineMs <= lookAtStopMs, because("a wait was given more than 500 ms"));
-        QVERIFY2(waitTookMs(wait) <= wait.deadlineMs + referenceMs,
-                 because("a wait outlasted its deadline by a whole reference wait"));
-        if (wait.begunAfterStop)
-            ++waitsBegunAfterStop;
-    }
-    QVERIFY2(waitsBegunAfterStop <= 1, because("more than one wait began after the stop"));
-
-    QVERIFY2(outsideWaitsMs(probe, stop) < referenceMs,
-             because("the prober's work outside its waits took a reference wait"));
-    QVERIFY2(stop.endedMs - stop.askedMs < 3 * referenceMs,
-             because("the stop took three reference waits"));
+    const QString fault = stopFault(probe, stop, reference.longestMs());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QStringLiteral(": ") + what));
 }
