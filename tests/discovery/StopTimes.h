@@ -208,13 +208,13 @@ inline QString describeStop(const NSearchDevice::ProbeRecord &probe, const StopT
 //   most the 500 ms NConnectDev's close counts on and really lasts no more than
 //   twice R for that deadline. The machine stretches both alike: a stopped
 //   process resumes its wait with the time it had left, so five times slower
-//   the reference waits and the prober's took 1.5 to 2.3 s each;
+//   the reference waits and the prober's took 1.3 to 2.2 s each;
 // - beyond the wait the request finds under way (a busy machine can still be
 //   writing the poll then), at most one more begins;
 // - the prober's own work from the request to its end, outside its waits (the
 //   port closed, the result handed over, the thread ended) takes less than R:
-//   a few milliseconds, and five times slower, halted 240 ms at a time, at
-//   most 300 ms;
+//   a few milliseconds, at most 46 ms seen beside busy loops and 8 ms five
+//   times slower;
 // - so the whole stop, at most two waits and that work, takes less than 3 R:
 //   about 1.5 s here; a stop that sleeps 2 s, or sits out its reading window,
 //   does not.
