@@ -194,15 +194,17 @@ void NSearchDevice::finishAudiometerProbe(QSerialPort &port)
 
 bool NSearchDevice::waitForInput(QSerialPort &port, int deadlineMs)
 {
+    const Wait wait = beginWait(Wait::Kind::Input, deadlineMs);
     const bool ready = port.waitForReadyRead(deadlineMs);
-    noteWait(deadlineMs);
+    noteWait(wait);
     return ready;
 }
 
 bool NSearchDevice::waitForOutput(QSerialPort &port, int deadlineMs)
 {
+    const Wait wait = beginWait(Wait::Kind::Output, deadlineMs);
     const bool written = port.waitForBytesWritten(deadlineMs);
-    noteWait(deadlineMs);
+    noteWait(wait);
     return written;
 }
 
@@ -211,12 +213,26 @@ bool NSearchDevice::waitForOutput(QSerialPort &port, int deadlineMs)
 void NSearchDevice::pauseOneSecond()
 {
     for (int i = 0; i < 1000 / waitMs && !stopRequested(); ++i) {
+        const Wait wait = beginWait(Wait::Kind::Pause, waitMs);
         QThread::msleep(waitMs);
-        noteWait(waitMs);
+        noteWait(wait);
     }
 }
 
-void NSearchDevice::noteWait(int deadlineMs)
+// The witness is taken right around the blocking call, so a wait that
+// outlasts its deadline, or time spent between waits, shows as it was.
+NSearchDevice::Wait NSearchDevice::beginWait(Wait::Kind kind, int deadlineMs)
 {
-    record.waits.append({deadlineMs, stopRequested(), QDeadlineTimer::current().deadline()});
+    Wait wait;
+    wait.kind = kind;
+    wait.deadlineMs = deadlineMs;
+    wait.begunAfterStop = stopRequested();
+    wait.beganAtMs = QDeadlineTimer::current().deadline();
+    return wait;
+}
+
+void NSearchDevice::noteWait(Wait wait)
+{
+    wait.endedAtMs = QDeadlineTimer::current().deadline();
+    record.waits.append(wait);
 }

@@ -18,13 +18,17 @@ class NSearchDevice : public QObject {
 public:
     // Why the reading of one attempt ended.
     enum class ReadEnd { Replied, WindowRanOut, StopRequested, PortLost };
-    // One blocking wait or pause of a probe: the deadline the prober gave it,
-    // whether the stop had been requested by the time it ended, and when it
-    // ended (QDeadlineTimer::current().deadline(), the monotonic clock).
+    // One blocking wait or pause of a probe as it happened: which call blocked,
+    // the deadline it was given, when the call really began and returned (in
+    // ms of the monotonic clock, QDeadlineTimer::current().deadline()), and
+    // whether the stop had been requested when it began.
     struct Wait {
+        enum class Kind { Output, Input, Pause };
+        Kind kind = Kind::Input;
         int deadlineMs = 0;
-        bool endedAfterStop = false;
+        qint64 beganAtMs = 0;
         qint64 endedAtMs = 0;
+        bool begunAfterStop = false;
     };
     // What one probe did, in order.
     struct ProbeRecord {
@@ -63,7 +67,8 @@ private:
     bool waitForInput(QSerialPort &port, int deadlineMs);
     bool waitForOutput(QSerialPort &port, int deadlineMs);
     void pauseOneSecond();
-    void noteWait(int deadlineMs);
+    static Wait beginWait(Wait::Kind kind, int deadlineMs);
+    void noteWait(Wait wait);
 
     ProbeRecord record;
 };

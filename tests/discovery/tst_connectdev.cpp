@@ -245,6 +245,8 @@ void TestConnectDev::failingLinkIsStoppedAndProbedAgain()
 
 void TestConnectDev::closingDuringProbeEndsQuickly()
 {
+    ReferenceWaits reference;
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
     SimulatedPort silent;
     QVERIFY(silent.start('A', "AB4C1234", {"silent 100"}));
     silent.plugIn();
@@ -256,7 +258,8 @@ void TestConnectDev::closingDuringProbeEndsQuickly()
     const auto stop = timeTheStop(dev);
     delete dev;
     discovery = nullptr;
-    verifyProbeCutShort(silent.device(), silent.port(), *stop);
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
+    verifyProbeCutShort(silent.device(), silent.port(), *stop, reference);
 }
 
 void TestConnectDev::deviceEventReachesDiscovery()

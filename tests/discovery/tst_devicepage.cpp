@@ -343,6 +343,8 @@ void TestDevicePage::deletingTheDeviceInUseEndsItsLink()
 
 void TestDevicePage::closingDuringProbeEndsQuickly()
 {
+    ReferenceWaits reference;
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
     SimulatedPort silent;
     QVERIFY(silent.start('A', "AB4C1234", {"silent 100"}));
     silent.plugIn();
@@ -352,7 +354,8 @@ void TestDevicePage::closingDuringProbeEndsQuickly()
     const auto stop = timeTheStop(page->connectDevice());
     delete page;
     page = nullptr;
-    verifyProbeCutShort(silent.device(), silent.port(), *stop);
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
+    verifyProbeCutShort(silent.device(), silent.port(), *stop, reference);
 }
 
 void TestDevicePage::renderPage_data()

@@ -39,7 +39,34 @@ QString serialOf(char category)
     return category == 'C' ? QStringLiteral("C2ABC1234") : QStringLiteral("AB4C1234");
 }
 
+// A wait of a stopped probe, in ms from the stop request.
+NSearchDevice::Wait waitFromTo(qint64 beganAtMs, qint64 endedAtMs, int deadlineMs = 500,
+                               NSearchDevice::Wait::Kind kind = NSearchDevice::Wait::Kind::Input)
+{
+    NSearchDevice::Wait wait;
+    wait.kind = kind;
+    wait.deadlineMs = deadlineMs;
+    wait.beganAtMs = beganAtMs;
+    wait.endedAtMs = endedAtMs;
+    wait.begunAfterStop = beganAtMs >= 0;
+    return wait;
+}
+
+// A silent audiometer's probe stopped in its first attempt: the poll written
+// just before the request, then the given read waits.
+NSearchDevice::ProbeRecord stoppedProbe(const QVector<NSearchDevice::Wait> &readWaits)
+{
+    NSearchDevice::ProbeRecord probe;
+    probe.attempts = 1;
+    probe.reads = {NSearchDevice::ReadEnd::StopRequested};
+    probe.waits = {waitFromTo(-25, -24, 500, NSearchDevice::Wait::Kind::Output)};
+    probe.waits << readWaits;
+    return probe;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(NSearchDevice::ProbeRecord)
 
 class TestSearchDevice : public QObject {
     Q_OBJECT
@@ -57,6 +84,8 @@ private slots:
     void portThatCannotBeOpened();
     void portRemovedDuringProbe();
     void stopDuringProbeEndsQuickly();
+    void stopIsJudgedByItsWitnesses_data();
+    void stopIsJudgedByItsWitnesses();
 
 private:
     bool startDevice(char category, const QStringList &script);
@@ -294,6 +323,8 @@ void TestSearchDevice::portRemovedDuringProbe()
 
 void TestSearchDevice::stopDuringProbeEndsQuickly()
 {
+    ReferenceWaits reference;
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
     QVERIFY(startDevice('A', {"silent 10"}));
     startProbe('A', pty->stationEnd());
     QVERIFY(device->waitForLines(QStringLiteral("poll"), 1, 10000));
@@ -302,7 +333,84 @@ void TestSearchDevice::stopDuringProbeEndsQuickly()
     thread->requestInterruption();
     thread->quit();
     QVERIFY(thread->wait(10000));
-    verifyProbeCutShort(device.get(), pty->stationEnd(), *stop);
+    QVERIFY2(reference.take(referenceWaitsEachSide), qPrintable(reference.failure()));
+    verifyProbeCutShort(device.get(), pty->stationEnd(), *stop, reference);
+}
+
+// The judge of the stop rows at its edges, with the request at 0 ms and the
+// longest reference wait at 500 ms: a wait may take 1000 ms, the prober's work
+// outside its waits less than 500 ms, the whole stop less than 1500 ms.
+void TestSearchDevice::stopIsJudgedByItsWitnesses_data()
+{
+    QTest::addColumn<NSearchDevice::ProbeRecord>("probe");
+    QTest::addColumn<qint64>("endedMs");
+    QTest::addColumn<qint64>("referenceMs");
+    QTest::addColumn<QString>("fault");
+
+    using Wait = NSearchDevice::Wait;
+    const qint64 reference = 500;
+    const QString none;
+    const QString overlong =
+        QStringLiteral("a wait took more than twice a reference wait of its deadline");
+    const QString outside =
+        QStringLiteral("the prober's work outside its waits took a reference wait");
+    const QString whole = QStringLiteral("the stop took three reference waits");
+    const NSearchDevice::ProbeRecord stoppedInAWait = stoppedProbe({waitFromTo(-24, 476)});
+
+    QTest::newRow("stopped in its read wait") << stoppedInAWait << 478ll << reference << none;
+    QTest::newRow("a read wait of 1000 ms")
+        << stoppedProbe({waitFromTo(-24, 976)}) << 978ll << reference << none;
+    QTest::newRow("a read wait of 1001 ms")
+        << stoppedProbe({waitFromTo(-24, 977)}) << 979ll << reference << overlong;
+    QTest::newRow("a pause of 1001 ms")
+        << stoppedProbe({waitFromTo(-24, 977, 500, Wait::Kind::Pause)}) << 979ll << reference
+        << overlong;
+    QTest::newRow("a read wait given 501 ms")
+        << stoppedProbe({waitFromTo(-24, 476, 501)}) << 478ll << reference
+        << QStringLiteral("a wait was given more than 500 ms");
+    QTest::newRow("one wait begun after the stop")
+        << stoppedProbe({waitFromTo(-24, 10), waitFromTo(10, 510)}) << 512ll << reference << none;
+    QTest::newRow("two waits begun after the stop")
+        << stoppedProbe({waitFromTo(-24, 10), waitFromTo(10, 20), waitFromTo(20, 30)}) << 32ll
+        << reference << QStringLiteral("more than one wait began after the stop");
+    QTest::newRow("499 ms outside the waits") << stoppedInAWait << 975ll << reference << none;
+    QTest::newRow("500 ms outside the waits") << stoppedInAWait << 976ll << reference << outside;
+    QTest::newRow("500 ms outside the waits, before the one begun after the stop")
+        << stoppedProbe({waitFromTo(-24, 0), waitFromTo(500, 1000)}) << 1000ll << reference
+        << outside;
+    QTest::newRow("a whole stop of 1499 ms")
+        << stoppedProbe({waitFromTo(-24, 976), waitFromTo(976, 1476)}) << 1499ll << reference
+        << none;
+    QTest::newRow("a whole stop of 1500 ms")
+        << stoppedProbe({waitFromTo(-24, 976), waitFromTo(976, 1476)}) << 1500ll << reference
+        << whole;
+
+    NSearchDevice::ProbeRecord twoAttempts = stoppedInAWait;
+    twoAttempts.attempts = 2;
+    QTest::newRow("a second attempt")
+        << twoAttempts << 478ll << reference << QStringLiteral("the probe began another attempt");
+    NSearchDevice::ProbeRecord windowRanOut = stoppedInAWait;
+    windowRanOut.reads = {NSearchDevice::ReadEnd::WindowRanOut};
+    QTest::newRow("the window ran out")
+        << windowRanOut << 478ll << reference
+        << QStringLiteral("the reading did not end because of the stop");
+    QTest::newRow("no end seen") << stoppedInAWait << -1ll << reference
+                                 << QStringLiteral("the stop was not timed");
+    QTest::newRow("no reference wait timed")
+        << stoppedInAWait << 478ll << -1ll << QStringLiteral("no reference wait was timed");
+}
+
+void TestSearchDevice::stopIsJudgedByItsWitnesses()
+{
+    QFETCH(NSearchDevice::ProbeRecord, probe);
+    QFETCH(qint64, endedMs);
+    QFETCH(qint64, referenceMs);
+    QFETCH(QString, fault);
+
+    StopTimes stop;
+    stop.askedMs = 0;
+    stop.endedMs = endedMs;
+    QCOMPARE(stopFault(probe, stop, referenceMs), fault);
 }
 
 QTEST_MAIN(TestSearchDevice)
