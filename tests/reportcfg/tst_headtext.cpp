@@ -856,12 +856,6 @@ private slots:
               qPrintable(waitsText(referenceWaits)));
         QVERIFY(referenceStarted);
         QCOMPARE(wait.windowMs, qint64(HeadCheckLimits::WallMilliseconds));
-        QStringList waitedFor;
-        for (const OnProgram &onProgram : wait.waits)
-            waitedFor << QLatin1String(waitName(onProgram.what));
-        QCOMPARE(waitedFor, (QStringList{QLatin1String(waitName(OnProgram::For::Start)),
-                                         QLatin1String(waitName(OnProgram::For::Answer)),
-                                         QLatin1String(waitName(OnProgram::For::Gone))}));
         for (const OnProgram &onProgram : wait.waits)
             QVERIFY2(onProgram.endBy() <= wait.windowMs + 1, qPrintable(QString::number(onProgram.endBy())));
         const qint64 late = latestPastTimeOut(wait.waits);
@@ -871,6 +865,12 @@ private slots:
                                            "reference's waits at most %2 ms after theirs")
                                 .arg(late)
                                 .arg(referenceLate)));
+        QStringList waitedFor;
+        for (const OnProgram &onProgram : wait.waits)
+            waitedFor << QLatin1String(waitName(onProgram.what));
+        QCOMPARE(waitedFor, (QStringList{QLatin1String(waitName(OnProgram::For::Start)),
+                                         QLatin1String(waitName(OnProgram::For::Answer)),
+                                         QLatin1String(waitName(OnProgram::For::Gone))}));
         QCOMPARE(wait.end, HeadCheck::Wait::End::WindowRanOut);
         QVERIFY2(!endedForTheStation,
                  "the station still waited a quarter of the reference wait's length after that wait ended");
