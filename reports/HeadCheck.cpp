@@ -58,16 +58,6 @@ bool isProgram(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
-// The program lost: ended by a signal or by the deadline, or its answer
-// unread. A process is never left behind: it is killed and waited for.
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.kill();
-    process.waitForFinished(-1);
-}
-
 // Qt gives a crashed program's ending signal as its exit code.
 int endSignal(const QProcess &process)
 {
@@ -108,9 +98,12 @@ std::function<void(const HeadCheck::Wait &)> &waitWatcher()
 }
 
 // The waits of one check: each is given what is left of the check's
-// window, never more. A test's watcher is told of them as the check ends.
+// window, never more, and is witnessed by its real start and end around
+// the call itself. A test's watcher is told of them as the check ends.
 class CheckWaits {
 public:
+    using OnProgram = HeadCheck::Wait::OnProgram;
+
     // The window starts first: each wait's end, on the clock started after
     // it, is never later than the window the station gave.
     explicit CheckWaits(int windowMs) : m_window(windowMs)
@@ -120,7 +113,6 @@ public:
     }
     ~CheckWaits()
     {
-        m_wait.tookMs = m_clock.elapsed();
         QMutexLocker lock(&waitWatcherMutex());
         const std::function<void(const HeadCheck::Wait &)> watcher = waitWatcher();
         lock.unlock();
@@ -130,17 +122,48 @@ public:
     CheckWaits(const CheckWaits &) = delete;
     CheckWaits &operator=(const CheckWaits &) = delete;
 
-    // The time-out of the next wait on the program.
-    int next()
+    bool forStart(QProcess &process)
     {
-        const int milliseconds = int(qMax<qint64>(1, m_window.remainingTime()));
-        m_wait.waitsEndBy << m_clock.elapsed() + milliseconds;
-        return milliseconds;
+        return witnessed(OnProgram::For::Start,
+                         [&process](int milliseconds) { return process.waitForStarted(milliseconds); });
+    }
+    bool forAnswer(QProcess &process)
+    {
+        return witnessed(OnProgram::For::Answer,
+                         [&process](int milliseconds) { return process.waitForFinished(milliseconds); });
+    }
+    // The program lost: ended by a signal or by the window, or its answer
+    // unread. A process is never left behind: it is killed and waited for.
+    void end(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        OnProgram wait;
+        wait.what = OnProgram::For::Gone;
+        wait.startedMs = m_clock.elapsed();
+        process.waitForFinished(-1);
+        wait.endedMs = m_clock.elapsed();
+        m_wait.waits << wait;
     }
     void ended(HeadCheck::Wait::End end) { m_wait.end = end; }
     bool expired() const { return m_window.hasExpired(); }
 
 private:
+    template <typename WaitCall>
+    bool witnessed(OnProgram::For what, WaitCall call)
+    {
+        OnProgram wait;
+        wait.what = what;
+        wait.startedMs = m_clock.elapsed();
+        const int milliseconds = int(qMax<qint64>(1, m_window.remainingTime()));
+        wait.timeoutMs = milliseconds;
+        const bool done = call(milliseconds);
+        wait.endedMs = m_clock.elapsed();
+        m_wait.waits << wait;
+        return done;
+    }
+
     const QDeadlineTimer m_window;
     QElapsedTimer m_clock;
     HeadCheck::Wait m_wait;
@@ -291,19 +314,19 @@ HeadCheck::Outcome HeadCheck::run(const Input &input, const QFont &font,
     startedChecks().ref();
     CheckWaits waits(HeadCheckLimits::WallMilliseconds);
     process.start();
-    if (!process.waitForStarted(waits.next())) {
+    if (!waits.forStart(process)) {
         tellCannotRun(process.errorString());
-        endProcess(process);
+        waits.end(process);
         return {};
     }
     process.write(bytes);
     process.closeWriteChannel();
     while (process.state() != QProcess::NotRunning && !waits.expired())
-        process.waitForFinished(waits.next());
+        waits.forAnswer(process);
     if (process.state() != QProcess::NotRunning) {
         // Cut short by a busy machine, not judged: for this run only.
         waits.ended(Wait::End::WindowRanOut);
-        endProcess(process);
+        waits.end(process);
         tellCannotRun(QStringLiteral("no answer within %1 s").arg(HeadCheckLimits::WallMilliseconds / 1000));
         return {};
     }

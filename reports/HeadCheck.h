@@ -41,17 +41,25 @@ public:
     // What became of the station's wait for one check.
     struct Wait {
         enum class End { NotStarted, ProgramEnded, WindowRanOut };
+        // One wait on the program as it happened: taken around the call
+        // itself, in milliseconds from the check's start on the station's
+        // clock, beside the time-out the call was given.
+        struct OnProgram {
+            enum class For { Start, Answer, Gone };
+            For what = For::Start;
+            qint64 startedMs = 0;
+            qint64 endedMs = 0;
+            // -1: none (a killed program is waited for until it is gone).
+            qint64 timeoutMs = -1;
+            qint64 endBy() const { return timeoutMs < 0 ? -1 : startedMs + timeoutMs; }
+        };
         End end = End::NotStarted;
-        // The check's window as the station set it, and, for each wait on
-        // the program in turn (its start, then its end), by when it was to
-        // end: milliseconds from the check's start on the station's clock.
+        // The check's window as the station set it.
         qint64 windowMs = 0;
-        QVector<qint64> waitsEndBy;
-        // From the check's start until its outcome was known.
-        qint64 tookMs = 0;
+        QVector<OnProgram> waits;
     };
-    // Test seam: while set, each check's wait is told to the watcher as the
-    // check ends (an empty function stops it).
+    // Test seam: while set, each check's waits are told to the watcher as
+    // the check ends (an empty function stops it).
     static void watchWaits(const std::function<void(const Wait &)> &watcher);
 
 private:

@@ -184,39 +184,122 @@ const char *endName(HeadCheck::Wait::End end)
     return "?";
 }
 
-// A check that waits on nothing it reads takes about as long as the same
-// program's check of a text of its kind without pictures, made just before
-// in the same run: a machine five times slower (or a busy one) stretches
-// both alike. Three times that, and a tenth of the station's window for a
-// stall between the two, is room enough; a check that sits on a picture
-// for seconds is past it.
-qint64 checkTimeBound(const HeadCheck::Wait &reference)
+using OnProgram = HeadCheck::Wait::OnProgram;
+
+const char *waitName(OnProgram::For what)
 {
-    return 3 * reference.tookMs + HeadCheckLimits::WallMilliseconds / 10;
+    switch (what) {
+    case OnProgram::For::Start:
+        return "its start";
+    case OnProgram::For::Answer:
+        return "its answer";
+    case OnProgram::For::Gone:
+        return "its end once killed";
+    }
+    return "?";
 }
 
-// The check of a text judged by the program's answer as soon as it has
-// worked on the text: no longer than the reference's bound.
-bool answeredAtOnce(const HeadCheck::Wait &wait, const HeadCheck::Wait &reference)
+// The waits on the program as they happened, for the log and a failure.
+QString waitsText(const QVector<OnProgram> &waits)
 {
-    qInfo("a check: %s after %lld ms (bound %lld ms: the reference took %lld ms)",
-          endName(wait.end), wait.tookMs, checkTimeBound(reference), reference.tookMs);
-    return wait.end == HeadCheck::Wait::End::ProgramEnded && wait.tookMs <= checkTimeBound(reference);
+    QStringList lines;
+    for (const OnProgram &wait : waits)
+        lines << (wait.timeoutMs < 0
+                      ? QStringLiteral("%1: %2 to %3 ms, no time-out")
+                            .arg(QLatin1String(waitName(wait.what)))
+                            .arg(wait.startedMs)
+                            .arg(wait.endedMs)
+                      : QStringLiteral("%1: %2 to %3 ms, given %4 ms (to end by %5)")
+                            .arg(QLatin1String(waitName(wait.what)))
+                            .arg(wait.startedMs)
+                            .arg(wait.endedMs)
+                            .arg(wait.timeoutMs)
+                            .arg(wait.endBy()));
+    return lines.join(QStringLiteral("; "));
 }
 
-// The station's wait for the one check it made of a text: a reference.
+// How long after its time-out the latest of the waits given one ended (0
+// when each ended by it): a wait on a program that does not answer lasts
+// its time-out, and the waiting thread then goes on when the machine runs
+// it again.
+qint64 latestPastTimeOut(const QVector<OnProgram> &waits)
+{
+    qint64 late = 0;
+    for (const OnProgram &wait : waits)
+        if (wait.timeoutMs >= 0)
+            late = qMax(late, wait.endedMs - wait.endBy());
+    return late;
+}
+
+// Room for a stall of the machine beside a measured time: a tenth of the
+// station's window.
+constexpr qint64 StallMs = HeadCheckLimits::WallMilliseconds / 10;
+
+// A call that asks the station for checks (a verdict, a paste, opening the
+// editor, Save, a head loaded) as this test's clock sees it: from the
+// moment it asks until the station's answer is back, whatever the station
+// does before, during or after its checks; with the checks it started and
+// the station's waits in them.
+struct AskedCall {
+    qint64 tookMs = 0;
+    int checks = 0;
+    QVector<HeadCheck::Wait> waits;
+};
+
 template <typename Ask>
-HeadCheck::Wait referenceCheck(Ask ask)
+AskedCall asked(Ask ask)
 {
     WaitsSeen seen;
+    const int before = HeadCheck::checksStarted();
+    QElapsedTimer clock;
+    clock.start();
     ask();
-    const QVector<HeadCheck::Wait> waits = seen.waits();
-    if (waits.size() != 1 || waits.first().end != HeadCheck::Wait::End::ProgramEnded) {
-        qWarning("the reference check was not played: %d checks, the first %s", int(waits.size()),
-                 waits.isEmpty() ? "none" : endName(waits.first().end));
-        return HeadCheck::Wait{};
+    AskedCall call;
+    call.tookMs = clock.elapsed();
+    call.checks = HeadCheck::checksStarted() - before;
+    call.waits = seen.waits();
+    return call;
+}
+
+// A reference is played when it made checks and each was answered by the
+// program: a call without one measures no check.
+bool referencePlayed(const char *what, const AskedCall &reference)
+{
+    bool answered = reference.checks > 0 && reference.waits.size() == reference.checks;
+    for (const HeadCheck::Wait &wait : reference.waits)
+        answered = answered && wait.end == HeadCheck::Wait::End::ProgramEnded;
+    if (!answered)
+        qWarning("the reference (%s) was not played: %d checks, %d waits told", what, reference.checks,
+                 int(reference.waits.size()));
+    return answered;
+}
+
+// A call that waits on nothing it reads takes about as long as the same
+// call on the same text without its pictures, made just before in the same
+// run: a machine five times slower (or a busy one) stretches both alike.
+// Three times that, and a stall, is room enough; a station that sits on a
+// picture for seconds, before, in or after its check, is past it.
+qint64 callTimeBound(const AskedCall &reference)
+{
+    return 3 * reference.tookMs + StallMs;
+}
+
+// The call judged its texts at once: the reference's checks, each ended by
+// the program's answer with every wait within its time-out, and the whole
+// call within the reference's bound.
+bool answeredAtOnce(const char *what, const AskedCall &call, const AskedCall &reference)
+{
+    qInfo("%s: %lld ms on the test's clock, checks: %d (bound %lld ms: without its pictures %lld ms, "
+          "checks: %d)",
+          what, call.tookMs, call.checks, callTimeBound(reference), reference.tookMs, reference.checks);
+    bool answered = call.checks == reference.checks && call.waits.size() == call.checks;
+    for (const HeadCheck::Wait &wait : call.waits) {
+        qInfo("  a check: %s; the waits on the program: %s", endName(wait.end),
+              qPrintable(waitsText(wait.waits)));
+        answered = answered && wait.end == HeadCheck::Wait::End::ProgramEnded
+                   && latestPastTimeOut(wait.waits) <= StallMs;
     }
-    return waits.first();
+    return answered && call.tookMs <= callTimeBound(reference);
 }
 
 // A check as this test saw it: whether the station's wait for the answer
@@ -421,6 +504,43 @@ private:
     static HeadCheck::Verdict verdictOf(const QString &html)
     {
         return HeadCheck::verdictOf(html, NReportHead::textFont(), NReportHead::textWidths());
+    }
+
+    // The head editor's road for a pasted head, each call on it as the
+    // test's clock sees it: the editor opened on the stored head, the paste
+    // (until the box shows it), Save, and the saved head loaded as a report
+    // loads it, after what the caller does once the editor is closed.
+    struct EditorRoad {
+        AskedCall open;
+        AskedCall paste;
+        AskedCall save;
+        AskedCall load;
+        QStringList savedNotices;
+        std::unique_ptr<NReportHead> head;
+    };
+    static void pasteThroughTheEditor(const QString &stored, const QString &paste, const QString &shown,
+                                      const std::function<void()> &afterClose, EditorRoad *road)
+    {
+        storeHead(stored);
+        {
+            std::unique_ptr<OpenEditor> open;
+            road->open = asked([&] { open = std::make_unique<OpenEditor>(); });
+            open->box->clear();
+            bool pasted = false;
+            road->paste = asked([&] {
+                pasteHtml(open->box, paste);
+                pasted = QTest::qWaitFor([&] { return open->box->toPlainText().contains(shown); });
+            });
+            QVERIFY(pasted);
+            QVERIFY(open->noticesShown());
+            open->notices.clear();
+            road->save = asked([&] { click(open->editor, "btnSave"); });
+            QCOMPARE(open->dialog.result(), int(QDialog::Accepted));
+            QTRY_VERIFY(!open->notices.isEmpty());
+            road->savedNotices = open->notices;
+        }
+        afterClose();
+        road->load = asked([&] { road->head = std::make_unique<NReportHead>('A', 0); });
     }
 
 private slots:
@@ -655,15 +775,16 @@ private slots:
     // that only sleeps stands for it) is ended and waited for when the
     // station's window runs out, once: words for the run, nothing in the
     // verdict file. The station's seam tells what happened: the window it
-    // set is the limit, each wait on the program (its start, its answer)
-    // was given what was left of it, and the wait ended as it ran out. How
-    // long that took is set beside a wait of the same kind made here at the
-    // same time (a program that never answers, started and waited for as
-    // the station does): the kernel counts a wait's time-out only while the
-    // process runs, so a machine that stops the process stretches both
-    // alike, up to five times on one five times slower. The station answers
-    // within a quarter of that wait's length after it; should it not, the
-    // sleeping program is ended for it and the row fails.
+    // set is the limit, and each wait on the program (its start, its
+    // answer), witnessed around the call itself, was given what was left of
+    // it and ended as its time-out ran out; then the program was killed and
+    // waited for. A wait of the same kind made here at the same time (a
+    // program that never answers, started and waited for as the station
+    // does) says how late a machine this busy ends such a wait: the
+    // station's may end that much later than its time-out, and a stall. The
+    // station answers within a quarter of that reference wait's length after
+    // it; should it not, the sleeping program is ended for it and the row
+    // fails.
     void checkCutShortIsWordsForTheRunOnly()
     {
         HeadVerdicts::instance().forgetRun();
@@ -677,6 +798,7 @@ private slots:
         bool done = false;
         bool endedForTheStation = false;
         bool referenceStarted = false;
+        QVector<OnProgram> referenceWaits;
         QElapsedTimer clock;
         qint64 referenceEndedAt = 0;
         clock.start();
@@ -685,10 +807,22 @@ private slots:
             never.setProgram(QStringLiteral("/bin/sleep"));
             never.setArguments({QStringLiteral("3600")});
             const QDeadlineTimer window(HeadCheckLimits::WallMilliseconds);
+            QElapsedTimer waitClock;
+            waitClock.start();
+            const auto witnessed = [&](OnProgram::For what, const std::function<bool(int)> &call) {
+                OnProgram wait;
+                wait.what = what;
+                wait.startedMs = waitClock.elapsed();
+                wait.timeoutMs = qMax<qint64>(1, window.remainingTime());
+                const bool ended = call(int(wait.timeoutMs));
+                wait.endedMs = waitClock.elapsed();
+                referenceWaits << wait;
+                return ended;
+            };
             never.start();
-            referenceStarted = never.waitForStarted(int(qMax<qint64>(1, window.remainingTime())));
+            referenceStarted = witnessed(OnProgram::For::Start, [&](int ms) { return never.waitForStarted(ms); });
             while (never.state() != QProcess::NotRunning && !window.hasExpired())
-                never.waitForFinished(int(qMax<qint64>(1, window.remainingTime())));
+                witnessed(OnProgram::For::Answer, [&](int ms) { return never.waitForFinished(ms); });
             never.kill();
             never.waitForFinished(-1);
             const qint64 endedAt = clock.elapsed();
@@ -715,18 +849,28 @@ private slots:
         const QVector<HeadCheck::Wait> waits = seen.waits();
         QCOMPARE(waits.size(), 1);
         const HeadCheck::Wait &wait = waits.first();
-        QStringList endsBy;
-        for (const qint64 endBy : wait.waitsEndBy)
-            endsBy << QString::number(endBy);
-        qInfo("the station's wait: %s, answered after %lld ms; its window %lld ms, its waits to end by "
-              "%s ms; the reference wait ended after %lld ms",
-              endName(wait.end), waited, wait.windowMs, qPrintable(endsBy.join(QLatin1Char(','))),
-              referenceEndedAt);
+        qInfo("the station's wait: %s, answered after %lld ms; its window %lld ms; the waits on the "
+              "program: %s",
+              endName(wait.end), waited, wait.windowMs, qPrintable(waitsText(wait.waits)));
+        qInfo("the reference wait ended after %lld ms; its waits: %s", referenceEndedAt,
+              qPrintable(waitsText(referenceWaits)));
         QVERIFY(referenceStarted);
         QCOMPARE(wait.windowMs, qint64(HeadCheckLimits::WallMilliseconds));
-        QCOMPARE(wait.waitsEndBy.size(), 2);
-        for (const qint64 endBy : wait.waitsEndBy)
-            QVERIFY2(endBy <= wait.windowMs + 1, qPrintable(QString::number(endBy)));
+        for (const OnProgram &onProgram : wait.waits)
+            QVERIFY2(onProgram.endBy() <= wait.windowMs + 1, qPrintable(QString::number(onProgram.endBy())));
+        const qint64 late = latestPastTimeOut(wait.waits);
+        const qint64 referenceLate = latestPastTimeOut(referenceWaits);
+        QVERIFY2(late <= referenceLate + StallMs,
+                 qPrintable(QStringLiteral("a wait on the program ended %1 ms after its time-out; the "
+                                           "reference's waits at most %2 ms after theirs")
+                                .arg(late)
+                                .arg(referenceLate)));
+        QStringList waitedFor;
+        for (const OnProgram &onProgram : wait.waits)
+            waitedFor << QLatin1String(waitName(onProgram.what));
+        QCOMPARE(waitedFor, (QStringList{QLatin1String(waitName(OnProgram::For::Start)),
+                                         QLatin1String(waitName(OnProgram::For::Answer)),
+                                         QLatin1String(waitName(OnProgram::For::Gone))}));
         QCOMPARE(wait.end, HeadCheck::Wait::End::WindowRanOut);
         QVERIFY2(!endedForTheStation,
                  "the station still waited a quarter of the reference wait's length after that wait ended");
@@ -1118,10 +1262,10 @@ private slots:
 
     // Pictures the text names are read as the station reads them: a FIFO
     // and the program's own output are no regular files and are left out,
-    // and the check judges the text at once: its program ends with its
-    // answer about as soon as on the same text without the pictures (one
-    // that waited on a picture would take seconds more, or be cut short
-    // when the station's window ran out).
+    // and the check judges the text at once: the station's answer is back
+    // about as soon as for the same text without the pictures (a program
+    // that waited on a picture would take seconds more, or be cut short when
+    // the station's window ran out; so would a station that did).
     void picturesThatBlockAReaderAreJudgedAtOnce_data()
     {
         QTest::addColumn<QString>("picture");
@@ -1138,19 +1282,18 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
         }
         const QString text = QStringLiteral("<p>堵塞的中心</p><p>%1</p><table%2><tr><td>x</td></tr></table>");
-        const HeadCheck::Wait reference = referenceCheck([&] {
+        const AskedCall reference = asked([&] {
             verdictOf(text.arg(QStringLiteral("没有图片 ") + picture, QString()));
         });
-        QCOMPARE(reference.end, HeadCheck::Wait::End::ProgramEnded);
+        QVERIFY(referencePlayed("the text without its pictures", reference));
         const QString html = text.arg(QStringLiteral("<img src=\"%1\" width=\"40\" height=\"20\">"),
                                       QStringLiteral(" background=\"%1\""))
                                  .arg(picture);
         HeadCheck::Verdict verdict = HeadCheck::Verdict::Words;
-        WaitsSeen seen;
-        const WatchedCheck check = watched([&] { verdict = verdictOf(html); });
+        AskedCall call;
+        const WatchedCheck check = watched([&] { call = asked([&] { verdict = verdictOf(html); }); });
         QVERIFY(!check.cutShort);
-        QCOMPARE(seen.waits().size(), 1);
-        QVERIFY(answeredAtOnce(seen.waits().first(), reference));
+        QVERIFY(answeredAtOnce("the text with its pictures", call, reference));
         QCOMPARE(verdict, HeadCheck::Verdict::Rich);
         QVERIFY2(check.cpuSeconds <= CheckCpuCeiling, qPrintable(QString::number(check.cpuSeconds)));
         QVERIFY(verdictFileHoldsAny());
@@ -1179,23 +1322,41 @@ private slots:
         const QByteArray pid = station.readLine().trimmed();
         QVERIFY(!pid.isEmpty());
         const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
-        // Past its start-up (the platform loaded), waiting for its text:
-        // waited for as long as the program lives (its start-up's CPU limit
-        // ends it otherwise), however slow the machine.
-        const QString maps = QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid));
-        bool platformLoaded = false;
-        QVERIFY(QTest::qWaitFor([&] {
-            const QByteArray mapped = fileBytes(maps);
-            platformLoaded = mapped.contains("libqoffscreen");
-            return platformLoaded || mapped.isEmpty();
-        }, std::numeric_limits<int>::max()));
-        QVERIFY2(platformLoaded, "the checking program ended before its start-up was done");
-        ::kill(pid_t(station.processId()), SIGKILL);
-        QVERIFY(station.waitForFinished(10000));
+        // Ended: gone, or a zombie its parent has not waited for.
         const auto ended = [&] {
             const QByteArray line = fileBytes(stat);
             return line.isEmpty() || line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
         };
+        // Past its start-up (the platform loaded), waiting for its text. An
+        // empty maps is no end: one opened while the process is still the
+        // forked shell reads empty after its exec; only the process says it
+        // ended. A start-up that goes on is ended by its CPU limit; a maps
+        // that never shows the platform is given the station's window for a
+        // whole check, and the row fails with what it read.
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(pid));
+        bool platformLoaded = false;
+        bool endedEarly = false;
+        qint64 mappedBytes = -1;
+        const bool seen = QTest::qWaitFor([&] {
+            QFile mapsFile(maps);
+            const QByteArray mapped = mapsFile.open(QIODevice::ReadOnly) ? mapsFile.readAll() : QByteArray();
+            mappedBytes = mapsFile.isOpen() ? mapped.size() : -1;
+            platformLoaded = mapped.contains("libqoffscreen");
+            endedEarly = !platformLoaded && ended();
+            return platformLoaded || endedEarly;
+        }, HeadCheckLimits::WallMilliseconds);
+        if (!seen)
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        QVERIFY2(!endedEarly, "the checking program ended before its start-up was done");
+        QVERIFY2(platformLoaded,
+                 qPrintable(QStringLiteral("the checking program's start-up was not seen within %1 ms: "
+                                           "its maps last read %2")
+                                .arg(HeadCheckLimits::WallMilliseconds)
+                                .arg(mappedBytes < 0 ? QStringLiteral("as unreadable")
+                                                     : QStringLiteral("%1 bytes without the platform")
+                                                           .arg(mappedBytes))));
+        ::kill(pid_t(station.processId()), SIGKILL);
+        QVERIFY(station.waitForFinished(10000));
         const bool endedWithStation = QTest::qWaitFor(ended, 10000);
         if (!endedWithStation)
             ::kill(pid_t(pid.toLongLong()), SIGKILL);
@@ -1283,8 +1444,9 @@ private slots:
     // processor's temporary folder: Save copies it beside the settings and
     // the head names the copy, so the logo is still drawn once the
     // temporary file is gone. A picture that cannot be read is named to the
-    // operator at Save. Every check on the way judges the text at once, as
-    // soon as the same paste's check without its pictures.
+    // operator at Save. Every call on the way (opening the editor, the
+    // paste, Save, the saved head loaded) is answered at once: as soon as
+    // the same road with the paste without its pictures, taken just before.
     void pastedHeadKeepsItsPictures()
     {
         QTemporaryDir wordProcessor;
@@ -1293,32 +1455,30 @@ private slots:
         red.fill(QColor(220, 0, 0));
         QVERIFY(red.save(logo));
         const QString gone = QDir(wordProcessor.path()).filePath(QStringLiteral("clip_image009.png"));
-        storeHead(QStringLiteral("<p>旧的中心</p>"));
         const QString paste = QStringLiteral("<p>粘贴的中心%1</p>");
-        const HeadCheck::Wait reference = referenceCheck([&] {
-            HeadCheck::verdictOfPaste(QTextEdit().toHtml(), 0, 0, paste.arg(QStringLiteral("没有图片")), false,
-                                      NReportHead::textFont(), NReportHead::textWidths());
-        });
-        QCOMPARE(reference.end, HeadCheck::Wait::End::ProgramEnded);
-        WaitsSeen seen;
-        {
-            OpenEditor open;
-            open.box->clear();
-            pasteHtml(open.box, paste.arg(QStringLiteral("<img src=\"%1\" width=\"60\" height=\"30\">"
-                                                         "<img src=\"%2\" width=\"10\" height=\"10\">"))
-                                    .arg(QUrl::fromLocalFile(logo).toString(), gone));
-            QTRY_VERIFY(open.box->toPlainText().contains(QStringLiteral("粘贴的中心")));
-            QVERIFY(open.noticesShown());
-            open.notices.clear();
-            click(open.editor, "btnSave");
-            QCOMPARE(open.dialog.result(), int(QDialog::Accepted));
-            QTRY_VERIFY(!open.notices.isEmpty());
-            // The notice breaks a long name across its lines: read as the
-            // operator reads it, the lines joined.
-            const QString told = open.notices.join(QString()).remove(QLatin1Char('\n'));
-            QVERIFY2(told.contains(gone) && !told.contains(logo),
-                     qPrintable(open.notices.join(QLatin1Char('|'))));
-        }
+        const QString shown = QStringLiteral("粘贴的中心");
+        // Each road from a stored head of its own: every check on it is made.
+        EditorRoad reference;
+        pasteThroughTheEditor(QStringLiteral("<p>旧的中心甲</p>"), paste.arg(QStringLiteral("没有图片")), shown,
+                              [] {}, &reference);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(referencePlayed("opening the editor", reference.open));
+        QVERIFY(referencePlayed("the paste without its pictures", reference.paste));
+        QVERIFY(referencePlayed("the head saved without its pictures, loaded", reference.load));
+        EditorRoad road;
+        bool logoRemoved = false;
+        pasteThroughTheEditor(QStringLiteral("<p>旧的中心乙</p>"),
+                              paste.arg(QStringLiteral("<img src=\"%1\" width=\"60\" height=\"30\">"
+                                                       "<img src=\"%2\" width=\"10\" height=\"10\">"))
+                                  .arg(QUrl::fromLocalFile(logo).toString(), gone),
+                              shown, [&] { logoRemoved = QFile::remove(logo); }, &road);
+        if (QTest::currentTestFailed())
+            return;
+        // The notice breaks a long name across its lines: read as the
+        // operator reads it, the lines joined.
+        const QString told = road.savedNotices.join(QString()).remove(QLatin1Char('\n'));
+        QVERIFY2(told.contains(gone) && !told.contains(logo), qPrintable(road.savedNotices.join(QLatin1Char('|'))));
         const QString stored = storedHead();
         QVERIFY(!stored.contains(logo));
         QVERIFY(stored.contains(gone));
@@ -1326,9 +1486,8 @@ private slots:
         const QRegularExpressionMatch copy = copyName.match(stored);
         QVERIFY2(copy.hasMatch(), qPrintable(stored));
         QVERIFY(NReportHead::isOwnPictureCopy(copy.captured(1)));
-        QVERIFY(QFile::remove(logo));
-        NReportHead head('A', 0);
-        const QImage drawn = head.grab().toImage();
+        QVERIFY(logoRemoved);
+        const QImage drawn = road.head->grab().toImage();
         int reds = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
@@ -1336,12 +1495,10 @@ private slots:
                 reds += c.red() > 200 && c.green() < 40 && c.blue() < 40;
             }
         QVERIFY2(reds >= 60 * 30 / 2, qPrintable(QString::number(reds)));
-        // Every check on the way: the stored head's as the editor opens, the
-        // paste's, and the saved head's with its copy.
-        const QVector<HeadCheck::Wait> waits = seen.waits();
-        QVERIFY2(waits.size() >= 2, qPrintable(QString::number(waits.size())));
-        for (const HeadCheck::Wait &wait : waits)
-            QVERIFY(answeredAtOnce(wait, reference));
+        QVERIFY(answeredAtOnce("opening the editor", road.open, reference.open));
+        QVERIFY(answeredAtOnce("the paste", road.paste, reference.paste));
+        QVERIFY(answeredAtOnce("Save", road.save, reference.save));
+        QVERIFY(answeredAtOnce("the saved head loaded", road.load, reference.load));
     }
 
     // An ordinary letterhead's report page and the head editor, for a
