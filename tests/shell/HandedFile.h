@@ -31,13 +31,12 @@ inline bool write(const QString &path, const QByteArray &bytes)
         return false;
     bool whole = file.write(bytes) == bytes.size() && file.flush();
     file.close();
-    whole = whole && file.error() == QFileDevice::NoError
-            && std::rename(QFile::encodeName(aside).constData(),
-                           QFile::encodeName(path).constData())
-                   == 0;
-    if (!whole)
-        QFile::remove(aside);
-    return whole;
+    whole = whole && file.error() == QFileDevice::NoError;
+    const QByteArray from = QFile::encodeName(aside);
+    if (whole && std::rename(from.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(aside);
+    return false;
 }
 
 // The file's whole new content is written aside and renamed over it. Two

@@ -61,10 +61,10 @@ void noteExitPressed(const QString &file)
     const qint64 childrenNs =
         (qint64(children.ru_utime.tv_sec) + children.ru_stime.tv_sec) * 1000000000
         + (qint64(children.ru_utime.tv_usec) + children.ru_stime.tv_usec) * 1000;
-    HandedFile::write(file, QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec)
-                                + ' '
-                                + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec)
-                                + ' ' + QByteArray::number(childrenNs) + '\n');
+    const QByteArray line = QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
+                            + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec)
+                            + ' ' + QByteArray::number(childrenNs) + '\n';
+    HandedFile::write(file, line);
 }
 
 } // namespace
