@@ -184,9 +184,7 @@ void TestDeviceRoad::audiometerFoundAddedAndATestStored()
         QVERIFY(audiometer.simulator().command(AudiometerSession));
         QVERIFY(audiometer.simulator().waitForLines(QStringLiteral("poll "),
                                                     before + AudiometerSession.size() + 10, 60000));
-        QFile go(QDir(runner.output()).filePath(QStringLiteral("finish.go")));
-        QVERIFY(go.open(QIODevice::WriteOnly));
-        go.close();
+        QVERIFY(runner.handToProbe(QStringLiteral("finish.go"), QByteArray()));
     }
     QVERIFY(station->waitForFinished(180000));
     QCOMPARE(station->exitCode(), 0);

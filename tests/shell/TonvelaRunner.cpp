@@ -1,6 +1,7 @@
 #include "TonvelaRunner.h"
 
 #include "../TestPaths.h"
+#include "HandedFile.h"
 #include "common/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,11 @@ bool TonvelaRunner::waitForFile(const QString &file, int timeoutMs) const
         QThread::msleep(50);
     }
     return true;
+}
+
+bool TonvelaRunner::handToProbe(const QString &file, const QByteArray &bytes) const
+{
+    return HandedFile::write(QDir(out).filePath(file), bytes);
 }
 
 void TonvelaRunner::keepOutput(const QString &file, const QString &as) const

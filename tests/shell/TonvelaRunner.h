@@ -36,8 +36,13 @@ public:
     void keepOutput(const QString &file, const QString &as) const;
     QString readOutput(const QString &file) const;
     QStringList outputLines(const QString &file) const;
+    // The probe writes each file of its output aside and renames it into
+    // place: a file found there is whole, whether or not the program runs.
     bool waitForOutput(const QString &file, int lines, int timeoutMs = 60000) const;
     bool waitForFile(const QString &file, int timeoutMs = 60000) const;
+    // Hands the probe a file in its output folder (a request it polls for)
+    // the same way, so the probe never reads it half written.
+    bool handToProbe(const QString &file, const QByteArray &bytes) const;
 
     void writeSystemIni(const QString &key, const QString &value);
 

@@ -82,20 +82,19 @@ void TestHeadSave::saveInEditor(TonvelaRunner &runner, const QString &home, bool
         keys.play();
         QTRY_VERIFY_WITH_TIMEOUT(keys.played(), 60000);
     }
-    {
-        QFile request(QDir(runner.output()).filePath(QStringLiteral("head_save")));
-        QVERIFY(request.open(QIODevice::WriteOnly));
-        request.write(typedAndUndone ? "undone\n" : "untouched\n");
-    }
+    const QString request = typedAndUndone ? QStringLiteral("undone") : QStringLiteral("untouched");
+    QVERIFY(runner.handToProbe(QStringLiteral("head_save"), request.toUtf8() + '\n'));
     QVERIFY(station->waitForFinished(120000));
     QCOMPARE(station->exitStatus(), QProcess::NormalExit);
     QCOMPARE(station->exitCode(), 0);
     QCOMPARE(runner.readOutput(QStringLiteral("messages.txt")), QString());
     runner.keepOutput(QStringLiteral("head_editor.png"), picture);
-    // The keys reached the box and were undone there: the box shows what it
-    // showed when it opened, and the letter can be typed again by Redo.
+    // The probe acted on the request as written; the keys reached the box
+    // and were undone there: the box shows what it showed when it opened,
+    // and the letter can be typed again by Redo.
     QCOMPARE(runner.readOutput(QStringLiteral("head_saved.txt")),
-             QString(shown + (typedAndUndone ? QStringLiteral("\tredo") : QStringLiteral("\tno redo"))));
+             QString(request + QLatin1Char('\t') + shown
+                     + (typedAndUndone ? QStringLiteral("\tredo") : QStringLiteral("\tno redo"))));
 
     const QByteArray after = fileBytes(iniPath);
     QCOMPARE(RenewedHeadKeys::linesWithoutThem(after), RenewedHeadKeys::linesWithoutThem(before));

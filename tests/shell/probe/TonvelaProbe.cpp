@@ -1,5 +1,7 @@
 #include "TonvelaProbe.h"
 
+#include "../HandedFile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +16,6 @@
 #include <QMessageBox>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTextStream>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -60,11 +61,10 @@ void noteExitPressed(const QString &file)
     const qint64 childrenNs =
         (qint64(children.ru_utime.tv_sec) + children.ru_stime.tv_sec) * 1000000000
         + (qint64(children.ru_utime.tv_usec) + children.ru_stime.tv_usec) * 1000;
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
-        f.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
-                + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec) + ' '
-                + QByteArray::number(childrenNs) + '\n');
+    const QByteArray line = QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
+                            + QByteArray::number(qint64(used.tv_sec) * 1000000000 + used.tv_nsec)
+                            + ' ' + QByteArray::number(childrenNs) + '\n';
+    HandedFile::write(file, line);
 }
 
 } // namespace
@@ -81,12 +81,7 @@ TonvelaProbe::TonvelaProbe() : out(env("TONVELA_PROBE_OUT"))
 
 void TonvelaProbe::append(const QString &file, const QString &text)
 {
-    QFile f(out.filePath(file));
-    if (f.open(QIODevice::Append | QIODevice::Text)) {
-        QTextStream s(&f);
-        s.setCodec("UTF-8");
-        s << text << '\n';
-    }
+    HandedFile::append(out.filePath(file), text.toUtf8() + '\n');
 }
 
 void TonvelaProbe::grab(QWidget *w, const QString &file)
@@ -99,9 +94,7 @@ void TonvelaProbe::grab(QWidget *w, const QString &file)
     buffer.open(QIODevice::WriteOnly);
     if (!w->grab().save(&buffer, "PNG"))
         return;
-    QFile f(out.filePath(file));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(png);
+    HandedFile::write(out.filePath(file), png);
 }
 
 void TonvelaProbe::click(QWidget *root, const char *name)
@@ -479,10 +472,10 @@ void TonvelaProbe::handleExport(QWidget *main)
 // 配置管理 → 报告打印配置 → the pencil of 表头区域. Once the editor's window
 // is active with its text box focused, head_open.txt holds the box's text
 // and head_editor.png shows the editor, and the keys of the test's X server
-// reach the box. When the test writes head_save into the output folder
+// reach the box. When the test hands head_save into the output folder
 // ("untouched", or "undone" once its keys typed and undid), head_saved.txt
-// gets the box's text and whether an undone edit can be redone, and 保存 is
-// pressed; the station is left when the editor has closed.
+// gets the request as read, the box's text and whether an undone edit can be
+// redone, and 保存 is pressed; the station is left when the editor has closed.
 void TonvelaProbe::handleHeadEditor(QWidget *main)
 {
     auto *box = headEditor ? headEditor->findChild<QTextEdit *>(QStringLiteral("textEdit")) : nullptr;
@@ -518,12 +511,14 @@ void TonvelaProbe::handleHeadEditor(QWidget *main)
         QFile request(out.filePath(QStringLiteral("head_save")));
         if (!box || !request.open(QIODevice::ReadOnly))
             return;
-        // The keys the test played are handled before the box is read.
-        const bool undone = request.readAll().trimmed() == "undone";
-        if (undone && !box->document()->isRedoAvailable() && ++headTicks < 600)
+        // The keys the test played are handled before the box is read. The
+        // request read is noted as read, so a test sees what the probe acted on.
+        const QString requested = QString::fromUtf8(request.readAll().trimmed());
+        if (requested == QLatin1String("undone") && !box->document()->isRedoAvailable()
+            && ++headTicks < 600)
             return;
         append(QStringLiteral("head_saved.txt"),
-               box->toPlainText() + QLatin1Char('\t')
+               requested + QLatin1Char('\t') + box->toPlainText() + QLatin1Char('\t')
                    + QLatin1String(box->document()->isRedoAvailable() ? "redo" : "no redo"));
         click(headEditor, "btnSave");
         ++headStep;

@@ -11,7 +11,9 @@ class QWidget;
 // Loaded into a running tonvela (or any Qt program) as a Qt generic plugin
 // (QT_QPA_GENERIC_PLUGINS=tonvelaprobe). It plays the operator: it records
 // what the windows show, takes screenshots and presses buttons, steered by
-// environment variables; results go into TONVELA_PROBE_OUT:
+// environment variables; results go into TONVELA_PROBE_OUT, each written
+// whole under another name and renamed into place (HandedFile), so a test
+// that finds a file there while the program runs reads all of it:
 //   starts.txt      one line per process start: pid, then the arguments
 //   shown.txt       milliseconds since the epoch at the first exposed window
 //   messages.txt    the texts of every message box, in order
