@@ -14,14 +14,16 @@
 // program is then ended; a step that never comes ends it after two minutes
 // with road.txt telling how far it got.
 
+#include "../../shell/HandedFile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
 #include <QLabel>
-#include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,21 +103,20 @@ private:
         Done
     };
 
+    // The test may read these while the station runs: each appears whole.
     void append(const QString &file, const QString &line)
     {
-        QFile f(out.filePath(file));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            QTextStream s(&f);
-            s.setCodec("UTF-8");
-            s << line << '\n';
-        }
+        HandedFile::append(out.filePath(file), (line + QLatin1Char('\n')).toUtf8());
     }
 
     // A picture not written whole is left out, so the test that keeps it fails.
     void picture(QWidget *w, const QString &file)
     {
         const QString path = out.filePath(file);
-        if (!w || !w->grab().save(path)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!w || !w->grab().save(&buffer, "PNG") || !HandedFile::write(path, png)) {
             QFile::remove(path);
             qWarning("device probe: %s not written", qPrintable(path));
         }

@@ -9,13 +9,15 @@
 // device, number, time, four results and, when matched, the subject), oae_clock.txt (shown clock
 // and its style class), oae_page.png. The program is then ended.
 
+#include "../../shell/HandedFile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGenericPlugin>
 #include <QLabel>
-#include <QTextStream>
 #include <QTimer>
 
 namespace {
@@ -62,22 +64,23 @@ private:
         return nullptr;
     }
 
+    // Each file the test reads appears whole.
     void write(const QString &file, const QStringList &lines)
     {
-        QFile f(out.filePath(file));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            QTextStream s(&f);
-            s.setCodec("UTF-8");
-            for (const QString &line : lines)
-                s << line << '\n';
-        }
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += (line + QLatin1Char('\n')).toUtf8();
+        HandedFile::write(out.filePath(file), bytes);
     }
 
     // A picture not written whole is left out, so the test that keeps it fails.
     void savePicture(const QString &file)
     {
         const QString path = out.filePath(file);
-        if (!page->window()->grab().save(path)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!page->window()->grab().save(&buffer, "PNG") || !HandedFile::write(path, png)) {
             QFile::remove(path);
             qWarning("OAE probe: %s not written", qPrintable(path));
         }
