@@ -266,7 +266,8 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
 // shortcut), or the first key after their Return.
 void ScannerInput::judgeText(const QKeyEvent *event, const QString &fieldText)
 {
-    if (fieldText.isEmpty() || guessedReturned || isPersonsKey(event)) {
+    const bool edit = isPersonsKey(event) && event->key() != Qt::Key_Return;
+    if (fieldText.isEmpty() || guessedReturned || edit) {
         guessedText = false;
         guessedReturned = false;
     }
