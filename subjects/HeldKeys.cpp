@@ -15,12 +15,6 @@ constexpr std::size_t kComingKept = 256;
 // The bit the X server sets in an event's type when another client sent it.
 constexpr quint8 kSentByClient = 0x80;
 
-QPointer<HeldKeys> &theInstance()
-{
-    static QPointer<HeldKeys> held;
-    return held;
-}
-
 } // namespace
 
 HeldKeys::HeldKeys(QObject *parent) : QObject(parent)
@@ -32,15 +26,10 @@ HeldKeys::HeldKeys(QObject *parent) : QObject(parent)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-HeldKeys::~HeldKeys()
-{
-    if (granted && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
+// The application owns it: a later application makes its own.
 HeldKeys *HeldKeys::instance()
 {
-    QPointer<HeldKeys> &held = theInstance();
+    static QPointer<HeldKeys> held;
     if (!held && qGuiApp)
         held = new HeldKeys(qGuiApp);
     return held;

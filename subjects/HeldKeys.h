@@ -21,7 +21,10 @@ class QKeyEvent;
 // The server's key events are seen as they come from it, before Qt makes
 // key events of them, and matched to the key events Qt hands each window,
 // in order, by key code, kind and time stamp; a key event another program
-// sent (XSendEvent) carries no word of the server.
+// sent (XSendEvent) carries no word of the server. A key let go while the
+// keyboard was with a window not the program's sent its release there: when
+// a window of the program has the keyboard again, a key the server no
+// longer has down is up.
 class HeldKeys : public QObject, public QAbstractNativeEventFilter {
 public:
     // The program's one watcher, made on first use while a QGuiApplication
@@ -37,7 +40,6 @@ public:
     // Whether the X server sends repeats apart for this program.
     bool detectable() const { return granted; }
 
-    ~HeldKeys() override;
     HeldKeys(const HeldKeys &) = delete;
     HeldKeys &operator=(const HeldKeys &) = delete;
 
