@@ -465,8 +465,8 @@ private slots:
     void chooserConfirmationTakesOnlyTheOperatorsReturn();
     void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
-    void listSearchLeavesAScanItCannotVouchFor_data();
-    void listSearchLeavesAScanItCannotVouchFor();
+    void searchLeavesAScanItCannotVouchFor_data();
+    void searchLeavesAScanItCannotVouchFor();
     void lookUpDialogTakesAHeldKeyWhereItGoes_data();
     void lookUpDialogTakesAHeldKeyWhereItGoes();
 
@@ -1346,13 +1346,15 @@ void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool sta
 // A scan of S10000001 held up after its first 0, as a server that does not
 // send repeats apart hands it over after repeating the 0 twice: key events
 // another program sent, of which the station has no word of the server. The
-// stamps cannot tell the second repeat from a kept press, so the list
-// search leaves the field with the rule's reading for the operator and
-// searches nothing, neither at the Return nor after the typing pause: no
-// subject is shown for a number the scanner may not have sent. The
-// operator's own edit (a BackSpace) searches again.
-void TestScannedKeys::listSearchLeavesAScanItCannotVouchFor_data()
+// stamps cannot tell the second repeat from a kept press, so the search of
+// the subject list and of the chooser leaves the field with the rule's
+// reading for the operator and searches nothing from the hold on, neither
+// at the Return nor after the typing pause: no subject is shown for a
+// number the scanner may not have sent. The operator's own edit (a
+// BackSpace) searches again.
+void TestScannedKeys::searchLeavesAScanItCannotVouchFor_data()
 {
+    QTest::addColumn<QString>("asker");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("rowsAfterEdit");
@@ -1372,28 +1374,39 @@ void TestScannedKeys::listSearchLeavesAScanItCannotVouchFor_data()
         return events;
     };
     // S1000000 is in 甲's number alone; S10000000 in none.
-    QTest::newRow("the kept presses 66 ms after the second repeat")
-        << heldUpTwice(505, 92, 66) << "S10000001" << 1;
-    QTest::newRow("the kept presses at the second repeat's stamp")
-        << heldUpTwice(400, 58, 0) << "S100000001" << 0;
+    for (const char *asker : {"list", "chooser"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, the kept presses 66 ms after the second "
+                                                "repeat")
+                                     .arg(QLatin1String(asker))))
+            << asker << heldUpTwice(505, 92, 66) << "S10000001" << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1, the kept presses at the second repeat's "
+                                                "stamp")
+                                     .arg(QLatin1String(asker))))
+            << asker << heldUpTwice(400, 58, 0) << "S100000001" << 0;
+    }
 }
 
-void TestScannedKeys::listSearchLeavesAScanItCannotVouchFor()
+void TestScannedKeys::searchLeavesAScanItCannotVouchFor()
 {
+    QFETCH(QString, asker);
     QFETCH(QStringList, events);
     QFETCH(QString, shown);
     QFETCH(int, rowsAfterEdit);
     QVERIFY(keys->setRepeat(250, 25));
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
-    NSubjectMsg page;
-    page.resize(1280, 720);
-    QVERIFY(activate(&page));
-    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    NSubjectMsg list;
+    NSelectSubject chooser;
+    QWidget *page = asker == QLatin1String("list") ? static_cast<QWidget *>(&list) : &chooser;
+    auto rows = [&] { return asker == QLatin1String("list") ? list.rows() : chooser.rows(); };
+    page->resize(1280, 720);
+    QVERIFY(activate(page));
+    QSignalSpy starts(&chooser, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(page, "editSearch");
     search->setFocus();
     PressCount count(search);
     const auto named = keysSeenOnFailure(count);
-    // The page searches its text once the typing pauses; a pause longer
+    // The list searches its text once the typing pauses; a pause longer
     // than the page's, begun after it at each change, ends after the page's
     // search would have run.
     QTimer pauseOver;
@@ -1414,13 +1427,15 @@ void TestScannedKeys::listSearchLeavesAScanItCannotVouchFor()
     QTRY_COMPARE_WITH_TIMEOUT(pausesOver, 1, kPlayedMs);
     QCOMPARE(count.serverRepeats, 0);
     QCOMPARE(search->text(), shown);
-    QCOMPARE(page.rows().size(), 2);
+    QCOMPARE(rows().size(), 2);
+    QVERIFY(!shownEditor());
+    QCOMPARE(starts.count(), 0);
 
     QVERIFY(keys->press(QStringLiteral("BackSpace"), 400));
     QVERIFY(keys->release(QStringLiteral("BackSpace"), 60));
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(search->text(), shown.left(shown.size() - 1), kPlayedMs);
-    QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), rowsAfterEdit, kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), rowsAfterEdit, kPlayedMs);
 }
 
 // The dialog a remote look-up opens, on the subject list page and in the
