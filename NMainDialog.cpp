@@ -24,6 +24,7 @@
 #include "users/NSwitchUserPage.h"
 #include "subjects/NSubjectMsg.h"
 #include "subjects/NSubjectRecord.h"
+#include "subjects/HeldKeys.h"
 #include "users/UserAccounts.h"
 
 #include <QApplication>
@@ -464,7 +465,7 @@ void NMainDialog::closeEvent(QCloseEvent *event)
 
 void NMainDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat() || event->key() == Qt::Key_Escape)
+    if (HeldKeys::isRepeat(event) || event->key() == Qt::Key_Escape)
         return;
     // No button of the main window answers Return: one that a field passed on
     // must not press whichever button Qt made this window's default.
@@ -726,7 +727,7 @@ void NMainDialog::on_btnPrintfCancel_clicked()
 
 bool NMainDialog::collectCodeKey(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
+    if (HeldKeys::isRepeat(event))
         return true;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (codeExpired)

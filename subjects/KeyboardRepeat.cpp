@@ -1,6 +1,18 @@
 #include "subjects/KeyboardRepeat.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+
+// Qt 5 hands out the X connection its platform plugin opened through the
+// platform's native interface, a class that comes only with Qt's private
+// headers. Its first function, the resources of the whole program, is
+// declared here as every Qt 5 declares it; nothing else of it is used.
+QT_BEGIN_NAMESPACE
+class QPlatformNativeInterface : public QObject {
+public:
+    virtual void *nativeResourceForIntegration(const QByteArray &resource);
+};
+QT_END_NAMESPACE
 
 // Xlib's macros (None, Bool, KeyPress) clash with Qt's names: included last.
 #include <X11/XKBlib.h>
@@ -57,4 +69,37 @@ int KeyboardRepeat::intervalMs()
     if (!display || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval))
         return kUnknown;
     return int(interval);
+}
+
+// The flag belongs to the connection that asks: it must be Qt's own, the one
+// its key events come on. The server answers whether it supports the flag
+// and what the flag now is.
+bool KeyboardRepeat::makeDetectable()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto *display = native ? static_cast<Display *>(native->nativeResourceForIntegration(
+                                 QByteArrayLiteral("display")))
+                           : nullptr;
+    if (!display)
+        return false;
+    Bool supported = False;
+    const Bool detectable = XkbSetDetectableAutoRepeat(display, True, &supported);
+    return supported && detectable;
+}
+
+bool KeyboardRepeat::keysDown(std::bitset<256> &down)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    Display *display = repeatDisplay();
+    if (!display)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    down.reset();
+    for (std::size_t code = 0; code < down.size(); ++code)
+        down.set(code, keys[code / 8] & (1 << (code % 8)));
+    return true;
 }

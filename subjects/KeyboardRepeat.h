@@ -2,6 +2,15 @@
 
 #include <QtGlobal>
 
+#include <bitset>
+
+// What the X server tells of a key press once it sends a held key's repeats
+// apart (see KeyboardRepeat::makeDetectable): the key pressed, or a repeat
+// of a key still down. Unknown where the server does not tell: another
+// platform, a server without the keyboard extension, a key event another
+// program sent, or a press the station did not see come from the server.
+enum class KeyPressKind { Unknown, Pressed, Repeated };
+
 // How the keyboard the station types through repeats a key held down: the
 // X server makes the first repeat this long after the press, on the clock
 // that stamps the keys. A server held up longer than that while a key is
@@ -15,4 +24,13 @@ public:
     static int delayMs(quint32 nativeScanCode);
     // Milliseconds between a held key's repeats; kUnknown as above.
     static int intervalMs();
+    // Asks the X server, on the connection Qt takes the station's keys
+    // from, for XKB's detectable auto-repeat: a held key's repeats then come
+    // as presses without releases, and every real press keeps its release.
+    // True when the server granted it; false on another platform, without
+    // the keyboard extension, or when the server refused.
+    static bool makeDetectable();
+    // The keys the X server has down now, by X key code; false where it
+    // does not tell.
+    static bool keysDown(std::bitset<256> &down);
 };

@@ -84,8 +84,8 @@ void NSelectSubject::setUpSearchField()
     ui->btnSearchDel->setCursor(Qt::PointingHandCursor);
     ui->btnSearchDel->setEnabled(false);
     ui->editSearch->installEventFilter(this);
-    auto *scanner = new ScannerField(ui->editSearch, this);
-    connect(scanner, &ScannerField::scanned, this, &NSelectSubject::scanned);
+    scanField = new ScannerField(ui->editSearch, this);
+    connect(scanField, &ScannerField::scanned, this, &NSelectSubject::scanned);
     ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
@@ -111,6 +111,10 @@ void NSelectSubject::on_editSearch_textChanged(const QString &text)
     if (!text.isEmpty()) {
         pager->startSearch();
         ui->btnSearchDel->setEnabled(true);
+        // Keys the scanner rule cannot vouch for are no number to look up:
+        // they stay in the field for the operator.
+        if (scanField && !scanField->vouchesForText())
+            return;
         buildSearchCondition(text);
         pager->setCurrent(1);
         updateSubjectCount();

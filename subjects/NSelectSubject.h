@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class NItemSubjectInfo;
+class ScannerField;
 class SubjectPager;
 class QResizeEvent;
 
@@ -80,6 +81,7 @@ private:
     Ui::NSelectSubject *ui;
     SubjectListQuery query;
     SubjectPager *pager = nullptr;
+    ScannerField *scanField = nullptr;
     QHash<QString, NItemSubjectInfo *> subjectItems;
     QList<NItemSubjectInfo *> rowOrder;
     SubjectInfo chosenSubject;

@@ -45,7 +45,12 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     connect(pager, &SubjectPager::pageWanted, this, &NSubjectMsg::loadPage);
     searchTimer.setSingleShot(true);
     searchTimer.setInterval(kTypingPauseMs);
-    connect(&searchTimer, &QTimer::timeout, this, &NSubjectMsg::runSearch);
+    // Keys the scanner rule cannot vouch for are no number to look up: they
+    // stay in the field for the operator.
+    connect(&searchTimer, &QTimer::timeout, this, [this] {
+        if (!scanField || scanField->vouchesForText())
+            runSearch();
+    });
     setUpSearchField();
     // The heads' columns take the spare width, as a row's do.
     ui->horizontalSpacer_8->changeSize(40, 20, QSizePolicy::Fixed);
@@ -57,8 +62,8 @@ NSubjectMsg::NSubjectMsg(QWidget *parent)
     loadPage();
     loadColumnFlags();
     ui->editSearch->installEventFilter(this);
-    auto *scanner = new ScannerField(ui->editSearch, this);
-    connect(scanner, &ScannerField::scanned, this, &NSubjectMsg::onSearchScanned);
+    scanField = new ScannerField(ui->editSearch, this);
+    connect(scanField, &ScannerField::scanned, this, &NSubjectMsg::onSearchScanned);
     ui->editSearch->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->scrollArea->installEventFilter(this);
     ui->frameTableTitle->installEventFilter(this);

@@ -17,6 +17,7 @@
 class NAudiometerTest;
 class NItemSubjectInfo;
 class NOAETest;
+class ScannerField;
 
 namespace Ui {
 class NSubjectMsg;
@@ -138,6 +139,7 @@ private:
     QHash<QString, NItemSubjectInfo *> subjectItems;
     SubjectSearch activeSearch;
     QTimer searchTimer;
+    ScannerField *scanField = nullptr;
     int subjectTotal = 0;
     int selectedCount = 0;
     int numberColumnWidth = 0;

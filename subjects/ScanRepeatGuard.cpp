@@ -1,5 +1,7 @@
 #include "subjects/ScanRepeatGuard.h"
 
+#include "subjects/HeldKeys.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,8 +62,17 @@ bool ScanRepeatGuard::eventFilter(QObject *watched, QEvent *event)
     }
     if (!watched->isWidgetType())
         return false;
+    return pressesButtons(key->key()) && repeated(key) && !typesKey(watched, key->key());
+}
+
+// By the X server's word where it gives one; otherwise by Qt's flag, or a
+// press at its own release's stamp.
+bool ScanRepeatGuard::repeated(const QKeyEvent *key) const
+{
+    const KeyPressKind kind = HeldKeys::kindOf(key);
+    if (kind != KeyPressKind::Unknown)
+        return kind == KeyPressKind::Repeated;
     const bool atItsRelease =
         key->timestamp() != 0 && key->key() == releasedKey && key->timestamp() == releasedStamp;
-    return pressesButtons(key->key()) && (key->isAutoRepeat() || atItsRelease) &&
-           !typesKey(watched, key->key());
+    return key->isAutoRepeat() || atItsRelease;
 }

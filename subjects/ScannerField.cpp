@@ -1,5 +1,7 @@
 #include "subjects/ScannerField.h"
 
+#include "subjects/HeldKeys.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +13,8 @@ ScannerField::ScannerField(QLineEdit *field, QObject *parent)
     settleTimer.setInterval(kSettleMs);
     connect(&settleTimer, &QTimer::timeout, this, &ScannerField::settle);
     field->installEventFilter(this);
+    // The X server's word on repeats is asked for before the first key.
+    HeldKeys::instance();
 }
 
 bool ScannerField::MouseWatch::eventFilter(QObject *, QEvent *event)
@@ -42,7 +46,8 @@ bool ScannerField::eventFilter(QObject *watched, QEvent *event)
 // True swallows the key.
 bool ScannerField::keyPress(QKeyEvent *event)
 {
-    const ScannerInput::Outcome key = scanner.keyPress(event, field->text());
+    const ScannerInput::Outcome key =
+        scanner.keyPress(event, field->text(), HeldKeys::kindOf(event));
     if (!key.givenBack.isEmpty())
         field->insert(key.givenBack);
     watchHeldBack();

@@ -25,6 +25,10 @@ public:
 
     ScannerField(QLineEdit *field, QObject *parent);
 
+    // False while the field holds keys the scanner rule cannot vouch for
+    // (ScannerInput::vouchesForText): the page does not search them.
+    bool vouchesForText() const { return scanner.vouchesForText(); }
+
 signals:
     void scanned(const QString &code);
 

@@ -124,41 +124,69 @@ QString ScannerInput::settle()
     return back;
 }
 
-// Qt flags a press as repeated when the release of the same key reaches it
-// together with the press at the same time stamp: a held key's repeats, but
-// also a scanner's doubled character on a busy station. A hold's repeats
-// begin after the keyboard's repeat delay and then come at its repeat rate,
-// as fast as a scanner's keys; Qt misses the flag on some of them, so the
-// same key at that rate goes on with the hold, flagged or not.
-ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, bool repeated,
-                                        bool releasedApart, qint64 sincePress, bool &sure)
+// With the X server's word a press of a key still down is a held key's
+// repeat and nothing else is, however the stamps fall.
+ScannerInput::Hold ScannerInput::holdOf(const QKeyEvent *event, KeyPressKind kind,
+                                        bool repeated, bool releasedApart, qint64 sincePress,
+                                        bool &sure)
 {
-    const bool apart = !anyPress || sincePress >= kTogetherMs;
-    const bool sameKey = anyPress && event->key() == lastKey;
     Hold hold = Hold::None;
-    if (apart && holding && sameKey && !releasedApart && (repeated || sincePress < kRepeatGapMs)
-        && !soonerThanARepeat(sincePress)) {
-        hold = Hold::GoesOn;
-        // Only the press right after the server's one repeat may be the
-        // press it kept; later ones are the hold's own repeats.
-        sure = holdPresses > 1;
-    } else if (apart && repeated) {
-        // A flagged press the repeat delay after its key is the X server's
-        // repeat; one sooner, past kHoldDelayMs, may be a hold's start.
-        const int delay = repeatDelayMs ? repeatDelayMs(quint32(event->nativeScanCode()))
-                                        : KeyboardRepeat::kUnknown;
-        const bool known = delay != KeyboardRepeat::kUnknown;
-        const qint64 startsAfter = known ? qMin(delay, kHoldDelayMs) : kHoldDelayMs;
-        if ((!known || delay > 0) && (!anyPress || sincePress >= startsAfter)) {
-            hold = Hold::Starts;
-            sure = known && (!anyPress || sincePress >= delay);
-        }
+    if (kind == KeyPressKind::Unknown) {
+        hold = guessHold(event, repeated, releasedApart, sincePress, sure);
+    } else if (kind == KeyPressKind::Repeated) {
+        hold = holding && anyPress && event->key() == lastKey ? Hold::GoesOn : Hold::Starts;
+        sure = true;
+        heldUpHold = false;
     }
     anyPress = true;
     lastKey = event->key();
     holding = hold != Hold::None;
     holdPresses = hold == Hold::None ? 0 : holdPresses + 1;
     return hold;
+}
+
+// Without the server's word: Qt flags a press as repeated when the release
+// of the same key reaches it together with the press at the same time
+// stamp: a held key's repeats, but also a scanner's doubled character on a
+// busy station. A hold's repeats begin after the keyboard's repeat delay and
+// then come at its repeat rate, as fast as a scanner's keys; Qt misses the
+// flag on some of them, so the same key at that rate goes on with the hold,
+// flagged or not.
+ScannerInput::Hold ScannerInput::guessHold(const QKeyEvent *event, bool repeated,
+                                           bool releasedApart, qint64 sincePress, bool &sure)
+{
+    const bool apart = !anyPress || sincePress >= kTogetherMs;
+    const bool sameKey = anyPress && event->key() == lastKey;
+    if (apart && holding && sameKey && !releasedApart && (repeated || sincePress < kRepeatGapMs)
+        && !soonerThanARepeat(sincePress)) {
+        // A person's hold goes on with its own repeats from the second on. A
+        // server held up with a scanner's key down may repeat it again
+        // before the presses it kept: any press may be one of them.
+        sure = holdPresses > 1 && !heldUpHold;
+        return Hold::GoesOn;
+    }
+    if (!apart || !repeated)
+        return Hold::None;
+    // A flagged press the repeat delay after its key is the X server's
+    // repeat; one sooner, past kHoldDelayMs, may be a hold's start.
+    const int delay = repeatDelayMs ? repeatDelayMs(quint32(event->nativeScanCode()))
+                                    : KeyboardRepeat::kUnknown;
+    const bool known = delay != KeyboardRepeat::kUnknown;
+    const qint64 startsAfter = known ? qMin(delay, kHoldDelayMs) : kHoldDelayMs;
+    if ((known && delay == 0) || (anyPress && sincePress < startsAfter))
+        return Hold::None;
+    sure = known && (!anyPress || sincePress >= delay);
+    heldUpHold = sameKey && lastKeyAtScannerPace();
+    return Hold::Starts;
+}
+
+// Whether the last key of the field came at a scanner's pace: a hold of it
+// is a scanner's key held down by a server held up.
+bool ScannerInput::lastKeyAtScannerPace() const
+{
+    if (keys.empty())
+        return false;
+    return atScannerPace(int(keys.size()) - 1, paceOfKeys());
 }
 
 // The X server repeats a held key no sooner than its repeat interval after
@@ -170,21 +198,24 @@ bool ScannerInput::soonerThanARepeat(qint64 sincePress) const
     return interval > 0 && sincePress < interval;
 }
 
-ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText)
+ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QString &fieldText,
+                                             KeyPressKind kind)
 {
     Outcome out;
     if (isModifierKey(event))
         return out;
+    judgeText(event, fieldText);
     const quint32 stamp = quint32(event->timestamp());
+    const bool told = kind != KeyPressKind::Unknown;
     const bool releasedStamped = stamp != 0 && releasedKey != 0 && releasedStamp != 0;
     const qint32 sinceRelease = qint32(stamp - releasedStamp);
-    const bool sameKeyReleased = releasedStamped && releasedKey == event->key();
+    const bool sameKeyReleased = !told && releasedStamped && releasedKey == event->key();
     const bool repeated = event->isAutoRepeat() || (sameKeyReleased && sinceRelease == 0);
     const bool releasedApart = sameKeyReleased && sinceRelease != 0;
     releasedKey = 0;
     const qint64 sincePress = advanceClock(event);
     bool sure = false;
-    const Hold hold = holdOf(event, repeated, releasedApart, sincePress, sure);
+    const Hold hold = holdOf(event, kind, repeated, releasedApart, sincePress, sure);
     out.givenBack = settleHeldBack(hold, stamp, lastStamped);
     const bool held = hold != Hold::None;
     const bool persons = held || isPersonsKey(event);
@@ -204,6 +235,8 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.persons = held || (!isReturn && isPersonsKey(event));
     key.held = held;
     if (held) {
+        key.guessed = !told && heldUpHold;
+        guessedText = guessedText || key.guessed;
         if (!sure && !isPersonsKey(event)) {
             heldBack.text = event->text();
             heldBack.goesOn = hold == Hold::GoesOn;
@@ -223,8 +256,21 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
         keys.clear();
         out.scanned = verdict.scanned;
         out.swallow = !verdict.scanned.isEmpty() || verdict.leftToOperator;
+        guessedReturned = guessedText;
     }
     return out;
+}
+
+// The field's text stops holding a guessed hold's keys once the operator
+// has had them: the field emptied, an edit of a person's (BackSpace, a
+// shortcut), or the first key after their Return.
+void ScannerInput::judgeText(const QKeyEvent *event, const QString &fieldText)
+{
+    const bool edit = isPersonsKey(event) && event->key() != Qt::Key_Return;
+    if (fieldText.isEmpty() || guessedReturned || edit) {
+        guessedText = false;
+        guessedReturned = false;
+    }
 }
 
 // The gap before each key, read so that a key stamped out of step takes the
@@ -408,8 +454,9 @@ bool ScannerInput::firstKeyUnvouched(const std::vector<Pace> &pace) const
 
 // The burst ending in this Return, and whether its Return is a scan's
 // that the rule cannot vouch for: the keys came at a scanner's pace, but
-// held up inside, or after a pause that only the first key's stamp makes,
-// or with a gap no scanner leaves. A person's Return never ends such keys.
+// held up inside, with a hold guessed after the hold-up, or after a pause
+// that only the first key's stamp makes, or with a gap no scanner leaves. A
+// person's Return never ends such keys.
 ScannerInput::Verdict ScannerInput::judgeReturn() const
 {
     const std::vector<Pace> pace = paceOfKeys();
@@ -419,7 +466,9 @@ ScannerInput::Verdict ScannerInput::judgeReturn() const
         if (pace[std::size_t(i)].gapMs > kBurstPauseMs)
             burst = i;
     }
-    const bool unvouched = stalledBefore(burst, pace) || firstKeyUnvouched(pace);
+    const bool guessed = std::any_of(keys.begin() + burst, keys.end(),
+                                     [](const Key &key) { return key.guessed; });
+    const bool unvouched = guessed || stalledBefore(burst, pace) || firstKeyUnvouched(pace);
     Verdict verdict;
     if (!unvouched)
         verdict.scanned = codeFrom(burst, pace);

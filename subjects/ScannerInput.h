@@ -46,24 +46,34 @@ class QKeyEvent;
 // left to the operator as well: the first key may be the scan's own,
 // stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
-// its repeat rate; the hold gives one character. Qt also flags a scanner's
-// doubled character as a repeat when the release and the next press reach it
-// together, so a flagged press counts unless it begins a hold (the repeat
-// delay or more after the press before) or continues one. Qt misses the flag
-// when it takes the release before the press has reached it: a press whose
-// key was released at its own time stamp is a repeat all the same, as no
-// person lets a key go and presses it again within a millisecond. A flagged
-// press the keyboard's repeat delay after its key is the X server's repeat,
-// also when the server was held up with the key down and repeats it before
-// the release it kept: it never reaches the field. One sooner but at least
-// kHoldDelayMs after (the delay the X server reports may not be the one a
-// keyboard repeats at) is taken for a hold's start, and goes back to the
-// field when the next press shows it was none, when no repeat follows it
-// in time (settle) or when the field is left. A press followed by a press
-// at its own stamp is no hold: the X server repeats a key one interval
-// apart, while it hands the keys it kept over together. Only the press right
-// after the hold's start can be the one a held-up server kept after its
-// single repeat; the later ones are the hold's own.
+// its repeat rate; the hold gives one character. Where the X server sends a
+// held key's repeats apart (KeyPressKind known), its word decides: a press
+// of a key still down is a repeat and never reaches the field, a press
+// after its release always does, whatever the stamps say.
+// Without that word the hold is guessed from Qt's flag and the stamps.
+// Qt also flags a scanner's doubled character as a repeat when the release
+// and the next press reach it together, so a flagged press counts unless it
+// begins a hold (the repeat delay or more after the press before) or
+// continues one. Qt misses the flag when it takes the release before the
+// press has reached it: a press whose key was released at its own time
+// stamp is a repeat all the same, as no person lets a key go and presses it
+// again within a millisecond. A flagged press the keyboard's repeat delay
+// after its key is the X server's repeat, also when the server was held up
+// with the key down and repeats it before the release it kept: it never
+// reaches the field. One sooner but at least kHoldDelayMs after (the delay
+// the X server reports may not be the one a keyboard repeats at) is taken
+// for a hold's start, and goes back to the field when the next press shows
+// it was none, when no repeat follows it in time (settle) or when the field
+// is left. A press followed by a press at its own stamp is no hold: the X
+// server repeats a key one interval apart, while it hands the keys it kept
+// over together. A person's hold goes on with the hold's own repeats; but a
+// hold of a key that came at a scanner's pace is an X server held up with
+// the key down, which may repeat it more than once before the presses it
+// kept: each press going on with such a hold may be one it kept, and the
+// stamps cannot tell a late second repeat from a kept press. Such a hold is
+// a guess the rule cannot vouch for: its Return is left to the operator,
+// and the field's text is no scan to search (vouchesForText) until the
+// operator has had it.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -104,8 +114,10 @@ public:
     explicit ScannerInput(std::function<int(quint32)> repeatDelayMs = KeyboardRepeat::delayMs,
                           std::function<int()> repeatIntervalMs = KeyboardRepeat::intervalMs);
 
-    // One key press of the field, whose text before the key is fieldText.
-    Outcome keyPress(const QKeyEvent *event, const QString &fieldText);
+    // One key press of the field, whose text before the key is fieldText;
+    // kind is what the X server told of it.
+    Outcome keyPress(const QKeyEvent *event, const QString &fieldText,
+                     KeyPressKind kind = KeyPressKind::Unknown);
     // One key release of the field.
     void keyRelease(const QKeyEvent *event);
     // A press is held back as a hold's start that a repeat has yet to
@@ -114,6 +126,10 @@ public:
     // No repeat came in time, or the field was left: the characters held
     // back as a hold that no repeat went on with, for the field.
     QString settle();
+    // False while the field holds keys of a hold guessed after a hold-up:
+    // from that hold until the field is emptied, a person's edit, or the
+    // first key after the Return of those keys.
+    bool vouchesForText() const { return !guessedText; }
 
 private:
     enum class Hold { None, Starts, GoesOn };
@@ -135,6 +151,8 @@ private:
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;
+        // Swallowed as a hold guessed after a hold-up.
+        bool guessed = false;
     };
     // The press last swallowed as a hold's that may yet go back to the
     // field: a start the repeat delay does not vouch for, or a press taken
@@ -157,11 +175,15 @@ private:
     };
 
     qint64 advanceClock(const QKeyEvent *event);
+    void judgeText(const QKeyEvent *event, const QString &fieldText);
     QString settleHeldBack(Hold hold, quint32 stamp, bool stamped);
     bool soonerThanARepeat(qint64 sincePress) const;
-    // sure: a start the repeat delay vouches for.
-    Hold holdOf(const QKeyEvent *event, bool repeated, bool releasedApart, qint64 sincePress,
-                bool &sure);
+    // sure: a press the X server's word or the repeat delay vouches for.
+    Hold holdOf(const QKeyEvent *event, KeyPressKind kind, bool repeated, bool releasedApart,
+                qint64 sincePress, bool &sure);
+    Hold guessHold(const QKeyEvent *event, bool repeated, bool releasedApart, qint64 sincePress,
+                   bool &sure);
+    bool lastKeyAtScannerPace() const;
     std::vector<Pace> paceOfKeys() const;
     bool atScannerPace(int i, const std::vector<Pace> &pace) const;
     bool scannerPaced(int from, const std::vector<Pace> &pace) const;
@@ -189,6 +211,11 @@ private:
     bool holding = false;
     // Presses of the hold so far, its start included.
     int holdPresses = 0;
+    // The hold is guessed after a hold-up: its key came at a scanner's pace.
+    bool heldUpHold = false;
+    // The field holds keys of such a hold; the Return after them came.
+    bool guessedText = false;
+    bool guessedReturned = false;
     // A start the repeat delay vouches for is never given back.
     HeldBack heldBack;
 

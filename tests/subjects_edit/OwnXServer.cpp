@@ -106,6 +106,11 @@ bool OwnXServer::start(const QString &xvfb, QString &error)
     if (child == 0) {
         // The server goes with this program, however it ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // It stands for the machine's X server, not a part of this program:
+        // a tool that stops the program's process group to make it run as
+        // on a slower machine leaves the server alone, which only the tests
+        // hold up.
+        setsid();
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);

@@ -51,6 +51,19 @@ void waitUntilStopped(pid_t process)
     }
 }
 
+// Lets the stopped server go on; starved, it then runs in slices of 100 us
+// between stops of 30 ms.
+void resume(pid_t server, bool starved)
+{
+    kill(server, SIGCONT);
+    for (int i = 0; starved && i < XTestKeyboard::kStarvedTimes; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        kill(server, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        kill(server, SIGCONT);
+    }
+}
+
 void sendKey(Display *display, Window focus, unsigned int keyCode, bool down, bool shifted,
              Time stamp)
 {
@@ -157,12 +170,13 @@ void XTestKeyboard::wait(int ms, std::function<bool()> until, int atMostMs)
     queued << step;
 }
 
-void XTestKeyboard::holdUpServer(pid_t server, int ms)
+void XTestKeyboard::holdUpServer(pid_t server, int ms, bool starved)
 {
     Step step;
     step.kind = Kind::HoldUp;
     step.server = server;
     step.ms = ms;
+    step.starved = starved;
     queued << step;
 }
 
@@ -200,6 +214,7 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
     XGetInputFocus(display, &focus, &revert);
     const Time startedAt = serverTime(display);
     pid_t heldUp = 0;
+    bool starved = false;
     Clock::time_point goesOnAt;
     for (const Step &step : steps) {
         switch (step.kind) {
@@ -212,7 +227,7 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
             // A wait in a hold-up lets the server go on when it is due.
             if (heldUp) {
                 std::this_thread::sleep_until(goesOnAt);
-                kill(heldUp, SIGCONT);
+                resume(heldUp, starved);
                 heldUp = 0;
             }
             XSync(display, False);
@@ -228,6 +243,7 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
             XSync(display, False);
             if (kill(step.server, SIGSTOP) == 0) {
                 heldUp = step.server;
+                starved = step.starved;
                 goesOnAt = Clock::now() + std::chrono::milliseconds(step.ms);
                 waitUntilStopped(heldUp);
             }
@@ -244,7 +260,7 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
     }
     if (heldUp) {
         std::this_thread::sleep_until(goesOnAt);
-        kill(heldUp, SIGCONT);
+        resume(heldUp, starved);
     }
     XSync(display, False);
     XCloseDisplay(display);

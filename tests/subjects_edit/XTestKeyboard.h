@@ -42,7 +42,11 @@ public:
     // Once the events before are handled, stops the X server's process
     // server for ms: every event queued after this reaches the server while
     // it is stopped, and it handles them all together when it goes on.
-    void holdUpServer(pid_t server, int ms);
+    // Starved, the server is then kept short of processor time as a loaded
+    // machine keeps it: right after it goes on, kStarvedTimes times 100 us
+    // running and 30 ms stopped.
+    void holdUpServer(pid_t server, int ms, bool starved = false);
+    static constexpr int kStarvedTimes = 8;
     // A key event the player makes itself and sends to the focused window,
     // stamped atMs after (before, when negative) the server's time when the
     // play began, or with no stamp (0); shifted adds Shift to its state.
@@ -63,6 +67,7 @@ private:
         bool shifted = false;
         int ms = 0;
         pid_t server = 0;
+        bool starved = false;
         std::function<bool()> until;
         int atMostMs = 0;
     };

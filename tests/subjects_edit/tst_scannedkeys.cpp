@@ -10,6 +10,7 @@
 #include "storage/LocalDatabase.h"
 #include "subjects/NEditSubjectPage.h"
 #include "subjects/NSelectSubject.h"
+#include "subjects/HeldKeys.h"
 #include "subjects/NSubjectMsg.h"
 #include "subjects/SubjectStore.h"
 #include "users/TestStation.h"
@@ -29,16 +30,17 @@
 namespace {
 
 // Counts the presses of characters and Return that reach a field, those Qt
-// flagged as auto-repeated, those of the key before that Qt did not flag
-// (a held key's repeats it took one by one), and the largest gap between
-// their time stamps; installed after the page's own filter, it sees them
-// first.
+// flagged as auto-repeated, those the X server said were a held key's
+// repeats, those of the key before that Qt did not flag (a held key's
+// repeats it took one by one), and the largest gap between their time
+// stamps; installed after the page's own filter, it sees them first.
 class PressCount : public QObject {
 public:
     explicit PressCount(QWidget *field) { field->installEventFilter(this); }
     int presses = 0;
     int returns = 0;
     int flagged = 0;
+    int serverRepeats = 0;
     // Read by the thread that plays the keys.
     std::atomic<int> unflaggedAgain{0};
     std::atomic<int> releases{0};
@@ -78,8 +80,11 @@ public:
         return false;
     }
 
-    // Every press and release the field had, with its stamp, for a failure
-    // to name.
+    // Every press and release the field had, for a failure to name: the
+    // key, "^" for a release, "*" where Qt flagged it as auto-repeated, then
+    // for a press "r" where the X server said it was a held key's repeat,
+    // "p" where it said a press, "?" where it said nothing; "@" and the
+    // time stamp.
     QString seenKeys() const { return seen.join(QLatin1Char(' ')); }
 
     // The X server plays the keys with the gaps asked for, but a server
@@ -118,11 +123,15 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;
-        seen << QStringLiteral("%1%2%3@%4")
+        static const char *const kWord[] = {"?", "p", "r"};
+        const bool released = event->type() == QEvent::KeyRelease;
+        const KeyPressKind kind = HeldKeys::kindOf(key);
+        seen << QStringLiteral("%1%2%3%4@%5")
                     .arg(key->text() == QLatin1String("\r") ? QStringLiteral("Return")
                                                             : key->text(),
-                         event->type() == QEvent::KeyRelease ? QStringLiteral("^") : QString(),
-                         key->isAutoRepeat() ? QStringLiteral("*") : QString())
+                         released ? QStringLiteral("^") : QString(),
+                         key->isAutoRepeat() ? QStringLiteral("*") : QString(),
+                         released ? QString() : QLatin1String(kWord[int(kind)]))
                     .arg(quint32(key->timestamp()));
         if (event->type() == QEvent::KeyRelease) {
             ++releases;
@@ -138,6 +147,8 @@ protected:
         if (presses++ > 0)
             largestGapMs = qMax(largestGapMs, at - lastAt);
         lastAt = at;
+        if (kind == KeyPressKind::Repeated)
+            ++serverRepeats;
         if (key->isAutoRepeat())
             ++flagged;
         else if (key->key() == lastKey)
@@ -242,9 +253,10 @@ constexpr char kNoServerToHoldUp[] =
 // releaseToPressMs before the next is pressed. Capitals come with Shift.
 // With server set, the X server is held up heldUpMs once the key numbered
 // heldUpAfter (1 for the first, one past the code for the Return) is down:
-// the keys after it reach it while it stands still.
+// the keys after it reach it while it stands still; starved, it is then
+// kept short of processor time as it goes on.
 void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
-               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200)
+               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200, bool starved = false)
 {
     int after = 0;
     int typed = 0;
@@ -256,7 +268,7 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
         }
         QVERIFY(keys.press(QString(c), after));
         if (++typed == heldUpAfter)
-            keys.holdUpServer(server, heldUpMs);
+            keys.holdUpServer(server, heldUpMs, starved);
         QVERIFY(keys.release(QString(c), paceMs - releaseToPressMs));
         if (shifted)
             QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
@@ -264,7 +276,7 @@ void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int release
     }
     QVERIFY(keys.press(QStringLiteral("Return"), after));
     if (++typed == heldUpAfter)
-        keys.holdUpServer(server, heldUpMs);
+        keys.holdUpServer(server, heldUpMs, starved);
     QVERIFY(keys.release(QStringLiteral("Return"), paceMs - releaseToPressMs));
 }
 
@@ -395,6 +407,24 @@ void queueStampedEvents(XTestKeyboard &keys, const QStringList &events)
     }
 }
 
+// Names every key the field saw once the row has failed.
+QScopeGuard<std::function<void()>> keysSeenOnFailure(const PressCount &count)
+{
+    return qScopeGuard(std::function<void()>([&count] {
+        if (QTest::currentTestFailed())
+            qInfo("The field saw: %s", qPrintable(count.seenKeys()));
+    }));
+}
+
+// A row held up with starved set counts the X server's repeats of the key
+// it held down: a server kept short of processor time may repeat it twice
+// before the presses it kept.
+void countRepeats(const PressCount &count, bool starved)
+{
+    if (starved)
+        qInfo("The X server repeated the key it held down %d times", count.serverRepeats);
+}
+
 } // namespace
 
 // Real key events sent through the X server into the subject pages' fields,
@@ -435,6 +465,8 @@ private slots:
     void chooserConfirmationTakesOnlyTheOperatorsReturn();
     void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
+    void searchLeavesAScanItCannotVouchFor_data();
+    void searchLeavesAScanItCannotVouchFor();
     void lookUpDialogTakesAHeldKeyWhereItGoes_data();
     void lookUpDialogTakesAHeldKeyWhereItGoes();
 
@@ -502,10 +534,11 @@ private:
         }
     }
     void scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs, int heldUpAfter,
-                        int heldUpMs, int repeatDelayMs, bool qtFlags, QString &notPlayed);
+                        int heldUpMs, int repeatDelayMs, bool qtFlags, bool starved,
+                        QString &notPlayed);
     void scanIntoChooser(const QString &code, int releaseToPressMs, int heldUpAfter,
-                         int heldUpMs, bool qtFlags, QString &notPlayed);
-    void scanIntoListSearch(int heldUpAfter, int heldUpMs, QString &notPlayed);
+                         int heldUpMs, bool qtFlags, bool starved, QString &notPlayed);
+    void scanIntoListSearch(int heldUpAfter, int heldUpMs, bool starved, QString &notPlayed);
     void confirmScanWithOperatorsReturn(int returnHeldUpMs, bool reload, QString &notPlayed);
     void holdKeyInLookUp(const QString &asker, const HeldKeyCase &held, int delayMs,
                          int intervalMs, QString &notPlayed);
@@ -521,6 +554,10 @@ void TestScannedKeys::initTestCase()
         QSKIP(xServerRun("Needs an X server: real key events are not checked in this run.",
                          "tst_scannedkeys_xvfb")
                   .constData());
+    // Every row runs with the X server sending a held key's repeats apart.
+    QVERIFY(HeldKeys::instance());
+    QVERIFY2(HeldKeys::instance()->detectable(),
+             "the X server did not grant detectable auto-repeat");
 }
 
 void TestScannedKeys::init()
@@ -561,48 +598,54 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<bool>("qtFlags");
     QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<bool>("starved");
     QTest::newRow("S10000001 at 25 ms, doubles back to back")
-        << "S10000001" << 25 << 0 << 0 << 0 << true << 660;
+        << "S10000001" << 25 << 0 << 0 << 0 << true << 660 << false;
     QTest::newRow("S1000000 at 25 ms, doubles back to back")
-        << "S1000000" << 25 << 0 << 0 << 0 << true << 660;
+        << "S1000000" << 25 << 0 << 0 << 0 << true << 660 << false;
     QTest::newRow("16 keys at 25 ms, doubles back to back")
-        << "L202612010930001" << 25 << 0 << 0 << 0 << false << 660;
+        << "L202612010930001" << 25 << 0 << 0 << 0 << false << 660 << false;
     QTest::newRow("16 keys at 25 ms, released 1 ms before the next")
-        << "L202612010930001" << 25 << 1 << 0 << 0 << false << 660;
+        << "L202612010930001" << 25 << 1 << 0 << 0 << false << 660 << false;
     QTest::newRow("S10000001 at 25 ms, released 5 ms before the next")
-        << "S10000001" << 25 << 5 << 0 << 0 << false << 660;
+        << "S10000001" << 25 << 5 << 0 << 0 << false << 660 << false;
     QTest::newRow("S1000000, the X server held up 200 ms after the first 0")
-        << "S1000000" << 25 << 0 << 3 << 200 << true << 660;
+        << "S1000000" << 25 << 0 << 3 << 200 << true << 660 << false;
     QTest::newRow("S10000001, the X server held up 200 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 200 << true << 660;
+        << "S10000001" << 25 << 0 << 3 << 200 << true << 660 << false;
     QTest::newRow("S10000001, the X server held up 400 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 400 << true << 660;
+        << "S10000001" << 25 << 0 << 3 << 400 << true << 660 << false;
     QTest::newRow("2026A0001 at 25 ms, Shift with the capital")
-        << "2026A0001" << 25 << 0 << 0 << 0 << false << 660;
+        << "2026A0001" << 25 << 0 << 0 << 0 << false << 660 << false;
     QTest::newRow("AB12CD34 at 25 ms, Shift with each capital")
-        << "AB12CD34" << 25 << 0 << 0 << 0 << false << 660;
+        << "AB12CD34" << 25 << 0 << 0 << 0 << false << 660 << false;
     QTest::newRow("ZY2026A001 at 25 ms, Shift with each capital")
-        << "ZY2026A001" << 25 << 0 << 0 << 0 << false << 660;
+        << "ZY2026A001" << 25 << 0 << 0 << 0 << false << 660 << false;
     QTest::newRow("S1000000, the X server held up 400 ms after the first 0, repeat delay 250")
-        << "S1000000" << 25 << 0 << 3 << 400 << true << 250;
+        << "S1000000" << 25 << 0 << 3 << 400 << true << 250 << false;
     QTest::newRow("S1000000, the X server held up 300 ms after the first 0, repeat delay 250")
-        << "S1000000" << 25 << 0 << 3 << 300 << true << 250;
+        << "S1000000" << 25 << 0 << 3 << 300 << true << 250 << false;
     QTest::newRow("S10000001, the X server held up 400 ms after the 1, repeat delay 250")
-        << "S10000001" << 25 << 0 << 2 << 400 << false << 250;
+        << "S10000001" << 25 << 0 << 2 << 400 << false << 250 << false;
     // The press the server kept may come just after the repeat it made, the
     // keys after it at its stamp.
     QTest::newRow("S10000001, the X server held up 300 ms after the first 0, repeat delay 250")
-        << "S10000001" << 25 << 0 << 3 << 300 << true << 250;
+        << "S10000001" << 25 << 0 << 3 << 300 << true << 250 << false;
     QTest::newRow("S10000001, the X server held up 350 ms after the first 0, repeat delay 250")
-        << "S10000001" << 25 << 0 << 3 << 350 << true << 250;
+        << "S10000001" << 25 << 0 << 3 << 350 << true << 250 << false;
+    // Kept short of processor time after the hold-up, the server may repeat
+    // the 0 twice before the presses it kept.
+    QTest::newRow("S10000001, the X server held up 400 ms after the first 0, repeat delay 250, "
+                  "then starved")
+        << "S10000001" << 25 << 0 << 3 << 400 << true << 250 << true;
     // Held up on the last key: its release, or its repeat, comes with the
     // Return.
     QTest::newRow("S2000000, the X server held up 400 ms on the last 0")
-        << "S2000000" << 25 << 0 << 8 << 400 << false << 660;
+        << "S2000000" << 25 << 0 << 8 << 400 << false << 660 << false;
     QTest::newRow("S2000000, the X server held up 200 ms on the last 0, repeat delay 250")
-        << "S2000000" << 25 << 0 << 8 << 200 << false << 250;
+        << "S2000000" << 25 << 0 << 8 << 200 << false << 250 << false;
     QTest::newRow("S2000000, the X server held up 700 ms on the last 0")
-        << "S2000000" << 25 << 0 << 8 << 700 << false << 660;
+        << "S2000000" << 25 << 0 << 8 << 700 << false << 660 << false;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -614,17 +657,18 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(int, heldUpMs);
     QFETCH(bool, qtFlags);
     QFETCH(int, repeatDelayMs);
+    QFETCH(bool, starved);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
         scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, repeatDelayMs,
-                       qtFlags, notPlayed);
+                       qtFlags, starved, notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs,
                                      int heldUpAfter, int heldUpMs, int repeatDelayMs,
-                                     bool qtFlags, QString &notPlayed)
+                                     bool qtFlags, bool starved, QString &notPlayed)
 {
     QVERIFY(keys->setRepeat(repeatDelayMs, 25));
     AppGlobals::subjectSource = 1;
@@ -634,12 +678,15 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
     QSignalSpy &asks = editor.asks;
     QLineEdit *field = editor.field;
     PressCount count(field);
+    const auto named = keysSeenOnFailure(count);
 
-    queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
+    queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs,
+              starved);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
+    countRepeats(count, starved);
     // Held up as long as the repeat delay, the X server repeated the key.
     if (heldUpAfter > 0 && heldUpMs >= repeatDelayMs)
         QVERIFY2(count.presses > number.size() + 1, qPrintable(QString::number(count.presses)));
@@ -708,8 +755,13 @@ void TestScannedKeys::editorTakesAPersonsKeys()
     const int repeats = count.presses - typed.size() - 1;
     const int unflaggedRepeats = count.unflaggedRepeatsOf(typed);
     qInfo("%d repeats, %d of them unflagged", repeats, unflaggedRepeats);
-    if (heldKey > 0)
+    if (heldKey > 0) {
         QVERIFY2(repeats >= 10, qPrintable(QStringLiteral("%1 repeats").arg(repeats)));
+        // The X server sends the repeats apart: it names each of them, and
+        // Qt, which finds no release before them, flags none.
+        QCOMPARE(count.serverRepeats, repeats);
+        QCOMPARE(count.flagged, 0);
+    }
     QCOMPARE(field->text(), shown);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedNumbers(), shown);
@@ -1041,25 +1093,28 @@ void TestScannedKeys::chooserOpensTheScannedSubject_data()
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("qtFlags");
+    QTest::addColumn<bool>("starved");
     const QString s = QStringLiteral("S10000001");
-    QTest::newRow("doubles back to back") << s << 0 << 0 << 200 << 660 << true;
-    QTest::newRow("released 3 ms before the next") << s << 3 << 0 << 200 << 660 << false;
+    QTest::newRow("doubles back to back") << s << 0 << 0 << 200 << 660 << true << false;
+    QTest::newRow("released 3 ms before the next") << s << 3 << 0 << 200 << 660 << false << false;
     QTest::newRow("the X server held up 200 ms after the first 0")
-        << s << 0 << 3 << 200 << 660 << true;
+        << s << 0 << 3 << 200 << 660 << true << false;
     QTest::newRow("the X server held up 200 ms after the fourth 0")
-        << s << 0 << 6 << 200 << 660 << true;
+        << s << 0 << 6 << 200 << 660 << true << false;
     QTest::newRow("ZY2026A001, Shift with each capital")
-        << "ZY2026A001" << 0 << 0 << 200 << 660 << false;
+        << "ZY2026A001" << 0 << 0 << 200 << 660 << false << false;
     QTest::newRow("ZY2026A001, released 3 ms before the next, Shift with each capital")
-        << "ZY2026A001" << 3 << 0 << 200 << 660 << false;
+        << "ZY2026A001" << 3 << 0 << 200 << 660 << false << false;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 400 << 250 << true;
+        << s << 0 << 3 << 400 << 250 << true << false;
     QTest::newRow("the X server held up 300 ms after the fourth 0, repeat delay 250")
-        << s << 0 << 6 << 300 << 250 << true;
+        << s << 0 << 6 << 300 << 250 << true << false;
     QTest::newRow("the X server held up 300 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 300 << 250 << true;
+        << s << 0 << 3 << 300 << 250 << true << false;
     QTest::newRow("the X server held up 350 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 350 << 250 << true;
+        << s << 0 << 3 << 350 << 250 << true << false;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, then starved")
+        << s << 0 << 3 << 400 << 250 << true << true;
 }
 
 void TestScannedKeys::chooserOpensTheScannedSubject()
@@ -1070,16 +1125,18 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     QFETCH(int, heldUpMs);
     QFETCH(int, repeatDelayMs);
     QFETCH(bool, qtFlags);
+    QFETCH(bool, starved);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
         QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, qtFlags, notPlayed);
+        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, qtFlags, starved,
+                        notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
-                                      int heldUpAfter, int heldUpMs, bool qtFlags,
+                                      int heldUpAfter, int heldUpMs, bool qtFlags, bool starved,
                                       QString &notPlayed)
 {
     storeSubject(code, QStringLiteral("甲"));
@@ -1092,6 +1149,7 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
     PressCount count(search);
+    const auto named = keysSeenOnFailure(count);
     QString confirmed;
     QTimer confirm;
     confirm.setInterval(10);
@@ -1104,11 +1162,12 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     });
     confirm.start();
 
-    queueScan(*keys, code, 25, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs);
+    queueScan(*keys, code, 25, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs, starved);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
+    countRepeats(count, starved);
     if (heldUpAfter == 0 && notPlayed.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
         QCOMPARE(confirmed, code);
@@ -1235,10 +1294,13 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey_data()
     QTest::addColumn<int>("heldUpAfter");
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<int>("repeatDelayMs");
-    QTest::newRow("doubles back to back") << 0 << 200 << 660;
-    QTest::newRow("the X server held up 200 ms after the first 0") << 3 << 200 << 660;
+    QTest::addColumn<bool>("starved");
+    QTest::newRow("doubles back to back") << 0 << 200 << 660 << false;
+    QTest::newRow("the X server held up 200 ms after the first 0") << 3 << 200 << 660 << false;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
-        << 3 << 400 << 250;
+        << 3 << 400 << 250 << false;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, then starved")
+        << 3 << 400 << 250 << true;
 }
 
 void TestScannedKeys::listSearchKeepsEveryScannedKey()
@@ -1246,15 +1308,17 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     QFETCH(int, heldUpAfter);
     QFETCH(int, heldUpMs);
     QFETCH(int, repeatDelayMs);
+    QFETCH(bool, starved);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
         QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoListSearch(heldUpAfter, heldUpMs, notPlayed);
+        scanIntoListSearch(heldUpAfter, heldUpMs, starved, notPlayed);
     });
 }
 
-void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, QString &notPlayed)
+void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool starved,
+                                         QString &notPlayed)
 {
     storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
     storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
@@ -1264,16 +1328,114 @@ void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, QString 
     QLineEdit *search = part<QLineEdit>(&page, "editSearch");
     search->setFocus();
     PressCount count(search);
+    const auto named = keysSeenOnFailure(count);
 
-    queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid(), heldUpMs);
+    queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid(), heldUpMs,
+              starved);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     notPlayed = count.caseNotPlayed(true, heldUpAfter > 0);
+    countRepeats(count, starved);
     QCOMPARE(search->text(), QStringLiteral("S10000001"));
     // A scan searches at once; a person's keys once the typing pauses.
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);
     QCOMPARE(page.rows().first()->subjectInfo().subjectNum, QStringLiteral("S10000001"));
+}
+
+// A scan of S10000001 held up after its first 0, as a server that does not
+// send repeats apart hands it over after repeating the 0 twice: key events
+// another program sent, of which the station has no word of the server. The
+// stamps cannot tell the second repeat from a kept press, so the search of
+// the subject list and of the chooser leaves the field with the rule's
+// reading for the operator and searches nothing from the hold on, neither
+// at the Return nor after the typing pause: no subject is shown for a
+// number the scanner may not have sent. The operator's own edit (a
+// BackSpace) searches again.
+void TestScannedKeys::searchLeavesAScanItCannotVouchFor_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("rowsAfterEdit");
+    auto heldUpTwice = [](int heldUpMs, int secondAfterMs, int keptAfterMs) {
+        QStringList events{"S", "S^+5", "1+20", "1^+5", "0+20"};
+        events << QStringLiteral("0^+%1").arg(heldUpMs) << "0+0"
+               << QStringLiteral("0^+%1").arg(secondAfterMs) << "0+0"
+               << QStringLiteral("0^+%1").arg(keptAfterMs) << "0+0";
+        for (int i = 1; i < 5; ++i)
+            events << "0^+0"
+                   << "0+0";
+        events << "0^+0"
+               << "1+0"
+               << "1^+0"
+               << "Return+0"
+               << "Return^+5";
+        return events;
+    };
+    // S1000000 is in 甲's number alone; S10000000 in none.
+    for (const char *asker : {"list", "chooser"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, the kept presses 66 ms after the second "
+                                                "repeat")
+                                     .arg(QLatin1String(asker))))
+            << asker << heldUpTwice(505, 92, 66) << "S10000001" << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1, the kept presses at the second repeat's "
+                                                "stamp")
+                                     .arg(QLatin1String(asker))))
+            << asker << heldUpTwice(400, 58, 0) << "S100000001" << 0;
+    }
+}
+
+void TestScannedKeys::searchLeavesAScanItCannotVouchFor()
+{
+    QFETCH(QString, asker);
+    QFETCH(QStringList, events);
+    QFETCH(QString, shown);
+    QFETCH(int, rowsAfterEdit);
+    QVERIFY(keys->setRepeat(250, 25));
+    storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
+    storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
+    NSubjectMsg list;
+    NSelectSubject chooser;
+    QWidget *page = asker == QLatin1String("list") ? static_cast<QWidget *>(&list) : &chooser;
+    auto rows = [&] { return asker == QLatin1String("list") ? list.rows() : chooser.rows(); };
+    page->resize(1280, 720);
+    QVERIFY(activate(page));
+    QSignalSpy starts(&chooser, &NSelectSubject::signal_startNewTest);
+    QLineEdit *search = part<QLineEdit>(page, "editSearch");
+    search->setFocus();
+    PressCount count(search);
+    const auto named = keysSeenOnFailure(count);
+    // The list searches its text once the typing pauses; a pause longer
+    // than the page's, begun after it at each change, ends after the page's
+    // search would have run.
+    QTimer pauseOver;
+    pauseOver.setSingleShot(true);
+    pauseOver.setInterval(1000);
+    int pausesOver = 0;
+    QObject::connect(&pauseOver, &QTimer::timeout, [&pausesOver] { ++pausesOver; });
+    QObject::connect(search, &QLineEdit::textChanged, &pauseOver,
+                     [&pauseOver, &pausesOver] {
+                         pausesOver = 0;
+                         pauseOver.start();
+                     });
+
+    queueStampedEvents(*keys, events);
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pausesOver, 1, kPlayedMs);
+    QCOMPARE(count.serverRepeats, 0);
+    QCOMPARE(search->text(), shown);
+    QCOMPARE(rows().size(), 2);
+    QVERIFY(!shownEditor());
+    QCOMPARE(starts.count(), 0);
+
+    QVERIFY(keys->press(QStringLiteral("BackSpace"), 400));
+    QVERIFY(keys->release(QStringLiteral("BackSpace"), 60));
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(search->text(), shown.left(shown.size() - 1), kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), rowsAfterEdit, kPlayedMs);
 }
 
 // The dialog a remote look-up opens, on the subject list page and in the

@@ -48,6 +48,12 @@ private slots:
     void heldUpScans();
     void repeatInterval_data();
     void repeatInterval();
+    void heldUpServerRepeatsTwice_data();
+    void heldUpServerRepeatsTwice();
+    void serverTellsRepeats_data();
+    void serverTellsRepeats();
+    void guessedHoldLastsUntilTheOperator_data();
+    void guessedHoldLastsUntilTheOperator();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -382,21 +388,42 @@ std::unique_ptr<QKeyEvent> namedKey(const QString &name, bool autoRepeated)
 }
 
 // What the keys did to a field: the characters it kept (less one for each
-// BackSpace it saw), the scanned codes, and the presses kept from it.
+// BackSpace it saw), the scanned codes, the presses kept from it, and
+// whether the rule vouches for the field's text at the end.
 struct TypedKeys {
     QString field;
     QString scanned;
     int swallowedKeys = 0;
     int swallowedReturns = 0;
+    bool vouched = true;
+};
+
+// What an X server that sends repeats apart tells of each press: a press of
+// a key still down (no release since its press) is a repeat.
+class ServerWord {
+public:
+    KeyPressKind press(int key)
+    {
+        const bool repeat = down.contains(key);
+        down.insert(key);
+        return repeat ? KeyPressKind::Repeated : KeyPressKind::Pressed;
+    }
+    void release(int key) { down.remove(key); }
+
+private:
+    QSet<int> down;
 };
 
 // The first key is stamped firstAt; the stamps are the X server's, 32 bits
 // that wrap. The field takes its first key runningMs after it was made. The
-// keyboard repeats a held key repeatDelayMs after its press.
+// keyboard repeats a held key repeatDelayMs after its press. With
+// serverTells, the keys are those of an X server that sends repeats apart,
+// and each press comes with its word.
 TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
                    int repeatDelayMs = KeyboardRepeat::kUnknown,
-                   int repeatIntervalMs = KeyboardRepeat::kUnknown)
+                   int repeatIntervalMs = KeyboardRepeat::kUnknown, bool serverTells = false)
 {
+    ServerWord server;
     ScannerInput scanner([repeatDelayMs](quint32) { return repeatDelayMs; },
                          [repeatIntervalMs] { return repeatIntervalMs; });
     QTest::qWait(runningMs);
@@ -437,9 +464,12 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
             QKeyEvent release(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
             release.setTimestamp(event->timestamp());
             scanner.keyRelease(&release);
+            server.release(event->key());
             continue;
         }
-        const ScannerInput::Outcome outcome = scanner.keyPress(event.get(), typed.field);
+        const KeyPressKind kind =
+            serverTells ? server.press(event->key()) : KeyPressKind::Unknown;
+        const ScannerInput::Outcome outcome = scanner.keyPress(event.get(), typed.field, kind);
         const bool swallowed = outcome.swallow;
         const QString code = outcome.scanned;
         typed.field += outcome.givenBack;
@@ -459,6 +489,7 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
             typed.field += event->text();
         }
     }
+    typed.vouched = scanner.vouchesForText();
     return typed;
 }
 
@@ -1177,6 +1208,167 @@ void TestSubjectRules::repeatInterval()
     const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, repeatIntervalMs);
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, QString());
+}
+
+// The scan S10000001 with the X server held up 400 ms or more once its first
+// 0 is down, at a repeat delay of 250 ms and an interval of 25: kept short of
+// processor time after the hold-up, the server repeats the 0 twice before it
+// hands over the presses it kept. The second repeat comes secondAfterMs
+// after the first and the kept presses keptAfterMs after the second; the
+// rest of the scan at the stamp of the first kept press. With serverTells
+// the server sends the repeats as presses without releases, and Qt flags a
+// kept press that comes at its release's stamp; without, each repeat is a
+// release and a press at one stamp, all of them flagged.
+static QStringList heldUpTwice(int heldUpMs, int secondAfterMs, int keptAfterMs,
+                               bool serverTells)
+{
+    QStringList keys{"S", "S^+5", "1+20", "1^+5", "0+20"};
+    if (serverTells) {
+        keys << QStringLiteral("0+%1").arg(heldUpMs) << QStringLiteral("0+%1").arg(secondAfterMs)
+             << QStringLiteral("0^+%1").arg(keptAfterMs);
+    } else {
+        keys << QStringLiteral("0^+%1").arg(heldUpMs) << "0*+0"
+             << QStringLiteral("0^+%1").arg(secondAfterMs) << "0*+0"
+             << QStringLiteral("0^+%1").arg(keptAfterMs);
+    }
+    keys << "0*+0";
+    for (int i = 1; i < 5; ++i)
+        keys << "0^+0"
+             << "0*+0";
+    keys << "0^+0"
+         << "1+0"
+         << "1^+0"
+         << "Return+0";
+    return keys;
+}
+
+// A held-up X server may repeat the key it holds down twice before the
+// presses it kept; the stamps alone read a late second repeat and a kept
+// press alike, and the same pattern meant opposite things (seen from
+// outside: the second repeat 92 ms after the first and the kept presses
+// 66 ms later; or the kept presses at the second repeat's own stamp). Where
+// the server tells repeats apart the field keeps every key the scanner
+// sent and none the server made. Without its word the rule keeps its
+// reading of the stamps in the field for the operator and vouches for
+// nothing: the scan's Return does nothing and no search runs on the text.
+// Either way a scan held up inside opens nothing by itself.
+void TestSubjectRules::heldUpServerRepeatsTwice_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("serverTells");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("vouched");
+    const struct {
+        const char *name;
+        int heldUpMs;
+        int secondAfterMs;
+        int keptAfterMs;
+        // What the stamps give without the server's word.
+        const char *stampsRead;
+    } cases[] = {
+        {"the kept presses 66 ms after the second repeat", 505, 92, 66, "S10000001"},
+        {"the kept presses 26 ms after the second repeat", 400, 25, 26, "S10000001"},
+        // A kept press at a repeat's stamp reads as no hold: the second
+        // repeat goes back to the field.
+        {"the kept presses at the second repeat's stamp", 400, 58, 0, "S100000001"},
+    };
+    for (const auto &c : cases) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, the server's word").arg(c.name)))
+            << heldUpTwice(c.heldUpMs, c.secondAfterMs, c.keptAfterMs, true) << true
+            << "S10000001" << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, the stamps alone").arg(c.name)))
+            << heldUpTwice(c.heldUpMs, c.secondAfterMs, c.keptAfterMs, false) << false
+            << c.stampsRead << false;
+    }
+}
+
+void TestSubjectRules::heldUpServerRepeatsTwice()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(bool, serverTells);
+    QFETCH(QString, shown);
+    QFETCH(bool, vouched);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, 25, serverTells);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, QString());
+    QCOMPARE(typed.swallowedReturns, 1);
+    QCOMPARE(typed.vouched, vouched);
+}
+
+// The field's text that holds a hold guessed after a hold-up is no scan to
+// search until the operator has had it: a key after the scan's Return, an
+// edit, or the field emptied. The scan's own keys, also those the server
+// handed over after its Return, leave it so.
+void TestSubjectRules::guessedHoldLastsUntilTheOperator_data()
+{
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("vouched");
+    QTest::newRow("nothing more") << QStringList() << false;
+    QTest::newRow("the Return's release") << QStringList{"Return^+5"} << false;
+    QTest::newRow("the operator's 2 after the Return") << QStringList{"2+2000"} << true;
+    QTest::newRow("the operator's BackSpace") << QStringList{"BackSpace+2000"} << true;
+    QTest::newRow("the operator's Return") << QStringList{"Return+2000"} << true;
+}
+
+void TestSubjectRules::guessedHoldLastsUntilTheOperator()
+{
+    QFETCH(QStringList, after);
+    QFETCH(bool, vouched);
+    const TypedKeys typed =
+        typeKeys(heldUpTwice(505, 92, 66, false) + after, 1000000, 0, 250, 25);
+    QCOMPARE(typed.vouched, vouched);
+}
+
+// Where the X server sends repeats apart, its word decides and Qt's flag
+// counts for nothing: a press of a key still down is a repeat, one after
+// the key's release is a press, however the stamps fall. A held key gives
+// one character, a key typed twice two, a scanner's doubled character two
+// also when Qt flags it; the rule vouches for all of it.
+void TestSubjectRules::serverTellsRepeats_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("scanned");
+    QStringList held{"S", "S^+60", "7+200"};
+    held << "7+250";
+    for (int i = 0; i < 10; ++i)
+        held << "7+25";
+    held << "7^+10"
+         << "2+150"
+         << "2^+60"
+         << "Return+300";
+    QTest::newRow("7 held 510 ms between S and 2") << held << "S72" << QString();
+    // The repeats a second apart, as a starved server may stamp them.
+    QTest::newRow("7 held, its repeats 1 s apart")
+        << QStringList{"7", "7+1000", "7+1000", "7^+5", "Return+300"} << "7" << QString();
+    QTest::newRow("1 pressed again at its release's stamp, flagged")
+        << QStringList{"1", "1^+60", "1*+0", "1^+60", "Return+300"} << "11" << QString();
+    QTest::newRow("1 pressed again 1 ms after its release")
+        << QStringList{"1", "1^+60", "1+1", "1^+60", "Return+300"} << "11" << QString();
+    QStringList doubles;
+    QChar before;
+    for (const QChar c : QStringLiteral("S10000001")) {
+        doubles << QString(c) + (c == before ? "*+20" : "+20") << QString(c) + "^+5";
+        before = c;
+    }
+    doubles << "Return+20";
+    QTest::newRow("S10000001 at 25 ms, each doubled press flagged")
+        << doubles << "S10000001" << "S10000001";
+    QTest::newRow("Return held after a scan")
+        << QStringList{"A", "A^+5", "B+20", "B^+5", "C+20", "C^+5", "Return+20", "Return+250",
+                       "Return+25", "Return^+10"}
+        << "ABC" << "ABC";
+}
+
+void TestSubjectRules::serverTellsRepeats()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, scanned);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, 25, true);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, scanned);
+    QVERIFY(typed.vouched);
 }
 
 QTEST_MAIN(TestSubjectRules)
