@@ -13,7 +13,7 @@ set -eu
 PACKAGES="
 cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
 qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
-libqt5serialport5-dev libqt5svg5-dev libqt5sql5-sqlite libqt5sql5-odbc
+libqt5serialport5-dev libqt5svg5-dev libqt5x11extras5-dev libqt5sql5-sqlite libqt5sql5-odbc
 libpoppler-qt5-dev poppler-utils libxml2-utils
 libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev libjpeg62-turbo-dev
 libudev-dev libcurl4-openssl-dev libxcb1-dev libx11-dev libxtst-dev

@@ -1,18 +1,7 @@
 #include "subjects/KeyboardRepeat.h"
 
-#include <QByteArray>
 #include <QGuiApplication>
-
-// Qt 5 hands out the X connection its platform plugin opened through the
-// platform's native interface, a class that comes only with Qt's private
-// headers. Its first function, the resources of the whole program, is
-// declared here as every Qt 5 declares it; nothing else of it is used.
-QT_BEGIN_NAMESPACE
-class QPlatformNativeInterface : public QObject {
-public:
-    virtual void *nativeResourceForIntegration(const QByteArray &resource);
-};
-QT_END_NAMESPACE
+#include <QX11Info>
 
 // Xlib's macros (None, Bool, KeyPress) clash with Qt's names: included last.
 #include <X11/XKBlib.h>
@@ -78,10 +67,9 @@ bool KeyboardRepeat::makeDetectable()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    auto *display = native ? static_cast<Display *>(native->nativeResourceForIntegration(
-                                 QByteArrayLiteral("display")))
-                           : nullptr;
+    // The display Qt's platform plugin opened, whose connection brings the
+    // key events.
+    Display *display = QX11Info::display();
     if (!display)
         return false;
     Bool supported = False;
