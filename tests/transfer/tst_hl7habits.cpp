@@ -137,6 +137,8 @@ private:
     int messagesMayMeetAClose();
     QString lineText(int id) const;
     QString history() const;
+    // The history with what the peer's clock saw of the settle time.
+    QString witnessedHistory();
 
     void closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst);
     void idleTimeOut(int idleMs);
@@ -236,6 +238,12 @@ int TestHl7Habits::connections()
     while (peer->waitEvent(QStringLiteral("connected"), 0))
         ++n;
     return n;
+}
+
+QString TestHl7Habits::witnessedHistory()
+{
+    peer->sync();
+    return settleWitness(peer->log()).text() + QLatin1Char('\n') + history();
 }
 
 int TestHl7Habits::messagesMayMeetAClose()
@@ -360,7 +368,7 @@ void TestHl7Habits::engineHabits()
     peer->sync();
     const SettleWitness witness = settleWitness(peer->log());
     qInfo("settle time by the peer's clock: %s", qPrintable(witness.text()));
-    QVERIFY2(witness.early.isEmpty(), qPrintable(witness.text() + QLatin1Char('\n') + history()));
+    QVERIFY2(witness.early.isEmpty(), qPrintable(witnessedHistory()));
     // An engine closing later than the settle time meets a second message
     // unless the close reached the station first: that run did not play
     // the case, and says so.
@@ -406,7 +414,7 @@ void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool 
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    QVERIFY2(unanswered <= messagesMayMeetAClose(), qPrintable(history()));
+    QVERIFY2(unanswered <= messagesMayMeetAClose(), qPrintable(witnessedHistory()));
     // Asked again on the next link, once, only when a link was lost under it.
     QVERIFY(received.value(QStringLiteral("?S1")) >= 1);
     QVERIFY2(received.value(QStringLiteral("?S1")) <= 2, qPrintable(history()));
@@ -494,10 +502,10 @@ void TestHl7Habits::shortIdleTimeOut(int idleMs)
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    QVERIFY2(unanswered <= allowed, qPrintable(history()));
+    QVERIFY2(unanswered <= allowed, qPrintable(witnessedHistory()));
     for (const QString &number : qAsConst(asked))
         QVERIFY2(received.value(QStringLiteral("?") + number) == 1, qPrintable(history()));
-    QVERIFY2(peer->pending(QStringLiteral("afterclose")) <= allowed, qPrintable(history()));
+    QVERIFY2(peer->pending(QStringLiteral("afterclose")) <= allowed, qPrintable(witnessedHistory()));
 }
 
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
