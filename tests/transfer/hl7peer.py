@@ -266,16 +266,18 @@ class Peer:
             return
         await self.write(self.frame(reply), answers=1)
         after = self.close_after
-        if after.get("on") and (result or after.get("all")) and self.writer is not None:
+        # The link the answer went on: never one the station opened since.
+        writer = self.writer
+        if after.get("on") and (result or after.get("all")) and writer is not None:
             delay = after.get("ms", 0) / 1000.0
             if delay > 0 and after.get("reading"):
-                if self.writer not in self.closing:
-                    self.closing.add(self.writer)
-                    asyncio.ensure_future(self.close_later(self.writer, delay))
+                if writer not in self.closing:
+                    self.closing.add(writer)
+                    asyncio.ensure_future(self.close_later(writer, delay))
                 return
             if delay > 0:
                 await asyncio.sleep(delay)
-            self.close_now(self.writer)
+            self.close_now(writer)
 
     def close_now(self, writer):
         """Closes that connection, if it is still the current one, and

@@ -45,16 +45,19 @@ struct SettleWitness {
     double nearestMs = -1; // the shortest of their waits after the answer before them
     QStringList early;     // those that came sooner than the settle time
     bool lateClose = false; // the engine closed a link the settle time or more after its first answer
+    int unread = 0;         // messages that came and were never read: they met a close
 
     QString text() const
     {
+        const QString met = QStringLiteral("; %1 messages met a close").arg(unread);
         if (seconds == 0)
-            return QStringLiteral("no second message on a link of unknown habit");
+            return QStringLiteral("no second message on a link of unknown habit") + met;
         return QStringLiteral("%1 second messages on links of unknown habit, the nearest %2 ms "
                               "after the answer before it; sooner than the settle time: %3")
-            .arg(seconds)
-            .arg(nearestMs, 0, 'f', 1)
-            .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")));
+                   .arg(seconds)
+                   .arg(nearestMs, 0, 'f', 1)
+                   .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")))
+               + met;
     }
 };
 
@@ -62,6 +65,7 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
 {
     QMap<int, QList<double>> answers;
     QList<QPair<int, double>> arrivals;
+    QList<QPair<int, double>> unread;
     QList<QPair<int, double>> closes;
     for (const QJsonObject &event : log) {
         const QString name = event.value(QStringLiteral("event")).toString();
@@ -69,11 +73,13 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
         const QJsonValue t = event.value(QStringLiteral("t"));
         if (name == QLatin1String("answer"))
             answers[link] << t.toDouble();
-        else if (name == QLatin1String("message") || name == QLatin1String("unread"))
+        else if (name == QLatin1String("message"))
             arrivals << qMakePair(link, t.toDouble());
+        else if (name == QLatin1String("unread"))
+            unread << qMakePair(link, t.toDouble());
         else if (name == QLatin1String("afterclose"))
             for (const QJsonValue &each : t.toArray())
-                arrivals << qMakePair(link, each.toDouble());
+                unread << qMakePair(link, each.toDouble());
         else if (name == QLatin1String("closed"))
             closes << qMakePair(link, t.toDouble());
     }
@@ -84,7 +90,9 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
         if (times.size() >= 2)
             keepsFrom = qMin(keepsFrom, times.at(1));
     SettleWitness witness;
-    for (const auto &arrival : qAsConst(arrivals)) {
+    witness.unread = unread.size();
+    const QList<QPair<int, double>> everyArrival = arrivals + unread;
+    for (const auto &arrival : everyArrival) {
         if (arrival.second > keepsFrom)
             continue;
         double before = -1;
