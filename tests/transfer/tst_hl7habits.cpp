@@ -41,20 +41,20 @@ constexpr double SettleMs = 500;
 // engine's close only if that close (stamped once it went out) came that
 // long after the link's first answer.
 struct SettleWitness {
-    int seconds = 0;       // second messages on links while no link had answered two
-    double nearestMs = -1; // the shortest of their waits after the answer before them
-    QStringList early;     // those that came sooner than the settle time
+    int secondMessages = 0; // on links while no link had answered two
+    double nearestMs = -1;  // the shortest of their waits after the answer before them
+    QStringList early;      // those that came sooner than the settle time
     bool lateClose = false; // the engine closed a link the settle time or more after its first answer
     int unread = 0;         // messages that came and were never read: they met a close
 
     QString text() const
     {
         const QString met = QStringLiteral("; %1 messages met a close").arg(unread);
-        if (seconds == 0)
+        if (secondMessages == 0)
             return QStringLiteral("no second message on a link of unknown habit") + met;
         return QStringLiteral("%1 second messages on links of unknown habit, the nearest %2 ms "
                               "after the answer before it; sooner than the settle time: %3")
-                   .arg(seconds)
+                   .arg(secondMessages)
                    .arg(nearestMs, 0, 'f', 1)
                    .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")))
                + met;
@@ -102,7 +102,7 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
         if (before < 0)
             continue; // the link's first message
         const double waited = arrival.second - before;
-        ++witness.seconds;
+        ++witness.secondMessages;
         if (witness.nearestMs < 0 || waited < witness.nearestMs)
             witness.nearestMs = waited;
         if (waited < SettleMs)
@@ -381,7 +381,7 @@ void TestHl7Habits::engineHabits()
     // unless the close reached the station first: that run did not play
     // the case, and says so.
     const bool closesAfterSettling = (kind == Closes || kind == ShortIdle) && ms > SettleMs;
-    if (closesAfterSettling && witness.seconds == 0)
+    if (closesAfterSettling && witness.secondMessages == 0)
         qWarning("not played: no second message went on a link of unknown habit");
 }
 
@@ -471,10 +471,10 @@ void TestHl7Habits::idleTimeOut(int idleMs)
 // look-ups handed over after it each go, are answered and arrive once, also
 // after the links of the first round closed idle. An idle close that comes
 // the settle time or more after a link's first answer may meet its second
-// message once: that line says it went unanswered. The lines are handed over once the peer has closed an empty link and the station
-// its side of it: they wait for the next link and go at its start, never in
-// the instant the engine closes one, which no station can tell from a
-// message lost.
+// message once: that line says it went unanswered. The lines are handed
+// over once the peer has closed an empty link and the station its side of
+// it: they wait for the next link and go at its start, never in the instant
+// the engine closes one, which no station can tell from a message lost.
 void TestHl7Habits::shortIdleTimeOut(int idleMs)
 {
     peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
