@@ -129,8 +129,8 @@ private slots:
 
 private:
     // A link connected to the peer, the page's queue and the look-up queue
-    // on it.
-    bool setUp();
+    // on it; idleMs: the engine's idle time-out from the first link on.
+    bool setUp(int idleMs = 0);
     // Adds lines for those test numbers; their ids are kept in order.
     QList<int> add(const QStringList &numbers);
     bool settle(const QList<int> &ids, int timeoutMs = 60000);
@@ -150,7 +150,7 @@ private:
 
     void closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst);
     void idleTimeOut(int idleMs);
-    void shortIdleTimeOut(int idleMs);
+    void shortIdleTimeOut();
     void acceptingAndClosing(int shutMs);
     void writingBytesAndClosing();
     void lateAnswers(int delayMs);
@@ -197,8 +197,10 @@ void TestHl7Habits::cleanup()
     peer = nullptr;
 }
 
-bool TestHl7Habits::setUp()
+bool TestHl7Habits::setUp(int idleMs)
 {
+    if (idleMs > 0)
+        peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
     link = new Hl7Link(peer->port());
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return false;
@@ -335,7 +337,9 @@ void TestHl7Habits::engineHabits()
     QFETCH(bool, reading);
     QFETCH(bool, learned);
     QFETCH(bool, lookUpFirst);
-    QVERIFY(setUp());
+    // An engine with a short idle time-out has it on every link: one the
+    // test closed at once after accepting it would be a proxy's habit.
+    QVERIFY(setUp(kind == ShortIdle ? ms : 0));
     switch (Kind(kind)) {
     case Closes:
         closingEngine(ms, reading, learned, lookUpFirst);
@@ -344,7 +348,7 @@ void TestHl7Habits::engineHabits()
         idleTimeOut(ms);
         break;
     case ShortIdle:
-        shortIdleTimeOut(ms);
+        shortIdleTimeOut();
         break;
     case Shut:
         acceptingAndClosing(ms);
@@ -466,7 +470,7 @@ void TestHl7Habits::idleTimeOut(int idleMs)
     QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
 }
 
-// An engine that closes links left idle for idleMs, also links that
+// An engine that closes links left idle for the row's time, also links that
 // carried nothing: such a close teaches nothing, and the results and
 // look-ups handed over after it each go, are answered and arrive once, also
 // after the links of the first round closed idle. An idle close that comes
@@ -475,11 +479,8 @@ void TestHl7Habits::idleTimeOut(int idleMs)
 // over once the peer has closed an empty link and the station its side of
 // it: they wait for the next link and go at its start, never in the instant
 // the engine closes one, which no station can tell from a message lost.
-void TestHl7Habits::shortIdleTimeOut(int idleMs)
+void TestHl7Habits::shortIdleTimeOut()
 {
-    peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
-    // The first link was opened before the time-out was set.
-    peer->command(cmd(QStringLiteral("close")));
     QList<int> ids;
     QStringList asked;
     for (int round = 0; round < 2; ++round) {
