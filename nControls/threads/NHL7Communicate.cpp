@@ -49,6 +49,16 @@ QByteArray mllpFrame(const QByteArray &message)
     return '\x0B' + message + "\x1C\x0D";
 }
 
+// The message leaves in the write, not at the event loop's next turn: what
+// was checked before it (the link still open, the settle time passed) holds
+// for this moment, and a station held up in between would send it into a
+// link the engine has closed since.
+void writeNow(QTcpSocket *socket, const QByteArray &message)
+{
+    socket->write(mllpFrame(message));
+    socket->flush();
+}
+
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char('|') || c == QLatin1Char('\r');
@@ -340,7 +350,7 @@ void NHL7Communicate::sendQuery(const QString &subjectNumber, int writes)
     queryReplied = false;
     ++linkWrites;
     lastWrite.start();
-    socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
+    writeNow(socket, queryMessage(subjectNumber, hl7NewId(), queryTagSent));
 }
 
 void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
@@ -405,7 +415,7 @@ void NHL7Communicate::sendResult(const ResultRequest &request)
     unansweredResults << resultControlId;
     ++linkWrites;
     lastWrite.start();
-    socket->write(mllpFrame(messageFor(request, resultControlId)));
+    writeNow(socket, messageFor(request, resultControlId));
     if (gate)
         gate->end(request.item);
 }
