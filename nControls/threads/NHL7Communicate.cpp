@@ -22,9 +22,41 @@ namespace {
 const QString QueryReplyType = QStringLiteral("RSP^K21^RSP_K21");
 const QString ResultTrigger = QStringLiteral("R01");
 
+// The link's moments are kept to the millisecond: a default timer may fire
+// 5% early, which for the settle time is 25 ms into an engine's idle close.
+QTimer *preciseTimer(QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    return timer;
+}
+
+// A rule's time is counted on the clock from the event it follows, never
+// taken from a timer's firing alone. Restarts the timer for what is left of
+// ms since then and returns true; false once they have passed.
+bool waitOut(QTimer *timer, const QElapsedTimer &since, int ms)
+{
+    const qint64 left = ms - since.elapsed();
+    if (left <= 0)
+        return false;
+    timer->start(int(left));
+    return true;
+}
+
 QByteArray mllpFrame(const QByteArray &message)
 {
     return '\x0B' + message + "\x1C\x0D";
+}
+
+// The message leaves in the write, not at the event loop's next turn: what
+// was checked before it (the link still open, the settle time passed) holds
+// for this moment, and a station held up in between would send it into a
+// link the engine has closed since.
+void writeNow(QTcpSocket *socket, const QByteArray &message)
+{
+    socket->write(mllpFrame(message));
+    socket->flush();
 }
 
 bool isSeparator(QChar c)
@@ -96,16 +128,11 @@ void NHL7Communicate::onHL7ConnectToServer()
     if (socket)
         return;
     socket = new QTcpSocket;
-    retryTimer = new QTimer(socket);
-    retryTimer->setSingleShot(true);
-    connectTimer = new QTimer(socket);
-    connectTimer->setSingleShot(true);
-    settleTimer = new QTimer(socket);
-    settleTimer->setSingleShot(true);
-    showTimer = new QTimer(socket);
-    showTimer->setSingleShot(true);
-    besideTimer = new QTimer(socket);
-    besideTimer->setSingleShot(true);
+    retryTimer = preciseTimer(socket);
+    connectTimer = preciseTimer(socket);
+    settleTimer = preciseTimer(socket);
+    showTimer = preciseTimer(socket);
+    besideTimer = preciseTimer(socket);
     connect(besideTimer, &QTimer::timeout, this, &NHL7Communicate::writeHeld);
     connect(settleTimer, &QTimer::timeout, this, &NHL7Communicate::onSettled);
     connect(showTimer, &QTimer::timeout, this, &NHL7Communicate::onShowTimeout);
@@ -174,7 +201,7 @@ void NHL7Communicate::showLink()
 // link.
 void NHL7Communicate::onShowTimeout()
 {
-    if (!connected || linkShown)
+    if (!connected || linkShown || waitOut(showTimer, linkOpened, closedAtOnceMs))
         return;
     if (peerHasClosed()) {
         reopen(true);
@@ -323,7 +350,7 @@ void NHL7Communicate::sendQuery(const QString &subjectNumber, int writes)
     queryReplied = false;
     ++linkWrites;
     lastWrite.start();
-    socket->write(mllpFrame(queryMessage(subjectNumber, hl7NewId(), queryTagSent)));
+    writeNow(socket, queryMessage(subjectNumber, hl7NewId(), queryTagSent));
 }
 
 void NHL7Communicate::onCancelSubjectInfo(QString subjectNumber)
@@ -388,7 +415,7 @@ void NHL7Communicate::sendResult(const ResultRequest &request)
     unansweredResults << resultControlId;
     ++linkWrites;
     lastWrite.start();
-    socket->write(mllpFrame(messageFor(request, resultControlId)));
+    writeNow(socket, messageFor(request, resultControlId));
     if (gate)
         gate->end(request.item);
 }
@@ -432,15 +459,8 @@ bool NHL7Communicate::writable(bool result)
     }
     if (habit == Habit::KeepsLinks)
         return true;
-    if (awaitingAnswer()) {
-        if (result)
-            return false;
-        const qint64 waited = lastWrite.elapsed();
-        if (waited >= answerWaitMs)
-            return true;
-        besideTimer->start(int(answerWaitMs - waited));
-        return false;
-    }
+    if (awaitingAnswer())
+        return !result && !waitOut(besideTimer, lastWrite, answerWaitMs);
     if (habit == Habit::OneALink || linkWrites == 0)
         return linkWrites == 0;
     return linkSettled;
@@ -470,10 +490,12 @@ void NHL7Communicate::noteAnswer()
 {
     ++linkAnswers;
     habitGuessed = false;
-    if (linkAnswers >= 2)
+    if (linkAnswers >= 2) {
         habit = Habit::KeepsLinks;
-    else if (habit == Habit::Unknown)
+    } else if (habit == Habit::Unknown) {
+        firstAnswer.start();
         settleTimer->start(settleMs);
+    }
     writeHeldLater();
 }
 
@@ -492,7 +514,7 @@ bool NHL7Communicate::awaitingAnswer() const
 // The link stayed open after its answer: a second message may go.
 void NHL7Communicate::onSettled()
 {
-    if (!connected)
+    if (!connected || waitOut(settleTimer, firstAnswer, settleMs))
         return;
     if (peerHasClosed()) {
         reopen(true);

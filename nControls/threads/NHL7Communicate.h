@@ -196,6 +196,7 @@ private:
     bool linkSpoke = false; // any byte came, a frame or not
     bool linkSettled = false;
     QElapsedTimer linkOpened;
+    QElapsedTimer firstAnswer; // on this link, while the habit is unknown
     QElapsedTimer lastWrite;
     bool closingOurselves = false;
     // Written result messages by control id, oldest first.

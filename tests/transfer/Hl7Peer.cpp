@@ -90,6 +90,11 @@ void Hl7Peer::command(const QJsonObject &cmd)
     waitEvent(QStringLiteral("done"), 5000);
 }
 
+void Hl7Peer::sync()
+{
+    command(QJsonObject{{QStringLiteral("cmd"), QStringLiteral("sync")}});
+}
+
 bool Hl7Peer::waitEvent(const QString &name, int timeoutMs, QJsonObject *event)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -125,6 +130,7 @@ void Hl7Peer::readOutput()
         if (event.value(QStringLiteral("event")).toString() == QLatin1String("error"))
             qWarning("hl7 peer: %s", qPrintable(event.value(QStringLiteral("text")).toString()));
         events << event;
+        everyEvent << event;
     }
 }
 

@@ -42,6 +42,11 @@ public:
     bool waitMessage(Message &message, int timeoutMs = 30000);
     // Events of that name received so far and not yet taken.
     int pending(const QString &name) const;
+    // Every event received so far, taken or not, in the order the peer
+    // wrote them.
+    const QList<QJsonObject> &log() const { return everyEvent; }
+    // Returns once every event the peer wrote before now has been received.
+    void sync();
 
 private:
     void readOutput();
@@ -50,5 +55,6 @@ private:
     QProcess process;
     QByteArray partial;
     QList<QJsonObject> events;
+    QList<QJsonObject> everyEvent;
     quint16 listenPort = 0;
 };

@@ -51,11 +51,24 @@ the peer through JSON lines on its input:
   {"cmd": "refuse", "ms": 3000}
       close the connection and stop listening: connections are refused for
       that long; the event "listening" says the port takes them again
+  {"cmd": "sync"}
+      nothing: its "done" comes after every event written before it
   {"cmd": "quit"}
+
+Every connection is a link, numbered from 1 ("link" in its events). What
+happened on it is stamped on the peer's own clock ("t", monotonic ms), so a
+test can judge the station's waits by their real moments: a message event
+carries when its first byte arrived; event "answer" says when a whole answer
+was about to be written; event "closed" comes once the peer has closed a link
+itself after an answer or at its idle time-out, stamped after the close went
+out; event "unread" stamps a message that arrived and was never read before
+the link ended, and "afterclose" the arrival of each message that came after
+an idle close.
 """
 
 import asyncio
 import base64
+import collections
 import json
 import os
 import random
@@ -64,7 +77,30 @@ import threading
 import time
 
 import hl7
-from hl7.mllp import start_hl7_server
+from hl7.mllp import HL7StreamProtocol, HL7StreamReader
+
+
+def clock():
+    return time.monotonic() * 1000.0
+
+
+class StampedReader(HL7StreamReader):
+    """A link's reader that notes when each message's first byte arrived:
+    the transport feeds it as soon as the bytes come, whether the peer
+    reads them then or not."""
+
+    def __init__(self, link, **kwargs):
+        super().__init__(**kwargs)
+        self.link = link
+        self.arrivals = collections.deque()
+
+    def feed_data(self, data):
+        now = clock()
+        self.arrivals.extend([now] * data.count(b"\x0b"))
+        super().feed_data(data)
+
+    def arrival(self):
+        return self.arrivals.popleft() if self.arrivals else clock()
 
 
 def out(obj):
@@ -130,10 +166,15 @@ class Peer:
         self.drop_queries = False
         self.idle_ms = 0
         self.banner = "HTTP/1.1 502 Bad Gateway\r\n\r\n"
+        self.links = 0
+
+    def protocol(self):
+        self.links += 1
+        reader = StampedReader(self.links, limit=64 * 1024 * 1024, loop=self.loop)
+        return HL7StreamProtocol(reader, self.client, loop=self.loop)
 
     async def listen(self):
-        self.server = await start_hl7_server(
-            self.client, "127.0.0.1", self.port, limit=64 * 1024 * 1024)
+        self.server = await self.loop.create_server(self.protocol, "127.0.0.1", self.port)
         self.port = self.server.sockets[0].getsockname()[1]
 
     async def listen_again(self, seconds):
@@ -171,10 +212,15 @@ class Peer:
     def frame(self, payload):
         return b"\x0b" + payload + b"\x1c\x0d"
 
-    async def write(self, data, writer=None):
+    async def write(self, data, writer=None, answers=0):
+        """Writes data holding that many whole answers, stamped before their
+        first byte goes: the station hears them only later."""
         writer = writer or self.writer
         if writer is None or writer is not self.writer:
             return
+        now = clock()
+        for _ in range(answers):
+            out({"event": "answer", "link": writer.link, "t": now})
         how = self.chunks.get("how", "whole")
         pieces = []
         if how == "bytes":
@@ -218,18 +264,20 @@ class Peer:
                 self.writer.close()
                 self.writer = None
             return
-        await self.write(self.frame(reply))
+        await self.write(self.frame(reply), answers=1)
         after = self.close_after
-        if after.get("on") and (result or after.get("all")) and self.writer is not None:
+        # The link the answer went on: never one the station opened since.
+        writer = self.writer
+        if after.get("on") and (result or after.get("all")) and writer is not None:
             delay = after.get("ms", 0) / 1000.0
             if delay > 0 and after.get("reading"):
-                if self.writer not in self.closing:
-                    self.closing.add(self.writer)
-                    asyncio.ensure_future(self.close_later(self.writer, delay))
+                if writer not in self.closing:
+                    self.closing.add(writer)
+                    asyncio.ensure_future(self.close_later(writer, delay))
                 return
             if delay > 0:
                 await asyncio.sleep(delay)
-            self.close_now(self.writer)
+            self.close_now(writer)
 
     def close_now(self, writer):
         """Closes that connection, if it is still the current one, and
@@ -239,18 +287,30 @@ class Peer:
             return
         writer.close()
         self.writer = None
+        asyncio.ensure_future(self.stamp_close(writer))
         refuse = self.close_after.get("refuse", 0)
         if refuse:
             self.close_after["refuse"] = 0
             self.server.close()
             asyncio.ensure_future(self.listen_again(refuse / 1000.0))
 
+    async def stamp_close(self, writer):
+        """Says when a link the peer closed after an answer was closed: the
+        stamp follows the socket's close, so the station could not have
+        seen it before."""
+        try:
+            await writer.wait_closed()
+        except OSError:
+            pass
+        out({"event": "closed", "link": writer.link, "how": "after answer", "t": clock()})
+
     async def close_later(self, writer, delay):
         await asyncio.sleep(delay)
         self.close_now(writer)
 
     async def client(self, reader, writer):
-        out({"event": "connected"})
+        writer.link = reader.link
+        out({"event": "connected", "link": reader.link})
         if self.mode == "shut":
             writer.close()
             out({"event": "disconnected"})
@@ -267,9 +327,10 @@ class Peer:
                 block = await self.read_or_idle(reader, writer)
                 if block is None:
                     break
+                arrived = reader.arrival()
                 text = block.decode("utf-8")
                 message = hl7.parse(text)
-                out(describe(message, text))
+                out(dict(describe(message, text), link=reader.link, t=arrived))
                 await self.answer(message)
                 if self.writer is None:
                     break  # closed after its answer: what follows is never read
@@ -280,6 +341,8 @@ class Peer:
         if self.writer is writer:
             self.writer = None
         writer.close()
+        while reader.arrivals:
+            out({"event": "unread", "link": reader.link, "t": reader.arrivals.popleft()})
         out({"event": "disconnected"})
 
     async def read_or_idle(self, reader, writer):
@@ -302,12 +365,16 @@ class Peer:
         connection. Bytes the station wrote into the closing connection
         come after the close and are never answered (event "afterclose")."""
         try:
+            # Nothing is left to write: the end goes out within write_eof().
             writer.write_eof()
+            out({"event": "closed", "link": reader.link, "how": "idle", "t": clock()})
             rest = await asyncio.wait_for(reader.read(), 30)
         except (asyncio.TimeoutError, OSError):
             rest = b""
         if rest:
-            out({"event": "afterclose", "bytes": len(rest)})
+            arrivals = list(reader.arrivals)
+            reader.arrivals.clear()
+            out({"event": "afterclose", "bytes": len(rest), "link": reader.link, "t": arrivals})
         writer.close()
         try:
             await writer.wait_closed()
@@ -346,10 +413,10 @@ class Peer:
             if len(live) < len(kept):
                 out({"event": "dropped", "count": len(kept) - len(live)})
             if cmd.get("together"):
-                await self.write(b"".join(live))
+                await self.write(b"".join(live), answers=len(live))
             else:
                 for f in live:
-                    await self.write(f)
+                    await self.write(f, answers=1)
             if cmd.get("close"):
                 self.close_now(self.writer)
         elif name == "send":
@@ -367,6 +434,8 @@ class Peer:
                 self.writer = None
             self.server.close()
             asyncio.ensure_future(self.listen_again(cmd.get("ms", 3000) / 1000.0))
+        elif name == "sync":
+            pass
         elif name == "quit":
             self.loop.stop()
             return

@@ -7,10 +7,14 @@
 // after an answer; answers later than a look-up waits; a look-up answered
 // by its tag with nothing for its asker. The expectations are written as
 // the station's behaviour in numbers, never read from the link's constants.
+// The half second a link whose habit is not known waits after its first
+// answer is judged by its real moments on the peer's clock, in every row.
 
 #include "QueueOnLink.h"
 
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -26,6 +30,92 @@ bool allRows()
     return qEnvironmentVariableIsSet("TONVELA_HL7_ALL_DELAYS");
 }
 
+// A link whose engine has not shown its habit takes a second message only
+// once it has stayed open this long after its first answer.
+constexpr double SettleMs = 500;
+
+// What the peer's clock saw of the settle time. The peer stamps an answer
+// before it goes and a message when it arrives, so a station that waits its
+// half second from hearing the answer to writing the next message shows at
+// least that much between the two stamps; and a message can meet an
+// engine's close only if that close (stamped once it went out) came that
+// long after the link's first answer.
+struct SettleWitness {
+    int secondMessages = 0; // on links while no link had answered two
+    double nearestMs = -1;  // the shortest of their waits after the answer before them
+    QStringList early;      // those that came sooner than the settle time
+    bool lateClose = false; // the engine closed a link the settle time or more after its first answer
+    int unread = 0;         // messages that came and were never read: they met a close
+
+    QString text() const
+    {
+        const QString met = QStringLiteral("; %1 messages met a close").arg(unread);
+        if (secondMessages == 0)
+            return QStringLiteral("no second message on a link of unknown habit") + met;
+        return QStringLiteral("%1 second messages on links of unknown habit, the nearest %2 ms "
+                              "after the answer before it; sooner than the settle time: %3")
+                   .arg(secondMessages)
+                   .arg(nearestMs, 0, 'f', 1)
+                   .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")))
+               + met;
+    }
+};
+
+SettleWitness settleWitness(const QList<QJsonObject> &log)
+{
+    QMap<int, QList<double>> answers;
+    QList<QPair<int, double>> arrivals;
+    QList<QPair<int, double>> unread;
+    QList<QPair<int, double>> closes;
+    for (const QJsonObject &event : log) {
+        const QString name = event.value(QStringLiteral("event")).toString();
+        const int link = event.value(QStringLiteral("link")).toInt();
+        const QJsonValue t = event.value(QStringLiteral("t"));
+        if (name == QLatin1String("answer"))
+            answers[link] << t.toDouble();
+        else if (name == QLatin1String("message"))
+            arrivals << qMakePair(link, t.toDouble());
+        else if (name == QLatin1String("unread"))
+            unread << qMakePair(link, t.toDouble());
+        else if (name == QLatin1String("afterclose"))
+            for (const QJsonValue &each : t.toArray())
+                unread << qMakePair(link, each.toDouble());
+        else if (name == QLatin1String("closed"))
+            closes << qMakePair(link, t.toDouble());
+    }
+    // Once a link has answered two, the station may know the engine keeps
+    // its links: what it writes after hearing that needs no settle time.
+    double keepsFrom = std::numeric_limits<double>::infinity();
+    for (const QList<double> &times : qAsConst(answers))
+        if (times.size() >= 2)
+            keepsFrom = qMin(keepsFrom, times.at(1));
+    SettleWitness witness;
+    witness.unread = unread.size();
+    const QList<QPair<int, double>> everyArrival = arrivals + unread;
+    for (const auto &arrival : everyArrival) {
+        if (arrival.second > keepsFrom)
+            continue;
+        double before = -1;
+        for (double answer : answers.value(arrival.first))
+            if (answer < arrival.second)
+                before = answer;
+        if (before < 0)
+            continue; // the link's first message
+        const double waited = arrival.second - before;
+        ++witness.secondMessages;
+        if (witness.nearestMs < 0 || waited < witness.nearestMs)
+            witness.nearestMs = waited;
+        if (waited < SettleMs)
+            witness.early << QStringLiteral("link %1: %2 ms").arg(arrival.first).arg(waited, 0, 'f', 1);
+    }
+    for (const auto &close : qAsConst(closes)) {
+        const QList<double> times = answers.value(close.first);
+        if (!times.isEmpty() && close.second - times.first() >= SettleMs)
+            witness.lateClose = true;
+    }
+    return witness;
+}
+
 } // namespace
 
 class TestHl7Habits : public QObject {
@@ -39,8 +129,8 @@ private slots:
 
 private:
     // A link connected to the peer, the page's queue and the look-up queue
-    // on it.
-    bool setUp();
+    // on it; idleMs: the engine's idle time-out from the first link on.
+    bool setUp(int idleMs = 0);
     // Adds lines for those test numbers; their ids are kept in order.
     QList<int> add(const QStringList &numbers);
     bool settle(const QList<int> &ids, int timeoutMs = 60000);
@@ -48,12 +138,19 @@ private:
     // and by looked-up number ("?" + QPD-3), until nothing came for a while.
     QMap<QString, int> drainReceived(int quietMs = 300);
     int connections();
+    // Messages that may meet an engine's close in this run: one, once the
+    // engine has closed a link the settle time or more after its first
+    // answer (by the peer's clock); none while every close came sooner, since
+    // the station then heard of it before a second message was due.
+    int messagesMayMeetAClose();
     QString lineText(int id) const;
     QString history() const;
+    // The history with what the peer's clock saw of the settle time.
+    QString witnessedHistory();
 
     void closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst);
     void idleTimeOut(int idleMs);
-    void shortIdleTimeOut(int idleMs);
+    void shortIdleTimeOut();
     void acceptingAndClosing(int shutMs);
     void writingBytesAndClosing();
     void lateAnswers(int delayMs);
@@ -100,8 +197,10 @@ void TestHl7Habits::cleanup()
     peer = nullptr;
 }
 
-bool TestHl7Habits::setUp()
+bool TestHl7Habits::setUp(int idleMs)
 {
+    if (idleMs > 0)
+        peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
     link = new Hl7Link(peer->port());
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return false;
@@ -151,6 +250,18 @@ int TestHl7Habits::connections()
     return n;
 }
 
+QString TestHl7Habits::witnessedHistory()
+{
+    peer->sync();
+    return settleWitness(peer->log()).text() + QLatin1Char('\n') + history();
+}
+
+int TestHl7Habits::messagesMayMeetAClose()
+{
+    peer->sync();
+    return settleWitness(peer->log()).lateClose ? 1 : 0;
+}
+
 QString TestHl7Habits::lineText(int id) const
 {
     return station->queue.lineError(id, UploadQueue::HL7Line);
@@ -171,11 +282,13 @@ void TestHl7Habits::engineHabits_data()
     QTest::addColumn<bool>("lookUpFirst"); // a look-up, then the results
 
     // Engines closing after each answer: one row of the kind by default,
-    // rows the rules hinge on beside it, all delays with the switch.
+    // rows the rules hinge on beside it (each side of the settle time),
+    // all delays with the switch.
     const QList<std::tuple<int, bool, bool, bool>> closing = {
-        {0, false, false, false}, {200, false, false, false}, {50, false, false, true},
-        {3000, false, false, true}, {600, true, true, false}};
-    for (int closeMs : {0, 10, 50, 200, 600, 1500, 2500, 3000})
+        {0, false, false, false},   {200, false, false, false}, {480, false, false, false},
+        {490, false, false, false}, {510, false, false, false}, {520, false, false, false},
+        {50, false, false, true},   {3000, false, false, true}, {600, true, true, false}};
+    for (int closeMs : {0, 10, 50, 200, 480, 490, 510, 520, 600, 1500, 2500, 3000})
         for (bool reading : {false, true})
             for (bool learned : {false, true})
                 for (bool lookUpFirst : {false, true}) {
@@ -194,8 +307,8 @@ void TestHl7Habits::engineHabits_data()
             << int(Idle) << idleMs << false << false << false;
     }
     // Just above the moment within which a close is one at accepting, and
-    // below the half second a link after an answer settles.
-    for (int idleMs : {150, 200, 300, 480})
+    // each side of the half second a link after an answer settles.
+    for (int idleMs : {150, 200, 300, 480, 490, 510, 520})
         QTest::addRow("idle time-out of %d ms", idleMs)
             << int(ShortIdle) << idleMs << false << false << false;
     for (int shutMs : {2000, -1, 20000}) {
@@ -224,7 +337,9 @@ void TestHl7Habits::engineHabits()
     QFETCH(bool, reading);
     QFETCH(bool, learned);
     QFETCH(bool, lookUpFirst);
-    QVERIFY(setUp());
+    // An engine with a short idle time-out has it on every link: one the
+    // test closed at once after accepting it would be a proxy's habit.
+    QVERIFY(setUp(kind == ShortIdle ? ms : 0));
     switch (Kind(kind)) {
     case Closes:
         closingEngine(ms, reading, learned, lookUpFirst);
@@ -233,7 +348,7 @@ void TestHl7Habits::engineHabits()
         idleTimeOut(ms);
         break;
     case ShortIdle:
-        shortIdleTimeOut(ms);
+        shortIdleTimeOut();
         break;
     case Shut:
         acceptingAndClosing(ms);
@@ -260,15 +375,27 @@ void TestHl7Habits::engineHabits()
         resultWhileDown();
         break;
     }
+    if (QTest::currentTestFailed())
+        return;
+    peer->sync();
+    const SettleWitness witness = settleWitness(peer->log());
+    qInfo("settle time by the peer's clock: %s", qPrintable(witness.text()));
+    QVERIFY2(witness.early.isEmpty(), qPrintable(witnessedHistory()));
+    // An engine closing later than the settle time meets a second message
+    // unless the close reached the station first: that run did not play
+    // the case, and says so.
+    const bool closesAfterSettling = (kind == Closes || kind == ShortIdle) && ms > SettleMs;
+    if (closesAfterSettling && witness.secondMessages == 0)
+        qWarning("not played: no second message went on a link of unknown habit");
 }
 
 // An engine that closes its link closeMs after each answer, a look-up's
 // too. Nothing is written beside a message outstanding until a link has
 // shown the habit, and a second message only once a link has stayed open
-// after its answer: an engine that closes before then loses nothing, one
-// that closes later loses at most the one message that showed its habit
-// in a station run, which then says so. Every other line is done and
-// arrives once.
+// after its answer: an engine whose close reaches the station before then
+// loses nothing, one that closes later loses at most the one message that
+// showed its habit in a station run, which then says so. Every other line
+// is done and arrives once.
 void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst)
 {
     peer->command(cmd(QStringLiteral("closeafter"),
@@ -299,10 +426,7 @@ void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool 
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    // Closed within half a second of its answer: nothing went into a
-    // closing link.
-    const int allowed = closeMs < 500 ? 0 : 1;
-    QVERIFY2(unanswered <= allowed, qPrintable(history()));
+    QVERIFY2(unanswered <= messagesMayMeetAClose(), qPrintable(witnessedHistory()));
     // Asked again on the next link, once, only when a link was lost under it.
     QVERIFY(received.value(QStringLiteral("?S1")) >= 1);
     QVERIFY2(received.value(QStringLiteral("?S1")) <= 2, qPrintable(history()));
@@ -346,19 +470,17 @@ void TestHl7Habits::idleTimeOut(int idleMs)
     QVERIFY2(station->state(late.first()) == UploadQueue::Done, qPrintable(history()));
 }
 
-// An engine that closes links left idle for less than half a second,
-// also links that carried nothing: such a close teaches nothing, and the
-// results and look-ups handed over after it each go, are answered and
-// arrive once, also after the links of the first round closed idle. They
-// are handed over once the peer has closed an empty link and the station
-// its side of it: they wait for the next link and go at its start, never in
-// the instant the engine closes one, which no station can tell from a
-// message lost.
-void TestHl7Habits::shortIdleTimeOut(int idleMs)
+// An engine that closes links left idle for the row's time, also links that
+// carried nothing: such a close teaches nothing, and the results and
+// look-ups handed over after it each go, are answered and arrive once, also
+// after the links of the first round closed idle. An idle close that comes
+// the settle time or more after a link's first answer may meet its second
+// message once: that line says it went unanswered. The lines are handed
+// over once the peer has closed an empty link and the station its side of
+// it: they wait for the next link and go at its start, never in the instant
+// the engine closes one, which no station can tell from a message lost.
+void TestHl7Habits::shortIdleTimeOut()
 {
-    peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
-    // The first link was opened before the time-out was set.
-    peer->command(cmd(QStringLiteral("close")));
     QList<int> ids;
     QStringList asked;
     for (int round = 0; round < 2; ++round) {
@@ -379,13 +501,20 @@ void TestHl7Habits::shortIdleTimeOut(int idleMs)
         QVERIFY2(got == QStringList{asked.last()}, qPrintable(shown.join(QLatin1Char('\n'))));
     }
     const QMap<QString, int> received = drainReceived();
+    const int allowed = messagesMayMeetAClose();
+    int unanswered = 0;
     for (int id : qAsConst(ids)) {
+        if (station->state(id) == UploadQueue::Failed && lineText(id) == NoAnswer) {
+            ++unanswered;
+            continue;
+        }
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
+    QVERIFY2(unanswered <= allowed, qPrintable(witnessedHistory()));
     for (const QString &number : qAsConst(asked))
         QVERIFY2(received.value(QStringLiteral("?") + number) == 1, qPrintable(history()));
-    QCOMPARE(peer->pending(QStringLiteral("afterclose")), 0);
+    QVERIFY2(peer->pending(QStringLiteral("afterclose")) <= allowed, qPrintable(witnessedHistory()));
 }
 
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
