@@ -12,6 +12,7 @@
 #include "reportcfg/PreviewWait.h"
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportCfg.h"
+#include "reportcfg/NReportHeadEdit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -181,3 +183,17 @@ inline std::unique_ptr<NReportCfg> shownPrintPage(char category = 'A')
         QTest::qFail("the miniature was not built", __FILE__, __LINE__);
     return page;
 }
+
+// The head editor in the dialog the print page gives it, shown.
+struct ShownHeadEditor {
+    NDialog dialog{nullptr};
+    NReportHeadEdit *editor = nullptr;
+    QTextEdit *box = nullptr;
+    ShownHeadEditor()
+    {
+        editor = new NReportHeadEdit(0, &dialog);
+        dialog.setContent(editor, QStringLiteral("x"));
+        dialog.show();
+        box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    }
+};

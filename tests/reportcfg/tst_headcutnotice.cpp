@@ -78,18 +78,11 @@ private:
     // The head editor in the dialog the print page gives it, shown and
     // polished with the station's style sheet; every notice is read and
     // closed.
-    struct OpenEditor {
-        NDialog dialog{nullptr};
-        NReportHeadEdit *editor = nullptr;
-        QTextEdit *box = nullptr;
+    struct OpenEditor : ShownHeadEditor {
         QTimer watcher;
         QStringList notices;
         OpenEditor()
         {
-            editor = new NReportHeadEdit(0, &dialog);
-            dialog.setContent(editor, QStringLiteral("x"));
-            dialog.show();
-            box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
             box->setFocus();
             readNotices(watcher, notices);
         }

@@ -235,6 +235,19 @@ private:
     // Where a data folder is moved to.
     std::unique_ptr<QTemporaryDir> elsewhere;
 
+    // The head editor opened on the stored head, "Zq" typed after its text
+    // and saved.
+    static void typeAfterTheTextAndSave()
+    {
+        ShownHeadEditor shown;
+        QVERIFY(previewSettles(shown.editor));
+        shown.box->setFocus();
+        QTest::keyClick(shown.box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(shown.box, QStringLiteral("Zq"));
+        click(shown.editor, "btnSave");
+        QCOMPARE(shown.dialog.result(), int(QDialog::Accepted));
+    }
+
     // What the station wrote before its data folder moved.
     struct Moved {
         QString oldHome, oldConfig;
@@ -1118,18 +1131,9 @@ private slots:
         QVERIFY(QFile::link(settings, config));
         QVERIFY(QFileInfo(config).isSymLink());
         PictureCache::clear();
-        {
-            NDialog dialog(nullptr);
-            auto *editor = new NReportHeadEdit(0, &dialog);
-            dialog.setContent(editor, QStringLiteral("x"));
-            dialog.show();
-            QVERIFY(previewSettles(editor));
-            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(box, QStringLiteral("Zq"));
-            click(editor, "btnSave");
-        }
+        typeAfterTheTextAndSave();
+        if (QTest::currentTestFailed())
+            return;
         SettingsFile ini(categoryIniPath('A'));
         const QString stored = ini.value(QStringLiteral("Report_Head/Text")).toString();
         QVERIFY(stored.contains(QStringLiteral("Zq")));
@@ -1181,19 +1185,9 @@ private slots:
         ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
                                 QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\"></p>")
                                     .arg(throughTarget, notOwn));
-        {
-            NDialog dialog(nullptr);
-            auto *editor = new NReportHeadEdit(0, &dialog);
-            dialog.setContent(editor, QStringLiteral("x"));
-            dialog.show();
-            QVERIFY(previewSettles(editor));
-            auto *box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(box, QStringLiteral("Zq"));
-            click(editor, "btnSave");
-            QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        }
+        typeAfterTheTextAndSave();
+        if (QTest::currentTestFailed())
+            return;
         const QString stored = [] {
             SettingsFile ini(categoryIniPath('A'));
             return ini.value(QStringLiteral("Report_Head/Text")).toString();

@@ -94,19 +94,9 @@ QString storedHead()
     return ini.value(QStringLiteral("Report_Head/Text")).toString();
 }
 
-// The head editor in the dialog the print page gives it.
-struct OpenEditor {
-    NDialog dialog{nullptr};
-    NReportHeadEdit *editor = nullptr;
-    QTextEdit *box = nullptr;
-    OpenEditor()
-    {
-        editor = new NReportHeadEdit(0, &dialog);
-        dialog.setContent(editor, QStringLiteral("x"));
-        dialog.show();
-        box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-        box->setFocus();
-    }
+// The head editor in the dialog the print page gives it, its box focused.
+struct OpenEditor : ShownHeadEditor {
+    OpenEditor() { box->setFocus(); }
     // One step of the operator: "end" (Ctrl+End), "at:N" (the cursor to
     // place N), "bold" (the bold button), "type:…", "html:…" or "plain:…"
     // (Ctrl+V of a copied rich or plain text).

@@ -482,18 +482,11 @@ private:
     }
 
     // The editor in its dialog, shown, with notices closed and kept.
-    struct OpenEditor {
-        NDialog dialog{nullptr};
-        NReportHeadEdit *editor = nullptr;
-        QTextEdit *box = nullptr;
+    struct OpenEditor : ShownHeadEditor {
         QTimer closer;
         QStringList notices;
         OpenEditor()
         {
-            editor = new NReportHeadEdit(0, &dialog);
-            dialog.setContent(editor, QStringLiteral("x"));
-            dialog.show();
-            box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
             closeNoticesAsTheyShow(&closer, &notices);
             rebuildPreviewAfterNotices(editor);
         }
