@@ -28,13 +28,12 @@ QString fileToRead(const QString &stored)
 {
     if (!QDir::isAbsolutePath(stored) || AppGlobals::configDir.isEmpty() || !isGone(stored))
         return stored;
-    // Every data folder (TONVELA_HOME or the program's folder) names its
-    // configuration folder alike: the current one's name tells.
-    const QFileInfo info(QDir::cleanPath(stored));
-    if (!isCopyName(info.fileName())
-        || info.dir().dirName() != QDir(AppGlobals::configDir).dirName())
+    // The folder it was named in tells nothing: a linked configuration
+    // folder's copies were once named in the folder the link leads to.
+    const QString fileName = QFileInfo(QDir::cleanPath(stored)).fileName();
+    if (!isCopyName(fileName))
         return stored;
-    const QString current = QDir(AppGlobals::configDir).filePath(info.fileName());
+    const QString current = QDir(AppGlobals::configDir).filePath(fileName);
     return isGone(current) ? stored : current;
 }
 

@@ -22,8 +22,9 @@ namespace {
 // Part of every key: a new checking program or Qt checks every head again.
 // 2: the whole text is judged (a NUL no longer ends it), with its pictures
 // read as the station reads them; 3: the station's copies named in a moved
-// data folder are read from the current one.
-const char CheckVersion[] = "head check 3";
+// data folder are read from the current one; 4: so are those named in any
+// other folder (the one a linked configuration folder led to).
+const char CheckVersion[] = "head check 4";
 
 QString &programOverride()
 {

@@ -24,6 +24,7 @@
 #include "nControls/NTimedDialog.h"
 #include "reportcfg/NReportHeadEdit.h"
 #include "reports/HeadCheck.h"
+#include "reports/HeadVerdicts.h"
 #include "reports/NReport.h"
 #include "reports/NReportHead.h"
 
@@ -329,6 +330,132 @@ private:
         for (const QString &name : {moved->logo, moved->picture, moved->textPicture})
             QVERIFY2(PictureCopies::isCopyName(name), qPrintable(name));
         QVERIFY(moved->text.contains(QDir(moved->oldConfig).filePath(moved->textPicture)));
+    }
+
+    // A data folder whose configuration folder is a relative link to a
+    // folder beside it (config -> ../store/cfgstore), the station started on
+    // it.
+    struct LinkedStore {
+        QString site, home, store;
+        QString logo, picture, textPicture; // the paths the head names
+        QString text;                       // the stored head text
+    };
+    void linkStore(LinkedStore *linked)
+    {
+        elsewhere = std::make_unique<QTemporaryDir>();
+        linked->site = QDir(elsewhere->path()).filePath(QStringLiteral("site"));
+        linked->home = QDir(linked->site).filePath(QStringLiteral("home"));
+        linked->store = QDir(linked->site).filePath(QStringLiteral("store/cfgstore"));
+        QVERIFY(QDir().mkpath(QFileInfo(linked->store).path()));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"),
+                                   {QStringLiteral("-a"), station->home.path(), linked->home}),
+                 0);
+        QVERIFY(
+            QDir().rename(QDir(linked->home).filePath(QStringLiteral("config")), linked->store));
+        QVERIFY(QFile::link(QStringLiteral("../store/cfgstore"),
+                            QDir(linked->home).filePath(QStringLiteral("config"))));
+        qputenv("TONVELA_HOME", QFile::encodeName(linked->home));
+        initAppPaths();
+        PictureCache::clear();
+    }
+
+    // That data folder with a head in mode 5 that names its logo, its
+    // picture and its text's picture by the station's copies in the folder
+    // the link leads to, as Saves once stored them.
+    void makeLinkedStore(LinkedStore *linked)
+    {
+        linkStore(linked);
+        if (QTest::currentTestFailed())
+            return;
+        const QDir store(linked->store);
+        linked->logo = store.filePath(newUuidText() + QStringLiteral(".png"));
+        linked->picture = store.filePath(newUuidText() + QStringLiteral(".png"));
+        linked->textPicture = store.filePath(newUuidText() + QStringLiteral(".png"));
+        QVERIFY(HostilePictures::writeSolid(linked->logo, 300, 300, LogoColour));
+        QVERIFY(HostilePictures::writeSolid(linked->picture, 900, 300, PictureColour));
+        QVERIFY(HostilePictures::writeSolid(linked->textPicture, 60, 60, TextPictureColour));
+        linked->text =
+            QStringLiteral("<p>听力中心<img src=\"%1\">检查报告</p>").arg(linked->textPicture);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 5);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), linked->logo);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_FileName"),
+                                linked->picture);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), linked->text);
+    }
+
+    // The data folder and its store moved together (renamed as one): the
+    // link still leads to the store, every path the head names is gone.
+    void moveLinkedStore(const LinkedStore &linked)
+    {
+        const QString moved = QDir(elsewhere->path()).filePath(QStringLiteral("site-moved"));
+        QVERIFY(QDir().rename(linked.site, moved));
+        qputenv("TONVELA_HOME", QFile::encodeName(QDir(moved).filePath(QStringLiteral("home"))));
+        initAppPaths();
+        PictureCache::clear();
+        QVERIFY(QFileInfo(QDir::cleanPath(AppGlobals::configDir)).isSymLink());
+        for (const QString &named : {linked.logo, linked.picture, linked.textPicture})
+            QVERIFY2(!QFileInfo::exists(named), qPrintable(named));
+    }
+
+    // The head editor opened on the stored head and saved, untouched or
+    // with "Zq" typed after its text.
+    static void saveInEditor(bool changed)
+    {
+        if (changed) {
+            typeAfterTheTextAndSave();
+            return;
+        }
+        ShownHeadEditor shown;
+        QVERIFY(previewSettles(shown.editor));
+        click(shown.editor, "btnSave");
+        QCOMPARE(shown.dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The checking program, asked of a text no verdict is known for, opens
+    // and reads the picture file the station draws for it.
+    static void checkReads(const QString &html, const QString &picture)
+    {
+        HeadCheck::forgetRun();
+        QFile::remove(HeadVerdicts::filePath());
+        const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(inotify >= 0);
+        const auto closeWatch = qScopeGuard([inotify] { ::close(inotify); });
+        QVERIFY(::inotify_add_watch(inotify, QFile::encodeName(picture).constData(),
+                                    IN_OPEN | IN_ACCESS) >= 0);
+        const int started = HeadCheck::checksStarted();
+        QCOMPARE(HeadCheck::verdictOf(html, NReportHead::textFont(), NReportHead::textWidths()),
+                 HeadCheck::Verdict::Rich);
+        QCOMPARE(HeadCheck::checksStarted(), started + 1);
+        const quint32 seen = eventsSeen(inotify);
+        QVERIFY2((seen & IN_OPEN) && (seen & IN_ACCESS),
+                 qPrintable(QStringLiteral("the check left %1 unread (events %2)")
+                                .arg(picture, QString::number(seen, 16))));
+    }
+
+    // The pure-tone report's head as the page draws it, kept as name.png.
+    static QImage reportHead(const QString &name)
+    {
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), samplePureToneTest());
+        auto *head = page.findChild<NReportHead *>();
+        if (!head)
+            return QImage();
+        const QImage shown =
+            page.grab(QRect(0, 0, NReport::PageWidth, head->headHeight())).toImage();
+        shown.save(QDir(testOutputDir()).filePath(name + QStringLiteral(".png")));
+        return shown;
+    }
+
+    // The head editor's miniature of the stored head, and its text box.
+    static void editorShows(const QString &name, QImage *miniature, QImage *box)
+    {
+        ShownHeadEditor shown;
+        QVERIFY(previewSettles(shown.editor));
+        auto *frame = shown.editor->findChild<QWidget *>(QStringLiteral("frameHead"));
+        QVERIFY(frame);
+        *miniature = shown.editor->grab(frame->geometry()).toImage();
+        *box = shown.box->grab().toImage();
+        miniature->save(QDir(testOutputDir()).filePath(name + QStringLiteral(".png")));
     }
 
 private slots:
@@ -905,8 +1032,8 @@ private slots:
 
     // A stored picture path is read as it stands while anything is in its
     // place; gone, it is read from the current configuration folder only
-    // when it names a copy the station made (its name form, in a folder
-    // named as the station names its configuration folder).
+    // when it names a copy the station made (its name form), whatever the
+    // folder it is named in.
     void storedPathIsFollowedOnlyForTheStationsOwnCopies_data()
     {
         QTest::addColumn<QString>("stored"); // under the old home, unless relative
@@ -921,17 +1048,35 @@ private slots:
         QTest::newRow("own copy, in neither folder") << copy << "" << "" << false;
         QTest::newRow("own copy, stored path there") << copy << "file" << "file" << false;
         QTest::newRow("own copy, a dangling link at the stored path") << copy << "link" << "file" << false;
-        QTest::newRow("copy name outside a configuration folder")
-            << "pictures/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
-        QTest::newRow("copy name in a folder named Config")
-            << "Config/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
+        QTest::newRow("own copy outside a configuration folder")
+            << "pictures/0123456789abcdef0123456789abcdef.png"
+            << ""
+            << "file" << true;
+        QTest::newRow("own copy where a linked configuration folder led")
+            << "store/cfgstore/0123456789abcdef0123456789abcdef.png"
+            << ""
+            << "file" << true;
+        QTest::newRow("own copy in a folder named Config")
+            << "Config/0123456789abcdef0123456789abcdef.png"
+            << ""
+            << "file" << true;
         QTest::newRow("name not in the copy form") << "config/logo-mine.png" << "" << "file" << false;
+        QTest::newRow("name not in the copy form where a linked configuration folder led")
+            << "store/cfgstore/logo-mine.png"
+            << ""
+            << "file" << false;
         QTest::newRow("31 digits") << "config/0123456789abcdef0123456789abcde.png" << "" << "file" << false;
         QTest::newRow("33 digits") << "config/0123456789abcdef0123456789abcdef0.png" << "" << "file" << false;
-        QTest::newRow("copy name in a folder whose name begins with the configuration folder's")
-            << "config2/0123456789abcdef0123456789abcdef.png" << "" << "file" << false;
+        QTest::newRow("own copy in a folder whose name begins with the configuration folder's")
+            << "config2/0123456789abcdef0123456789abcdef.png"
+            << ""
+            << "file" << true;
         QTest::newRow("the copy's digits as a JPEG")
             << "config/0123456789abcdef0123456789abcdef.jpg" << "" << "file" << false;
+        QTest::newRow("the copy's digits as a JPEG in another folder")
+            << "pictures/0123456789abcdef0123456789abcdef.jpg"
+            << ""
+            << "file" << false;
         QTest::newRow("relative name") << "relative:" + copy << "" << "file" << false;
     }
     void storedPathIsFollowedOnlyForTheStationsOwnCopies()
@@ -1165,20 +1310,16 @@ private slots:
     // that the station did not make keeps the name the text gives it.
     void copyNamedThroughTheLinksTargetIsNamedInTheConfigurationFolder()
     {
-        elsewhere = std::make_unique<QTemporaryDir>();
-        const QDir site(QDir(elsewhere->path()).filePath(QStringLiteral("site")));
-        const QString home = site.filePath(QStringLiteral("home"));
-        const QString store = site.filePath(QStringLiteral("store/cfgstore"));
-        QVERIFY(QDir().mkpath(QFileInfo(store).path()));
-        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), station->home.path(), home}), 0);
-        QVERIFY(QDir().rename(QDir(home).filePath(QStringLiteral("config")), store));
-        QVERIFY(QFile::link(QStringLiteral("../store/cfgstore"), QDir(home).filePath(QStringLiteral("config"))));
-        qputenv("TONVELA_HOME", QFile::encodeName(home));
-        initAppPaths();
-        PictureCache::clear();
+        LinkedStore linked;
+        linkStore(&linked);
+        if (QTest::currentTestFailed())
+            return;
+        const QString home = linked.home;
+        const QString store = linked.store;
         const QString name = newUuidText() + QStringLiteral(".png");
         QVERIFY(HostilePictures::writeSolid(QDir(store).filePath(name), 60, 60, TextPictureColour));
         const QString throughTarget = QDir(store).filePath(name);
+        linked.textPicture = throughTarget;
         const QString notOwn = QDir(store).filePath(QStringLiteral("letterhead.png"));
         QVERIFY(HostilePictures::writeSolid(notOwn, 8, 8, OtherColour));
         ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 2);
@@ -1195,13 +1336,9 @@ private slots:
         QVERIFY(stored.contains(QStringLiteral("Zq")));
         const QStringList named = textPictures(stored);
 
-        // The data folder and its store moved together: the link still
-        // leads to the store, the old paths are gone.
-        const QString moved = QDir(elsewhere->path()).filePath(QStringLiteral("site-moved"));
-        QVERIFY(QDir().rename(site.path(), moved));
-        qputenv("TONVELA_HOME", QFile::encodeName(QDir(moved).filePath(QStringLiteral("home"))));
-        initAppPaths();
-        PictureCache::clear();
+        moveLinkedStore(linked);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::exists(QDir(AppGlobals::configDir).filePath(name)));
         NReport page('A', false, 0, nullptr);
         page.setReportData(sampleSubject(), samplePureToneTest());
@@ -1214,6 +1351,132 @@ private slots:
                                                   .arg(drawn)
                                                   .arg(named.join(QLatin1Char(' ')))));
         QCOMPARE(named, (QStringList{QDir(home).filePath(QStringLiteral("config/") + name), notOwn}));
+    }
+
+    // A data folder with a linked configuration folder whose head names its
+    // pictures through the folder the link leads to, moved together with
+    // that folder: the station's copies are found under the same names in
+    // the current configuration folder, with no Save, after an untouched
+    // Save (before or after the move) and after a changed one. The report
+    // and the editor's miniature draw the logo, the picture and the text's
+    // picture; the check reads the text's picture the station draws. An
+    // untouched Save stores the text as it was and every other byte as
+    // before but the renewed copies' names and the measured height; a
+    // changed Save names the text's copy in the configuration folder, as
+    // the station names its copies.
+    void linkedStoreCopiesAreFoundAfterAMove_data()
+    {
+        QTest::addColumn<QString>("save"); // empty: none
+        QTest::addColumn<bool>("beforeTheMove");
+        QTest::newRow("no Save") << QString() << false;
+        QTest::newRow("untouched Save before the move") << "untouched" << true;
+        QTest::newRow("untouched Save after the move") << "untouched" << false;
+        QTest::newRow("changed Save before the move") << "changed" << true;
+        QTest::newRow("changed Save after the move") << "changed" << false;
+    }
+    void linkedStoreCopiesAreFoundAfterAMove()
+    {
+        QFETCH(QString, save);
+        QFETCH(bool, beforeTheMove);
+        const bool changed = save == QLatin1String("changed");
+        LinkedStore linked;
+        makeLinkedStore(&linked);
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray before, after;
+        QString savedIn; // the configuration folder as the Save named it
+        const auto saveOnce = [&] {
+            before = fileBytes(categoryIniPath('A'));
+            savedIn = AppGlobals::configDir;
+            saveInEditor(changed);
+            after = fileBytes(categoryIniPath('A'));
+        };
+        if (!save.isEmpty() && beforeTheMove)
+            saveOnce();
+        if (QTest::currentTestFailed())
+            return;
+        moveLinkedStore(linked);
+        if (QTest::currentTestFailed())
+            return;
+        if (!save.isEmpty() && !beforeTheMove)
+            saveOnce();
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString name = QFileInfo(linked.textPicture).fileName();
+        const QString stored = [] {
+            SettingsFile ini(categoryIniPath('A'));
+            return ini.value(QStringLiteral("Report_Head/Text")).toString();
+        }();
+        if (save.isEmpty()) {
+            QCOMPARE(stored, linked.text);
+        } else if (!changed) {
+            QCOMPARE(stored, linked.text);
+            QCOMPARE(RenewedHeadKeys::linesWithoutThem(after),
+                     RenewedHeadKeys::linesWithoutThem(before));
+        } else {
+            QVERIFY(stored.contains(QStringLiteral("Zq")));
+            QCOMPARE(textPictures(stored), QStringList{QDir(savedIn).filePath(name)});
+        }
+
+        // The check first: the report and the editor then know its verdict.
+        checkReads(stored, QDir(AppGlobals::configDir).filePath(name));
+        if (QTest::currentTestFailed())
+            return;
+        const QString row = QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QLatin1Char(' '), QLatin1Char('_'));
+        const HeadShown onReport = headShown(reportHead(QStringLiteral("linked_store_") + row));
+        QVERIFY2(onReport.whole(1), QByteArray("report: " + onReport.text()).constData());
+        QImage miniature, box;
+        editorShows(QStringLiteral("linked_store_miniature_") + row, &miniature, &box);
+        if (QTest::currentTestFailed())
+            return;
+        const HeadShown inEditor = headShown(miniature);
+        QVERIFY2(inEditor.whole(0.3), QByteArray("miniature: " + inEditor.text()).constData());
+        QVERIFY(pixelsOf(box, TextPictureColour) >= 50 * 50);
+    }
+
+    // In the same moved data folder, names the station did not make are
+    // not looked for in the current configuration folder, though files of
+    // those names are there: the logo's placeholder is drawn and the text's
+    // picture left out, and the log names the stored paths. The station's
+    // own copy beside them is found.
+    void linkedStoreFollowsOnlyTheStationsOwnNames()
+    {
+        LinkedStore linked;
+        makeLinkedStore(&linked);
+        if (QTest::currentTestFailed())
+            return;
+        const QString logo = QDir(linked.store).filePath(QStringLiteral("my-logo.png"));
+        const QString letterhead = QDir(linked.store).filePath(QStringLiteral("letterhead.png"));
+        QVERIFY(HostilePictures::writeSolid(logo, 300, 300, OtherColour));
+        QVERIFY(HostilePictures::writeSolid(letterhead, 60, 60, OtherColour));
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Logo_FileName"), logo);
+        ReportStation::setValue('A', QStringLiteral("Report_Head/Text"),
+                                QStringLiteral("<p>听力中心<img src=\"%1\"><img src=\"%2\"></p>")
+                                    .arg(letterhead, linked.textPicture));
+        moveLinkedStore(linked);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &name :
+             {QStringLiteral("my-logo.png"), QStringLiteral("letterhead.png")})
+            QVERIFY(QFileInfo(QDir(AppGlobals::configDir).filePath(name)).isFile());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QStringLiteral("report logo picture %1 not used: not a regular file")
+                                 .arg(logo)
+                                 .toUtf8()
+                                 .constData());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QStringLiteral("head text picture %1 not used: not a regular file")
+                                 .arg(letterhead)
+                                 .toUtf8()
+                                 .constData());
+        const QImage shown = reportHead(QStringLiteral("linked_store_not_own"));
+        const HeadShown drawn = headShown(shown);
+        QCOMPARE(pixelsOf(shown, OtherColour), 0);
+        QCOMPARE(drawn.logo, 0);
+        QVERIFY2(drawn.picture >= 600 * 150 && drawn.textPicture >= 50 * 50,
+                 drawn.text().constData());
     }
 
     // A data folder copied with the old one still there: the stored paths
@@ -1254,15 +1517,18 @@ private slots:
     // In a moved data folder a stored name the station did not make is not
     // looked for in the current configuration folder: its placeholder is
     // drawn, the log names the stored path, and Save leaves the file of that
-    // name alone. The station's own copy is found, and replaced at Save.
+    // name alone. The station's own copy is found, in whatever folder it was
+    // named, and replaced at Save.
     void onlyTheStationsOwnCopiesAreFollowed_data()
     {
         QTest::addColumn<QString>("stored"); // under the old home
         QTest::addColumn<bool>("followed");
         QTest::newRow("own copy") << "config/0123456789abcdef0123456789abcdef.png" << true;
         QTest::newRow("name not in the copy form") << "config/my-logo.png" << false;
-        QTest::newRow("copy name outside a configuration folder")
-            << "pictures/0123456789abcdef0123456789abcdef.png" << false;
+        QTest::newRow("own copy outside a configuration folder")
+            << "pictures/0123456789abcdef0123456789abcdef.png" << true;
+        QTest::newRow("name not in the copy form outside a configuration folder")
+            << "pictures/my-logo.png" << false;
     }
     void onlyTheStationsOwnCopiesAreFollowed()
     {

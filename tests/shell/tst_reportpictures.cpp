@@ -186,15 +186,36 @@ private slots:
     // removed (a backup put back on a new computer): the station started on
     // the copy exports a report that shows the logo, the picture and the
     // head text's picture it had copied beside its settings, where the
-    // grey placeholders would be without them.
+    // grey placeholders would be without them. Also where the configuration
+    // folder is a link to a folder beside it (config -> ../store/cfgstore)
+    // and the head names its copies through the folder the link leads to,
+    // the store copied along.
+    void movedDataFolderKeepsTheHeadPictures_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("configuration folder") << false;
+        QTest::newRow("linked configuration folder, copies named where it led") << true;
+    }
     void movedDataFolderKeepsTheHeadPictures()
     {
+        QFETCH(bool, linked);
         TonvelaRunner runner;
         const QDir top(runner.home());
-        const QString oldHome = top.filePath(QStringLiteral("station"));
-        const QString newHome = top.filePath(QStringLiteral("new-disk/station"));
+        // What is copied: the data folder, or the folder holding it and the
+        // store its configuration folder leads to.
+        const QString oldSite = top.filePath(QStringLiteral("site"));
+        const QString newSite = top.filePath(QStringLiteral("new-disk/site"));
+        const QString oldHome = QDir(oldSite).filePath(QStringLiteral("station"));
+        const QString newHome = QDir(newSite).filePath(QStringLiteral("station"));
         const QDir oldConfig(QDir(oldHome).filePath(QStringLiteral("config")));
-        QVERIFY(QDir().mkpath(oldConfig.path()));
+        // Where the station's copies are named.
+        const QDir named(linked ? QDir(oldSite).filePath(QStringLiteral("store/cfgstore"))
+                                : oldConfig.path());
+        QVERIFY(QDir().mkpath(named.path()));
+        if (linked) {
+            QVERIFY(QDir().mkpath(oldHome));
+            QVERIFY(QFile::link(QStringLiteral("../store/cfgstore"), oldConfig.path()));
+        }
         {
             SettingsFile system(oldConfig.filePath(QStringLiteral("system.ini")));
             system.setValue(QStringLiteral("Categroy/LastCategroy"), QStringLiteral("A"));
@@ -204,10 +225,11 @@ private slots:
         QCOMPARE(runner.run(), 0);
         QVERIFY(StationDatabase(oldHome).storeDoctorSubjectAndTest());
         // The head's pictures as the station copies them: PNGs named by 32
-        // hexadecimal digits in its configuration folder, named by path.
-        const QString logo = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
-        const QString picture = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
-        const QString textPicture = oldConfig.filePath(newUuidText() + QStringLiteral(".png"));
+        // hexadecimal digits in its configuration folder (or where its link
+        // leads), named by path.
+        const QString logo = named.filePath(newUuidText() + QStringLiteral(".png"));
+        const QString picture = named.filePath(newUuidText() + QStringLiteral(".png"));
+        const QString textPicture = named.filePath(newUuidText() + QStringLiteral(".png"));
         QVERIFY(HostilePictures::writeSolid(logo, 300, 300, qRgb(220, 0, 0)));
         QVERIFY(HostilePictures::writeSolid(picture, 900, 300, qRgb(0, 160, 0)));
         QVERIFY(HostilePictures::writeSolid(textPicture, 80, 80, qRgb(0, 0, 220)));
@@ -221,8 +243,10 @@ private slots:
             QVERIFY(ini.flush());
         }
         QVERIFY(top.mkpath(QStringLiteral("new-disk")));
-        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), oldHome, newHome}), 0);
-        QVERIFY(QDir(oldHome).removeRecursively());
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), oldSite, newSite}),
+                 0);
+        QVERIFY(QDir(oldSite).removeRecursively());
+        QCOMPARE(QFileInfo(QDir(newHome).filePath(QStringLiteral("config"))).isSymLink(), linked);
 
         runner.setEnv(QStringLiteral("TONVELA_HOME"), newHome);
         runner.newOutput();
@@ -242,7 +266,9 @@ private slots:
                       QDir(runner.output()).filePath(QStringLiteral("report"))});
         QVERIFY(render.waitForFinished(60000));
         QCOMPARE(render.exitCode(), 0);
-        runner.keepOutput(QStringLiteral("report.png"), QStringLiteral("shell_moved_home_report.png"));
+        runner.keepOutput(QStringLiteral("report.png"),
+                          linked ? QStringLiteral("shell_moved_linked_home_report.png")
+                                 : QStringLiteral("shell_moved_home_report.png"));
         const QImage page(QDir(runner.output()).filePath(QStringLiteral("report.png")));
         QVERIFY(!page.isNull());
         // The head: the page's top quarter (the audiograms below draw red and
@@ -263,6 +289,8 @@ private slots:
         // The stored names stay as they were.
         SettingsFile ini(QDir(newHome).filePath(QStringLiteral("config/audiometer.ini")));
         QCOMPARE(ini.value(QStringLiteral("Report_Head/Logo_FileName")).toString(), logo);
+        QCOMPARE(ini.value(QStringLiteral("Report_Head/Pictrue_FileName")).toString(), picture);
+        QVERIFY(ini.value(QStringLiteral("Report_Head/Text")).toString().contains(textPicture));
     }
 };
 
