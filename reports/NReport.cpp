@@ -137,9 +137,13 @@ int NReport::chartRoom(int headLeast, int infoLeast) const
     return 0;
 }
 
-// The head, the subject block and the chart keep their room; the head text
-// and the diagnosis share what is left, each getting at least half of it
-// when it needs that much. A page whose parts fit is left as it is.
+// The head, the subject block and the chart keep their room. Beside a
+// one-line diagnosis the head keeps the lines of its text that fit with its
+// logo and picture at their size, as its editor shows and tells. Where the
+// diagnosis takes the head's room, the logo and the picture are drawn
+// smaller first; the kept text and the diagnosis then share what is left
+// beside the smallest ones, each getting at least half of it when it needs
+// that much. A page whose parts fit is left as it is.
 void NReport::fitParts(NReportInfoBase *info)
 {
     m_head->setHeightLimit(-1);
@@ -169,13 +173,16 @@ void NReport::fitParts(NReportInfoBase *info)
     if (headWhole + infoWhole <= room)
         return;
 
-    const int spare = qMax(0, room - infoLeast - headLeast);
-    const int headWants = headWhole - headLeast;
+    const int ownRoom = qMax(0, room - infoLeast);
+    const int headSmallest = m_head->leastHeight(0);
+    const int spare = qMax(0, ownRoom - headSmallest);
+    const int textWants = m_head->leastHeight(ownRoom) - headSmallest;
     const int infoWants = infoWhole - infoLeast;
-    const int headGets = qMin(headWants, qMax(spare / 2, spare - infoWants));
-    // Even without its text a head that leaves the chart no room draws its
-    // pictures smaller.
-    m_head->setHeightLimit(qMax(0, qMin(headLeast, room - infoLeast) + headGets));
+    const int textGets = qMin(textWants, qMax(spare / 2, spare - infoWants));
+    // The logo and the picture get what the text and the diagnosis leave;
+    // a head that leaves the chart no room even without its text draws them
+    // smaller, too.
+    m_head->setHeightLimit(qMax(headSmallest + textGets, room - infoWhole), ownRoom);
     fitResultLines(info, room - m_head->headHeight());
 }
 
