@@ -75,15 +75,18 @@ int storedHeight()
 QString cutNotice(const QString &language, int kept, bool diagnosed = true)
 {
     if (language == QLatin1String("en"))
-        return diagnosed ? QStringLiteral("The header text is too long; only its first %1 characters "
-                                          "are kept, and fewer where the diagnosis runs to more "
-                                          "than one line")
-                               .arg(kept)
-                         : QStringLiteral("The header text is too long; only its first %1 characters "
-                                          "were kept")
-                               .arg(kept);
-    return diagnosed ? QStringLiteral("表头文字过长，只保留了前%1个字；诊断超过一行时，保留的字可能更少").arg(kept)
-                     : QStringLiteral("表头文字过长，只保留了前%1个字").arg(kept);
+        return diagnosed
+                   ? QStringLiteral("The header text is too long; only its first %1 characters "
+                                    "are kept, and fewer where the diagnosis runs to more "
+                                    "than one line")
+                         .arg(kept)
+                   : QStringLiteral("The header text is too long; only its first %1 characters "
+                                    "were kept")
+                         .arg(kept);
+    return diagnosed
+               ? QStringLiteral("表头文字过长，只保留了前%1个字；诊断超过一行时，保留的字可能更少")
+                     .arg(kept)
+               : QStringLiteral("表头文字过长，只保留了前%1个字").arg(kept);
 }
 
 // A notice as read from its dialog, which breaks a long line where it
@@ -159,8 +162,7 @@ private slots:
             << "zh" << QStringLiteral("检查科室") << 3 << 2 << cutNotice("zh", 11);
         QTest::newRow("English default texts: two lines, they fit") << "en" << QString() << 2 << 2 << QString();
         QTest::newRow("English, a third line typed: one line over")
-            << "en" << QStringLiteral("Audiology") << 3 << 2
-            << cutNotice("en", 26);
+            << "en" << QStringLiteral("Audiology") << 3 << 2 << cutNotice("en", 26);
     }
     void saveTellsWhatTheReportLeavesOff()
     {
@@ -252,16 +254,18 @@ private slots:
             return lines;
         };
         QTest::newRow("pure tone, mode 5, a line typed") << "zh" << 'A' << 0 << 5 << one << 11;
-        QTest::newRow("pure tone, mode 5, English") << "en" << 'A' << 0 << 5
-                                                    << QStringList{QStringLiteral("Audiology")} << 26;
-        QTest::newRow("pure tone, mode 3, three lines typed") << "zh" << 'A' << 0 << 3 << typedLines(3) << 11;
-        QTest::newRow("pure tone, mode 6, three lines typed") << "zh" << 'A' << 0 << 6 << typedLines(3) << 11;
-        QTest::newRow("pure tone, mode 2, six lines typed: no pictures") << "zh" << 'A' << 0 << 2
-                                                                          << typedLines(6) << 31;
-        QTest::newRow("noise deafness, mode 5, six lines typed") << "zh" << 'A' << 1 << 5
-                                                                 << typedLines(6) << 35;
-        QTest::newRow("otoacoustic emission, mode 5, three lines typed") << "zh" << 'C' << 0 << 5
-                                                                         << typedLines(3) << 17;
+        QTest::newRow("pure tone, mode 5, English")
+            << "en" << 'A' << 0 << 5 << QStringList{QStringLiteral("Audiology")} << 26;
+        QTest::newRow("pure tone, mode 3, three lines typed")
+            << "zh" << 'A' << 0 << 3 << typedLines(3) << 11;
+        QTest::newRow("pure tone, mode 6, three lines typed")
+            << "zh" << 'A' << 0 << 6 << typedLines(3) << 11;
+        QTest::newRow("pure tone, mode 2, six lines typed: no pictures")
+            << "zh" << 'A' << 0 << 2 << typedLines(6) << 31;
+        QTest::newRow("noise deafness, mode 5, six lines typed")
+            << "zh" << 'A' << 1 << 5 << typedLines(6) << 35;
+        QTest::newRow("otoacoustic emission, mode 5, three lines typed")
+            << "zh" << 'C' << 0 << 5 << typedLines(3) << 17;
     }
     void reportPrintsWhatTheSaveTold()
     {
@@ -288,16 +292,17 @@ private slots:
             open.save();
             QTRY_VERIFY(!open.notices.isEmpty());
             const QString told = open.notices.join(QString());
-            QVERIFY2(withoutSpaces(told).contains(withoutSpaces(cutNotice(language, kept, diagnosed))),
-                     qPrintable(told));
+            QVERIFY2(
+                withoutSpaces(told).contains(withoutSpaces(cutNotice(language, kept, diagnosed))),
+                qPrintable(told));
             if (!diagnosed)
                 QVERIFY2(!told.contains(QStringLiteral("诊断")), qPrintable(told));
         }
-        const QStringList lengths = diagnosed ? QStringList{QStringLiteral("1 line"), QStringLiteral("2 lines"),
-                                                            QStringLiteral("3 lines"),
-                                                            QStringLiteral("80 characters"),
-                                                            QStringLiteral("8 lines")}
-                                              : QStringList{QStringLiteral("none")};
+        const QStringList lengths =
+            diagnosed ? QStringList{QStringLiteral("1 line"), QStringLiteral("2 lines"),
+                                    QStringLiteral("3 lines"), QStringLiteral("80 characters"),
+                                    QStringLiteral("8 lines")}
+                      : QStringList{QStringLiteral("none")};
         const NReportHead alone(category, reportIndex);
         int footBesideOneLine = 0, printedBesideOneLine = 0;
         for (const QString &length : lengths) {
@@ -334,12 +339,13 @@ private slots:
                 QVERIFY2(printed >= kept, numbers.constData());
                 QVERIFY2(inkBands(text).size() == linesPrinted, numbers.constData());
                 page.grab(QRect(0, 0, NReport::PageWidth, page.headGeometry().bottom() + 1))
-                    .save(QDir(testOutputDir())
-                              .filePath(QStringLiteral("head_cut_notice_printed_%1_%2_mode%3_%4.png")
-                                            .arg(QLatin1Char(category))
-                                            .arg(reportIndex)
-                                            .arg(mode)
-                                            .arg(language)));
+                    .save(
+                        QDir(testOutputDir())
+                            .filePath(QStringLiteral("head_cut_notice_printed_%1_%2_mode%3_%4.png")
+                                          .arg(QLatin1Char(category))
+                                          .arg(reportIndex)
+                                          .arg(mode)
+                                          .arg(language)));
             } else if (mode != 2 && length != QLatin1String("8 lines")) {
                 QVERIFY2(printed == printedBesideOneLine, numbers.constData());
                 QVERIFY2(smaller == (page.infoGeometry().height() > footBesideOneLine),

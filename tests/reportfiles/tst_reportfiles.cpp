@@ -10,8 +10,8 @@
 #include "transfer/ReportFiles.h"
 
 #include <QBuffer>
-#include <QPainterPath>
 #include <QImageReader>
+#include <QPainterPath>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -472,34 +472,38 @@ void TestReportFiles::headTextIsWholeInThePdf()
     QVERIFY(saveReportFile(sampleSubject(), test, path));
     const QString prefix = out.filePath(QStringLiteral("head-%1-%2").arg(language).arg(mode));
     int exitCode = -1;
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("127"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                         path, prefix},
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("127"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), path, prefix},
             &exitCode);
     QCOMPARE(exitCode, 0);
     const QImage pdf(prefix + QStringLiteral(".png"));
     // A4 at 127 dpi is 1050 x 1485.0 pixels; poppler rounds the height up.
     QCOMPARE(pdf.width(), NReport::PageWidth);
-    QVERIFY2(qAbs(pdf.height() - NReport::PageHeight) <= 1, qPrintable(QString::number(pdf.height())));
-    QVERIFY(pdf.save(QDir(testOutputDir())
-                         .filePath(QStringLiteral("report-pdf-head-mode%1-%2.png").arg(mode).arg(language))));
+    QVERIFY2(qAbs(pdf.height() - NReport::PageHeight) <= 1,
+             qPrintable(QString::number(pdf.height())));
+    QVERIFY(pdf.save(
+        QDir(testOutputDir())
+            .filePath(QStringLiteral("report-pdf-head-mode%1-%2.png").arg(mode).arg(language))));
 
+    // Where the page places the head's text box, the lines the head draws
+    // alone with its whole text.
     NReport page('A', false, 0, nullptr);
     page.setReportData(sampleSubject(), test);
     NReportHead alone('A', 0);
     const QTextEdit *box = page.head()->textEdit();
-    QVERIFY(!page.head()->textCut());
-    QVERIFY(!page.infoBlock()->resultCut());
     if (mode == 1) {
         QVERIFY(!box->isVisibleTo(page.head()));
         QVERIFY(hasInk(pdf, page.headGeometry()));
-        return;
+    } else {
+        const int lines = inkBands(alone.grab(alone.textEdit()->geometry()).toImage());
+        QVERIFY(lines >= 2);
+        const QRect shown(box->mapTo(&page, QPoint(0, 0)), box->size());
+        QCOMPARE(inkBands(pdf.copy(shown)), lines);
+        QCOMPARE(inkBands(page.grab(shown).toImage()), lines);
     }
-    const int lines = inkBands(alone.grab(alone.textEdit()->geometry()).toImage());
-    QVERIFY(lines >= 2);
-    const QRect shown(box->mapTo(&page, QPoint(0, 0)), box->size());
-    QCOMPARE(inkBands(pdf.copy(shown)), lines);
-    QCOMPARE(inkBands(page.grab(shown).toImage()), lines);
+    QVERIFY(!page.head()->textCut());
+    QVERIFY(!page.infoBlock()->resultCut());
 }
 
 QTEST_MAIN(TestReportFiles)

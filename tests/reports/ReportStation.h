@@ -174,7 +174,8 @@ inline QString sampleDiagnosis(const QString &length, const QString &language)
         const QString sentence =
             english ? QStringLiteral("Bilateral high-frequency sensorineural hearing loss; "
                                      "hearing aids are advised. ")
-                    : QStringLiteral("双耳高频感音神经性听力下降，言语识别尚可，建议佩戴助听器并定期复查。");
+                    : QStringLiteral(
+                          "双耳高频感音神经性听力下降，言语识别尚可，建议佩戴助听器并定期复查。");
         return sentence.repeated(4).left(80);
     }
     QStringList lines;

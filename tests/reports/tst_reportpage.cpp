@@ -227,7 +227,6 @@ bool footTextsEndByTheRule(const NReportInfoBase *info)
     return info->textPath()->intersected(beyond).isEmpty();
 }
 
-
 // The bands of ink a picture shows, top to bottom: each a line of text, as
 // the eye sees it.
 int inkBands(const QImage &image)
@@ -1137,7 +1136,8 @@ void TestReportPage::headTextStaysWholeBesideAShortDiagnosis()
     page.setReportData(sampleSubject(), test);
     const QImage image = grabPage(page);
     if (diagnosis == QLatin1String("3 lines") || diagnosis == QLatin1String("none"))
-        savePicture(image, QStringLiteral("report-head-mode%1-%2-%3.png").arg(mode).arg(kind, language));
+        savePicture(image,
+                    QStringLiteral("report-head-mode%1-%2-%3.png").arg(mode).arg(kind, language));
 
     const NReportHead *head = page.head();
     const QRect headRect = page.headGeometry(), chart = page.chartGeometry(),
@@ -1278,7 +1278,8 @@ void TestReportPage::headTextGivesWayOnlyAfterItsPictures()
     int keptBesideOneLine = -1, lastKept = INT_MAX, lastPicture = INT_MAX;
     bool picturesFirst = false, textAfter = false;
     for (int lines = 1; lines <= 12; ++lines) {
-        test.diagnosis = sampleDiagnosis(QStringLiteral("%1 lines").arg(lines), QStringLiteral("zh"));
+        test.diagnosis =
+            sampleDiagnosis(QStringLiteral("%1 lines").arg(lines), QStringLiteral("zh"));
         NReport page('A', false, 0, nullptr);
         page.setReportData(sampleSubject(), test);
         const NReportHead *head = page.head();
@@ -1293,7 +1294,8 @@ void TestReportPage::headTextGivesWayOnlyAfterItsPictures()
                 .toUtf8();
         qInfo("%s", numbers.constData());
         QVERIFY2(headCutsNoLine(head), numbers.constData());
-        QVERIFY2(page.headGeometry().height() + page.infoGeometry().height() <= roomBesideTheChart(page),
+        QVERIFY2(page.headGeometry().height() + page.infoGeometry().height() <=
+                     roomBesideTheChart(page),
                  numbers.constData());
         if (lines == 1) {
             QVERIFY2(head->textCut() && picture == 60, numbers.constData());
@@ -1321,22 +1323,34 @@ void TestReportPage::fittingPageIsLaidOutAsBefore_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("diagnosis");
     QTest::addColumn<QString>("layout"); // as the station laid the page out before
-    QTest::newRow("pure tone, mode 5, one line") << "puretone" << "zh" << 5 << "1 line"
+    QTest::newRow("pure tone, mode 5, one line")
+        << "puretone"
+        << "zh" << 5 << "1 line"
         << QStringLiteral("head 0,0 1050x396 (20,93 210x210 | 250,20 780x210 | 250,250 780x126); "
                           "subject 0,396 1050x129; chart 0,525 1050x668; foot 0,1193 1050x292");
-    QTest::newRow("pure tone, mode 6, one line, English") << "puretone" << "en" << 6 << "1 line"
+    QTest::newRow("pure tone, mode 6, one line, English")
+        << "puretone"
+        << "en" << 6 << "1 line"
         << QStringLiteral("head 0,0 1050x396 (20,20 210x210 | 250,20 780x210 | 20,250 1010x126); "
                           "subject 0,396 1050x129; chart 0,525 1050x668; foot 0,1193 1050x292");
-    QTest::newRow("pure tone, mode 2, three lines") << "puretone" << "zh" << 2 << "3 lines"
+    QTest::newRow("pure tone, mode 2, three lines")
+        << "puretone"
+        << "zh" << 2 << "3 lines"
         << QStringLiteral("head 0,0 1050x166 (- | - | 20,20 1010x126); "
                           "subject 0,166 1050x129; chart 0,295 1050x802; foot 0,1097 1050x388");
-    QTest::newRow("pure tone, mode 4, 80 characters") << "puretone" << "zh" << 4 << "80 characters"
+    QTest::newRow("pure tone, mode 4, 80 characters")
+        << "puretone"
+        << "zh" << 4 << "80 characters"
         << QStringLiteral("head 0,0 1050x250 (20,20 210x210 | - | 230,62 780x126); "
                           "subject 0,250 1050x129; chart 0,379 1050x766; foot 0,1145 1050x340");
-    QTest::newRow("noise deafness, mode 5, three lines") << "onid" << "zh" << 5 << "3 lines"
+    QTest::newRow("noise deafness, mode 5, three lines")
+        << "onid"
+        << "zh" << 5 << "3 lines"
         << QStringLiteral("head 0,0 1050x405 (20,97 210x210 | 250,20 780x210 | 250,250 780x135); "
                           "subject 0,405 1050x129; chart 0,534 1050x535; foot 0,1069 1050x416");
-    QTest::newRow("otoacoustic emission, mode 6") << "oae" << "zh" << 6 << "none"
+    QTest::newRow("otoacoustic emission, mode 6")
+        << "oae"
+        << "zh" << 6 << "none"
         << QStringLiteral("head 0,0 1050x338 (20,20 210x210 | 250,20 780x210 | 20,250 1010x68); "
                           "subject 0,338 1050x129; chart 0,467 1050x804; foot 0,1271 1050x214");
 }
@@ -1361,10 +1375,10 @@ void TestReportPage::fittingPageIsLaidOutAsBefore()
     const auto rect = [](const QRect &r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    const QString laidOut = QStringLiteral("head %1 (%2); subject %3; chart %4; foot %5")
-                                .arg(rect(page.headGeometry()), headBoxes(page.head()),
-                                     rect(page.subjectGeometry()), rect(page.chartGeometry()),
-                                     rect(page.infoGeometry()));
+    const QString laidOut =
+        QStringLiteral("head %1 (%2); subject %3; chart %4; foot %5")
+            .arg(rect(page.headGeometry()), headBoxes(page.head()), rect(page.subjectGeometry()),
+                 rect(page.chartGeometry()), rect(page.infoGeometry()));
     QCOMPARE(laidOut, layout);
 }
 
