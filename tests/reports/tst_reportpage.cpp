@@ -116,18 +116,25 @@ QString longestDiagnosis()
     return text;
 }
 
-// Three pure-tone tests a noise-deafness evaluation grades: hearing worse
-// at the high frequencies (air and bone), ten days apart.
-QString threeOnidRecords()
+// Pure-tone tests a noise-deafness evaluation grades: hearing worse at the
+// high frequencies (air and bone), ten days apart, the latest first.
+QString onidRecords(int count)
 {
     const QString ear = QStringLiteral(
         "0,2,40,1|0,4,40,1|0,6,40,1|0,7,60,1|0,8,55,1|0,9,60,1|1,2,35,1|1,4,35,1|1,6,35,1|"
         "1,7,55,1|1,8,50,1|1,9,55,1");
     QStringList records;
-    for (const char *date : {"2023-12-01", "2023-11-20", "2023-11-10"})
-        records << QStringLiteral("A7Q230000|%1 09:30|0|25|1|纯音测试)(").arg(date) + ear
-                       + QStringLiteral(")(") + ear;
+    const QDate latest(2023, 12, 1);
+    for (int i = 0; i < count; ++i)
+        records << QStringLiteral("A7Q230000|%1 09:30|0|25|1|纯音测试)(")
+                           .arg(latest.addDays(-10 * i).toString(QStringLiteral("yyyy-MM-dd")))
+                       + ear + QStringLiteral(")(") + ear;
     return records.join(QStringLiteral("}{"));
+}
+
+QString threeOnidRecords()
+{
+    return onidRecords(3);
 }
 
 // A test of the kind whose chart takes the most room: a pure-tone audiogram
@@ -312,6 +319,8 @@ private slots:
     void headTextGivesWayOnlyAfterItsPictures();
     void fittingPageIsLaidOutAsBefore_data();
     void fittingPageIsLaidOutAsBefore();
+    void evaluationOfManyTestsKeepsWhatTheSaveTold_data();
+    void evaluationOfManyTestsKeepsWhatTheSaveTold();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -1380,6 +1389,86 @@ void TestReportPage::fittingPageIsLaidOutAsBefore()
             .arg(rect(page.headGeometry()), headBoxes(page.head()), rect(page.subjectGeometry()),
                  rect(page.chartGeometry()), rect(page.infoGeometry()));
     QCOMPARE(laidOut, layout);
+}
+
+void TestReportPage::evaluationOfManyTestsKeepsWhatTheSaveTold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("records");
+    for (const char *language : {"zh", "en"})
+        for (int mode = 1; mode <= 6; ++mode)
+            for (int records : {3, 4, 5, 6, 8})
+                QTest::addRow("%s, mode %d, %d tests", language, mode, records)
+                    << language << mode << records;
+}
+
+// The head editor tells what a noise-deafness report keeps of the head's text
+// beside an evaluation of three tests, the fewest an evaluation takes. An
+// evaluation of more tests keeps its records as far as the page holds them
+// beside the head without its text; the head's logo and picture are drawn
+// smaller then, so that the text keeps at least what the editor told. The
+// default text of every mode is told whole.
+void TestReportPage::evaluationOfManyTestsKeepsWhatTheSaveTold()
+{
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    QFETCH(int, records);
+    ReportStation station(language);
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    ReportStation::setValue('A', headGroup(QStringLiteral("onid")) + QStringLiteral("/HeadMode"), mode);
+    TestInfo test = sampleOnidTest();
+    test.testData = onidRecords(records);
+    test.diagnosis = sampleDiagnosis(QStringLiteral("1 line"), language);
+
+    NReportHead told('A', test.subType);
+    told.setHeightLimit(NReport::headRoom('A', test.subType));
+    NReportHead alone('A', test.subType);
+    NReport page('A', false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    if (records == 8)
+        savePicture(image, QStringLiteral("report-onid-8-tests-mode%1-%2.png").arg(mode).arg(language));
+
+    const NReportHead *head = page.head();
+    const auto *onid = static_cast<NONIDReportChart *>(page.chart());
+    const QByteArray numbers =
+        QStringLiteral("told %1 of %2 characters, kept %3; head %4 (%5), alone %6 (%7); "
+                       "chart %8 with %9 records hidden; foot %10")
+            .arg(told.keptTextChars())
+            .arg(alone.keptTextChars())
+            .arg(head->keptTextChars())
+            .arg(page.headGeometry().height())
+            .arg(headBoxes(head))
+            .arg(alone.headHeight())
+            .arg(headBoxes(&alone))
+            .arg(page.chartGeometry().height())
+            .arg(onid->hiddenTableCount())
+            .arg(page.infoGeometry().height())
+            .toUtf8();
+    qInfo("%s", numbers.constData());
+
+    QVERIFY2(!told.textCut(), numbers.constData());
+    QVERIFY2(head->keptTextChars() >= told.keptTextChars(), numbers.constData());
+    QVERIFY2(!page.infoBlock()->resultCut(), numbers.constData());
+    if (mode != 1) {
+        const QImage aloneDrawn =
+            alone.grab(QRect(0, 0, NReport::PageWidth, alone.headHeight())).toImage();
+        const int lines = inkBands(aloneDrawn.copy(alone.textEdit()->geometry()));
+        QVERIFY2(inkBands(image.copy(head->textEdit()->geometry())) == lines, numbers.constData());
+    }
+    // The records keep the room they have beside the head without its text,
+    // the first and the combined result always, the others as far as the
+    // page holds them; only a head whose logo and picture cannot give the
+    // text its room (none in mode 2) takes it from the records.
+    const int headKept =
+        qMax(alone.heightWithoutText(), alone.leastHeight(NReport::headRoom('A', test.subType)));
+    const int beside = NReport::PageHeight - headKept - page.subjectGeometry().height()
+                       - page.infoGeometry().height();
+    int shown = 1;
+    while (shown < records && onid->heightFor(shown + 1) <= beside)
+        ++shown;
+    QCOMPARE(onid->hiddenTableCount(), records - shown);
 }
 
 QTEST_MAIN(TestReportPage)
