@@ -302,6 +302,16 @@ QString NReportHeadEdit::textCutNotice(int keptChars, bool formattingDropped)
     return notice.arg(keptChars);
 }
 
+// What a Save tells of a text whose last lines the report leaves off: what
+// a report beside a one-line diagnosis keeps, and that a longer diagnosis
+// can keep less. The OAE report has no diagnosis beside its head.
+QString NReportHeadEdit::savedTextCutNotice(int keptChars)
+{
+    if (AppGlobals::deviceCategory != 'A')
+        return textCutNotice(keptChars, false);
+    return tr("表头文字过长，只保留了前%1个字；诊断超过一行时，保留的字可能更少").arg(keptChars);
+}
+
 void NReportHeadEdit::showTextCut()
 {
     const QString notice = textCutNotice(NReportHead::KeptTextChars, m_formattingDropped);
@@ -450,7 +460,7 @@ void NReportHeadEdit::on_btnSave_clicked()
     // for, as the miniature shows, and the operator is told what it keeps.
     QStringList told{tr("保存成功")};
     if (saved && head->textCut())
-        told << textCutNotice(head->keptTextChars(), false);
+        told << savedTextCutNotice(head->keptTextChars());
     if (saved && !copied.unreadable.isEmpty())
         told << unreadablePicturesNotice(copied.unreadable);
     if (told.size() == 1) {

@@ -81,6 +81,7 @@ private:
     void applyCharFormat(const QTextCharFormat &format);
     QImage chooseImage(QString &path);
     static QString textCutNotice(int keptChars, bool formattingDropped);
+    static QString savedTextCutNotice(int keptChars);
     void showTextCut();
     QString keptOfPaste(const QString &paste, bool plain);
     void noticeTextCut();

@@ -120,7 +120,7 @@ void NReport::placeParts(NReportInfoBase *info)
 // The height the chart keeps: the audiograms or the OAE graphs with their
 // whole scale and table. The noise-deafness chart keeps every record's table
 // and the combined result as far as the page holds them beside the head
-// without its text and one diagnosis line; past that it hides the last
+// given as headLeast and one diagnosis line; past that it hides the last
 // records, as it does on any page, but always shows the first and the
 // combined result.
 int NReport::chartRoom(int headLeast, int infoLeast) const
@@ -137,9 +137,13 @@ int NReport::chartRoom(int headLeast, int infoLeast) const
     return 0;
 }
 
-// The head, the subject block and the chart keep their room; the head text
-// and the diagnosis share what is left, each getting at least half of it
-// when it needs that much. A page whose parts fit is left as it is.
+// The head, the subject block and the chart keep their room. Beside a
+// one-line diagnosis the head keeps the lines of its text that fit with its
+// logo and picture at their size, as its editor shows and tells. Where the
+// diagnosis takes the head's room, the logo and the picture are drawn
+// smaller first; the kept text and the diagnosis then share what is left
+// beside the smallest ones, each getting at least half of it when it needs
+// that much. A page whose parts fit is left as it is.
 void NReport::fitParts(NReportInfoBase *info)
 {
     m_head->setHeightLimit(-1);
@@ -165,17 +169,27 @@ void NReport::fitParts(NReportInfoBase *info)
     const int infoLeast = info->contentHeight();
     info->setResultLineLimit(-1);
     const int infoWhole = info->contentHeight();
-    const int room = PageHeight - subjectHeight - chartRoom(headLeast, infoLeast);
+    // The text the head editor tells of: what fits beside a one-line
+    // diagnosis and the fewest records an evaluation takes. The records of a
+    // longer evaluation take the room of the head's logo and picture, never
+    // of that text.
+    const int toldRoom = PageHeight - subjectHeight - toldChartRoom(headLeast, infoLeast) - infoLeast;
+    const int headKept = qMax(headLeast, qMin(headWhole, m_head->leastHeight(toldRoom)));
+    const int room = PageHeight - subjectHeight - chartRoom(headKept, infoLeast);
     if (headWhole + infoWhole <= room)
         return;
 
-    const int spare = qMax(0, room - infoLeast - headLeast);
-    const int headWants = headWhole - headLeast;
+    const int ownRoom = qMax(0, room - infoLeast);
+    const int textRoom = qMax(ownRoom, toldRoom);
+    const int headSmallest = m_head->leastHeight(0);
+    const int spare = qMax(0, ownRoom - headSmallest);
+    const int textWants = m_head->leastHeight(textRoom) - headSmallest;
     const int infoWants = infoWhole - infoLeast;
-    const int headGets = qMin(headWants, qMax(spare / 2, spare - infoWants));
-    // Even without its text a head that leaves the chart no room draws its
-    // pictures smaller.
-    m_head->setHeightLimit(qMax(0, qMin(headLeast, room - infoLeast) + headGets));
+    const int textGets = qMin(textWants, qMax(spare / 2, spare - infoWants));
+    // The logo and the picture get what the text and the diagnosis leave;
+    // a head that leaves the chart no room even without its text draws them
+    // smaller, too.
+    m_head->setHeightLimit(qMax(headSmallest + textGets, room - infoWhole), textRoom);
     fitResultLines(info, room - m_head->headHeight());
 }
 
@@ -270,12 +284,17 @@ int NReport::headRoom(char category, int subType)
         return -1;
     info->setResultLineLimit(1);
     const int infoLeast = info->contentHeight();
-    int chart = page.chartRoom(page.m_head->heightWithoutText(), infoLeast);
-    // The sample evaluation holds more tests than most: the room is that of
-    // three, the fewest an evaluation takes.
-    if (page.m_onidChart)
-        chart = qMin(chart, page.m_onidChart->heightFor(EvaluatedTests));
+    const int chart = page.toldChartRoom(page.m_head->heightWithoutText(), infoLeast);
     return qMax(0, PageHeight - page.m_subject->heightToPrint() - chart - infoLeast);
+}
+
+// The chart's room as the head editor reckons the head's: the sample
+// evaluation holds more tests than most, so the room is that of three, the
+// fewest an evaluation takes.
+int NReport::toldChartRoom(int headLeast, int infoLeast) const
+{
+    const int chart = chartRoom(headLeast, infoLeast);
+    return m_onidChart ? qMin(chart, m_onidChart->heightFor(EvaluatedTests)) : chart;
 }
 
 QRect NReport::headGeometry() const

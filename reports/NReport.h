@@ -67,6 +67,7 @@ private:
     QFont m_footFontAsSet;
     bool m_footFontDrawnSmaller = false;
     int chartRoom(int headLeast, int infoLeast) const;
+    int toldChartRoom(int headLeast, int infoLeast) const;
     void placeParts(NReportInfoBase *info);
 
     NReportHead *m_head = nullptr;

@@ -570,11 +570,12 @@ int NReportHead::heightWithoutText() const
     return geometryFor(0).height;
 }
 
-void NReportHead::setHeightLimit(int limit)
+void NReportHead::setHeightLimit(int limit, int textLimit)
 {
-    if (limit == m_heightLimit)
+    if (limit == m_heightLimit && textLimit == m_textLimit)
         return;
     m_heightLimit = limit;
+    m_textLimit = textLimit;
     layoutHead();
 }
 
@@ -686,30 +687,70 @@ int NReportHead::keptTextChars() const
     return kept;
 }
 
-// Over its limit the text gives up its last lines; a head taller than the
-// limit even without them draws its logo and picture in smaller boxes.
-NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textShown) const
+// The height of the text's lines that fit whole in a room beside the logo
+// and the picture at their size: all of them, the first ones, or none where
+// the head is taller than the room even without its text.
+int NReportHead::keptTextHeight(int naturalText, int room) const
 {
-    Geometry g = geometryFor(naturalText);
-    *textShown = naturalText;
-    if (m_heightLimit < 0 || g.height <= m_heightLimit)
-        return g;
-    const int room = naturalText - (g.height - m_heightLimit);
-    *textShown = room > 0 ? wholeLinesHeight(room, naturalText) : 0;
-    g = geometryFor(*textShown);
-    if (g.height <= m_heightLimit)
-        return g;
-    // The largest box that fits: heights grow with it.
+    const int height = geometryFor(naturalText).height;
+    if (height <= room)
+        return naturalText;
+    const int textRoom = naturalText - (height - room);
+    const int kept = textRoom > 0 ? wholeLinesHeight(textRoom, naturalText) : 0;
+    return geometryFor(kept).height <= room ? kept : 0;
+}
+
+int NReportHead::leastHeight(int textLimit) const
+{
+    const int naturalText = textHeight();
+    const int kept = textLimit < 0 ? naturalText : keptTextHeight(naturalText, textLimit);
+    return geometryFor(kept, 1).height;
+}
+
+// The largest logo side and picture height that keep the head with a text
+// of this height within a height; the smallest boxes are as far as a head
+// gives way.
+int NReportHead::largestBox(int textHeight, int height) const
+{
+    // Heights grow with the boxes.
     int low = 1, high = qMax(BoxBase + m_logoWidthOffset, BoxBase + m_pictureHeightOffset);
     while (low < high) {
         const int mid = (low + high + 1) / 2;
-        if (geometryFor(0, mid).height <= m_heightLimit)
+        if (geometryFor(textHeight, mid).height <= height)
             low = mid;
         else
             high = mid - 1;
     }
-    // The smallest boxes are as far as a head gives way.
-    return geometryFor(0, low);
+    return low;
+}
+
+// Over its text limit the text gives up its last lines. Under the height
+// limit the logo and the picture are drawn smaller to keep the rest, and the
+// text gives up more lines only beside the smallest boxes; a head taller
+// than its limit even without its text draws them smaller too.
+NReportHead::Geometry NReportHead::limitedGeometry(int naturalText, int *textShown) const
+{
+    *textShown = naturalText;
+    const Geometry whole = geometryFor(naturalText);
+    if (m_heightLimit < 0 || whole.height <= m_heightLimit)
+        return whole;
+    int kept = keptTextHeight(naturalText, qMax(m_heightLimit, m_textLimit));
+    *textShown = kept;
+    const Geometry asSet = geometryFor(kept);
+    if (asSet.height <= m_heightLimit)
+        return asSet;
+    const int smallest = geometryFor(kept, 1).height;
+    if (smallest <= m_heightLimit)
+        return geometryFor(kept, largestBox(kept, m_heightLimit));
+    if (kept > 0) {
+        const int room = kept - (smallest - m_heightLimit);
+        kept = room > 0 ? wholeLinesHeight(room, naturalText) : 0;
+        *textShown = kept;
+    }
+    // What the lines given up leave under the limit goes to the page, not
+    // the pictures: they stay at their smallest, or as large as costs no
+    // height (a logo beside a taller text).
+    return geometryFor(kept, largestBox(kept, geometryFor(kept, 1).height));
 }
 
 void NReportHead::layoutHead()

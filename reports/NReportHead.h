@@ -58,9 +58,17 @@ public:
     int naturalHeight() const;
     int heightWithoutText() const;
     // The report page gives the head at most this height (below 0: no
-    // bound): the text keeps the lines that fit whole and loses the rest; a
-    // head taller even without its text draws its logo and picture smaller.
-    void setHeightLimit(int limit);
+    // bound): the text keeps the lines that fit whole beside the logo and
+    // the picture at their size and loses the rest; a head taller even
+    // without its text draws its logo and picture smaller. With a textLimit
+    // above the limit, the text keeps the lines that fit within textLimit,
+    // and the logo and the picture are drawn smaller to keep them: the text
+    // loses more only beside the smallest ones.
+    void setHeightLimit(int limit, int textLimit = -1);
+    // The least height of a head that keeps the lines of its text that fit
+    // within textLimit beside its logo and picture at their size: those
+    // lines beside the smallest logo and picture.
+    int leastHeight(int textLimit) const;
     bool textCut() const { return m_textCut; }
     // The characters of the text's lines the head draws whole (all of them
     // when its text is not cut), as the operator counts them: no line
@@ -118,6 +126,8 @@ private:
     // boxCap: the logo's side and the picture's height at most this.
     Geometry geometryFor(int textHeight, int boxCap = INT_MAX) const;
     Geometry limitedGeometry(int naturalText, int *textShown) const;
+    int keptTextHeight(int naturalText, int room) const;
+    int largestBox(int textHeight, int height) const;
     int textHeight() const;
     int textBoxWidth() const;
     int wholeLinesHeight(int room, int wholeHeight) const;
@@ -159,6 +169,7 @@ private:
     bool m_textSet = false; // a text set since the settings were read
     int m_headMode = 0;
     int m_heightLimit = -1;
+    int m_textLimit = -1;
     bool m_textCut = false;
     int m_textShown = 0; // the height of the text the head draws
 };

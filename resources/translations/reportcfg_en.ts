@@ -849,6 +849,11 @@
         <translation>The header text is too long; only its first %1 characters were kept, as plain text: its formatting and pictures were dropped</translation>
     </message>
     <message>
+        <location filename="../../reportcfg/NReportHeadEdit.cpp" line="312"/>
+        <source>表头文字过长，只保留了前%1个字；诊断超过一行时，保留的字可能更少</source>
+        <translation>The header text is too long; only its first %1 characters are kept, and fewer where the diagnosis runs to more than one line</translation>
+    </message>
+    <message>
         <location filename="../../reportcfg/NReportHeadEdit.cpp" line="270"/>
         <source>保存成功</source>
         <translation>Save Successfully</translation>

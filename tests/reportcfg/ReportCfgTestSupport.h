@@ -189,9 +189,9 @@ struct ShownHeadEditor {
     NDialog dialog{nullptr};
     NReportHeadEdit *editor = nullptr;
     QTextEdit *box = nullptr;
-    ShownHeadEditor()
+    explicit ShownHeadEditor(int reportIndex = 0)
     {
-        editor = new NReportHeadEdit(0, &dialog);
+        editor = new NReportHeadEdit(reportIndex, &dialog);
         dialog.setContent(editor, QStringLiteral("x"));
         dialog.show();
         box = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));

@@ -5,14 +5,16 @@
 #include "common/WholeFile.h"
 
 #include "reports/NReport.h"
+#include "reports/NReportHead.h"
 #include "reports/NReportInfoBase.h"
 #include "transfer/ReportFiles.h"
 
 #include <QBuffer>
-#include <QPainterPath>
 #include <QImageReader>
+#include <QPainterPath>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <numeric>
@@ -68,6 +70,22 @@ int outlineElements(const QStringList &texts)
     return path.elementCount();
 }
 
+// The bands of ink a picture shows, top to bottom: each a line of text, as
+// the eye sees it.
+int inkBands(const QImage &image)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+
 } // namespace
 
 class TestReportFiles : public QObject {
@@ -92,6 +110,8 @@ private slots:
     void linkAtTheTargetIsRefused();
     void footTextsStandWholeAndApart_data();
     void footTextsStandWholeAndApart();
+    void headTextIsWholeInThePdf_data();
+    void headTextIsWholeInThePdf();
 };
 
 void TestReportFiles::initTestCase()
@@ -423,6 +443,67 @@ void TestReportFiles::footTextsStandWholeAndApart()
                 QFAIL(qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
         }
     }
+}
+
+void TestReportFiles::headTextIsWholeInThePdf_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    for (const char *language : {"zh", "en"})
+        for (int mode = 1; mode <= 6; ++mode)
+            QTest::addRow("%s, mode %d", language, mode) << language << mode;
+}
+
+// Every head mode with its default text beside a diagnosis of three lines:
+// the PDF, read back by poppler at 127 dpi (the page's own 1050 x 1485
+// pixels on A4 without margins), shows every line of the head's text where
+// the page places its text box, beside the whole diagnosis.
+void TestReportFiles::headTextIsWholeInThePdf()
+{
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    ReportStation station(language);
+    for (const char *side : {"Left", "Right", "Top", "Bottom"})
+        ReportStation::setValue('A', QStringLiteral("Print/Margins_") + side, 0);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), mode);
+    TestInfo test = samplePureToneTest();
+    test.diagnosis = sampleDiagnosis(QStringLiteral("3 lines"), language);
+    const QString path = out.filePath(QStringLiteral("head-%1-%2.pdf").arg(language).arg(mode));
+    QVERIFY(saveReportFile(sampleSubject(), test, path));
+    const QString prefix = out.filePath(QStringLiteral("head-%1-%2").arg(language).arg(mode));
+    int exitCode = -1;
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("127"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), path, prefix},
+            &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QImage pdf(prefix + QStringLiteral(".png"));
+    // A4 at 127 dpi is 1050 x 1485.0 pixels; poppler rounds the height up.
+    QCOMPARE(pdf.width(), NReport::PageWidth);
+    QVERIFY2(qAbs(pdf.height() - NReport::PageHeight) <= 1,
+             qPrintable(QString::number(pdf.height())));
+    QVERIFY(pdf.save(
+        QDir(testOutputDir())
+            .filePath(QStringLiteral("report-pdf-head-mode%1-%2.png").arg(mode).arg(language))));
+
+    // Where the page places the head's text box, the lines the head draws
+    // alone with its whole text.
+    NReport page('A', false, 0, nullptr);
+    page.setReportData(sampleSubject(), test);
+    NReportHead alone('A', 0);
+    const QTextEdit *box = page.head()->textEdit();
+    if (mode == 1) {
+        QVERIFY(!box->isVisibleTo(page.head()));
+        QVERIFY(hasInk(pdf, page.headGeometry()));
+    } else {
+        const int lines = inkBands(alone.grab(alone.textEdit()->geometry()).toImage());
+        QVERIFY(lines >= 2);
+        const QRect shown(box->mapTo(&page, QPoint(0, 0)), box->size());
+        QCOMPARE(inkBands(pdf.copy(shown)), lines);
+        QCOMPARE(inkBands(page.grab(shown).toImage()), lines);
+    }
+    QVERIFY(!page.head()->textCut());
+    QVERIFY(!page.infoBlock()->resultCut());
 }
 
 QTEST_MAIN(TestReportFiles)

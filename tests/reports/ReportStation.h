@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -162,4 +163,25 @@ inline TestInfo sampleOaeTest()
     t.dataDesc = QStringLiteral("耳声发射测试——:TEOAE");
     t.subjectId = sampleSubject().subjectId;
     return t;
+}
+
+// A diagnosis of a given length in the page's language: "1 line", "2 lines"
+// and so on, short lines each; or "80 characters", one paragraph.
+inline QString sampleDiagnosis(const QString &length, const QString &language)
+{
+    const bool english = language == QLatin1String("en");
+    if (length == QLatin1String("80 characters")) {
+        const QString sentence =
+            english ? QStringLiteral("Bilateral high-frequency sensorineural hearing loss; "
+                                     "hearing aids are advised. ")
+                    : QStringLiteral(
+                          "双耳高频感音神经性听力下降，言语识别尚可，建议佩戴助听器并定期复查。");
+        return sentence.repeated(4).left(80);
+    }
+    QStringList lines;
+    const int count = length.section(QLatin1Char(' '), 0, 0).toInt();
+    for (int i = 1; i <= count; ++i)
+        lines << (english ? QStringLiteral("Line %1 of the diagnosis").arg(i)
+                          : QStringLiteral("第%1行诊断").arg(i));
+    return lines.join(QLatin1Char('\n'));
 }

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <climits>
+
 namespace {
 
 QImage grabPage(NReport &page)
@@ -114,18 +116,25 @@ QString longestDiagnosis()
     return text;
 }
 
-// Three pure-tone tests a noise-deafness evaluation grades: hearing worse
-// at the high frequencies (air and bone), ten days apart.
-QString threeOnidRecords()
+// Pure-tone tests a noise-deafness evaluation grades: hearing worse at the
+// high frequencies (air and bone), ten days apart, the latest first.
+QString onidRecords(int count)
 {
     const QString ear = QStringLiteral(
         "0,2,40,1|0,4,40,1|0,6,40,1|0,7,60,1|0,8,55,1|0,9,60,1|1,2,35,1|1,4,35,1|1,6,35,1|"
         "1,7,55,1|1,8,50,1|1,9,55,1");
     QStringList records;
-    for (const char *date : {"2023-12-01", "2023-11-20", "2023-11-10"})
-        records << QStringLiteral("A7Q230000|%1 09:30|0|25|1|纯音测试)(").arg(date) + ear
-                       + QStringLiteral(")(") + ear;
+    const QDate latest(2023, 12, 1);
+    for (int i = 0; i < count; ++i)
+        records << QStringLiteral("A7Q230000|%1 09:30|0|25|1|纯音测试)(")
+                           .arg(latest.addDays(-10 * i).toString(QStringLiteral("yyyy-MM-dd")))
+                       + ear + QStringLiteral(")(") + ear;
     return records.join(QStringLiteral("}{"));
+}
+
+QString threeOnidRecords()
+{
+    return onidRecords(3);
 }
 
 // A test of the kind whose chart takes the most room: a pure-tone audiogram
@@ -225,6 +234,52 @@ bool footTextsEndByTheRule(const NReportInfoBase *info)
     return info->textPath()->intersected(beyond).isEmpty();
 }
 
+// The bands of ink a picture shows, top to bottom: each a line of text, as
+// the eye sees it.
+int inkBands(const QImage &image)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+
+// The room a page leaves its head and its foot beside the subject block and
+// a whole chart (every record of a noise-deafness evaluation).
+int roomBesideTheChart(const NReport &page)
+{
+    int chart = 0;
+    if (page.pureToneChart())
+        chart = NPureToneTestChart::reportHeight();
+    else if (auto *onid = qobject_cast<NONIDReportChart *>(page.chart()))
+        chart = onid->heightFor(onid->recordTables().size());
+    else
+        chart = NOAEViewChart::leastReportHeight();
+    return NReport::PageHeight - page.subjectGeometry().height() - chart;
+}
+
+// The head's boxes as the page places them, and as the head lays itself
+// out alone from its settings.
+QString headBoxes(const NReportHead *head)
+{
+    QStringList boxes;
+    for (const QTextEdit *box : {head->logoEdit(), head->pictureEdit(), head->textEdit()}) {
+        const QRect r = box->geometry();
+        boxes << (box->isVisibleTo(head) ? QStringLiteral("%1,%2 %3x%4")
+                                               .arg(r.x())
+                                               .arg(r.y())
+                                               .arg(r.width())
+                                               .arg(r.height())
+                                         : QStringLiteral("-"));
+    }
+    return boxes.join(QStringLiteral(" | "));
+}
 } // namespace
 
 class TestReportPage : public QObject {
@@ -257,6 +312,15 @@ private slots:
     void headTextIsCutWhereTheChartWouldLoseItsRoom();
     void headEditorRoomIsWhatThePageLeaves();
     void aLetterheadShowsItsTopAtItsWidth();
+    void headTextStaysWholeBesideAShortDiagnosis_data();
+    void headTextStaysWholeBesideAShortDiagnosis();
+    void picturesGiveWayFromTheLineOverTheRoom_data();
+    void picturesGiveWayFromTheLineOverTheRoom();
+    void headTextGivesWayOnlyAfterItsPictures();
+    void fittingPageIsLaidOutAsBefore_data();
+    void fittingPageIsLaidOutAsBefore();
+    void evaluationOfManyTestsKeepsWhatTheSaveTold_data();
+    void evaluationOfManyTestsKeepsWhatTheSaveTold();
 };
 
 void TestReportPage::pageTilesItsFourParts_data()
@@ -650,14 +714,20 @@ void TestReportPage::reportKeepsItsParts()
         QVERIFY(chart.height() >= NOAEViewChart::leastReportHeight());
     }
 
-    // What gave way: the head text or the diagnosis, each only when longer
-    // than its share; the other stays as on the ordinary page.
+    // What gave way: the head's logo and picture first, then the head text
+    // or the diagnosis, each only when longer than its share; the other
+    // stays as on the ordinary page, the ordinary head's text whole.
     const bool headLong = head != QLatin1String("ordinary");
     QCOMPARE(page.infoBlock()->resultCut(), longDiagnosis);
     if (!longDiagnosis)
         QCOMPARE(info, ordinary.infoGeometry());
-    if (!headLong)
-        QCOMPARE(headRect, ordinary.headGeometry());
+    if (!headLong) {
+        QVERIFY(!page.head()->textCut());
+        QCOMPARE(page.head()->keptTextChars(), ordinary.head()->keptTextChars());
+        QVERIFY(headRect.height() <= ordinary.headGeometry().height());
+        QVERIFY(page.head()->logoEdit()->height() <= ordinary.head()->logoEdit()->height());
+        QVERIFY(page.head()->pictureEdit()->height() <= ordinary.head()->pictureEdit()->height());
+    }
     if (head == QLatin1String("30 lines") || head == QLatin1String("letterhead"))
         QVERIFY(page.head()->textCut());
     const QTextEdit *text = page.head()->textEdit();
@@ -1022,6 +1092,383 @@ void TestReportPage::aLetterheadShowsItsTopAtItsWidth()
     }
     QVERIFY(page.head()->textCut());
     QCOMPARE(page.chartGeometry().height(), NPureToneTestChart::reportHeight());
+}
+
+void TestReportPage::headTextStaysWholeBesideAShortDiagnosis_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("diagnosis");
+    for (const char *language : {"zh", "en"}) {
+        for (const char *kind : {"puretone", "onid", "oae"}) {
+            const QStringList lengths =
+                qstrcmp(kind, "oae") == 0
+                    ? QStringList{QStringLiteral("none")}
+                    : QStringList{QStringLiteral("1 line"), QStringLiteral("2 lines"),
+                                  QStringLiteral("3 lines"), QStringLiteral("80 characters")};
+            for (int mode = 1; mode <= 6; ++mode)
+                for (const QString &length : lengths)
+                    QTest::addRow("%s %s, mode %d, diagnosis %s", kind, language, mode,
+                                  qPrintable(length))
+                        << kind << language << mode << length;
+        }
+    }
+}
+
+// The default head text of every head mode beside a diagnosis of up to
+// three short lines or 80 characters: the page prints the text whole and
+// the diagnosis whole, beside the subject block and the whole chart. Where
+// the whole head and the whole diagnosis would take the chart's room, the
+// head's logo and picture are drawn smaller; where they fit, the page lays
+// its head out as the head lays itself out alone, pixel for pixel.
+void TestReportPage::headTextStaysWholeBesideAShortDiagnosis()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    QFETCH(QString, diagnosis);
+    ReportStation station(language);
+    const char category = categoryOf(kind);
+    TestInfo test = tallChartTest(kind);
+    NReport ordinary(category, false, test.subType, nullptr);
+    ordinary.setReportData(sampleSubject(), test);
+    const QImage usual = grabPage(ordinary);
+    if (diagnosis != QLatin1String("none"))
+        test.diagnosis = sampleDiagnosis(diagnosis, language);
+    ReportStation::setValue(category, headGroup(kind) + QStringLiteral("/HeadMode"), mode);
+    // The head as its settings lay it out alone, with its whole text.
+    NReportHead alone(category, test.subType);
+    const QImage aloneDrawn =
+        alone.grab(QRect(0, 0, NReport::PageWidth, alone.headHeight())).toImage();
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    if (diagnosis == QLatin1String("3 lines") || diagnosis == QLatin1String("none"))
+        savePicture(image,
+                    QStringLiteral("report-head-mode%1-%2-%3.png").arg(mode).arg(kind, language));
+
+    const NReportHead *head = page.head();
+    const QRect headRect = page.headGeometry(), chart = page.chartGeometry(),
+                info = page.infoGeometry();
+    const int room = roomBesideTheChart(page);
+    const bool fits = alone.headHeight() + info.height() <= room;
+    const QByteArray numbers =
+        QStringLiteral("room %1 beside the chart; head alone %2 (%3), on the page %4 (%5); "
+                       "foot %6, %7 diagnosis lines; text %8 of %9 characters")
+            .arg(room)
+            .arg(alone.headHeight())
+            .arg(headBoxes(&alone))
+            .arg(headRect.height())
+            .arg(headBoxes(head))
+            .arg(info.height())
+            .arg(page.infoBlock()->resultLineLimit())
+            .arg(head->keptTextChars())
+            .arg(alone.keptTextChars())
+            .toUtf8();
+    qInfo("%s", numbers.constData());
+
+    // The four parts tile the page, the chart keeps its room.
+    QCOMPARE(page.subjectGeometry().top(), headRect.bottom() + 1);
+    QCOMPARE(chart.top(), page.subjectGeometry().bottom() + 1);
+    QCOMPARE(chart.bottom() + 1, info.top());
+    QCOMPARE(info.bottom(), NReport::PageHeight - 1);
+    QVERIFY2(chart.height() >= NReport::PageHeight - page.subjectGeometry().height() - room,
+             numbers.constData());
+    if (kind == QLatin1String("puretone"))
+        QVERIFY(audiogramsAsUsual(image, page, usual, ordinary, chart));
+    else if (kind == QLatin1String("onid"))
+        QCOMPARE(static_cast<NONIDReportChart *>(page.chart())->hiddenTableCount(), 0);
+
+    // The diagnosis whole, the head's text whole: every line of it drawn.
+    QVERIFY2(!page.infoBlock()->resultCut(), numbers.constData());
+    QVERIFY2(!head->textCut(), numbers.constData());
+    QCOMPARE(head->keptTextChars(), alone.keptTextChars());
+    const QTextEdit *text = head->textEdit();
+    QCOMPARE(text->isVisibleTo(head), mode != 1);
+    if (mode != 1) {
+        const int lines = inkBands(aloneDrawn.copy(alone.textEdit()->geometry()));
+        QVERIFY(lines >= 1);
+        QVERIFY2(inkBands(image.copy(text->geometry())) == lines, numbers.constData());
+        QVERIFY(text->height() >= alone.textEdit()->height());
+    }
+
+    // The logo and the picture: as the head lays them out alone where the
+    // parts fit, drawn smaller where they do not.
+    if (fits) {
+        QCOMPARE(headRect.height(), alone.headHeight());
+        QCOMPARE(headBoxes(head), headBoxes(&alone));
+        QVERIFY(samePicture(image.copy(headRect), aloneDrawn));
+        return;
+    }
+    QVERIFY2(headRect.height() + info.height() <= room, numbers.constData());
+    QVERIFY2(mode != 2, numbers.constData());
+    for (const QTextEdit *box : {head->logoEdit(), head->pictureEdit()}) {
+        const QTextEdit *own = box == head->logoEdit() ? alone.logoEdit() : alone.pictureEdit();
+        if (own->isVisibleTo(&alone))
+            QVERIFY2(box->height() <= own->height(), numbers.constData());
+    }
+    QVERIFY2(headRect.height() < alone.headHeight(), numbers.constData());
+}
+
+void TestReportPage::picturesGiveWayFromTheLineOverTheRoom_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    for (const char *language : {"zh", "en"})
+        for (int mode : {3, 5, 6})
+            QTest::addRow("%s, mode %d", language, mode) << language << mode;
+}
+
+// The edge in numbers, the default head text beside a pure-tone chart: the
+// most diagnosis lines beside which the page is laid out as its parts say,
+// with less than a line to spare, and one line more, beside which the head's
+// logo and picture are drawn smaller by what that line takes beyond the
+// spare, the text and the diagnosis whole.
+void TestReportPage::picturesGiveWayFromTheLineOverTheRoom()
+{
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    ReportStation station(language);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), mode);
+    const NReportHead alone('A', 0);
+    TestInfo test = samplePureToneTest();
+    int spare = -1, fitInfo = 0;
+    for (int lines = 1; lines < 20; ++lines) {
+        test.diagnosis = sampleDiagnosis(QStringLiteral("%1 lines").arg(lines), language);
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), test);
+        const int room = roomBesideTheChart(page);
+        const int head = page.headGeometry().height(), info = page.infoGeometry().height();
+        const QByteArray numbers = QStringLiteral("%1 lines: room %2, head %3 of %4 (%5), foot %6")
+                                       .arg(lines)
+                                       .arg(room)
+                                       .arg(head)
+                                       .arg(alone.headHeight())
+                                       .arg(headBoxes(page.head()))
+                                       .arg(info)
+                                       .toUtf8();
+        qInfo("%s", numbers.constData());
+        QVERIFY2(!page.infoBlock()->resultCut(), numbers.constData());
+        QVERIFY2(!page.head()->textCut(), numbers.constData());
+        if (head == alone.headHeight()) {
+            QCOMPARE(headBoxes(page.head()), headBoxes(&alone));
+            spare = room - head - info;
+            fitInfo = info;
+            continue;
+        }
+        // One line over: the spare was less than the line, and the logo and
+        // the picture give what the line takes beyond it, no more.
+        QVERIFY2(lines > 1, numbers.constData());
+        QVERIFY2(spare >= 0 && spare < info - fitInfo, numbers.constData());
+        QCOMPARE(head + info, room);
+        QCOMPARE(alone.headHeight() - head, info - fitInfo - spare);
+        QVERIFY2(page.head()->pictureEdit()->height() < alone.pictureEdit()->height(),
+                 numbers.constData());
+        QCOMPARE(page.head()->keptTextChars(), alone.keptTextChars());
+        return;
+    }
+    QFAIL("the head was never drawn smaller");
+}
+
+// A head whose text fills its room beside a small picture (mode 3, the
+// picture 60 pixels high, eight typed lines of which the page holds five
+// beside a one-line diagnosis). As the diagnosis grows, the picture is
+// drawn smaller first; the text keeps the lines it keeps beside a one-line
+// diagnosis until the picture is at its smallest, and only then gives up
+// lines, whole ones, to the diagnosis.
+void TestReportPage::headTextGivesWayOnlyAfterItsPictures()
+{
+    ReportStation station;
+    ReportStation::setValue('A', QStringLiteral("Report_Head/HeadMode"), 3);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Pictrue_Height_Offset"), -150);
+    ReportStation::setValue('A', QStringLiteral("Report_Head/Text"), typedHeadLines(8));
+    TestInfo test = samplePureToneTest();
+    int keptBesideOneLine = -1, lastKept = INT_MAX, lastPicture = INT_MAX;
+    bool picturesFirst = false, textAfter = false;
+    for (int lines = 1; lines <= 12; ++lines) {
+        test.diagnosis =
+            sampleDiagnosis(QStringLiteral("%1 lines").arg(lines), QStringLiteral("zh"));
+        NReport page('A', false, 0, nullptr);
+        page.setReportData(sampleSubject(), test);
+        const NReportHead *head = page.head();
+        const int kept = head->keptTextChars(), picture = head->pictureEdit()->height();
+        const QByteArray numbers =
+            QStringLiteral("%1 lines: head %2 (%3), %4 characters kept, %5 diagnosis lines")
+                .arg(lines)
+                .arg(page.headGeometry().height())
+                .arg(headBoxes(head))
+                .arg(kept)
+                .arg(page.infoBlock()->resultCut() ? page.infoBlock()->resultLineLimit() : lines)
+                .toUtf8();
+        qInfo("%s", numbers.constData());
+        QVERIFY2(headCutsNoLine(head), numbers.constData());
+        QVERIFY2(page.headGeometry().height() + page.infoGeometry().height() <=
+                     roomBesideTheChart(page),
+                 numbers.constData());
+        if (lines == 1) {
+            QVERIFY2(head->textCut() && picture == 60, numbers.constData());
+            keptBesideOneLine = kept;
+        }
+        QVERIFY2(kept <= lastKept && picture <= lastPicture, numbers.constData());
+        // Fewer characters only beside the smallest picture, a pixel high.
+        if (kept < keptBesideOneLine) {
+            QVERIFY2(picture == 1, numbers.constData());
+            textAfter = true;
+        } else if (picture < 60) {
+            picturesFirst = true;
+        }
+        lastKept = kept;
+        lastPicture = picture;
+    }
+    QVERIFY(picturesFirst);
+    QVERIFY(textAfter);
+}
+
+void TestReportPage::fittingPageIsLaidOutAsBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("diagnosis");
+    QTest::addColumn<QString>("layout"); // as the station laid the page out before
+    QTest::newRow("pure tone, mode 5, one line")
+        << "puretone"
+        << "zh" << 5 << "1 line"
+        << QStringLiteral("head 0,0 1050x396 (20,93 210x210 | 250,20 780x210 | 250,250 780x126); "
+                          "subject 0,396 1050x129; chart 0,525 1050x668; foot 0,1193 1050x292");
+    QTest::newRow("pure tone, mode 6, one line, English")
+        << "puretone"
+        << "en" << 6 << "1 line"
+        << QStringLiteral("head 0,0 1050x396 (20,20 210x210 | 250,20 780x210 | 20,250 1010x126); "
+                          "subject 0,396 1050x129; chart 0,525 1050x668; foot 0,1193 1050x292");
+    QTest::newRow("pure tone, mode 2, three lines")
+        << "puretone"
+        << "zh" << 2 << "3 lines"
+        << QStringLiteral("head 0,0 1050x166 (- | - | 20,20 1010x126); "
+                          "subject 0,166 1050x129; chart 0,295 1050x802; foot 0,1097 1050x388");
+    QTest::newRow("pure tone, mode 4, 80 characters")
+        << "puretone"
+        << "zh" << 4 << "80 characters"
+        << QStringLiteral("head 0,0 1050x250 (20,20 210x210 | - | 230,62 780x126); "
+                          "subject 0,250 1050x129; chart 0,379 1050x766; foot 0,1145 1050x340");
+    QTest::newRow("noise deafness, mode 5, three lines")
+        << "onid"
+        << "zh" << 5 << "3 lines"
+        << QStringLiteral("head 0,0 1050x405 (20,97 210x210 | 250,20 780x210 | 250,250 780x135); "
+                          "subject 0,405 1050x129; chart 0,534 1050x535; foot 0,1069 1050x416");
+    QTest::newRow("otoacoustic emission, mode 6")
+        << "oae"
+        << "zh" << 6 << "none"
+        << QStringLiteral("head 0,0 1050x338 (20,20 210x210 | 250,20 780x210 | 20,250 1010x68); "
+                          "subject 0,338 1050x129; chart 0,467 1050x804; foot 0,1271 1050x214");
+}
+
+// Pages whose parts fit are laid out as before pictures gave way to the
+// diagnosis: every part and every box of the head where it was, in pixels.
+void TestReportPage::fittingPageIsLaidOutAsBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    QFETCH(QString, diagnosis);
+    QFETCH(QString, layout);
+    ReportStation station(language);
+    const char category = categoryOf(kind);
+    TestInfo test = tallChartTest(kind);
+    if (diagnosis != QLatin1String("none"))
+        test.diagnosis = sampleDiagnosis(diagnosis, language);
+    ReportStation::setValue(category, headGroup(kind) + QStringLiteral("/HeadMode"), mode);
+    NReport page(category, false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const auto rect = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QString laidOut =
+        QStringLiteral("head %1 (%2); subject %3; chart %4; foot %5")
+            .arg(rect(page.headGeometry()), headBoxes(page.head()), rect(page.subjectGeometry()),
+                 rect(page.chartGeometry()), rect(page.infoGeometry()));
+    QCOMPARE(laidOut, layout);
+}
+
+void TestReportPage::evaluationOfManyTestsKeepsWhatTheSaveTold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("records");
+    for (const char *language : {"zh", "en"})
+        for (int mode = 1; mode <= 6; ++mode)
+            for (int records : {3, 4, 5, 6, 8})
+                QTest::addRow("%s, mode %d, %d tests", language, mode, records)
+                    << language << mode << records;
+}
+
+// The head editor tells what a noise-deafness report keeps of the head's text
+// beside an evaluation of three tests, the fewest an evaluation takes. An
+// evaluation of more tests keeps its records as far as the page holds them
+// beside the head without its text; the head's logo and picture are drawn
+// smaller then, so that the text keeps at least what the editor told. The
+// default text of every mode is told whole.
+void TestReportPage::evaluationOfManyTestsKeepsWhatTheSaveTold()
+{
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    QFETCH(int, records);
+    ReportStation station(language);
+    ReportStation::setValue('A', QStringLiteral("Report_ONID/TotalTable"), 1);
+    ReportStation::setValue('A', headGroup(QStringLiteral("onid")) + QStringLiteral("/HeadMode"), mode);
+    TestInfo test = sampleOnidTest();
+    test.testData = onidRecords(records);
+    test.diagnosis = sampleDiagnosis(QStringLiteral("1 line"), language);
+
+    NReportHead told('A', test.subType);
+    told.setHeightLimit(NReport::headRoom('A', test.subType));
+    NReportHead alone('A', test.subType);
+    NReport page('A', false, test.subType, nullptr);
+    page.setReportData(sampleSubject(), test);
+    const QImage image = grabPage(page);
+    if (records == 8)
+        savePicture(image, QStringLiteral("report-onid-8-tests-mode%1-%2.png").arg(mode).arg(language));
+
+    const NReportHead *head = page.head();
+    const auto *onid = static_cast<NONIDReportChart *>(page.chart());
+    const QByteArray numbers =
+        QStringLiteral("told %1 of %2 characters, kept %3; head %4 (%5), alone %6 (%7); "
+                       "chart %8 with %9 records hidden; foot %10")
+            .arg(told.keptTextChars())
+            .arg(alone.keptTextChars())
+            .arg(head->keptTextChars())
+            .arg(page.headGeometry().height())
+            .arg(headBoxes(head))
+            .arg(alone.headHeight())
+            .arg(headBoxes(&alone))
+            .arg(page.chartGeometry().height())
+            .arg(onid->hiddenTableCount())
+            .arg(page.infoGeometry().height())
+            .toUtf8();
+    qInfo("%s", numbers.constData());
+
+    QVERIFY2(!told.textCut(), numbers.constData());
+    QVERIFY2(head->keptTextChars() >= told.keptTextChars(), numbers.constData());
+    QVERIFY2(!page.infoBlock()->resultCut(), numbers.constData());
+    if (mode != 1) {
+        const QImage aloneDrawn =
+            alone.grab(QRect(0, 0, NReport::PageWidth, alone.headHeight())).toImage();
+        const int lines = inkBands(aloneDrawn.copy(alone.textEdit()->geometry()));
+        QVERIFY2(inkBands(image.copy(head->textEdit()->geometry())) == lines, numbers.constData());
+    }
+    // The records keep the room they have beside the head without its text,
+    // the first and the combined result always, the others as far as the
+    // page holds them; only a head whose logo and picture cannot give the
+    // text its room (none in mode 2) takes it from the records.
+    const int headKept =
+        qMax(alone.heightWithoutText(), alone.leastHeight(NReport::headRoom('A', test.subType)));
+    const int beside = NReport::PageHeight - headKept - page.subjectGeometry().height()
+                       - page.infoGeometry().height();
+    int shown = 1;
+    while (shown < records && onid->heightFor(shown + 1) <= beside)
+        ++shown;
+    QCOMPARE(onid->hiddenTableCount(), records - shown);
 }
 
 QTEST_MAIN(TestReportPage)
