@@ -210,7 +210,7 @@ public:
                          .arg(link->closedHow)
                          .arg(link->closedAt - answer, 0, 'f', 1)
                          .arg(firstFrom(heardAt, answer) - answer, 0, 'f', 1)
-                         .arg(firstFrom(endedAt, link->closedAt) - answer, 0, 'f', 1);
+                         .arg(firstFrom(endedAt, answer) - answer, 0, 'f', 1);
         }
         return lines.join(QLatin1Char('\n'));
     }
