@@ -15,8 +15,10 @@
 #include <QMutex>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -176,9 +178,28 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
 }
 
 // The worker's own moments, on the peer's clock: when it took an answer and
-// when it took a link's end, stamped in its thread as it tells them.
+// when it took a link's end, stamped in its thread as it tells them; and
+// when the test's process ran at all, stamped every millisecond or so by a
+// thread of its own, so that a gap shows the process held up (stopped,
+// starved) meanwhile.
 class StationMoments {
 public:
+    StationMoments()
+        : beat([this] {
+              while (!stopping) {
+                  stamp(ranAt);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+
+    ~StationMoments()
+    {
+        stopping = true;
+        beat.join();
+    }
+
     void watch(Hl7Link *link)
     {
         NHL7Communicate *worker = link->worker;
@@ -194,8 +215,10 @@ public:
                          Qt::DirectConnection);
     }
 
-    // How each link the engine closed went for the station: when it took
-    // the link's first answer and the link's end, counted from that answer.
+    // How each link the engine closed went for the station, counted from
+    // the link's first answer: when the station took that answer and the
+    // link's end, and whether its process ran at all between the end of
+    // the settle time it counted from that answer and the close.
     QString story(const SettleWitness &witness) const
     {
         const QMutexLocker lock(&mutex);
@@ -204,13 +227,27 @@ public:
             if (link->closedAt < 0 || link->answers.isEmpty())
                 continue;
             const double answer = link->answers.first();
+            const double settled = firstFrom(heardAt, answer) + SettleMs;
+            const double ran = firstFrom(ranAt, settled);
+            const QString between =
+                settled >= link->closedAt ? QStringLiteral("its settle time ended after the close")
+                : ran > link->closedAt
+                    ? QStringLiteral("its process did not run from %1 ms (before its settle time "
+                                     "ended at %2 ms) to %3 ms")
+                          .arg(lastUpTo(ranAt, settled) - answer, 0, 'f', 1)
+                          .arg(settled - answer, 0, 'f', 1)
+                          .arg(ran - answer, 0, 'f', 1)
+                    : QStringLiteral("its process ran at %1 ms, after its settle time ended at %2 ms")
+                          .arg(ran - answer, 0, 'f', 1)
+                          .arg(settled - answer, 0, 'f', 1);
             lines << QStringLiteral("link %1: closed (%2) %3 ms after its first answer; the station "
-                                    "took that answer %4 ms after it went and the link's end at %5 ms")
+                                    "took that answer at %4 ms and the link's end at %5 ms; %6")
                          .arg(link.key())
                          .arg(link->closedHow)
                          .arg(link->closedAt - answer, 0, 'f', 1)
                          .arg(firstFrom(heardAt, answer) - answer, 0, 'f', 1)
-                         .arg(firstFrom(endedAt, answer) - answer, 0, 'f', 1);
+                         .arg(firstFrom(endedAt, answer) - answer, 0, 'f', 1)
+                         .arg(between);
         }
         return lines.join(QLatin1Char('\n'));
     }
@@ -231,9 +268,21 @@ private:
         return std::numeric_limits<double>::quiet_NaN();
     }
 
+    static double lastUpTo(const QList<double> &moments, double t)
+    {
+        double last = std::numeric_limits<double>::quiet_NaN();
+        for (double moment : moments)
+            if (moment <= t)
+                last = moment;
+        return last;
+    }
+
     mutable QMutex mutex;
     QList<double> heardAt;
     QList<double> endedAt;
+    QList<double> ranAt;
+    std::atomic<bool> stopping{false};
+    std::thread beat; // last: it stamps into the members above
 };
 
 } // namespace
