@@ -9,6 +9,9 @@
 // the station's behaviour in numbers, never read from the link's constants.
 // The half second a link whose habit is not known waits after its first
 // answer is judged by its real moments on the peer's clock, in every row.
+// A line said unanswered is held against the peer's log of the very message
+// it names, and a row whose engine did not do what its case needs plays it
+// again, a few times at most, and then fails.
 
 #include "QueueOnLink.h"
 
@@ -80,10 +83,10 @@ struct LostMessage {
 // long after the link's first answer.
 struct SettleWitness {
     QMap<int, PeerLink> links;
-    int secondMessages = 0; // on links while no link had answered two
+    int secondMessages = 0;      // on links while no link had answered two
     int secondOnClosedLinks = 0; // of them, on links the engine then closed
-    double nearestMs = -1;  // the shortest of their waits after the answer before them
-    QStringList early;      // those that came sooner than the settle time
+    double nearestMs = -1;       // the shortest of their waits after the answer before them
+    QStringList early;           // those that came sooner than the settle time
     QList<LostMessage> lost;
 
     int closes(const QString &how) const
@@ -101,7 +104,8 @@ struct SettleWitness {
             lostText << QStringLiteral("%1 (%2) on link %3, %4 its close")
                             .arg(each.what, each.id)
                             .arg(each.link)
-                            .arg(each.afterClose ? QStringLiteral("after") : QStringLiteral("before"));
+                            .arg(each.afterClose ? QStringLiteral("after")
+                                                 : QStringLiteral("before"));
         const QString met = QStringLiteral("; messages the engine never read: %1")
                                 .arg(lostText.isEmpty() ? QStringLiteral("none")
                                                         : lostText.join(QStringLiteral(", ")));
@@ -111,8 +115,9 @@ struct SettleWitness {
                               "after the answer before it; sooner than the settle time: %3")
                    .arg(secondMessages)
                    .arg(nearestMs, 0, 'f', 1)
-                   .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")))
-               + met;
+                   .arg(early.isEmpty() ? QStringLiteral("none")
+                                        : early.join(QStringLiteral(", "))) +
+               met;
     }
 };
 
@@ -145,8 +150,8 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
     witness.links.remove(0); // events of no link
     for (LostMessage &lost : witness.lost) {
         const PeerLink &link = witness.links.value(lost.link);
-        lost.mayMeetTheClose = link.closedAt >= 0 && !link.answers.isEmpty()
-                               && link.closedAt - link.answers.first() >= SettleMs;
+        lost.mayMeetTheClose = link.closedAt >= 0 && !link.answers.isEmpty() &&
+                               link.closedAt - link.answers.first() >= SettleMs;
     }
     // Once a link has answered two, the station may know the engine keeps
     // its links: what it writes after hearing that needs no settle time.
@@ -171,7 +176,8 @@ SettleWitness settleWitness(const QList<QJsonObject> &log)
             if (witness.nearestMs < 0 || waited < witness.nearestMs)
                 witness.nearestMs = waited;
             if (waited < SettleMs)
-                witness.early << QStringLiteral("link %1: %2 ms").arg(link.key()).arg(waited, 0, 'f', 1);
+                witness.early
+                    << QStringLiteral("link %1: %2 ms").arg(link.key()).arg(waited, 0, 'f', 1);
         }
     }
     return witness;
@@ -203,16 +209,19 @@ public:
     void watch(Hl7Link *link)
     {
         NHL7Communicate *worker = link->worker;
-        QObject::connect(worker, &NHL7Communicate::signal_uploadFinish, worker,
-                         [this] { stamp(heardAt); }, Qt::DirectConnection);
-        QObject::connect(worker, &NHL7Communicate::signal_subjectInfoReturn, worker,
-                         [this] { stamp(heardAt); }, Qt::DirectConnection);
-        QObject::connect(worker, &NHL7Communicate::signal_HL7ConnectState, worker,
-                         [this](bool up) {
-                             if (!up)
-                                 stamp(endedAt);
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            worker, &NHL7Communicate::signal_uploadFinish, worker, [this] { stamp(heardAt); },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker, &NHL7Communicate::signal_subjectInfoReturn, worker, [this] { stamp(heardAt); },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker, &NHL7Communicate::signal_HL7ConnectState, worker,
+            [this](bool up) {
+                if (!up)
+                    stamp(endedAt);
+            },
+            Qt::DirectConnection);
     }
 
     // How each link the engine closed went for the station, counted from
@@ -237,11 +246,13 @@ public:
                           .arg(lastUpTo(ranAt, settled) - answer, 0, 'f', 1)
                           .arg(settled - answer, 0, 'f', 1)
                           .arg(ran - answer, 0, 'f', 1)
-                    : QStringLiteral("its process ran at %1 ms, after its settle time ended at %2 ms")
+                    : QStringLiteral(
+                          "its process ran at %1 ms, after its settle time ended at %2 ms")
                           .arg(ran - answer, 0, 'f', 1)
                           .arg(settled - answer, 0, 'f', 1);
-            lines << QStringLiteral("link %1: closed (%2) %3 ms after its first answer; the station "
-                                    "took that answer at %4 ms and the link's end at %5 ms; %6")
+            lines << QStringLiteral(
+                         "link %1: closed (%2) %3 ms after its first answer; the station "
+                         "took that answer at %4 ms and the link's end at %5 ms; %6")
                          .arg(link.key())
                          .arg(link->closedHow)
                          .arg(link->closedAt - answer, 0, 'f', 1)
@@ -451,7 +462,8 @@ QString TestHl7Habits::witnessedHistory()
 bool TestHl7Habits::closedLinksEnded()
 {
     QDeadlineTimer deadline(35000);
-    forever {
+    forever
+    {
         peer->sync();
         QSet<int> closed;
         QSet<int> ended;
@@ -502,8 +514,9 @@ QString TestHl7Habits::lostMessagesFault(const QList<int> &unanswered)
     }
     for (const LostMessage &lost : witness.lost)
         if (!lost.mayMeetTheClose)
-            faults << QStringLiteral("%1 (%2) never read on link %3, which the engine did not close "
-                                     "the settle time or more after its first answer")
+            faults << QStringLiteral(
+                          "%1 (%2) never read on link %3, which the engine did not close "
+                          "the settle time or more after its first answer")
                           .arg(lost.what, lost.id)
                           .arg(lost.link);
     if (witness.lost.size() > 1)
@@ -520,14 +533,14 @@ QString TestHl7Habits::lineText(int id) const
 
 QString TestHl7Habits::history() const
 {
-    return station->changes.join(QLatin1Char('\n')) + QStringLiteral("\nreceived: ")
-           + receivedLog.join(QLatin1Char(' '));
+    return station->changes.join(QLatin1Char('\n')) + QStringLiteral("\nreceived: ") +
+           receivedLog.join(QLatin1Char(' '));
 }
 
 void TestHl7Habits::engineHabits_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("ms"); // close delay, idle time-out or shut time (-1: for good)
+    QTest::addColumn<int>("ms");           // close delay, idle time-out or shut time (-1: for good)
     QTest::addColumn<bool>("reading");     // the engine reads and answers until it closes
     QTest::addColumn<bool>("learned");     // the worker has met the engine before
     QTest::addColumn<bool>("lookUpFirst"); // a look-up, then the results
@@ -543,8 +556,8 @@ void TestHl7Habits::engineHabits_data()
         for (bool reading : {false, true})
             for (bool learned : {false, true})
                 for (bool lookUpFirst : {false, true}) {
-                    if (!allRows()
-                        && !closing.contains(std::make_tuple(closeMs, reading, learned, lookUpFirst)))
+                    if (!allRows() &&
+                        !closing.contains(std::make_tuple(closeMs, reading, learned, lookUpFirst)))
                         continue;
                     QTest::addRow("closes %d ms after each answer, %s, %s worker, %s first",
                                   closeMs, reading ? "reading" : "not reading",
@@ -565,8 +578,9 @@ void TestHl7Habits::engineHabits_data()
     for (int shutMs : {2000, -1, 20000}) {
         if (shutMs == 20000 && !allRows())
             continue;
-        QTest::addRow("accepts and closes %s", shutMs < 0 ? "for good"
-                                                          : shutMs == 2000 ? "for 2 s" : "for 20 s")
+        QTest::addRow("accepts and closes %s", shutMs < 0       ? "for good"
+                                               : shutMs == 2000 ? "for 2 s"
+                                                                : "for 20 s")
             << int(Shut) << shutMs << false << false << false;
     }
     QTest::newRow("writes a few bytes and closes") << int(Banner) << 0 << false << false << false;
@@ -623,11 +637,13 @@ void TestHl7Habits::engineHabits()
         const QString missing = notPlayed(Kind(kind), ms, witness);
         if (missing.isEmpty())
             return;
-        unplayed << QStringLiteral("attempt %1: %2\n%3").arg(attempt).arg(missing, moments->story(witness));
+        unplayed << QStringLiteral("attempt %1: %2\n%3")
+                        .arg(attempt)
+                        .arg(missing, moments->story(witness));
         qInfo("not played, played again: %s", qPrintable(unplayed.last()));
     }
-    QFAIL(qPrintable(QStringLiteral("the case was not played in %1 attempts\n").arg(Attempts)
-                     + unplayed.join(QLatin1Char('\n'))));
+    QFAIL(qPrintable(QStringLiteral("the case was not played in %1 attempts\n").arg(Attempts) +
+                     unplayed.join(QLatin1Char('\n'))));
 }
 
 void TestHl7Habits::play(Kind kind, int ms, bool reading, bool learned, bool lookUpFirst)
@@ -682,8 +698,8 @@ void TestHl7Habits::play(Kind kind, int ms, bool reading, bool learned, bool loo
 // arrives once.
 void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst)
 {
-    peer->command(cmd(QStringLiteral("closeafter"),
-                      {{"ms", closeMs}, {"reading", reading}, {"all", true}}));
+    peer->command(
+        cmd(QStringLiteral("closeafter"), {{"ms", closeMs}, {"reading", reading}, {"all", true}}));
     peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
     QList<int> ids;
     if (learned) {
@@ -863,7 +879,8 @@ void TestHl7Habits::acceptingAndClosing(int shutMs)
     }
     if (!back) {
         // Within the time-out of the link's loss, by the test's clock.
-        QVERIFY2(settledMs < 2 * UploadQueue::uploadTimeoutMs, qPrintable(QString::number(settledMs)));
+        QVERIFY2(settledMs < 2 * UploadQueue::uploadTimeoutMs,
+                 qPrintable(QString::number(settledMs)));
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
         const int tried = connections();
         QVERIFY2(tried <= 2 + 2 * settledMs / 1000, qPrintable(QString::number(tried)));
