@@ -68,6 +68,7 @@ struct QueueOnLink {
                                       const QString &obr4,
                                 const QString &obx5, const QString &path, NItemUploadTask *token,
                                 const QString &controlId) {
+                             controlIds[t.testNumber] << controlId;
                              emit link->driver.signal_uploadReportWithHL7(s, t, obr4, obx5, path,
                                                                           token, controlId);
                              // The station's thread held up (a report rendered, a
@@ -114,6 +115,8 @@ struct QueueOnLink {
     UploadQueue queue;
     ReportUploadCfg cfg;
     QStringList changes;
+    // MSH-10 of each message handed to the worker, by test number.
+    QMap<QString, QStringList> controlIds;
     int sends = 0;
     int busyFrom = 1; // the first send after which the thread is held, from 1
     int busySends = 0;

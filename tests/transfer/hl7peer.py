@@ -46,8 +46,7 @@ the peer through JSON lines on its input:
   {"cmd": "idle", "ms": 1000}
       close a connection on which nothing came for that long, as an
       engine's idle time-out does (event "idleclose", once the station has
-      closed its side too; "afterclose" names bytes it wrote after the
-      close); 0: never
+      closed its side too); 0: never
   {"cmd": "refuse", "ms": 3000}
       close the connection and stop listening: connections are refused for
       that long; the event "listening" says the port takes them again
@@ -60,10 +59,15 @@ happened on it is stamped on the peer's own clock ("t", monotonic ms), so a
 test can judge the station's waits by their real moments: a message event
 carries when its first byte arrived; event "answer" says when a whole answer
 was about to be written; event "closed" comes once the peer has closed a link
-itself after an answer or at its idle time-out, stamped after the close went
-out; event "unread" stamps a message that arrived and was never read before
-the link ended, and "afterclose" the arrival of each message that came after
-an idle close.
+itself, after an answer ("how": "after answer") or at its idle time-out
+("idle"), stamped after its end went out. Such a close ends only the peer's
+side: what the station writes into the link until it closes its own side
+still arrives and is never read. Once a link has ended, each message that
+came on it and was never read is named (its MSH-10 as "id", its test number
+or "?" and the number a look-up asks as "what") with the time its first byte
+arrived: event "unread" for one that came before the peer's close (or on a
+link the peer did not close), "afterclose" for one that came after it. Event
+"disconnected" (with "link") comes after them.
 """
 
 import asyncio
@@ -85,22 +89,60 @@ def clock():
 
 
 class StampedReader(HL7StreamReader):
-    """A link's reader that notes when each message's first byte arrived:
-    the transport feeds it as soon as the bytes come, whether the peer
-    reads them then or not."""
+    """A link's reader that notes each message as its bytes come, whether
+    the peer reads it then or not: when its first byte arrived and enough of
+    its head to tell which message it is."""
+
+    HEAD = 64 * 1024
 
     def __init__(self, link, **kwargs):
         super().__init__(**kwargs)
         self.link = link
-        self.arrivals = collections.deque()
+        self.waiting = collections.deque()  # [arrival, head] of messages not yet read
+        self.open = None  # the message whose end has not come yet
 
     def feed_data(self, data):
         now = clock()
-        self.arrivals.extend([now] * data.count(b"\x0b"))
+        pos = 0
+        while pos < len(data):
+            if self.open is None:
+                start = data.find(b"\x0b", pos)
+                if start < 0:
+                    break
+                self.open = [now, bytearray()]
+                self.waiting.append(self.open)
+                pos = start + 1
+            end = data.find(b"\x1c", pos)
+            stop = len(data) if end < 0 else end
+            room = self.HEAD - len(self.open[1])
+            self.open[1] += data[pos:pos + max(0, min(room, stop - pos))]
+            if end < 0:
+                break
+            self.open = None
+            pos = end + 1
         super().feed_data(data)
 
-    def arrival(self):
-        return self.arrivals.popleft() if self.arrivals else clock()
+    def take(self):
+        """The next message's arrival and who it is, as it is read."""
+        if self.waiting:
+            arrival, head = self.waiting.popleft()
+            return arrival, bytes(head)
+        return clock(), b""
+
+
+def who(head):
+    """MSH-10 and what the message carries (a test number, or "?" and the
+    number a look-up asks), read from its head; empty where cut off."""
+    control_id, what = "", ""
+    for segment in head.decode("utf-8", "replace").split("\r"):
+        fields = segment.lstrip("\n").split("|")
+        if fields[0] == "MSH" and len(fields) > 9:
+            control_id = fields[9]
+        elif fields[0] == "OBR" and len(fields) > 21:
+            what = fields[21]
+        elif fields[0] == "QPD" and len(fields) > 3:
+            what = "?" + fields[3].split("^")[0]
+    return control_id, what
 
 
 def out(obj):
@@ -280,29 +322,32 @@ class Peer:
             self.close_now(writer)
 
     def close_now(self, writer):
-        """Closes that connection, if it is still the current one, and
-        stops listening for a while when asked to."""
+        """Closes that connection after an answer, if it is still the
+        current one, and stops listening for a while when asked to."""
         self.closing.discard(writer)
         if writer is None or writer is not self.writer:
             return
-        writer.close()
-        self.writer = None
-        asyncio.ensure_future(self.stamp_close(writer))
+        self.end_side(writer, "after answer")
         refuse = self.close_after.get("refuse", 0)
         if refuse:
             self.close_after["refuse"] = 0
             self.server.close()
             asyncio.ensure_future(self.listen_again(refuse / 1000.0))
 
-    async def stamp_close(self, writer):
-        """Says when a link the peer closed after an answer was closed: the
-        stamp follows the socket's close, so the station could not have
-        seen it before."""
+    def end_side(self, writer, how):
+        """Closes the peer's side of a link as an engine's close does: the
+        station reads its end. The stamp follows the end's going out, so the
+        station could not have seen it before."""
+        if self.writer is writer:
+            self.writer = None
         try:
-            await writer.wait_closed()
-        except OSError:
+            # Nothing is left to write: the end goes out within write_eof().
+            writer.write_eof()
+        except (OSError, RuntimeError):
             pass
-        out({"event": "closed", "link": writer.link, "how": "after answer", "t": clock()})
+        writer.closed_at = clock()
+        writer.closed_how = how
+        out({"event": "closed", "link": writer.link, "how": how, "t": writer.closed_at})
 
     async def close_later(self, writer, delay):
         await asyncio.sleep(delay)
@@ -310,30 +355,36 @@ class Peer:
 
     async def client(self, reader, writer):
         writer.link = reader.link
+        writer.closed_at = None
+        writer.closed_how = None
         out({"event": "connected", "link": reader.link})
         if self.mode == "shut":
             writer.close()
-            out({"event": "disconnected"})
+            out({"event": "disconnected", "link": reader.link})
             return
         if self.mode == "banner":
             writer.write(self.banner.encode("utf-8"))
             await writer.drain()
             writer.close()
-            out({"event": "disconnected"})
+            out({"event": "disconnected", "link": reader.link})
             return
         self.writer = writer
+        unread = []  # came once the peer had closed its side: never read
         try:
             while True:
-                block = await self.read_or_idle(reader, writer)
+                block = await self.next_block(reader, writer)
                 if block is None:
                     break
-                arrived = reader.arrival()
+                arrived, head = reader.take()
+                if writer.closed_at is not None:
+                    unread.append((arrived, head))
+                    continue
                 text = block.decode("utf-8")
                 message = hl7.parse(text)
                 out(dict(describe(message, text), link=reader.link, t=arrived))
                 await self.answer(message)
-                if self.writer is None:
-                    break  # closed after its answer: what follows is never read
+                if self.writer is None and writer.closed_at is None:
+                    break  # dropped at once: what follows is never read
         except (asyncio.IncompleteReadError, ConnectionError):
             pass
         except Exception as error:  # a message python-hl7 cannot read
@@ -341,46 +392,35 @@ class Peer:
         if self.writer is writer:
             self.writer = None
         writer.close()
-        while reader.arrivals:
-            out({"event": "unread", "link": reader.link, "t": reader.arrivals.popleft()})
-        out({"event": "disconnected"})
+        try:
+            await writer.wait_closed()
+        except OSError:
+            pass
+        for arrived, head in unread + [(t, bytes(h)) for t, h in reader.waiting]:
+            control_id, what = who(head)
+            late = writer.closed_at is not None and arrived >= writer.closed_at
+            out({"event": "afterclose" if late else "unread", "link": reader.link, "t": arrived,
+                 "id": control_id, "what": what})
+        if writer.closed_how == "idle":
+            out({"event": "idleclose"})
+        out({"event": "disconnected", "link": reader.link})
 
-    async def read_or_idle(self, reader, writer):
-        """The next message, or None once the idle time-out has closed the
-        connection."""
+    async def next_block(self, reader, writer):
+        """The next message; None once the link has ended. After the peer
+        has closed its side, what comes until the station closes its own (a
+        half minute at most); an idle time-out closes the peer's side."""
+        if writer.closed_at is not None:
+            try:
+                return await asyncio.wait_for(reader.readblock(), 30)
+            except asyncio.TimeoutError:
+                return None
         if not self.idle_ms:
             return await reader.readblock()
         try:
             return await asyncio.wait_for(reader.readblock(), self.idle_ms / 1000.0)
         except asyncio.TimeoutError:
-            if self.writer is writer:
-                self.writer = None
-            await self.close_idle(reader, writer)
-            return None
-
-    async def close_idle(self, reader, writer):
-        """Closes a connection as an engine's idle time-out does, and says
-        so (event "idleclose") only once the station has closed its side
-        too: what the station is handed from then on goes on a new
-        connection. Bytes the station wrote into the closing connection
-        come after the close and are never answered (event "afterclose")."""
-        try:
-            # Nothing is left to write: the end goes out within write_eof().
-            writer.write_eof()
-            out({"event": "closed", "link": reader.link, "how": "idle", "t": clock()})
-            rest = await asyncio.wait_for(reader.read(), 30)
-        except (asyncio.TimeoutError, OSError):
-            rest = b""
-        if rest:
-            arrivals = list(reader.arrivals)
-            reader.arrivals.clear()
-            out({"event": "afterclose", "bytes": len(rest), "link": reader.link, "t": arrivals})
-        writer.close()
-        try:
-            await writer.wait_closed()
-        except OSError:
-            pass
-        out({"event": "idleclose"})
+            self.end_side(writer, "idle")
+            return await self.next_block(reader, writer)
 
     async def reopen_later(self, seconds):
         await asyncio.sleep(seconds)

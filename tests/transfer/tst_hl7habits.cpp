@@ -9,12 +9,19 @@
 // the station's behaviour in numbers, never read from the link's constants.
 // The half second a link whose habit is not known waits after its first
 // answer is judged by its real moments on the peer's clock, in every row.
+// A line said unanswered is held against the peer's log of the very message
+// it names, and a row whose engine did not do what its case needs plays it
+// again, a few times at most, and then fails.
 
 #include "QueueOnLink.h"
 
+#include <QMutex>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -34,6 +41,40 @@ bool allRows()
 // once it has stayed open this long after its first answer.
 constexpr double SettleMs = 500;
 
+// Times a row whose engine did not do what its case needs is played again
+// before it fails.
+constexpr int Attempts = 5;
+
+// The peer's clock is Python's monotonic clock, CLOCK_MONOTONIC as the
+// steady clock here: moments on both sides compare as they stand.
+double monotonicMs()
+{
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What the engine did on one link, by its own clock.
+struct PeerLink {
+    QList<double> answers;
+    QList<double> arrivals; // every message, read or not
+    double closedAt = -1;   // the engine closed the link itself (-1: it did not)
+    QString closedHow;
+};
+
+// A message the engine never read: it came before the engine closed its
+// link, or after.
+struct LostMessage {
+    int link = 0;
+    double t = 0;
+    QString id;   // MSH-10
+    QString what; // test number, or "?" and the number looked up
+    bool afterClose = false;
+    // On a link the engine closed the settle time or more after its first
+    // answer: the station may have written it before the close reached it.
+    bool mayMeetTheClose = false;
+};
+
 // What the peer's clock saw of the settle time. The peer stamps an answer
 // before it goes and a message when it arrives, so a station that waits its
 // half second from hearing the answer to writing the next message shows at
@@ -41,80 +82,219 @@ constexpr double SettleMs = 500;
 // engine's close only if that close (stamped once it went out) came that
 // long after the link's first answer.
 struct SettleWitness {
-    int secondMessages = 0; // on links while no link had answered two
-    double nearestMs = -1;  // the shortest of their waits after the answer before them
-    QStringList early;      // those that came sooner than the settle time
-    bool lateClose = false; // the engine closed a link the settle time or more after its first answer
-    int unread = 0;         // messages that came and were never read: they met a close
+    QMap<int, PeerLink> links;
+    int secondMessages = 0;      // on links while no link had answered two
+    int secondOnClosedLinks = 0; // of them, on links the engine then closed
+    double nearestMs = -1;       // the shortest of their waits after the answer before them
+    QStringList early;           // those that came sooner than the settle time
+    QList<LostMessage> lost;
+
+    int closes(const QString &how) const
+    {
+        int n = 0;
+        for (const PeerLink &link : links)
+            n += link.closedHow == how ? 1 : 0;
+        return n;
+    }
 
     QString text() const
     {
-        const QString met = QStringLiteral("; %1 messages met a close").arg(unread);
+        QStringList lostText;
+        for (const LostMessage &each : lost)
+            lostText << QStringLiteral("%1 (%2) on link %3, %4 its close")
+                            .arg(each.what, each.id)
+                            .arg(each.link)
+                            .arg(each.afterClose ? QStringLiteral("after")
+                                                 : QStringLiteral("before"));
+        const QString met = QStringLiteral("; messages the engine never read: %1")
+                                .arg(lostText.isEmpty() ? QStringLiteral("none")
+                                                        : lostText.join(QStringLiteral(", ")));
         if (secondMessages == 0)
             return QStringLiteral("no second message on a link of unknown habit") + met;
         return QStringLiteral("%1 second messages on links of unknown habit, the nearest %2 ms "
                               "after the answer before it; sooner than the settle time: %3")
                    .arg(secondMessages)
                    .arg(nearestMs, 0, 'f', 1)
-                   .arg(early.isEmpty() ? QStringLiteral("none") : early.join(QStringLiteral(", ")))
-               + met;
+                   .arg(early.isEmpty() ? QStringLiteral("none")
+                                        : early.join(QStringLiteral(", "))) +
+               met;
     }
 };
 
 SettleWitness settleWitness(const QList<QJsonObject> &log)
 {
-    QMap<int, QList<double>> answers;
-    QList<QPair<int, double>> arrivals;
-    QList<QPair<int, double>> unread;
-    QList<QPair<int, double>> closes;
+    SettleWitness witness;
     for (const QJsonObject &event : log) {
         const QString name = event.value(QStringLiteral("event")).toString();
-        const int link = event.value(QStringLiteral("link")).toInt();
-        const QJsonValue t = event.value(QStringLiteral("t"));
-        if (name == QLatin1String("answer"))
-            answers[link] << t.toDouble();
-        else if (name == QLatin1String("message"))
-            arrivals << qMakePair(link, t.toDouble());
-        else if (name == QLatin1String("unread"))
-            unread << qMakePair(link, t.toDouble());
-        else if (name == QLatin1String("afterclose"))
-            for (const QJsonValue &each : t.toArray())
-                unread << qMakePair(link, each.toDouble());
-        else if (name == QLatin1String("closed"))
-            closes << qMakePair(link, t.toDouble());
+        const int number = event.value(QStringLiteral("link")).toInt();
+        const double t = event.value(QStringLiteral("t")).toDouble();
+        PeerLink &link = witness.links[number];
+        if (name == QLatin1String("answer")) {
+            link.answers << t;
+        } else if (name == QLatin1String("message")) {
+            link.arrivals << t;
+        } else if (name == QLatin1String("closed")) {
+            link.closedAt = t;
+            link.closedHow = event.value(QStringLiteral("how")).toString();
+        } else if (name == QLatin1String("unread") || name == QLatin1String("afterclose")) {
+            link.arrivals << t;
+            LostMessage lost;
+            lost.link = number;
+            lost.t = t;
+            lost.id = event.value(QStringLiteral("id")).toString();
+            lost.what = event.value(QStringLiteral("what")).toString();
+            lost.afterClose = name == QLatin1String("afterclose");
+            witness.lost << lost;
+        }
+    }
+    witness.links.remove(0); // events of no link
+    for (LostMessage &lost : witness.lost) {
+        const PeerLink &link = witness.links.value(lost.link);
+        lost.mayMeetTheClose = link.closedAt >= 0 && !link.answers.isEmpty() &&
+                               link.closedAt - link.answers.first() >= SettleMs;
     }
     // Once a link has answered two, the station may know the engine keeps
     // its links: what it writes after hearing that needs no settle time.
     double keepsFrom = std::numeric_limits<double>::infinity();
-    for (const QList<double> &times : qAsConst(answers))
-        if (times.size() >= 2)
-            keepsFrom = qMin(keepsFrom, times.at(1));
-    SettleWitness witness;
-    witness.unread = unread.size();
-    const QList<QPair<int, double>> everyArrival = arrivals + unread;
-    for (const auto &arrival : everyArrival) {
-        if (arrival.second > keepsFrom)
-            continue;
-        double before = -1;
-        for (double answer : answers.value(arrival.first))
-            if (answer < arrival.second)
-                before = answer;
-        if (before < 0)
-            continue; // the link's first message
-        const double waited = arrival.second - before;
-        ++witness.secondMessages;
-        if (witness.nearestMs < 0 || waited < witness.nearestMs)
-            witness.nearestMs = waited;
-        if (waited < SettleMs)
-            witness.early << QStringLiteral("link %1: %2 ms").arg(arrival.first).arg(waited, 0, 'f', 1);
-    }
-    for (const auto &close : qAsConst(closes)) {
-        const QList<double> times = answers.value(close.first);
-        if (!times.isEmpty() && close.second - times.first() >= SettleMs)
-            witness.lateClose = true;
+    for (const PeerLink &link : qAsConst(witness.links))
+        if (link.answers.size() >= 2)
+            keepsFrom = qMin(keepsFrom, link.answers.at(1));
+    for (auto link = witness.links.cbegin(); link != witness.links.cend(); ++link) {
+        for (double arrival : link->arrivals) {
+            if (arrival > keepsFrom)
+                continue;
+            double before = -1;
+            for (double answer : link->answers)
+                if (answer < arrival)
+                    before = answer;
+            if (before < 0)
+                continue; // the link's first message
+            const double waited = arrival - before;
+            ++witness.secondMessages;
+            if (link->closedAt >= 0)
+                ++witness.secondOnClosedLinks;
+            if (witness.nearestMs < 0 || waited < witness.nearestMs)
+                witness.nearestMs = waited;
+            if (waited < SettleMs)
+                witness.early
+                    << QStringLiteral("link %1: %2 ms").arg(link.key()).arg(waited, 0, 'f', 1);
+        }
     }
     return witness;
 }
+
+// The worker's own moments, on the peer's clock: when it took an answer and
+// when it took a link's end, stamped in its thread as it tells them; and
+// when the test's process ran at all, stamped every millisecond or so by a
+// thread of its own, so that a gap shows the process held up (stopped,
+// starved) meanwhile.
+class StationMoments {
+public:
+    StationMoments()
+        : beat([this] {
+              while (!stopping) {
+                  stamp(ranAt);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+
+    ~StationMoments()
+    {
+        stopping = true;
+        beat.join();
+    }
+
+    void watch(Hl7Link *link)
+    {
+        NHL7Communicate *worker = link->worker;
+        QObject::connect(
+            worker, &NHL7Communicate::signal_uploadFinish, worker, [this] { stamp(heardAt); },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker, &NHL7Communicate::signal_subjectInfoReturn, worker, [this] { stamp(heardAt); },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker, &NHL7Communicate::signal_HL7ConnectState, worker,
+            [this](bool up) {
+                if (!up)
+                    stamp(endedAt);
+            },
+            Qt::DirectConnection);
+    }
+
+    // How each link the engine closed went for the station, counted from
+    // the link's first answer: when the station took that answer and the
+    // link's end, and whether its process ran at all between the end of
+    // the settle time it counted from that answer and the close.
+    QString story(const SettleWitness &witness) const
+    {
+        const QMutexLocker lock(&mutex);
+        QStringList lines;
+        for (auto link = witness.links.cbegin(); link != witness.links.cend(); ++link) {
+            if (link->closedAt < 0 || link->answers.isEmpty())
+                continue;
+            const double answer = link->answers.first();
+            const double settled = firstFrom(heardAt, answer) + SettleMs;
+            const double ran = firstFrom(ranAt, settled);
+            const QString between =
+                settled >= link->closedAt ? QStringLiteral("its settle time ended after the close")
+                : ran > link->closedAt
+                    ? QStringLiteral("its process did not run from %1 ms (before its settle time "
+                                     "ended at %2 ms) to %3 ms")
+                          .arg(lastUpTo(ranAt, settled) - answer, 0, 'f', 1)
+                          .arg(settled - answer, 0, 'f', 1)
+                          .arg(ran - answer, 0, 'f', 1)
+                    : QStringLiteral(
+                          "its process ran at %1 ms, after its settle time ended at %2 ms")
+                          .arg(ran - answer, 0, 'f', 1)
+                          .arg(settled - answer, 0, 'f', 1);
+            lines << QStringLiteral(
+                         "link %1: closed (%2) %3 ms after its first answer; the station "
+                         "took that answer at %4 ms and the link's end at %5 ms; %6")
+                         .arg(link.key())
+                         .arg(link->closedHow)
+                         .arg(link->closedAt - answer, 0, 'f', 1)
+                         .arg(firstFrom(heardAt, answer) - answer, 0, 'f', 1)
+                         .arg(firstFrom(endedAt, answer) - answer, 0, 'f', 1)
+                         .arg(between);
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+private:
+    void stamp(QList<double> &moments)
+    {
+        const double now = monotonicMs();
+        const QMutexLocker lock(&mutex);
+        moments << now;
+    }
+
+    static double firstFrom(const QList<double> &moments, double t)
+    {
+        for (double moment : moments)
+            if (moment >= t)
+                return moment;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    static double lastUpTo(const QList<double> &moments, double t)
+    {
+        double last = std::numeric_limits<double>::quiet_NaN();
+        for (double moment : moments)
+            if (moment <= t)
+                last = moment;
+        return last;
+    }
+
+    mutable QMutex mutex;
+    QList<double> heardAt;
+    QList<double> endedAt;
+    QList<double> ranAt;
+    std::atomic<bool> stopping{false};
+    std::thread beat; // last: it stamps into the members above
+};
 
 } // namespace
 
@@ -128,6 +308,11 @@ private slots:
     void engineHabits();
 
 private:
+    // A new peer, nothing of a run before it kept.
+    bool begin();
+    void end();
+    // One run of a row, on the peer begun for it.
+    void play(Kind kind, int ms, bool reading, bool learned, bool lookUpFirst);
     // A link connected to the peer, the page's queue and the look-up queue
     // on it; idleMs: the engine's idle time-out from the first link on.
     bool setUp(int idleMs = 0);
@@ -138,11 +323,12 @@ private:
     // and by looked-up number ("?" + QPD-3), until nothing came for a while.
     QMap<QString, int> drainReceived(int quietMs = 300);
     int connections();
-    // Messages that may meet an engine's close in this run: one, once the
-    // engine has closed a link the settle time or more after its first
-    // answer (by the peer's clock); none while every close came sooner, since
-    // the station then heard of it before a second message was due.
-    int messagesMayMeetAClose();
+    // The peer names the messages a link never read once the link has
+    // ended: true once every link the engine closed has.
+    bool closedLinksEnded();
+    // What lines said unanswered that the engine's log does not bear out;
+    // empty when it does.
+    QString lostMessagesFault(const QList<int> &unanswered);
     QString lineText(int id) const;
     QString history() const;
     // The history with what the peer's clock saw of the settle time.
@@ -168,6 +354,7 @@ private:
     Hl7Link *link = nullptr;
     QueueOnLink *station = nullptr;
     SubjectLookupQueue *lookups = nullptr;
+    StationMoments *moments = nullptr;
     QObject page;
     QStringList got;
     QStringList shown;
@@ -177,15 +364,26 @@ private:
 
 void TestHl7Habits::init()
 {
-    peer = new Hl7Peer;
-    QVERIFY2(peer->start(), "hl7peer.py did not start (python3-hl7 installed?)");
+    QVERIFY2(begin(), "hl7peer.py did not start (python3-hl7 installed?)");
+}
+
+void TestHl7Habits::cleanup()
+{
+    end();
+}
+
+bool TestHl7Habits::begin()
+{
     got.clear();
     shown.clear();
     numberOf.clear();
     receivedLog.clear();
+    moments = new StationMoments;
+    peer = new Hl7Peer;
+    return peer->start();
 }
 
-void TestHl7Habits::cleanup()
+void TestHl7Habits::end()
 {
     delete lookups;
     lookups = nullptr;
@@ -193,6 +391,8 @@ void TestHl7Habits::cleanup()
     station = nullptr;
     delete link;
     link = nullptr;
+    delete moments;
+    moments = nullptr;
     delete peer;
     peer = nullptr;
 }
@@ -202,6 +402,7 @@ bool TestHl7Habits::setUp(int idleMs)
     if (idleMs > 0)
         peer->command(cmd(QStringLiteral("idle"), {{"ms", idleMs}}));
     link = new Hl7Link(peer->port());
+    moments->watch(link);
     if (!waitCount(link->states, 1) || !peer->waitEvent(QStringLiteral("connected")))
         return false;
     station = new QueueOnLink(link);
@@ -256,10 +457,73 @@ QString TestHl7Habits::witnessedHistory()
     return settleWitness(peer->log()).text() + QLatin1Char('\n') + history();
 }
 
-int TestHl7Habits::messagesMayMeetAClose()
+// The peer reads on after its close until the station closes its side, a
+// half minute at most.
+bool TestHl7Habits::closedLinksEnded()
 {
-    peer->sync();
-    return settleWitness(peer->log()).lateClose ? 1 : 0;
+    QDeadlineTimer deadline(35000);
+    forever
+    {
+        peer->sync();
+        QSet<int> closed;
+        QSet<int> ended;
+        for (const QJsonObject &event : peer->log()) {
+            const QString name = event.value(QStringLiteral("event")).toString();
+            const int number = event.value(QStringLiteral("link")).toInt();
+            if (name == QLatin1String("closed"))
+                closed << number;
+            else if (name == QLatin1String("disconnected"))
+                ended << number;
+        }
+        if (ended.contains(closed))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+}
+
+// A line said unanswered stands for a message the engine logged as never
+// read (by its MSH-10, one message for one line) on a link the engine
+// closed the settle time or more after its first answer. The engine loses
+// no other message, and at most the one that showed its habit in a run:
+// the station closes no link under a message and writes none after a close
+// it could have seen.
+QString TestHl7Habits::lostMessagesFault(const QList<int> &unanswered)
+{
+    if (!closedLinksEnded())
+        return QStringLiteral("a link the engine closed did not end");
+    const SettleWitness witness = settleWitness(peer->log());
+    QVector<bool> matched(witness.lost.size(), false);
+    QStringList faults;
+    for (int id : unanswered) {
+        const QString number = numberOf.value(id);
+        const QStringList controlIds = station->controlIds.value(number);
+        int found = -1;
+        for (int i = 0; i < witness.lost.size() && found < 0; ++i) {
+            const LostMessage &lost = witness.lost.at(i);
+            if (!matched.at(i) && lost.mayMeetTheClose && controlIds.contains(lost.id))
+                found = i;
+        }
+        if (found < 0)
+            faults << QStringLiteral("%1 (MSH-10 %2) said unanswered: the engine logged no such "
+                                     "message that may have met its close")
+                          .arg(number, controlIds.join(QLatin1Char('/')));
+        else
+            matched[found] = true;
+    }
+    for (const LostMessage &lost : witness.lost)
+        if (!lost.mayMeetTheClose)
+            faults << QStringLiteral(
+                          "%1 (%2) never read on link %3, which the engine did not close "
+                          "the settle time or more after its first answer")
+                          .arg(lost.what, lost.id)
+                          .arg(lost.link);
+    if (witness.lost.size() > 1)
+        faults << QStringLiteral("%1 messages never read: at most the one that shows the "
+                                 "engine's habit")
+                      .arg(witness.lost.size());
+    return faults.join(QLatin1Char('\n'));
 }
 
 QString TestHl7Habits::lineText(int id) const
@@ -269,14 +533,14 @@ QString TestHl7Habits::lineText(int id) const
 
 QString TestHl7Habits::history() const
 {
-    return station->changes.join(QLatin1Char('\n')) + QStringLiteral("\nreceived: ")
-           + receivedLog.join(QLatin1Char(' '));
+    return station->changes.join(QLatin1Char('\n')) + QStringLiteral("\nreceived: ") +
+           receivedLog.join(QLatin1Char(' '));
 }
 
 void TestHl7Habits::engineHabits_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("ms"); // close delay, idle time-out or shut time (-1: for good)
+    QTest::addColumn<int>("ms");           // close delay, idle time-out or shut time (-1: for good)
     QTest::addColumn<bool>("reading");     // the engine reads and answers until it closes
     QTest::addColumn<bool>("learned");     // the worker has met the engine before
     QTest::addColumn<bool>("lookUpFirst"); // a look-up, then the results
@@ -292,8 +556,8 @@ void TestHl7Habits::engineHabits_data()
         for (bool reading : {false, true})
             for (bool learned : {false, true})
                 for (bool lookUpFirst : {false, true}) {
-                    if (!allRows()
-                        && !closing.contains(std::make_tuple(closeMs, reading, learned, lookUpFirst)))
+                    if (!allRows() &&
+                        !closing.contains(std::make_tuple(closeMs, reading, learned, lookUpFirst)))
                         continue;
                     QTest::addRow("closes %d ms after each answer, %s, %s worker, %s first",
                                   closeMs, reading ? "reading" : "not reading",
@@ -314,8 +578,9 @@ void TestHl7Habits::engineHabits_data()
     for (int shutMs : {2000, -1, 20000}) {
         if (shutMs == 20000 && !allRows())
             continue;
-        QTest::addRow("accepts and closes %s", shutMs < 0 ? "for good"
-                                                          : shutMs == 2000 ? "for 2 s" : "for 20 s")
+        QTest::addRow("accepts and closes %s", shutMs < 0       ? "for good"
+                                               : shutMs == 2000 ? "for 2 s"
+                                                                : "for 20 s")
             << int(Shut) << shutMs << false << false << false;
     }
     QTest::newRow("writes a few bytes and closes") << int(Banner) << 0 << false << false << false;
@@ -330,6 +595,25 @@ void TestHl7Habits::engineHabits_data()
         << int(Tagged) << 0 << false << false << true;
 }
 
+// What an engine had to do for its row to play the case, and did not;
+// empty when it did. An engine closing after its answers, or when idle,
+// closed links so; where it closes later than the settle time, a second
+// message went on a link of unknown habit that it closed: the one message
+// that may meet such a close.
+QString notPlayed(Kind kind, int ms, const SettleWitness &witness)
+{
+    if (kind != Closes && kind != ShortIdle)
+        return QString();
+    const bool afterAnswer = kind == Closes;
+    if (witness.closes(afterAnswer ? QStringLiteral("after answer") : QStringLiteral("idle")) == 0)
+        return afterAnswer ? QStringLiteral("the engine closed no link after an answer")
+                           : QStringLiteral("the engine closed no link idle");
+    if (ms > SettleMs && witness.secondOnClosedLinks == 0)
+        return QStringLiteral("no second message went on a link of unknown habit that the "
+                              "engine closed");
+    return QString();
+}
+
 void TestHl7Habits::engineHabits()
 {
     QFETCH(int, kind);
@@ -337,10 +621,37 @@ void TestHl7Habits::engineHabits()
     QFETCH(bool, reading);
     QFETCH(bool, learned);
     QFETCH(bool, lookUpFirst);
+    QStringList unplayed;
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        if (attempt > 1) {
+            end();
+            QVERIFY2(begin(), "hl7peer.py did not start again");
+        }
+        play(Kind(kind), ms, reading, learned, lookUpFirst);
+        if (QTest::currentTestFailed())
+            return;
+        peer->sync();
+        const SettleWitness witness = settleWitness(peer->log());
+        qInfo("settle time by the peer's clock: %s", qPrintable(witness.text()));
+        QVERIFY2(witness.early.isEmpty(), qPrintable(witnessedHistory()));
+        const QString missing = notPlayed(Kind(kind), ms, witness);
+        if (missing.isEmpty())
+            return;
+        unplayed << QStringLiteral("attempt %1: %2\n%3")
+                        .arg(attempt)
+                        .arg(missing, moments->story(witness));
+        qInfo("not played, played again: %s", qPrintable(unplayed.last()));
+    }
+    QFAIL(qPrintable(QStringLiteral("the case was not played in %1 attempts\n").arg(Attempts) +
+                     unplayed.join(QLatin1Char('\n'))));
+}
+
+void TestHl7Habits::play(Kind kind, int ms, bool reading, bool learned, bool lookUpFirst)
+{
     // An engine with a short idle time-out has it on every link: one the
     // test closed at once after accepting it would be a proxy's habit.
     QVERIFY(setUp(kind == ShortIdle ? ms : 0));
-    switch (Kind(kind)) {
+    switch (kind) {
     case Closes:
         closingEngine(ms, reading, learned, lookUpFirst);
         break;
@@ -375,18 +686,6 @@ void TestHl7Habits::engineHabits()
         resultWhileDown();
         break;
     }
-    if (QTest::currentTestFailed())
-        return;
-    peer->sync();
-    const SettleWitness witness = settleWitness(peer->log());
-    qInfo("settle time by the peer's clock: %s", qPrintable(witness.text()));
-    QVERIFY2(witness.early.isEmpty(), qPrintable(witnessedHistory()));
-    // An engine closing later than the settle time meets a second message
-    // unless the close reached the station first: that run did not play
-    // the case, and says so.
-    const bool closesAfterSettling = (kind == Closes || kind == ShortIdle) && ms > SettleMs;
-    if (closesAfterSettling && witness.secondMessages == 0)
-        qWarning("not played: no second message went on a link of unknown habit");
 }
 
 // An engine that closes its link closeMs after each answer, a look-up's
@@ -394,12 +693,13 @@ void TestHl7Habits::engineHabits()
 // shown the habit, and a second message only once a link has stayed open
 // after its answer: an engine whose close reaches the station before then
 // loses nothing, one that closes later loses at most the one message that
-// showed its habit in a station run, which then says so. Every other line
-// is done and arrives once.
+// showed its habit in a station run: its line says so, and the engine
+// logged that very message as never read. Every other line is done and
+// arrives once.
 void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool lookUpFirst)
 {
-    peer->command(cmd(QStringLiteral("closeafter"),
-                      {{"ms", closeMs}, {"reading", reading}, {"all", true}}));
+    peer->command(
+        cmd(QStringLiteral("closeafter"), {{"ms", closeMs}, {"reading", reading}, {"all", true}}));
     peer->command(cmd(QStringLiteral("rsp"), {{"pid", pid("S1", "A^B")}}));
     QList<int> ids;
     if (learned) {
@@ -417,16 +717,17 @@ void TestHl7Habits::closingEngine(int closeMs, bool reading, bool learned, bool 
     QCOMPARE(got, QStringList{"S1"});
 
     const QMap<QString, int> received = drainReceived(closeMs + 500);
-    int unanswered = 0;
+    QList<int> unanswered;
     for (int id : qAsConst(ids)) {
         if (station->state(id) == UploadQueue::Failed && lineText(id) == NoAnswer) {
-            ++unanswered;
+            unanswered << id;
             continue;
         }
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    QVERIFY2(unanswered <= messagesMayMeetAClose(), qPrintable(witnessedHistory()));
+    const QString lost = lostMessagesFault(unanswered);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost + QLatin1Char('\n') + witnessedHistory()));
     // Asked again on the next link, once, only when a link was lost under it.
     QVERIFY(received.value(QStringLiteral("?S1")) >= 1);
     QVERIFY2(received.value(QStringLiteral("?S1")) <= 2, qPrintable(history()));
@@ -475,7 +776,8 @@ void TestHl7Habits::idleTimeOut(int idleMs)
 // look-ups handed over after it each go, are answered and arrive once, also
 // after the links of the first round closed idle. An idle close that comes
 // the settle time or more after a link's first answer may meet its second
-// message once: that line says it went unanswered. The lines are handed
+// message once: that line says it went unanswered, and the engine logged
+// that very message as never read. The lines are handed
 // over once the peer has closed an empty link and the station its side of
 // it: they wait for the next link and go at its start, never in the instant
 // the engine closes one, which no station can tell from a message lost.
@@ -501,20 +803,19 @@ void TestHl7Habits::shortIdleTimeOut()
         QVERIFY2(got == QStringList{asked.last()}, qPrintable(shown.join(QLatin1Char('\n'))));
     }
     const QMap<QString, int> received = drainReceived();
-    const int allowed = messagesMayMeetAClose();
-    int unanswered = 0;
+    QList<int> unanswered;
     for (int id : qAsConst(ids)) {
         if (station->state(id) == UploadQueue::Failed && lineText(id) == NoAnswer) {
-            ++unanswered;
+            unanswered << id;
             continue;
         }
         QVERIFY2(station->state(id) == UploadQueue::Done, qPrintable(history()));
         QVERIFY2(received.value(numberOf.value(id)) == 1, qPrintable(history()));
     }
-    QVERIFY2(unanswered <= allowed, qPrintable(witnessedHistory()));
+    const QString lost = lostMessagesFault(unanswered);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost + QLatin1Char('\n') + witnessedHistory()));
     for (const QString &number : qAsConst(asked))
         QVERIFY2(received.value(QStringLiteral("?") + number) == 1, qPrintable(history()));
-    QVERIFY2(peer->pending(QStringLiteral("afterclose")) <= allowed, qPrintable(witnessedHistory()));
 }
 
 void TestHl7Habits::bothGoAtOnce(const QString &number, const QString &subjectNumber)
@@ -578,7 +879,8 @@ void TestHl7Habits::acceptingAndClosing(int shutMs)
     }
     if (!back) {
         // Within the time-out of the link's loss, by the test's clock.
-        QVERIFY2(settledMs < 2 * UploadQueue::uploadTimeoutMs, qPrintable(QString::number(settledMs)));
+        QVERIFY2(settledMs < 2 * UploadQueue::uploadTimeoutMs,
+                 qPrintable(QString::number(settledMs)));
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
         const int tried = connections();
         QVERIFY2(tried <= 2 + 2 * settledMs / 1000, qPrintable(QString::number(tried)));
