@@ -9,6 +9,8 @@
 #include <deque>
 
 class QKeyEvent;
+struct xcb_key_press_event_t;
+struct xcb_keymap_notify_event_t;
 
 // Which key presses of the program are a held key's repeats, by the X
 // server's word. Once the server sends repeats apart (detectable
@@ -21,10 +23,17 @@ class QKeyEvent;
 // The server's key events are seen as they come from it, before Qt makes
 // key events of them, and matched to the key events Qt hands each window,
 // in order, by key code, kind and time stamp; a key event another program
-// sent (XSendEvent) carries no word of the server. A key let go while the
-// keyboard was with a window not the program's sent its release there: when
-// a window of the program has the keyboard again, a key the server no
-// longer has down is up.
+// sent (XSendEvent) carries no word of the server.
+// While the keyboard is with another program, keys go down and up there
+// unseen. Every window of the program asks the server, on Qt's own
+// connection, for the keys down whenever the keyboard comes to it: the
+// server sends them right after the focus change, in order with the key
+// events, so they are the keys down at that point however late the station
+// gets round to them. A key still down then is held: by the server's word
+// it sends only repeats from there on, also when it was pressed in another
+// program's window. Should a focus change come without them (Qt rewrote a
+// shown window's request), every key counts as held until its release: a
+// press may be lost, but no repeat types or confirms as a press.
 class HeldKeys : public QObject, public QAbstractNativeEventFilter {
 public:
     // The program's one watcher, made on first use while a QGuiApplication
@@ -57,13 +66,18 @@ private:
     };
 
     explicit HeldKeys(QObject *parent);
-    void forgetKeysLetGo();
+    void keyEvent(const xcb_key_press_event_t *key, bool press, bool sentByClient);
+    void keysDownTold(const xcb_keymap_notify_event_t *keymap);
+    void keysDownUntold();
     bool matches(const Sent &sent, const QKeyEvent *event) const;
     void delivered(const QKeyEvent *event);
 
     bool granted = false;
     // X key codes are 8 bits.
     std::bitset<256> down;
+    // The window the keyboard just came to, until the server has told the
+    // keys down (0: none awaited).
+    quint32 focusedUntold = 0;
     // Sent by the server, not yet handed to a window.
     std::deque<Sent> coming;
     // The key event Qt is handing out now.

@@ -8,12 +8,13 @@
 
 namespace {
 
-// A connection of its own to the X server Qt uses. It is never closed: at
-// exit the server may be gone, and Xlib ends the program on a dead link.
-Display *repeatDisplay()
+// The display Qt's platform plugin opened: the one the station's windows
+// are on, whether DISPLAY or -display named it.
+Display *stationDisplay()
 {
-    static Display *const display = XOpenDisplay(nullptr);
-    return display;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return QX11Info::display();
 }
 
 bool keyRepeats(const XkbControlsRec &controls, quint32 keyCode)
@@ -27,9 +28,7 @@ bool keyRepeats(const XkbControlsRec &controls, quint32 keyCode)
 
 int KeyboardRepeat::delayMs(quint32 nativeScanCode)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return kUnknown;
-    Display *display = repeatDisplay();
+    Display *display = stationDisplay();
     if (!display)
         return kUnknown;
     XkbDescPtr keyboard = XkbAllocKeyboard();
@@ -50,9 +49,7 @@ int KeyboardRepeat::delayMs(quint32 nativeScanCode)
 
 int KeyboardRepeat::intervalMs()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return kUnknown;
-    Display *display = repeatDisplay();
+    Display *display = stationDisplay();
     unsigned int delay = 0;
     unsigned int interval = 0;
     if (!display || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval))
@@ -65,29 +62,10 @@ int KeyboardRepeat::intervalMs()
 // and what the flag now is.
 bool KeyboardRepeat::makeDetectable()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    // The display Qt's platform plugin opened, whose connection brings the
-    // key events.
-    Display *display = QX11Info::display();
+    Display *display = stationDisplay();
     if (!display)
         return false;
     Bool supported = False;
     const Bool detectable = XkbSetDetectableAutoRepeat(display, True, &supported);
     return supported && detectable;
-}
-
-bool KeyboardRepeat::keysDown(std::bitset<256> &down)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    Display *display = repeatDisplay();
-    if (!display)
-        return false;
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    down.reset();
-    for (std::size_t code = 0; code < down.size(); ++code)
-        down.set(code, keys[code / 8] & (1 << (code % 8)));
-    return true;
 }

@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <bitset>
-
 // What the X server tells of a key press once it sends a held key's repeats
 // apart (see KeyboardRepeat::makeDetectable): the key pressed, or a repeat
 // of a key still down. Unknown where the server does not tell: another
@@ -30,7 +28,4 @@ public:
     // True when the server granted it; false on another platform, without
     // the keyboard extension, or when the server refused.
     static bool makeDetectable();
-    // The keys the X server has down now, by X key code; false where it
-    // does not tell.
-    static bool keysDown(std::bitset<256> &down);
 };
