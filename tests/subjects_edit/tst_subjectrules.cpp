@@ -1593,15 +1593,20 @@ QStringList namesOf(const QVector<HandedOver> &events)
 // What a held-up scan came to, or empty where it is the whole code or not
 // vouched for. Vouched for, the code is the scan and the field's text;
 // otherwise no scan, every Return swallowed, the text no scan to search, and
-// with the server's word the field keeps every key the scanner sent. The
-// kind of fault first, then what the field had.
+// with the server's word the field keeps every key the scanner sent. Keys
+// chopped so fine that none of them came at a scanner's pace are a person's
+// by every sign the rule has: their Return may act on a field that holds
+// every key the scanner sent. The kind of fault first, then what the field
+// had.
 QStringList wrongOutcome(const TypedKeys &typed, const QString &code, int returns,
-                         bool serverTells)
+                         bool serverTells, bool personsPace)
 {
     if (typed.scanned == code && typed.field == code && typed.vouched)
         return {};
     if (!typed.scanned.isEmpty())
         return {QStringLiteral("scanned a code not the one sent"), typed.scanned};
+    if (personsPace && typed.swallowedReturns == returns - 1 && typed.field == code)
+        return {};
     if (typed.swallowedReturns != returns)
         return {QStringLiteral("a Return reached the field"), typed.field};
     if (typed.vouched && typed.field != code)
@@ -1706,6 +1711,19 @@ QVector<QVector<HoldUp>> holdUpsOf(const QString &pattern, int keys, int repeatD
                                                        HoldUp{releaseOf(key + 3), 150}};
                         }
                     }
+    } else if (pattern == QLatin1String("chopped fine")) {
+        // Held up 150 ms between the keys of every pair, so that no three
+        // keys come at a scanner's pace, and long with a key down.
+        for (int key = 1; key <= lastKey; ++key)
+            for (const int ms : {400, 700})
+                for (int repeats = 0; repeats <= (ms >= repeatDelayMs ? 2 : 0); ++repeats) {
+                    HoldUp longer{pressOf(key), ms};
+                    longer.repeats = repeats;
+                    QVector<HoldUp> holdUps{longer};
+                    for (int pair = 2; pair < lastKey; pair += 2)
+                        holdUps << HoldUp{releaseOf(pair), 150};
+                    all << holdUps;
+                }
     } else if (pattern == QLatin1String("between keys")) {
         // After the key numbered key was let go: 0 before the first key, the
         // code's length before the Return.
@@ -1727,17 +1745,19 @@ QVector<QVector<HoldUp>> holdUpsOf(const QString &pattern, int keys, int repeatD
 // the Return), held up once, held up and then starved of processor time so
 // that it hands what it kept over in slivers, or chopped by hold-ups under
 // and over 300 ms; with the key held down repeated no, one or two times
-// where the hold-up is as long as the repeat delay; the scanner letting
-// each key go 5 ms after its press or as the next goes down. With the
-// server's word and without, the scan comes out whole or is not vouched
-// for: no scan, its Return left to the operator and its text no scan to
-// search. Never a part of the code, never a key more.
+// where the hold-up is as long as the repeat delay, also with the scan
+// chopped so fine that no three of its keys come at a scanner's pace; the
+// scanner letting each key go 5 ms after its press or as the next goes
+// down. With the server's word and without, the scan comes out whole or is
+// not vouched for: no scan, its Return left to the operator and its text no
+// scan to search. Never a part of the code, never a key more.
 void TestSubjectRules::scanHeldUpAnywhere_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("serverTells");
-    for (const char *pattern : {"held up", "held up then starved", "chopped", "between keys"})
+    for (const char *pattern :
+         {"held up", "held up then starved", "chopped", "chopped fine", "between keys"})
         for (const int delay : {250, 660})
             for (const bool tells : {true, false})
                 QTest::newRow(qPrintable(QStringLiteral("%1, repeat delay %2, %3")
@@ -1767,8 +1787,9 @@ void TestSubjectRules::scanHeldUpAnywhere()
                                                       [](const HandedOver &e) {
                                                           return e.down && e.key == "Return";
                                                       }));
-                const QStringList why = wrongOutcome(
-                    feedHandedOver(events, repeatDelayMs, serverTells), code, returns, serverTells);
+                const QStringList why =
+                    wrongOutcome(feedHandedOver(events, repeatDelayMs, serverTells), code,
+                                 returns, serverTells, pattern == QLatin1String("chopped fine"));
                 ++played;
                 if (why.isEmpty())
                     continue;
