@@ -32,7 +32,8 @@ class QKeyEvent;
 // characters in a row within kKeyGapMs) is never a person's: it ends the
 // scan when the burst is one, and is otherwise swallowed with every key left
 // in the field for the operator. A Return after a person's keys reaches the
-// field, however close to the last key or its release.
+// field, however close to the last key or its release (unless a hold among
+// them is a guess, below).
 // An X server held up in the middle of a scan hands the keys it kept over
 // after a pause, together or in slivers of any spacing, and may be held up
 // more than once, so a pause in the keys cannot be told from a scan held
@@ -71,7 +72,8 @@ class QKeyEvent;
 // comes at its release's stamp as a repeat does: the stamps cannot tell
 // them apart. Without the server's word a hold of a character is therefore
 // a guess the rule cannot vouch for, also where the repeat delay makes it
-// sure enough to keep from the field.
+// sure enough to keep from the field: the Return after it is left to the
+// operator, whatever the pace of the keys.
 // Keys the rule cannot vouch for (a guessed hold, or keys at a scanner's
 // pace whose Return it left to the operator) are no scan to search
 // (vouchesForText) until the operator has had them.
