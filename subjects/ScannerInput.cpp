@@ -35,6 +35,12 @@ bool isModifierKey(const QKeyEvent *event)
            != std::end(kModifierKeys);
 }
 
+// A key that put a character of a code in the field.
+bool isCodeCharacter(const QString &text, bool persons)
+{
+    return !persons && !text.isEmpty();
+}
+
 // A scan held up past a pause keeps no more than this many keys in view.
 constexpr std::size_t kKeysKept = 4096;
 
@@ -100,6 +106,7 @@ QString ScannerInput::settleHeldBack(Hold hold, quint32 stamp, bool stamped)
     if (!back.isEmpty()) {
         keys.back().text = back;
         keys.back().persons = false;
+        keys.back().held = false;
         holding = false;
     }
     heldBack = HeldBack();
@@ -117,6 +124,7 @@ QString ScannerInput::settle()
         back = heldBack.text;
         keys.back().text = back;
         keys.back().persons = false;
+        keys.back().held = false;
         keys.back().heldBack = false;
     }
     heldBack = HeldBack();
@@ -204,7 +212,6 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     Outcome out;
     if (isModifierKey(event))
         return out;
-    judgeText(event, fieldText);
     const quint32 stamp = quint32(event->timestamp());
     const bool told = kind != KeyPressKind::Unknown;
     const bool releasedStamped = stamp != 0 && releasedKey != 0 && releasedStamp != 0;
@@ -216,8 +223,9 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     const qint64 sincePress = advanceClock(event);
     bool sure = false;
     const Hold hold = holdOf(event, kind, repeated, releasedApart, sincePress, sure);
-    out.givenBack = settleHeldBack(hold, stamp, lastStamped);
     const bool held = hold != Hold::None;
+    judgeText(event, fieldText, held);
+    out.givenBack = settleHeldBack(hold, stamp, lastStamped);
     const bool persons = held || isPersonsKey(event);
     const bool isReturn = event->key() == Qt::Key_Return;
     if (!isReturn && event->text().isEmpty() && !persons)
@@ -230,13 +238,14 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
     key.stamped = lastStamped;
     key.stamp = stamp;
     key.at = lastStamped ? stampClock : arrivedAt;
-    key.arrived = arrivedAt;
     // Return's text is a control character, but Return ends a scan.
     key.persons = held || (!isReturn && isPersonsKey(event));
     key.held = held;
     if (held) {
-        key.guessed = !told && heldUpHold;
-        guessedText = guessedText || key.guessed;
+        // Without the server's word a hold of a code character may be a
+        // scanner's key down through a hold-up: its reading is a guess.
+        unvouchedText =
+            unvouchedText || (!told && isCodeCharacter(event->text(), isPersonsKey(event)));
         if (!sure && !isPersonsKey(event)) {
             heldBack.text = event->text();
             heldBack.goesOn = hold == Hold::GoesOn;
@@ -256,20 +265,22 @@ ScannerInput::Outcome ScannerInput::keyPress(const QKeyEvent *event, const QStri
         keys.clear();
         out.scanned = verdict.scanned;
         out.swallow = !verdict.scanned.isEmpty() || verdict.leftToOperator;
-        guessedReturned = guessedText;
+        unvouchedText = unvouchedText || verdict.leftToOperator;
+        unvouchedReturned = unvouchedText;
     }
     return out;
 }
 
-// The field's text stops holding a guessed hold's keys once the operator
-// has had them: the field emptied, an edit of a person's (BackSpace, a
-// shortcut), or the first key after their Return.
-void ScannerInput::judgeText(const QKeyEvent *event, const QString &fieldText)
+// The field's text stops holding keys the rule could not vouch for once the
+// operator has had them: the field emptied, an edit of a person's
+// (BackSpace, a shortcut), or the first key after their Return that is no
+// repeat of a key held down.
+void ScannerInput::judgeText(const QKeyEvent *event, const QString &fieldText, bool held)
 {
     const bool edit = isPersonsKey(event) && event->key() != Qt::Key_Return;
-    if (fieldText.isEmpty() || guessedReturned || edit) {
-        guessedText = false;
-        guessedReturned = false;
+    if (fieldText.isEmpty() || (unvouchedReturned && !held) || edit) {
+        unvouchedText = false;
+        unvouchedReturned = false;
     }
 }
 
@@ -332,7 +343,6 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
             // starts a burst of its own.
             pace[std::size_t(between[j])].gapMs = pause && j > 0 ? 0 : gap;
         }
-        pace[std::size_t(between.front())].pauseBefore = gap >= kKeyGapMs;
         between.clear();
         base = i;
     }
@@ -341,16 +351,6 @@ std::vector<ScannerInput::Pace> ScannerInput::paceOfKeys() const
         pace[std::size_t(j)].gapMs = base >= 0 ? pace[std::size_t(base)].gapMs : 0;
     return pace;
 }
-
-namespace {
-
-// A key that put a character of a code in the field.
-bool isCodeCharacter(const QString &text, bool persons)
-{
-    return !persons && !text.isEmpty();
-}
-
-} // namespace
 
 // Whether the key numbered i is a character that followed a character at a
 // scanner's pace.
@@ -381,50 +381,6 @@ bool ScannerInput::scannerPaced(int from, const std::vector<Pace> &pace) const
     return false;
 }
 
-// Whether the pause before the burst starting at the key numbered burst was
-// an X server held up in the middle of a scan, so that the burst goes on
-// from before it. So it was when the character before the pause came at a
-// scanner's pace, whatever follows (a stall on a scan's last key hands its
-// release over with the Return, as far apart as a busy server makes them);
-// two characters that quick may be a person's, and vouch for a stall only
-// by the stamps.
-// Otherwise keys after the pause handed over within kHandedOverMs show it,
-// unless the pause also took its time on the station's clock while the keys
-// after it came at their own pace: the server hands over together all it
-// kept, so keys coming one by one after a real pause are a scan of their
-// own.
-bool ScannerInput::stalledBefore(int burst, const std::vector<Pace> &pace) const
-{
-    const int last = int(keys.size()) - 1;
-    // The server's own repeat of the key held up may come apart from the
-    // keys it kept: the key before the pause is the last one typed.
-    int typed = burst - 1;
-    while (typed >= 0 && keys[std::size_t(typed)].held)
-        --typed;
-    if (burst <= 0 || burst > last || typed < 0)
-        return false;
-    const Key &before = keys[std::size_t(typed)];
-    if (!isCodeCharacter(before.text, before.persons))
-        return false;
-    const bool waited = keys[std::size_t(burst)].arrived - before.arrived > kBurstPauseMs;
-    const bool scanBefore =
-        atScannerPace(typed, pace) && (!waited || atScannerPace(typed - 1, pace));
-    // Whatever follows a scan's keys across the pause, its last key or its
-    // Return, was held up with them: a scanner never stops in a code.
-    if (scanBefore)
-        return true;
-    bool handedOver = false;
-    bool allHandedOver = true;
-    for (int i = burst; i < last; ++i) {
-        const Key &key = keys[std::size_t(i)];
-        const Key &next = keys[std::size_t(i + 1)];
-        const bool stamped = key.stamped && next.stamped && next.at >= key.at;
-        handedOver = handedOver || (stamped && next.at - key.at <= kHandedOverMs);
-        allHandedOver = allHandedOver && stamped && next.at - key.at <= kTogetherMs;
-    }
-    return handedOver && (!waited || allHandedOver);
-}
-
 // The keys from the one numbered from to the Return, when they are a scan:
 // a scanner's pace after the first of them, characters only, enough of them.
 QString ScannerInput::codeFrom(int from, const std::vector<Pace> &pace) const
@@ -439,24 +395,25 @@ QString ScannerInput::codeFrom(int from, const std::vector<Pace> &pace) const
     return code.size() >= kMinCodeLength ? code : QString();
 }
 
-// A character typed first, then a pause by the stamps alone, then a scan:
-// a scan's first key stamped behind the rest, which nothing before it
-// checks, or a person's key the station handed over with a scan. A pause
-// the keys also took to arrive vouches for the stamps.
-bool ScannerInput::firstKeyUnvouched(const std::vector<Pace> &pace) const
+// Whether the key typed last before the burst starting at the key numbered
+// burst (a hold's repeats are no key typed) put a character in the field:
+// it may be the scan's own, held up with the server. A person's key there
+// (BackSpace, a shortcut) is none of a code.
+bool ScannerInput::characterBefore(int burst) const
 {
-    if (keys.size() < 2 || !pace[1].pauseBefore)
-        return false;
-    const Key &first = keys.front();
-    return !first.persons && !first.text.isEmpty() && keys[1].arrived - first.arrived < kKeyGapMs
-           && !codeFrom(1, pace).isEmpty();
+    int typed = burst - 1;
+    while (typed >= 0 && keys[std::size_t(typed)].held)
+        --typed;
+    return typed >= 0
+           && isCodeCharacter(keys[std::size_t(typed)].text, keys[std::size_t(typed)].persons);
 }
 
-// The burst ending in this Return, and whether its Return is a scan's
-// that the rule cannot vouch for: the keys came at a scanner's pace, but
-// held up inside, with a hold guessed after the hold-up, or after a pause
-// that only the first key's stamp makes, or with a gap no scanner leaves. A
-// person's Return never ends such keys.
+// The burst ending in this Return, and whether its Return is one the rule
+// cannot vouch for: the field holds a guessed hold the operator has not had,
+// whatever its pace (a part of a scan read as a person's keys saves
+// nothing), or the keys came at a scanner's pace but a character came
+// before the pause that begins them, or a gap lies inside that no scanner
+// leaves. A person's Return never ends such keys.
 ScannerInput::Verdict ScannerInput::judgeReturn() const
 {
     const std::vector<Pace> pace = paceOfKeys();
@@ -466,13 +423,13 @@ ScannerInput::Verdict ScannerInput::judgeReturn() const
         if (pace[std::size_t(i)].gapMs > kBurstPauseMs)
             burst = i;
     }
-    const bool guessed = std::any_of(keys.begin() + burst, keys.end(),
-                                     [](const Key &key) { return key.guessed; });
-    const bool unvouched = guessed || stalledBefore(burst, pace) || firstKeyUnvouched(pace);
+    const bool guessed = unvouchedText;
+    const bool unvouched = guessed || characterBefore(burst);
     Verdict verdict;
     if (!unvouched)
         verdict.scanned = codeFrom(burst, pace);
-    verdict.leftToOperator = verdict.scanned.isEmpty() && scannerPaced(unvouched ? 0 : burst, pace);
+    verdict.leftToOperator =
+        verdict.scanned.isEmpty() && (guessed || scannerPaced(unvouched ? 0 : burst, pace));
     return verdict;
 }
 

@@ -32,19 +32,19 @@ class QKeyEvent;
 // characters in a row within kKeyGapMs) is never a person's: it ends the
 // scan when the burst is one, and is otherwise swallowed with every key left
 // in the field for the operator. A Return after a person's keys reaches the
-// field, however close to the last key or its release.
+// field, however close to the last key or its release (unless a hold among
+// them is a guess, below).
 // An X server held up in the middle of a scan hands the keys it kept over
-// together after a pause, so the code may have begun before the pause: a
-// pause after a character that came at a scanner's pace starts no burst,
-// whatever follows it (a stall on the scan's last key hands its Return over
-// after the pause; a scan without its Return then takes the operator's
+// after a pause, together or in slivers of any spacing, and may be held up
+// more than once, so a pause in the keys cannot be told from a scan held
+// up: a burst after a pause is a scan only where nothing before the pause
+// can be part of its code. So it is when the burst begins the field's keys
+// (the field was empty, or the Return before), or when the key typed last
+// before the pause (a hold's repeats are none) is a person's (BackSpace, a
+// shortcut). After a character the keys are no scan the rule can vouch
+// for, whatever their pace before or after the pause: the Return is left
+// to the operator (a scan without its Return then takes the operator's
 // second Return).
-// After a single character, keys after the pause handed over within
-// kHandedOverMs show a hold-up too, unless the pause also took its time on
-// the station's clock and the keys after it came at their own pace. The
-// Return of a scan after a first key whose pause only its stamp shows is
-// left to the operator as well: the first key may be the scan's own,
-// stamped behind.
 // A key held down repeats only after the keyboard's repeat delay and then at
 // its repeat rate; the hold gives one character. Where the X server sends a
 // held key's repeats apart (KeyPressKind known), its word decides: a press
@@ -67,13 +67,16 @@ class QKeyEvent;
 // is left. A press followed by a press at its own stamp is no hold: the X
 // server repeats a key one interval apart, while it hands the keys it kept
 // over together. A person's hold goes on with the hold's own repeats; but a
-// hold of a key that came at a scanner's pace is an X server held up with
-// the key down, which may repeat it more than once before the presses it
-// kept: each press going on with such a hold may be one it kept, and the
-// stamps cannot tell a late second repeat from a kept press. Such a hold is
-// a guess the rule cannot vouch for: its Return is left to the operator,
-// and the field's text is no scan to search (vouchesForText) until the
-// operator has had it.
+// server held up with a scanner's key down may repeat it more than once
+// before the presses it kept, and a kept press of a doubled character
+// comes at its release's stamp as a repeat does: the stamps cannot tell
+// them apart. Without the server's word a hold of a character is therefore
+// a guess the rule cannot vouch for, also where the repeat delay makes it
+// sure enough to keep from the field: the Return after it is left to the
+// operator, whatever the pace of the keys.
+// Keys the rule cannot vouch for (a guessed hold, or keys at a scanner's
+// pace whose Return it left to the operator) are no scan to search
+// (vouchesForText) until the operator has had them.
 // The subject pages' search fields and the editor's number field feed it
 // their key presses and releases.
 class ScannerInput {
@@ -126,10 +129,11 @@ public:
     // No repeat came in time, or the field was left: the characters held
     // back as a hold that no repeat went on with, for the field.
     QString settle();
-    // False while the field holds keys of a hold guessed after a hold-up:
-    // from that hold until the field is emptied, a person's edit, or the
-    // first key after the Return of those keys.
-    bool vouchesForText() const { return !guessedText; }
+    // False while the field holds keys the rule cannot vouch for: from a
+    // guessed hold, or from the Return it left to the operator, until the
+    // field is emptied, a person's edit, or the first key after the Return
+    // of those keys that is no repeat.
+    bool vouchesForText() const { return !unvouchedText; }
 
 private:
     enum class Hold { None, Starts, GoesOn };
@@ -139,8 +143,6 @@ private:
         // Milliseconds on the keys' own clock: the time stamp, unwrapped,
         // or when it came for a key without one.
         qint64 at = 0;
-        // When it came, on the station's clock.
-        qint64 arrived = 0;
         quint32 stamp = 0;
         bool stamped = false;
         // The characters it put in the field.
@@ -151,8 +153,6 @@ private:
         // Swallowed as a hold's, until a later press or settle shows
         // whether it was one.
         bool heldBack = false;
-        // Swallowed as a hold guessed after a hold-up.
-        bool guessed = false;
     };
     // The press last swallowed as a hold's that may yet go back to the
     // field: a start the repeat delay does not vouch for, or a press taken
@@ -166,7 +166,6 @@ private:
     // How the rule reads a key's pace.
     struct Pace {
         qint64 gapMs = 0;
-        bool pauseBefore = false;
     };
     struct Verdict {
         QString scanned;
@@ -175,7 +174,7 @@ private:
     };
 
     qint64 advanceClock(const QKeyEvent *event);
-    void judgeText(const QKeyEvent *event, const QString &fieldText);
+    void judgeText(const QKeyEvent *event, const QString &fieldText, bool held);
     QString settleHeldBack(Hold hold, quint32 stamp, bool stamped);
     bool soonerThanARepeat(qint64 sincePress) const;
     // sure: a press the X server's word or the repeat delay vouches for.
@@ -187,9 +186,8 @@ private:
     std::vector<Pace> paceOfKeys() const;
     bool atScannerPace(int i, const std::vector<Pace> &pace) const;
     bool scannerPaced(int from, const std::vector<Pace> &pace) const;
-    bool stalledBefore(int burst, const std::vector<Pace> &pace) const;
+    bool characterBefore(int burst) const;
     QString codeFrom(int from, const std::vector<Pace> &pace) const;
-    bool firstKeyUnvouched(const std::vector<Pace> &pace) const;
     Verdict judgeReturn() const;
 
     std::function<int(quint32)> repeatDelayMs;
@@ -211,11 +209,13 @@ private:
     bool holding = false;
     // Presses of the hold so far, its start included.
     int holdPresses = 0;
-    // The hold is guessed after a hold-up: its key came at a scanner's pace.
+    // The hold's key came at a scanner's pace: a server held up with it
+    // down may repeat it again before the presses it kept.
     bool heldUpHold = false;
-    // The field holds keys of such a hold; the Return after them came.
-    bool guessedText = false;
-    bool guessedReturned = false;
+    // The field holds keys the rule cannot vouch for; the Return after
+    // them came.
+    bool unvouchedText = false;
+    bool unvouchedReturned = false;
     // A start the repeat delay vouches for is never given back.
     HeldBack heldBack;
 

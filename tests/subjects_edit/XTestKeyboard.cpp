@@ -7,8 +7,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
 struct XTestKeyboard::Connection {
     Display *display = nullptr;
@@ -62,6 +66,58 @@ void resume(pid_t server, bool starved)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         kill(server, SIGCONT);
     }
+}
+
+void sleepFor(long ns)
+{
+    timespec left{ns / 1000000000L, ns % 1000000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// The monotonic clock ms from now.
+timespec monotonicIn(int ms)
+{
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    at.tv_sec += ms / 1000;
+    at.tv_nsec += long(ms % 1000) * 1000000L;
+    if (at.tv_nsec >= 1000000000L) {
+        ++at.tv_sec;
+        at.tv_nsec -= 1000000000L;
+    }
+    return at;
+}
+
+// Lets the stopped server go on at goesOnAt, starved as resume() does, from
+// a process of its own session: a tool that stops this program's process
+// group to make it run slowly stops it too. Returns the process, or 0 when
+// none could start (the player then lets the server go on itself). The
+// child calls only what is safe after a fork in a program with threads.
+pid_t resumeLater(pid_t server, const timespec &goesOnAt, bool starved)
+{
+    const pid_t child = fork();
+    if (child > 0) {
+        // A stop meant for this program's process group may reach the child
+        // before it leaves the group and stop it once it has left: it is let
+        // go on once it has left.
+        while (getpgid(child) >= 0 && getpgid(child) != child)
+            sleepFor(100000L);
+        kill(child, SIGCONT);
+    }
+    if (child != 0)
+        return child > 0 ? child : 0;
+    setsid();
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &goesOnAt, nullptr) == EINTR) {
+    }
+    kill(server, SIGCONT);
+    for (int i = 0; starved && i < XTestKeyboard::kStarvedTimes; ++i) {
+        sleepFor(100000L);
+        kill(server, SIGSTOP);
+        sleepFor(30000000L);
+        kill(server, SIGCONT);
+    }
+    _exit(0);
 }
 
 void sendKey(Display *display, Window focus, unsigned int keyCode, bool down, bool shifted,
@@ -170,13 +226,14 @@ void XTestKeyboard::wait(int ms, std::function<bool()> until, int atMostMs)
     queued << step;
 }
 
-void XTestKeyboard::holdUpServer(pid_t server, int ms, bool starved)
+void XTestKeyboard::holdUpServer(pid_t server, int ms, bool starved, int handOverMs)
 {
     Step step;
     step.kind = Kind::HoldUp;
     step.server = server;
     step.ms = ms;
     step.starved = starved;
+    step.handOverMs = handOverMs;
     queued << step;
 }
 
@@ -215,21 +272,34 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
     const Time startedAt = serverTime(display);
     pid_t heldUp = 0;
     bool starved = false;
+    int handOverMs = 0;
+    pid_t resumer = 0;
     Clock::time_point goesOnAt;
+    // The server goes on when it is due.
+    auto goOn = [&] {
+        if (resumer > 0) {
+            while (waitpid(resumer, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        } else {
+            std::this_thread::sleep_until(goesOnAt);
+            resume(heldUp, starved);
+        }
+        heldUp = 0;
+        resumer = 0;
+    };
     for (const Step &step : steps) {
         switch (step.kind) {
         case Kind::Key:
-            // Held up, the server stamps what it kept when it goes on.
+            // Held up, the server stamps what it kept when it goes on, or
+            // in slivers as asked.
             XTestFakeKeyEvent(display, step.keyCode, step.down ? True : False,
-                              heldUp ? 0 : (unsigned long)step.ms);
+                              heldUp ? (step.down ? (unsigned long)handOverMs : 0)
+                                     : (unsigned long)step.ms);
             break;
         case Kind::Wait:
             // A wait in a hold-up lets the server go on when it is due.
-            if (heldUp) {
-                std::this_thread::sleep_until(goesOnAt);
-                resume(heldUp, starved);
-                heldUp = 0;
-            }
+            if (heldUp)
+                goOn();
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
             if (step.until) {
@@ -244,8 +314,11 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
             if (kill(step.server, SIGSTOP) == 0) {
                 heldUp = step.server;
                 starved = step.starved;
+                handOverMs = step.handOverMs;
                 goesOnAt = Clock::now() + std::chrono::milliseconds(step.ms);
+                const timespec due = monotonicIn(step.ms);
                 waitUntilStopped(heldUp);
+                resumer = resumeLater(heldUp, due, starved);
             }
             break;
         case Kind::Stamped:
@@ -258,10 +331,8 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
         }
         XFlush(display);
     }
-    if (heldUp) {
-        std::this_thread::sleep_until(goesOnAt);
-        resume(heldUp, starved);
-    }
+    if (heldUp)
+        goOn();
     XSync(display, False);
     XCloseDisplay(display);
     done = true;

@@ -44,8 +44,11 @@ public:
     // it is stopped, and it handles them all together when it goes on.
     // Starved, the server is then kept short of processor time as a loaded
     // machine keeps it: right after it goes on, kStarvedTimes times 100 us
-    // running and 30 ms stopped.
-    void holdUpServer(pid_t server, int ms, bool starved = false);
+    // running and 30 ms stopped. With handOverMs, it hands what it kept over
+    // in slivers instead: each key press handOverMs after the event before.
+    // A process of its own session lets the server go on when its time is
+    // up, however slowly this program runs meanwhile.
+    void holdUpServer(pid_t server, int ms, bool starved = false, int handOverMs = 0);
     static constexpr int kStarvedTimes = 8;
     // A key event the player makes itself and sends to the focused window,
     // stamped atMs after (before, when negative) the server's time when the
@@ -68,6 +71,7 @@ private:
         int ms = 0;
         pid_t server = 0;
         bool starved = false;
+        int handOverMs = 0;
         std::function<bool()> until;
         int atMostMs = 0;
     };

@@ -12,6 +12,7 @@
 #include "subjects/NSelectSubject.h"
 #include "subjects/HeldKeys.h"
 #include "subjects/NSubjectMsg.h"
+#include "subjects/ScannerField.h"
 #include "subjects/SubjectStore.h"
 #include "users/TestStation.h"
 
@@ -102,9 +103,11 @@ public:
     }
 
     // Why the keys did not play a row's case, or empty: Qt flagged no press
-    // where the row needs it, a scan was stamped slower than a scanner's, or
-    // a hold-up handed nothing over together.
-    QString caseNotPlayed(bool needsFlag, bool heldUp) const
+    // where the row needs it, a scan was stamped slower than a scanner's, a
+    // hold-up handed nothing over together, or the X server repeated the key
+    // it held down another number of times than the row's (repeats, where
+    // not negative).
+    QString caseNotPlayed(bool needsFlag, bool heldUp, int repeats = -1) const
     {
         if (needsFlag && flagged == 0)
             return QStringLiteral("Qt flagged no press as auto-repeated");
@@ -112,7 +115,51 @@ public:
             return QStringLiteral("the X server stamped two keys %1 ms apart").arg(largestGapMs);
         if (heldUp && !handedOverAfterPause())
             return QStringLiteral("the X server handed the keys after the hold-up over one by one");
-        return QString();
+        return repeatsNotPlayed(repeats);
+    }
+
+    // Why the X server did not repeat the key it held down as often as a
+    // row needs, or empty; by its own word on each press.
+    QString repeatsNotPlayed(int repeats) const
+    {
+        if (repeats < 0 || serverRepeats == repeats)
+            return QString();
+        return QStringLiteral("the X server repeated the key it held down %1 times, the row "
+                              "needs %2 (%3)")
+            .arg(serverRepeats)
+            .arg(repeats)
+            .arg(seenKeys());
+    }
+
+    // The longest gap between two key events of the field, presses and
+    // releases: a hold-up's.
+    quint32 longestEventGap() const
+    {
+        quint32 longest = 0;
+        for (int i = 1; i < eventStamps.size(); ++i)
+            longest = qMax(longest, eventStamps.at(i) - eventStamps.at(i - 1));
+        return longest;
+    }
+
+    // Whether two key events came fromMs to toMs apart (toMs not included),
+    // after the longest gap when afterLongest: the slivers a hold-up hands
+    // over, or a shorter hold-up.
+    bool gapBetween(quint32 fromMs, quint32 toMs, bool afterLongest) const
+    {
+        int from = 1;
+        if (afterLongest) {
+            const quint32 longest = longestEventGap();
+            while (from < eventStamps.size()
+                   && eventStamps.at(from) - eventStamps.at(from - 1) != longest)
+                ++from;
+            ++from;
+        }
+        for (int i = from; i < eventStamps.size(); ++i) {
+            const quint32 gap = eventStamps.at(i) - eventStamps.at(i - 1);
+            if (gap >= fromMs && gap < toMs)
+                return true;
+        }
+        return false;
     }
 
 protected:
@@ -133,6 +180,7 @@ protected:
                          key->isAutoRepeat() ? QStringLiteral("*") : QString(),
                          released ? QString() : QLatin1String(kWord[int(kind)]))
                     .arg(quint32(key->timestamp()));
+        eventStamps << quint32(key->timestamp());
         if (event->type() == QEvent::KeyRelease) {
             ++releases;
             releaseStamps << quint32(key->timestamp());
@@ -164,6 +212,7 @@ private:
     QVector<quint32> characterStamps;
     QStringList seen;
     QVector<quint32> releaseStamps;
+    QVector<quint32> eventStamps;
 };
 
 // Every press of Return in the program, wherever it goes: a scanner's
@@ -241,43 +290,154 @@ struct EditorUnderTest {
     NDialog dialog;
     NEditSubjectPage *page = new NEditSubjectPage(&dialog, false);
     QLineEdit *field = part<QLineEdit>(page, "editNumber");
+    ScannerField *scanField = page->findChild<ScannerField *>();
+};
+
+// The subject list page, its search taking the keys, a remote source
+// configured: a number that finds nothing asks it.
+struct ListUnderTest {
+    ListUnderTest()
+    {
+        AppGlobals::subjectSource = 1;
+        page.resize(1280, 720);
+    }
+    NSubjectMsg page;
+    QSignalSpy asks{&page, &NSubjectMsg::signal_getAClientSubject};
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    // A Return that reached the field: one the scanner rule let through.
+    QSignalSpy returnsInField{search, &QLineEdit::returnPressed};
+    ScannerField *scanField = page.findChild<ScannerField *>();
+};
+
+// The chooser, its search taking the keys; a confirmation that opens is
+// confirmed at once, its number noted.
+struct ChooserUnderTest {
+    ChooserUnderTest()
+    {
+        page.resize(1000, 600);
+        confirm.setInterval(10);
+        QObject::connect(&confirm, &QTimer::timeout, [this] {
+            if (NEditSubjectPage *editor = shownEditor()) {
+                confirm.stop();
+                confirmed = part<QLineEdit>(editor, "editNumber")->text();
+                click(editor, "btnOk");
+            }
+        });
+        confirm.start();
+    }
+    NSelectSubject page;
+    QSignalSpy starts{&page, &NSelectSubject::signal_startNewTest};
+    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
+    QSignalSpy returnsInField{search, &QLineEdit::returnPressed};
+    ScannerField *scanField = page.findChild<ScannerField *>();
+    QString confirmed;
+    QTimer confirm;
 };
 
 // How long a test waits for the keys it played: a loaded machine is slow.
 constexpr int kPlayedMs = 30000;
+// A key held down through a hold-up past the repeat delay repeats once
+// before the presses the server kept, at the delay or as the server goes
+// on, when the server's repeat interval is kLongIntervalMs: a slow machine
+// may hold it up later than asked, never an interval longer. It repeats
+// twice when the server runs kTwiceAfterMs after the hold-up (the second
+// repeat an interval after the first) and is then held up again: the third
+// is due after the server has gone on again.
+constexpr int kLongIntervalMs = 1200;
+constexpr int kTwiceAfterMs = 1350;
+
+// The X server's repeat interval for a row whose held key repeats `repeats`
+// times in a hold-up (negative: as it may).
+int repeatIntervalFor(int repeats)
+{
+    return repeats > 0 ? kLongIntervalMs : 25;
+}
+
 constexpr char kNoServerToHoldUp[] =
     "The X server is not this program's own (tst_scannedkeys_xvfb starts one): it cannot be "
     "held up.";
 
+// How the X server is held up in a scan: once the key numbered afterKey (1
+// for the first, one past the code for the Return) is down, or with
+// afterRelease once it is let go, for ms; the keys after it reach the server
+// while it stands still. Starved, it is then kept short of processor time as
+// it goes on. With sliverMs it hands what it kept over in slivers, each key
+// sliverMs after the one before. With againAfterMs it first runs that long
+// (a key down repeats meanwhile) and is held up 100 ms more while the rest
+// of the scan comes. A pause only is a short hold-up whose keys come on at
+// their pace: the next key reaches the server ms later.
+struct ServerStop {
+    int afterKey = 0;
+    bool afterRelease = false;
+    int ms = 200;
+    bool starved = false;
+    int sliverMs = 0;
+    int againAfterMs = 0;
+    bool pauseOnly = false;
+};
+
 // A scanner typing code and Return: a key every paceMs, each released
-// releaseToPressMs before the next is pressed. Capitals come with Shift.
-// With server set, the X server is held up heldUpMs once the key numbered
-// heldUpAfter (1 for the first, one past the code for the Return) is down:
-// the keys after it reach it while it stands still; starved, it is then
-// kept short of processor time as it goes on.
+// releaseToPressMs before the next is pressed. Capitals come with Shift. The
+// X server, process server, is held up at each of stops.
 void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
-               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200, bool starved = false)
+               const QVector<ServerStop> &stops, pid_t server)
 {
+    bool heldUp = false;
     int after = 0;
+    auto stopAt = [&](int key, bool released) {
+        for (const ServerStop &stop : stops) {
+            if (stop.afterKey != key || stop.afterRelease != released)
+                continue;
+            if (stop.pauseOnly) {
+                after += stop.ms;
+                continue;
+            }
+            // The hold-up before goes on first.
+            if (heldUp)
+                keys.wait(0);
+            if (stop.againAfterMs > 0) {
+                keys.holdUpServer(server, stop.ms);
+                keys.wait(stop.againAfterMs);
+                keys.holdUpServer(server, 100, stop.starved, stop.sliverMs);
+            } else {
+                keys.holdUpServer(server, stop.ms, stop.starved, stop.sliverMs);
+            }
+            heldUp = true;
+        }
+    };
     int typed = 0;
-    for (const QChar c : code) {
+    for (const QChar c : QString(code + QLatin1Char('\r'))) {
+        const QString symbol =
+            c == QLatin1Char('\r') ? QStringLiteral("Return") : QString(c);
         const bool shifted = c.isUpper();
+        ++typed;
         if (shifted) {
             QVERIFY(keys.press(QStringLiteral("Shift_L"), after));
             after = 0;
         }
-        QVERIFY(keys.press(QString(c), after));
-        if (++typed == heldUpAfter)
-            keys.holdUpServer(server, heldUpMs, starved);
-        QVERIFY(keys.release(QString(c), paceMs - releaseToPressMs));
+        QVERIFY(keys.press(symbol, after));
+        stopAt(typed, false);
+        QVERIFY(keys.release(symbol, paceMs - releaseToPressMs));
         if (shifted)
             QVERIFY(keys.release(QStringLiteral("Shift_L"), 0));
         after = releaseToPressMs;
+        stopAt(typed, true);
     }
-    QVERIFY(keys.press(QStringLiteral("Return"), after));
-    if (++typed == heldUpAfter)
-        keys.holdUpServer(server, heldUpMs, starved);
-    QVERIFY(keys.release(QStringLiteral("Return"), paceMs - releaseToPressMs));
+}
+
+// The same with the X server held up heldUpMs once the key numbered
+// heldUpAfter is down (none for 0); starved, or with repeats 2 run until it
+// repeated that key twice (at a repeat interval of kLongIntervalMs) and held
+// up again.
+void queueScan(XTestKeyboard &keys, const QString &code, int paceMs, int releaseToPressMs,
+               int heldUpAfter = 0, pid_t server = 0, int heldUpMs = 200, bool starved = false,
+               int repeats = 0)
+{
+    QVector<ServerStop> stops;
+    if (heldUpAfter > 0)
+        stops << ServerStop{heldUpAfter, false, heldUpMs, starved, 0,
+                            repeats == 2 ? kTwiceAfterMs : 0};
+    queueScan(keys, code, paceMs, releaseToPressMs, stops, server);
 }
 
 // The same scan as key events with time stamps of the test's own: the keys
@@ -416,15 +576,6 @@ QScopeGuard<std::function<void()>> keysSeenOnFailure(const PressCount &count)
     }));
 }
 
-// A row held up with starved set counts the X server's repeats of the key
-// it held down: a server kept short of processor time may repeat it twice
-// before the presses it kept.
-void countRepeats(const PressCount &count, bool starved)
-{
-    if (starved)
-        qInfo("The X server repeated the key it held down %d times", count.serverRepeats);
-}
-
 } // namespace
 
 // Real key events sent through the X server into the subject pages' fields,
@@ -465,6 +616,8 @@ private slots:
     void chooserConfirmationTakesOnlyTheOperatorsReturn();
     void listSearchKeepsEveryScannedKey_data();
     void listSearchKeepsEveryScannedKey();
+    void scanHeldUpAnywhereIsWholeOrLeft_data();
+    void scanHeldUpAnywhereIsWholeOrLeft();
     void searchLeavesAScanItCannotVouchFor_data();
     void searchLeavesAScanItCannotVouchFor();
     void lookUpDialogTakesAHeldKeyWhereItGoes_data();
@@ -506,6 +659,12 @@ private:
         s.name = name;
         QVERIFY(insertSubject(mainConnectionName(), s, QStringLiteral("2021-01-02 00:00:00")));
     }
+    // S10000001 (甲) and, a key fewer, S1000001 (乙).
+    void storeTwoSubjects()
+    {
+        storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
+        storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
+    }
     QString savedNumbers() const
     {
         return station->value(
@@ -534,11 +693,19 @@ private:
         }
     }
     void scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs, int heldUpAfter,
-                        int heldUpMs, int repeatDelayMs, bool qtFlags, bool starved,
+                        int heldUpMs, int repeatDelayMs, bool qtFlags, bool starved, int repeats,
                         QString &notPlayed);
     void scanIntoChooser(const QString &code, int releaseToPressMs, int heldUpAfter,
-                         int heldUpMs, bool qtFlags, bool starved, QString &notPlayed);
-    void scanIntoListSearch(int heldUpAfter, int heldUpMs, bool starved, QString &notPlayed);
+                         int heldUpMs, bool qtFlags, bool starved, int repeats,
+                         QString &notPlayed);
+    void scanIntoListSearch(int heldUpAfter, int heldUpMs, bool starved, int repeats,
+                            QString &notPlayed);
+    void scanHeldUpIntoPage(const QString &asker, int key, bool afterRelease,
+                            const QString &pattern, int repeatDelayMs, QString &notPlayed);
+    void checkList(ListUnderTest &list, bool whole);
+    void checkChooser(ChooserUnderTest &chooser, bool whole);
+    void checkEditor(EditorUnderTest &editor, bool whole);
+    void secondReturnSaves(EditorUnderTest &editor, const QString &number);
     void confirmScanWithOperatorsReturn(int returnHeldUpMs, bool reload, QString &notPlayed);
     void holdKeyInLookUp(const QString &asker, const HeldKeyCase &held, int delayMs,
                          int intervalMs, QString &notPlayed);
@@ -599,53 +766,60 @@ void TestScannedKeys::editorKeepsEveryScannedKey_data()
     QTest::addColumn<bool>("qtFlags");
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("starved");
+    // How often the X server repeats the key it held down before the
+    // presses it kept (negative: the release or a repeat, as it may).
+    QTest::addColumn<int>("repeats");
     QTest::newRow("S10000001 at 25 ms, doubles back to back")
-        << "S10000001" << 25 << 0 << 0 << 0 << true << 660 << false;
+        << "S10000001" << 25 << 0 << 0 << 0 << true << 660 << false << 0;
     QTest::newRow("S1000000 at 25 ms, doubles back to back")
-        << "S1000000" << 25 << 0 << 0 << 0 << true << 660 << false;
+        << "S1000000" << 25 << 0 << 0 << 0 << true << 660 << false << 0;
     QTest::newRow("16 keys at 25 ms, doubles back to back")
-        << "L202612010930001" << 25 << 0 << 0 << 0 << false << 660 << false;
+        << "L202612010930001" << 25 << 0 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("16 keys at 25 ms, released 1 ms before the next")
-        << "L202612010930001" << 25 << 1 << 0 << 0 << false << 660 << false;
+        << "L202612010930001" << 25 << 1 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("S10000001 at 25 ms, released 5 ms before the next")
-        << "S10000001" << 25 << 5 << 0 << 0 << false << 660 << false;
+        << "S10000001" << 25 << 5 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("S1000000, the X server held up 200 ms after the first 0")
-        << "S1000000" << 25 << 0 << 3 << 200 << true << 660 << false;
+        << "S1000000" << 25 << 0 << 3 << 200 << true << 660 << false << 0;
     QTest::newRow("S10000001, the X server held up 200 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 200 << true << 660 << false;
-    QTest::newRow("S10000001, the X server held up 400 ms after the first 0")
-        << "S10000001" << 25 << 0 << 3 << 400 << true << 660 << false;
+        << "S10000001" << 25 << 0 << 3 << 200 << true << 660 << false << 0;
+    QTest::newRow("S10000001, the X server held up 330 ms after the first 0")
+        << "S10000001" << 25 << 0 << 3 << 330 << true << 660 << false << 0;
     QTest::newRow("2026A0001 at 25 ms, Shift with the capital")
-        << "2026A0001" << 25 << 0 << 0 << 0 << false << 660 << false;
+        << "2026A0001" << 25 << 0 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("AB12CD34 at 25 ms, Shift with each capital")
-        << "AB12CD34" << 25 << 0 << 0 << 0 << false << 660 << false;
+        << "AB12CD34" << 25 << 0 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("ZY2026A001 at 25 ms, Shift with each capital")
-        << "ZY2026A001" << 25 << 0 << 0 << 0 << false << 660 << false;
+        << "ZY2026A001" << 25 << 0 << 0 << 0 << false << 660 << false << 0;
     QTest::newRow("S1000000, the X server held up 400 ms after the first 0, repeat delay 250")
-        << "S1000000" << 25 << 0 << 3 << 400 << true << 250 << false;
+        << "S1000000" << 25 << 0 << 3 << 400 << true << 250 << false << 1;
     QTest::newRow("S1000000, the X server held up 300 ms after the first 0, repeat delay 250")
-        << "S1000000" << 25 << 0 << 3 << 300 << true << 250 << false;
+        << "S1000000" << 25 << 0 << 3 << 300 << true << 250 << false << 1;
     QTest::newRow("S10000001, the X server held up 400 ms after the 1, repeat delay 250")
-        << "S10000001" << 25 << 0 << 2 << 400 << false << 250 << false;
+        << "S10000001" << 25 << 0 << 2 << 400 << false << 250 << false << 1;
     // The press the server kept may come just after the repeat it made, the
     // keys after it at its stamp.
     QTest::newRow("S10000001, the X server held up 300 ms after the first 0, repeat delay 250")
-        << "S10000001" << 25 << 0 << 3 << 300 << true << 250 << false;
+        << "S10000001" << 25 << 0 << 3 << 300 << true << 250 << false << 1;
     QTest::newRow("S10000001, the X server held up 350 ms after the first 0, repeat delay 250")
-        << "S10000001" << 25 << 0 << 3 << 350 << true << 250 << false;
-    // Kept short of processor time after the hold-up, the server may repeat
-    // the 0 twice before the presses it kept.
+        << "S10000001" << 25 << 0 << 3 << 350 << true << 250 << false << 1;
+    // Kept short of processor time after the hold-up, the server hands what
+    // it kept over in slivers; it may repeat the 0 twice before the presses
+    // it kept.
     QTest::newRow("S10000001, the X server held up 400 ms after the first 0, repeat delay 250, "
                   "then starved")
-        << "S10000001" << 25 << 0 << 3 << 400 << true << 250 << true;
+        << "S10000001" << 25 << 0 << 3 << 400 << true << 250 << true << 1;
+    QTest::newRow("S10000001, the X server held up 400 ms after the first 0, repeat delay 250, "
+                  "repeating it twice, then starved")
+        << "S10000001" << 25 << 0 << 3 << 400 << true << 250 << true << 2;
     // Held up on the last key: its release, or its repeat, comes with the
     // Return.
-    QTest::newRow("S2000000, the X server held up 400 ms on the last 0")
-        << "S2000000" << 25 << 0 << 8 << 400 << false << 660 << false;
+    QTest::newRow("S2000000, the X server held up 330 ms on the last 0")
+        << "S2000000" << 25 << 0 << 8 << 330 << false << 660 << false << 0;
     QTest::newRow("S2000000, the X server held up 200 ms on the last 0, repeat delay 250")
-        << "S2000000" << 25 << 0 << 8 << 200 << false << 250 << false;
+        << "S2000000" << 25 << 0 << 8 << 200 << false << 250 << false << -1;
     QTest::newRow("S2000000, the X server held up 700 ms on the last 0")
-        << "S2000000" << 25 << 0 << 8 << 700 << false << 660 << false;
+        << "S2000000" << 25 << 0 << 8 << 700 << false << 660 << false << 1;
 }
 
 void TestScannedKeys::editorKeepsEveryScannedKey()
@@ -658,19 +832,20 @@ void TestScannedKeys::editorKeepsEveryScannedKey()
     QFETCH(bool, qtFlags);
     QFETCH(int, repeatDelayMs);
     QFETCH(bool, starved);
+    QFETCH(int, repeats);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
         scanIntoEditor(number, paceMs, releaseToPressMs, heldUpAfter, heldUpMs, repeatDelayMs,
-                       qtFlags, starved, notPlayed);
+                       qtFlags, starved, repeats, notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int releaseToPressMs,
                                      int heldUpAfter, int heldUpMs, int repeatDelayMs,
-                                     bool qtFlags, bool starved, QString &notPlayed)
+                                     bool qtFlags, bool starved, int repeats, QString &notPlayed)
 {
-    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
+    QVERIFY(keys->setRepeat(repeatDelayMs, repeatIntervalFor(repeats)));
     AppGlobals::subjectSource = 1;
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
@@ -681,15 +856,11 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
     const auto named = keysSeenOnFailure(count);
 
     queueScan(*keys, number, paceMs, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs,
-              starved);
+              starved, repeats);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
-    countRepeats(count, starved);
-    // Held up as long as the repeat delay, the X server repeated the key.
-    if (heldUpAfter > 0 && heldUpMs >= repeatDelayMs)
-        QVERIFY2(count.presses > number.size() + 1, qPrintable(QString::number(count.presses)));
+    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0, repeats);
     // Whatever the server made of the scan, its keys came at a scanner's
     // pace: every one is in the field, and its Return saved nothing.
     QVERIFY2(count.anyRunAtScannerPace(), "the X server stamped no three keys within 50 ms");
@@ -702,6 +873,7 @@ void TestScannedKeys::scanIntoEditor(const QString &number, int paceMs, int rele
         QCOMPARE(asks.first().first().toString(), number);
     } else if (notPlayed.isEmpty()) {
         QCOMPARE(asks.count(), 0);
+        QVERIFY(!editor.scanField->vouchesForText());
     }
     // The operator's Return, well after the scan, saves the subject.
     QVERIFY(keys->press(QStringLiteral("Return"), 400));
@@ -791,42 +963,55 @@ void TestScannedKeys::editorTakesAPersonsDoubledKeyHeldUp()
     QFETCH(int, repeatDelayMs);
     if (cannotHoldUp(1))
         QSKIP(kNoServerToHoldUp);
-    QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-    EditorUnderTest editor;
-    QVERIFY(openEditor(editor));
-    NDialog &dialog = editor.dialog;
-    QLineEdit *field = editor.field;
-    PressCount count(field);
+    // Held up past the repeat delay of 250 ms, the server repeats the 1
+    // once; within one of 660 ms it may or may not, as late as a slow machine
+    // lets it go on.
+    const int repeats = repeatDelayMs <= heldUpMs ? 1 : -1;
+    playUntilPlayed([&](QString &notPlayed) {
+        QVERIFY(keys->setRepeat(repeatDelayMs, repeatIntervalFor(repeats)));
+        EditorUnderTest editor;
+        QVERIFY(openEditor(editor));
+        NDialog &dialog = editor.dialog;
+        QLineEdit *field = editor.field;
+        PressCount count(field);
 
-    // The first 1 is the second key: the server stops once it has it down.
-    QVERIFY(keys->press(typed.left(1), 0));
-    QVERIFY(keys->release(typed.left(1), 60));
-    QVERIFY(keys->press(typed.mid(1, 1), gapMs - 60));
-    keys->holdUpServer(server.pid(), heldUpMs);
-    QVERIFY(keys->release(typed.mid(1, 1), 60));
-    QVERIFY(keys->press(typed.mid(2, 1), gapMs - 60));
-    QVERIFY(keys->release(typed.mid(2, 1), 60));
-    keys->wait(gapMs - heldUpMs + gapMs);
-    for (const QChar c : typed.mid(3)) {
-        QVERIFY(keys->press(QString(c), 0));
-        QVERIFY(keys->release(QString(c), 60));
-        keys->wait(gapMs - 60);
-    }
-    QVERIFY(keys->press(QStringLiteral("Return"), 400));
-    QVERIFY(keys->release(QStringLiteral("Return"), 60));
-    keys->play();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
-    QVERIFY2(field->text() == typed,
-             qPrintable(field->text() + QStringLiteral(": ") + count.seenKeys()));
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(savedNumbers(), typed);
+        // The first 1 is the second key: the server stops once it has it down.
+        QVERIFY(keys->press(typed.left(1), 0));
+        QVERIFY(keys->release(typed.left(1), 60));
+        QVERIFY(keys->press(typed.mid(1, 1), gapMs - 60));
+        keys->holdUpServer(server.pid(), heldUpMs);
+        QVERIFY(keys->release(typed.mid(1, 1), 60));
+        QVERIFY(keys->press(typed.mid(2, 1), gapMs - 60));
+        QVERIFY(keys->release(typed.mid(2, 1), 60));
+        keys->wait(gapMs - heldUpMs + gapMs);
+        for (const QChar c : typed.mid(3)) {
+            QVERIFY(keys->press(QString(c), 0));
+            QVERIFY(keys->release(QString(c), 60));
+            keys->wait(gapMs - 60);
+        }
+        QVERIFY(keys->press(QStringLiteral("Return"), 400));
+        QVERIFY(keys->release(QStringLiteral("Return"), 60));
+        keys->play();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
+        // The release and the second press handed over together: Qt flags
+        // the press.
+        notPlayed = count.flagged == 0 ? QStringLiteral("Qt flagged no press as auto-repeated")
+                                       : count.repeatsNotPlayed(repeats);
+        QVERIFY2(field->text() == typed,
+                 qPrintable(field->text() + QStringLiteral(": ") + count.seenKeys()));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(savedNumbers(), typed);
+    });
 }
 
 // Which of a held key's repeats Qt flags depends on whether each one's
 // release and press reach it together, which the machine decides: the
 // repeats here are the test's own, some sent so that Qt takes them one by
 // one without the flag, among others it may flag. The held key still gives
-// one character, and a key pressed again after the hold gives its own.
+// one character, and a key pressed again after the hold gives its own. The
+// keys carry no word of the X server (another program sent them): the hold
+// is a guess, a scanner's doubled key handed over after a hold-up alike, so
+// the person's Return is left to them and their second Return saves.
 void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags_data()
 {
     QTest::addColumn<QString>("typed");
@@ -860,7 +1045,8 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
     int alone = 0;
     queueStampedTyping(*keys, typed, gapMs, heldKey, holdMs, aloneEvery, count.releases, alone);
     keys->play();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kPlayedMs);
+    QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     const int repeats = count.presses - typed.size() - 1;
     const int unflaggedRepeats = count.unflaggedRepeatsOf(typed);
     qInfo("%d repeats, %d of them unflagged, %d sent alone", repeats, unflaggedRepeats, alone);
@@ -868,8 +1054,8 @@ void TestScannedKeys::editorTakesAHeldKeyWhateverQtFlags()
     QVERIFY(alone > 0);
     QVERIFY2(unflaggedRepeats >= alone, qPrintable(QString::number(unflaggedRepeats)));
     QCOMPARE(field->text(), typed);
+    secondReturnSaves(editor, typed);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(savedNumbers(), typed);
 }
 
 // Key events stamped as an X server held up in a scan hands them over, each
@@ -979,13 +1165,16 @@ void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
 
 // A person's keys stamped as a keyboard gives them, ending in the person's
 // Return: every key gives its character, a held key one, and the Return
-// saves the number, also when it comes at once after the last release or
-// another key comes at a held key's repeat.
+// saves the number, also when it comes at once after the last release. A
+// held key without the X server's word (another program sent the keys) is
+// a guess: the Return after it is left to the person, whose second Return
+// saves, also when another key comes at the hold's last repeat.
 void TestScannedKeys::editorTakesAPersonsStampedKeys_data()
 {
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("held");
     for (const int afterRelease : {0, 1}) {
         QTest::newRow(qPrintable(QStringLiteral("S112 at 150 ms, Return %1 ms after the last "
                                                 "release")
@@ -994,7 +1183,7 @@ void TestScannedKeys::editorTakesAPersonsStampedKeys_data()
                            "1^+60",     "1+90",  "1^+60",
                            "2+90",      "2^+60", QStringLiteral("Return+%1").arg(afterRelease),
                            "Return^+60"}
-            << 660 << "S112";
+            << 660 << "S112" << false;
     }
     QStringList heldThen8{"7", "7^+250", "7+0"};
     for (int i = 0; i < 12; ++i)
@@ -1006,7 +1195,7 @@ void TestScannedKeys::editorTakesAPersonsStampedKeys_data()
               << "Return+300"
               << "Return^+60";
     QTest::newRow("7 held 550 ms, 8 pressed at its last repeat's stamp, repeat delay 250")
-        << heldThen8 << 250 << "78";
+        << heldThen8 << 250 << "78" << true;
 }
 
 void TestScannedKeys::editorTakesAPersonsStampedKeys()
@@ -1014,6 +1203,7 @@ void TestScannedKeys::editorTakesAPersonsStampedKeys()
     QFETCH(QStringList, events);
     QFETCH(int, repeatDelayMs);
     QFETCH(QString, shown);
+    QFETCH(bool, held);
     QVERIFY(keys->setRepeat(repeatDelayMs, 25));
     EditorUnderTest editor;
     QVERIFY(openEditor(editor));
@@ -1022,6 +1212,9 @@ void TestScannedKeys::editorTakesAPersonsStampedKeys()
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+    QCOMPARE(editor.field->text(), shown);
+    if (held)
+        secondReturnSaves(editor, shown);
     QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
     QCOMPARE(editor.field->text(), shown);
     QCOMPARE(editor.dialog.result(), int(QDialog::Accepted));
@@ -1094,27 +1287,32 @@ void TestScannedKeys::chooserOpensTheScannedSubject_data()
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("qtFlags");
     QTest::addColumn<bool>("starved");
+    QTest::addColumn<int>("repeats");
     const QString s = QStringLiteral("S10000001");
-    QTest::newRow("doubles back to back") << s << 0 << 0 << 200 << 660 << true << false;
-    QTest::newRow("released 3 ms before the next") << s << 3 << 0 << 200 << 660 << false << false;
+    QTest::newRow("doubles back to back") << s << 0 << 0 << 200 << 660 << true << false << 0;
+    QTest::newRow("released 3 ms before the next")
+        << s << 3 << 0 << 200 << 660 << false << false << 0;
     QTest::newRow("the X server held up 200 ms after the first 0")
-        << s << 0 << 3 << 200 << 660 << true << false;
+        << s << 0 << 3 << 200 << 660 << true << false << 0;
     QTest::newRow("the X server held up 200 ms after the fourth 0")
-        << s << 0 << 6 << 200 << 660 << true << false;
+        << s << 0 << 6 << 200 << 660 << true << false << 0;
     QTest::newRow("ZY2026A001, Shift with each capital")
-        << "ZY2026A001" << 0 << 0 << 200 << 660 << false << false;
+        << "ZY2026A001" << 0 << 0 << 200 << 660 << false << false << 0;
     QTest::newRow("ZY2026A001, released 3 ms before the next, Shift with each capital")
-        << "ZY2026A001" << 3 << 0 << 200 << 660 << false << false;
+        << "ZY2026A001" << 3 << 0 << 200 << 660 << false << false << 0;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 400 << 250 << true << false;
+        << s << 0 << 3 << 400 << 250 << true << false << 1;
     QTest::newRow("the X server held up 300 ms after the fourth 0, repeat delay 250")
-        << s << 0 << 6 << 300 << 250 << true << false;
+        << s << 0 << 6 << 300 << 250 << true << false << 1;
     QTest::newRow("the X server held up 300 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 300 << 250 << true << false;
+        << s << 0 << 3 << 300 << 250 << true << false << 1;
     QTest::newRow("the X server held up 350 ms after the first 0, repeat delay 250")
-        << s << 0 << 3 << 350 << 250 << true << false;
+        << s << 0 << 3 << 350 << 250 << true << false << 1;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, then starved")
-        << s << 0 << 3 << 400 << 250 << true << true;
+        << s << 0 << 3 << 400 << 250 << true << true << 1;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, repeating it "
+                  "twice, then starved")
+        << s << 0 << 3 << 400 << 250 << true << true << 2;
 }
 
 void TestScannedKeys::chooserOpensTheScannedSubject()
@@ -1126,18 +1324,19 @@ void TestScannedKeys::chooserOpensTheScannedSubject()
     QFETCH(int, repeatDelayMs);
     QFETCH(bool, qtFlags);
     QFETCH(bool, starved);
+    QFETCH(int, repeats);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
-        QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, qtFlags, starved,
+        QVERIFY(keys->setRepeat(repeatDelayMs, repeatIntervalFor(repeats)));
+        scanIntoChooser(code, releaseToPressMs, heldUpAfter, heldUpMs, qtFlags, starved, repeats,
                         notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
                                       int heldUpAfter, int heldUpMs, bool qtFlags, bool starved,
-                                      QString &notPlayed)
+                                      int repeats, QString &notPlayed)
 {
     storeSubject(code, QStringLiteral("甲"));
     // One character fewer: a number a lost key would give.
@@ -1162,12 +1361,12 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     });
     confirm.start();
 
-    queueScan(*keys, code, 25, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs, starved);
+    queueScan(*keys, code, 25, releaseToPressMs, heldUpAfter, server.pid(), heldUpMs, starved,
+              repeats);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0);
-    countRepeats(count, starved);
+    notPlayed = count.caseNotPlayed(qtFlags, heldUpAfter > 0, repeats);
     if (heldUpAfter == 0 && notPlayed.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(starts.count(), 1, kPlayedMs);
         QCOMPARE(confirmed, code);
@@ -1177,6 +1376,8 @@ void TestScannedKeys::scanIntoChooser(const QString &code, int releaseToPressMs,
     } else {
         QCOMPARE(starts.count(), 0);
         QVERIFY(confirmed.isEmpty());
+        if (notPlayed.isEmpty())
+            QVERIFY(!page.findChild<ScannerField *>()->vouchesForText());
     }
     QCOMPARE(search->text(), code);
 }
@@ -1287,20 +1488,28 @@ void TestScannedKeys::confirmScanWithOperatorsReturn(int returnHeldUpMs, bool re
     QCOMPARE(search->text(), code);
 }
 
-// The subject list's search shows the scanned subject alone, also when the
-// X server was held up in the middle of the scan.
+// The subject list's search shows the scanned subject alone. Held up in the
+// middle, the scan is no scan the station vouches for: the search keeps the
+// whole number for the operator and searches nothing of it by itself, also
+// when the server repeated the key it held down once or twice; the
+// operator's own edit searches.
 void TestScannedKeys::listSearchKeepsEveryScannedKey_data()
 {
     QTest::addColumn<int>("heldUpAfter");
     QTest::addColumn<int>("heldUpMs");
     QTest::addColumn<int>("repeatDelayMs");
     QTest::addColumn<bool>("starved");
-    QTest::newRow("doubles back to back") << 0 << 200 << 660 << false;
-    QTest::newRow("the X server held up 200 ms after the first 0") << 3 << 200 << 660 << false;
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("doubles back to back") << 0 << 200 << 660 << false << 0;
+    QTest::newRow("the X server held up 200 ms after the first 0")
+        << 3 << 200 << 660 << false << 0;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250")
-        << 3 << 400 << 250 << false;
+        << 3 << 400 << 250 << false << 1;
     QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, then starved")
-        << 3 << 400 << 250 << true;
+        << 3 << 400 << 250 << true << 1;
+    QTest::newRow("the X server held up 400 ms after the first 0, repeat delay 250, repeating "
+                  "it twice, then starved")
+        << 3 << 400 << 250 << true << 2;
 }
 
 void TestScannedKeys::listSearchKeepsEveryScannedKey()
@@ -1309,38 +1518,280 @@ void TestScannedKeys::listSearchKeepsEveryScannedKey()
     QFETCH(int, heldUpMs);
     QFETCH(int, repeatDelayMs);
     QFETCH(bool, starved);
+    QFETCH(int, repeats);
     if (cannotHoldUp(heldUpAfter))
         QSKIP(kNoServerToHoldUp);
     playUntilPlayed([&](QString &notPlayed) {
-        QVERIFY(keys->setRepeat(repeatDelayMs, 25));
-        scanIntoListSearch(heldUpAfter, heldUpMs, starved, notPlayed);
+        QVERIFY(keys->setRepeat(repeatDelayMs, repeatIntervalFor(repeats)));
+        scanIntoListSearch(heldUpAfter, heldUpMs, starved, repeats, notPlayed);
     });
 }
 
 void TestScannedKeys::scanIntoListSearch(int heldUpAfter, int heldUpMs, bool starved,
-                                         QString &notPlayed)
+                                         int repeats, QString &notPlayed)
 {
-    storeSubject(QStringLiteral("S10000001"), QStringLiteral("甲"));
-    storeSubject(QStringLiteral("S1000001"), QStringLiteral("乙"));
-    NSubjectMsg page;
-    page.resize(1280, 720);
-    QVERIFY(activate(&page));
-    QLineEdit *search = part<QLineEdit>(&page, "editSearch");
-    search->setFocus();
-    PressCount count(search);
+    storeTwoSubjects();
+    ListUnderTest list;
+    QVERIFY(activate(&list.page));
+    list.search->setFocus();
+    PressCount count(list.search);
     const auto named = keysSeenOnFailure(count);
 
     queueScan(*keys, QStringLiteral("S10000001"), 25, 0, heldUpAfter, server.pid(), heldUpMs,
-              starved);
+              starved, repeats);
     keys->play();
     QTRY_COMPARE_WITH_TIMEOUT(count.returns, 1, kPlayedMs);
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
-    notPlayed = count.caseNotPlayed(true, heldUpAfter > 0);
-    countRepeats(count, starved);
-    QCOMPARE(search->text(), QStringLiteral("S10000001"));
-    // A scan searches at once; a person's keys once the typing pauses.
-    QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 1, kPlayedMs);
-    QCOMPARE(page.rows().first()->subjectInfo().subjectNum, QStringLiteral("S10000001"));
+    notPlayed = count.caseNotPlayed(true, heldUpAfter > 0, repeats);
+    checkList(list, heldUpAfter == 0);
+}
+
+// What the subject list's search did with a scan of S10000001 whose keys have
+// all come. Whole, it searched the number at once and shows 甲 alone. Left
+// to the operator, the search keeps the number, asked the remote source
+// nothing, let no Return through and searches nothing of the text by
+// itself; the operator's own edit searches what it leaves.
+void TestScannedKeys::checkList(ListUnderTest &list, bool whole)
+{
+    const QString code = QStringLiteral("S10000001");
+    QCOMPARE(list.search->text(), code);
+    QCOMPARE(list.asks.count(), 0);
+    QCOMPARE(list.returnsInField.count(), 0);
+    if (whole) {
+        QVERIFY(list.scanField->vouchesForText());
+        QCOMPARE(list.page.rows().size(), 1);
+        QCOMPARE(list.page.rows().first()->subjectInfo().subjectNum, code);
+        return;
+    }
+    QVERIFY(!list.scanField->vouchesForText());
+    QVERIFY(keys->press(QStringLiteral("BackSpace"), 400));
+    QVERIFY(keys->release(QStringLiteral("BackSpace"), 60));
+    keys->play();
+    QTRY_COMPARE_WITH_TIMEOUT(list.search->text(), code.left(code.size() - 1), kPlayedMs);
+    QVERIFY(list.scanField->vouchesForText());
+    // S1000000 is in 甲's number alone.
+    QTRY_COMPARE_WITH_TIMEOUT(list.page.rows().size(), 1, kPlayedMs);
+    QCOMPARE(list.page.rows().first()->subjectInfo().subjectNum, code);
+}
+
+// What the chooser did with a scan of S10000001: whole, it opened 甲's
+// confirmation and started 甲's test; left to the operator, nothing opened
+// or started, the search keeps the number and searches nothing of it by
+// itself.
+void TestScannedKeys::checkChooser(ChooserUnderTest &chooser, bool whole)
+{
+    const QString code = QStringLiteral("S10000001");
+    QCOMPARE(chooser.returnsInField.count(), 0);
+    if (whole) {
+        QTRY_COMPARE_WITH_TIMEOUT(chooser.starts.count(), 1, kPlayedMs);
+        QCOMPARE(chooser.confirmed, code);
+        const SubjectInfo started = chooser.starts.first().first().value<SubjectInfo>();
+        QCOMPARE(started.subjectNum, code);
+        QCOMPARE(started.name, QStringLiteral("甲"));
+        return;
+    }
+    QCOMPARE(chooser.starts.count(), 0);
+    QVERIFY(chooser.confirmed.isEmpty());
+    QVERIFY(!shownEditor());
+    QCOMPARE(chooser.search->text(), code);
+    QVERIFY(!chooser.scanField->vouchesForText());
+}
+
+// What the editor's number field did with a scan of S10000001: whole, it
+// asked the remote source for the number; left to the operator, it asked
+// nothing; either way it saved nothing by itself, and the operator's own
+// Return saves the number.
+void TestScannedKeys::checkEditor(EditorUnderTest &editor, bool whole)
+{
+    const QString code = QStringLiteral("S10000001");
+    QCOMPARE(editor.field->text(), code);
+    QVERIFY(editor.dialog.isVisible());
+    QVERIFY(savedNumbers().isEmpty());
+    if (whole) {
+        QCOMPARE(editor.asks.count(), 1);
+        QCOMPARE(editor.asks.first().first().toString(), code);
+    } else {
+        QCOMPARE(editor.asks.count(), 0);
+        QVERIFY(!editor.scanField->vouchesForText());
+    }
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY2_WITH_TIMEOUT(!editor.dialog.isVisible(),
+                              qPrintable(part<QLabel>(editor.page, "labelErrorText")->text()),
+                              kPlayedMs);
+    QCOMPARE(savedNumbers(), code);
+}
+
+// The person's Return was left to them: the editor is open and saved
+// nothing; their second Return saves the number.
+void TestScannedKeys::secondReturnSaves(EditorUnderTest &editor, const QString &number)
+{
+    QVERIFY(editor.dialog.isVisible());
+    QVERIFY(savedNumbers().isEmpty());
+    QVERIFY(keys->press(QStringLiteral("Return"), 400));
+    QVERIFY(keys->release(QStringLiteral("Return"), 60));
+    keys->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
+    QCOMPARE(savedNumbers(), number);
+}
+
+// S10000001 scanned with the X server held up at one of its keys: while the
+// key is down (the S, the 1, the first or the fourth 0, the last 1, the
+// Return) or before the Return; held up 330 ms once, then handing what it
+// kept over in slivers 30 ms apart, or chopped (a pause of 150 ms after the
+// key before, then held up 330 ms at the key); at a repeat delay of 250 ms,
+// where a key down through the hold-up repeats once, and of 660 ms, where
+// it does not; and held up 400 ms, run until it repeated the key twice and
+// held up again. Held up only with its Return down, the scan is whole;
+// anywhere else it is left to the operator: never a part of the number
+// searched, looked up, opened or saved, never a key more. On the list's
+// search every place and pattern, in the chooser and the editor's number
+// field the hold-up with the 1 down and the twice repeated first 0.
+void TestScannedKeys::scanHeldUpAnywhereIsWholeOrLeft_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("afterRelease");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("repeatDelayMs");
+    const struct {
+        int key;
+        bool afterRelease;
+        const char *name;
+    } places[] = {
+        {1, false, "with the S down"},       {2, false, "with the 1 down"},
+        {3, false, "with the first 0 down"}, {6, false, "with the fourth 0 down"},
+        {9, false, "with the last 1 down"},  {10, false, "with the Return down"},
+        {9, true, "before the Return"},
+    };
+    const struct {
+        const char *pattern;
+        const char *name;
+    } patterns[] = {
+        {"held up", "held up 330 ms %1"},
+        {"slivers", "held up 330 ms %1, then handing it over in slivers 30 ms apart"},
+        {"chopped", "a pause of 150 ms after the key before, then held up 330 ms %1"},
+        {"twice", "held up 400 ms %1, repeating it twice"},
+    };
+    auto row = [&](const char *asker, int place, int pattern, int delay) {
+        const QString name = QStringLiteral("%1, %2, repeat delay %3")
+                                 .arg(QLatin1String(asker),
+                                      QString::fromLatin1(patterns[pattern].name)
+                                          .arg(QLatin1String(places[place].name)))
+                                 .arg(delay);
+        QTest::newRow(qPrintable(name))
+            << asker << places[place].key << places[place].afterRelease
+            << patterns[pattern].pattern << delay;
+    };
+    for (int place = 0; place < 7; ++place) {
+        const int key = places[place].key;
+        const bool down = !places[place].afterRelease;
+        for (const int delay : {250, 660}) {
+            row("list", place, 0, delay);
+            // After the Return's press the server keeps one event or two.
+            if (key < 10 && down)
+                row("list", place, 1, delay);
+            // Before the S nothing can pause.
+            if (key > 1)
+                row("list", place, 2, delay);
+        }
+        if (down && key != 2 && key != 6)
+            row("list", place, 3, 250);
+    }
+    for (const char *asker : {"chooser", "editor"}) {
+        row(asker, 1, 1, 660);
+        row(asker, 1, 1, 250);
+        row(asker, 1, 0, 660);
+        row(asker, 2, 3, 250);
+    }
+}
+
+void TestScannedKeys::scanHeldUpAnywhereIsWholeOrLeft()
+{
+    QFETCH(QString, asker);
+    QFETCH(int, key);
+    QFETCH(bool, afterRelease);
+    QFETCH(QString, pattern);
+    QFETCH(int, repeatDelayMs);
+    if (cannotHoldUp(key))
+        QSKIP(kNoServerToHoldUp);
+    playUntilPlayed([&](QString &notPlayed) {
+        scanHeldUpIntoPage(asker, key, afterRelease, pattern, repeatDelayMs, notPlayed);
+    });
+}
+
+void TestScannedKeys::scanHeldUpIntoPage(const QString &asker, int key, bool afterRelease,
+                                         const QString &pattern, int repeatDelayMs,
+                                         QString &notPlayed)
+{
+    const QString code = QStringLiteral("S10000001");
+    const bool twice = pattern == QLatin1String("twice");
+    // A key down through 330 ms repeats once at a repeat delay of 250 ms.
+    const int repeats = twice ? 2 : (!afterRelease && repeatDelayMs <= 330 ? 1 : 0);
+    const bool whole = key == code.size() + 1 && !afterRelease
+                       && (pattern == QLatin1String("held up") || twice);
+    QVector<ServerStop> stops;
+    // Chopped, the keys first pause 150 ms once the key before is let go.
+    if (pattern == QLatin1String("chopped"))
+        stops << ServerStop{key - 1, true, 150, false, 0, 0, true};
+    stops << ServerStop{key, afterRelease, twice ? 400 : 330, false,
+                        pattern == QLatin1String("slivers") ? 30 : 0, twice ? kTwiceAfterMs : 0};
+    QVERIFY(keys->setRepeat(repeatDelayMs, repeatIntervalFor(repeats)));
+    if (asker != QLatin1String("editor"))
+        storeTwoSubjects();
+    // Why the server did not play the row's case, once its keys have come.
+    auto caseNotPlayed = [&](const PressCount &count) {
+        const QString repeated = count.repeatsNotPlayed(repeats);
+        if (!repeated.isEmpty())
+            return repeated;
+        if (!count.anyRunAtScannerPace())
+            return QStringLiteral("the X server stamped no three keys within 50 ms");
+        if (count.longestEventGap() <= 300)
+            return QStringLiteral("the X server's longest pause was %1 ms")
+                .arg(count.longestEventGap());
+        if (pattern == QLatin1String("slivers") && !count.gapBetween(10, 300, true))
+            return QStringLiteral("the X server handed what it kept over at once");
+        if (pattern == QLatin1String("chopped") && !count.gapBetween(50, 301, false))
+            return QStringLiteral("the X server made no pause of 50 to 300 ms");
+        return QString();
+    };
+    auto play = [&](QLineEdit *field, PressCount &count) {
+        field->setFocus();
+        queueScan(*keys, code, 25, 0, stops, server.pid());
+        keys->play();
+        QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
+        // Every key of the scan let go: the field has had all the server
+        // sent, the Return's release after a hold-up with it down too.
+        QTRY_COMPARE_WITH_TIMEOUT(int(count.releases), code.size() + 1, kPlayedMs);
+        notPlayed = caseNotPlayed(count);
+    };
+    if (asker == QLatin1String("list")) {
+        ListUnderTest list;
+        QVERIFY(activate(&list.page));
+        PressCount count(list.search);
+        const auto named = keysSeenOnFailure(count);
+        play(list.search, count);
+        if (!QTest::currentTestFailed() && notPlayed.isEmpty())
+            checkList(list, whole);
+    } else if (asker == QLatin1String("chooser")) {
+        ChooserUnderTest chooser;
+        QVERIFY(activate(&chooser.page));
+        PressCount count(chooser.search);
+        const auto named = keysSeenOnFailure(count);
+        play(chooser.search, count);
+        if (!QTest::currentTestFailed() && notPlayed.isEmpty())
+            checkChooser(chooser, whole);
+    } else {
+        AppGlobals::subjectSource = 1;
+        EditorUnderTest editor;
+        QVERIFY(openEditor(editor));
+        PressCount count(editor.field);
+        const auto named = keysSeenOnFailure(count);
+        play(editor.field, count);
+        if (!QTest::currentTestFailed() && notPlayed.isEmpty())
+            checkEditor(editor, whole);
+    }
 }
 
 // A scan of S10000001 held up after its first 0, as a server that does not

@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(SubjectField)
@@ -54,6 +55,12 @@ private slots:
     void serverTellsRepeats();
     void guessedHoldLastsUntilTheOperator_data();
     void guessedHoldLastsUntilTheOperator();
+    void scanHeldUpAnywhere_data();
+    void scanHeldUpAnywhere();
+    void scanHeldUpAfterItsFirstKeys_data();
+    void scanHeldUpAfterItsFirstKeys();
+    void ordinaryKeysEitherWay_data();
+    void ordinaryKeysEitherWay();
 };
 
 void TestSubjectRules::fieldRules_data()
@@ -414,25 +421,82 @@ private:
     QSet<int> down;
 };
 
+// A field fed key events one at a time, and what the rule made of them.
+// The keyboard repeats a held key repeatDelayMs after its press, then every
+// repeatIntervalMs. With serverTells, the keys are those of an X server that
+// sends repeats apart, and each press comes with its word.
+class KeyedField {
+public:
+    KeyedField(int repeatDelayMs, int repeatIntervalMs, bool serverTells)
+        : serverTells(serverTells),
+          scanner([repeatDelayMs](quint32) { return repeatDelayMs; },
+                  [repeatIntervalMs] { return repeatIntervalMs; })
+    {
+    }
+
+    void press(const QKeyEvent &event)
+    {
+        const KeyPressKind kind =
+            serverTells ? server.press(event.key()) : KeyPressKind::Unknown;
+        const ScannerInput::Outcome outcome = scanner.keyPress(&event, sofar.field, kind);
+        const bool swallowed = outcome.swallow;
+        const QString code = outcome.scanned;
+        sofar.field += outcome.givenBack;
+        sofar.scanned += code;
+        if (event.key() == Qt::Key_Return) {
+            sofar.swallowedReturns += swallowed ? 1 : 0;
+            return;
+        }
+        if (!code.isEmpty())
+            QTest::qFail("a code without Return", __FILE__, __LINE__);
+        if (swallowed) {
+            ++sofar.swallowedKeys;
+        } else if (event.key() == Qt::Key_Backspace) {
+            sofar.field.chop(1);
+        } else if (!(event.modifiers() & Qt::ControlModifier) && !event.text().isEmpty()
+                   && event.text().at(0).isPrint()) {
+            sofar.field += event.text();
+        }
+    }
+
+    void release(const QKeyEvent &press)
+    {
+        QKeyEvent release(QEvent::KeyRelease, press.key(), press.modifiers(), press.text());
+        release.setTimestamp(press.timestamp());
+        scanner.keyRelease(&release);
+        server.release(press.key());
+    }
+
+    // The field left, or the time for a held key to repeat passed.
+    void leave() { sofar.field += scanner.settle(); }
+
+    TypedKeys typed() const
+    {
+        TypedKeys result = sofar;
+        result.vouched = scanner.vouchesForText();
+        return result;
+    }
+
+private:
+    const bool serverTells;
+    ServerWord server;
+    ScannerInput scanner;
+    TypedKeys sofar;
+};
+
 // The first key is stamped firstAt; the stamps are the X server's, 32 bits
-// that wrap. The field takes its first key runningMs after it was made. The
-// keyboard repeats a held key repeatDelayMs after its press. With
-// serverTells, the keys are those of an X server that sends repeats apart,
-// and each press comes with its word.
+// that wrap. The field takes its first key runningMs after it was made.
 TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
                    int repeatDelayMs = KeyboardRepeat::kUnknown,
                    int repeatIntervalMs = KeyboardRepeat::kUnknown, bool serverTells = false)
 {
-    ServerWord server;
-    ScannerInput scanner([repeatDelayMs](quint32) { return repeatDelayMs; },
-                         [repeatIntervalMs] { return repeatIntervalMs; });
+    KeyedField field(repeatDelayMs, repeatIntervalMs, serverTells);
     QTest::qWait(runningMs);
-    TypedKeys typed;
     quint32 clock = firstAt;
     bool first = true;
+    const QRegularExpression gapAtEnd(QStringLiteral("([+-])(\\d+)$"));
     for (QString name : keys) {
-        const QRegularExpressionMatch gap =
-            QRegularExpression(QStringLiteral("([+-])(\\d+)$")).match(name);
+        const QRegularExpressionMatch gap = gapAtEnd.match(name);
         if (!first && !gap.hasMatch())
             clock += 3;
         else if (!first && gap.captured(1) == QLatin1String("+"))
@@ -455,42 +519,17 @@ TypedKeys typeKeys(const QStringList &keys, quint32 firstAt, int runningMs = 0,
         if (flagged)
             name.chop(1);
         if (name == QLatin1String("Leave")) {
-            typed.field += scanner.settle();
+            field.leave();
             continue;
         }
         const std::unique_ptr<QKeyEvent> event = namedKey(name, flagged);
         event->setTimestamp(unstamped ? 0 : clock);
-        if (released) {
-            QKeyEvent release(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
-            release.setTimestamp(event->timestamp());
-            scanner.keyRelease(&release);
-            server.release(event->key());
-            continue;
-        }
-        const KeyPressKind kind =
-            serverTells ? server.press(event->key()) : KeyPressKind::Unknown;
-        const ScannerInput::Outcome outcome = scanner.keyPress(event.get(), typed.field, kind);
-        const bool swallowed = outcome.swallow;
-        const QString code = outcome.scanned;
-        typed.field += outcome.givenBack;
-        typed.scanned += code;
-        if (event->key() == Qt::Key_Return) {
-            typed.swallowedReturns += swallowed ? 1 : 0;
-            continue;
-        }
-        if (!code.isEmpty())
-            QTest::qFail("a code without Return", __FILE__, __LINE__);
-        if (swallowed) {
-            ++typed.swallowedKeys;
-        } else if (event->key() == Qt::Key_Backspace) {
-            typed.field.chop(1);
-        } else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()
-                   && event->text().at(0).isPrint()) {
-            typed.field += event->text();
-        }
+        if (released)
+            field.release(*event);
+        else
+            field.press(*event);
     }
-    typed.vouched = scanner.vouchesForText();
-    return typed;
+    return field.typed();
 }
 
 } // namespace
@@ -554,8 +593,10 @@ void TestSubjectRules::scannerInput_data()
         << QStringList{"S+150", "9+150", "H+150", "1", "2", "3", "Return"} << none << false;
     QTest::newRow("a scan 300 ms after a person's keys")
         << QStringList{"S+150", "9+150", "1+300", "2", "3", "Return"} << none << false;
+    // A pause after a character cannot be told from a scan held up there:
+    // the keys after it are no scan, however long the pause.
     QTest::newRow("a scan 301 ms after a person's keys")
-        << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << "123" << false;
+        << QStringList{"S+150", "9+150", "1+301", "2", "3", "Return"} << none << false;
     QTest::newRow("person's key after a scan's keys")
         << QStringList{"H", "1", "2", "3+100", "Return"} << none << false;
     // Shift takes no part in the pace; keys at one stamp are a scanner's.
@@ -591,7 +632,10 @@ void TestSubjectRules::scannerInput()
 // it together with the press: a key held down, whose repeats start after the
 // keyboard's repeat delay and then come as fast as a scanner's keys, and also
 // a scanner's doubled character on a busy station. The field keeps every
-// character a scanner sends and none of a hold's repeats.
+// character a scanner sends and none of a hold's repeats. Without the X
+// server's word (as here) a hold of a character is a guess: a held-up server
+// hands a scanner's doubled characters over as a hold's repeats would come.
+// The Return after it is left to the operator, whose second Return acts.
 void TestSubjectRules::repeatedKeys_data()
 {
     QTest::addColumn<QStringList>("keys");
@@ -626,14 +670,16 @@ void TestSubjectRules::repeatedKeys_data()
     QTest::newRow("flagged 149 ms after the key before")
         << QStringList{"7", "7*+149", "Return+400"} << "77" << none << 0;
     QTest::newRow("first repeat 150 ms after its press")
-        << QStringList{"7", "7*+150", "7*+25", "7*+25", "Return+400"} << "7" << none << 0;
-    QTest::newRow("held 660 ms, repeats every 40 ms") << heldWithX << "S172" << none << 0;
+        << QStringList{"7", "7*+150", "7*+25", "7*+25", "Return+400"} << "7" << none << 1;
+    QTest::newRow("held 660 ms, repeats every 40 ms") << heldWithX << "S172" << none << 1;
     QTest::newRow("held 250 ms, repeats every 25 ms, Return at once")
-        << heldFast << "7" << none << 0;
+        << heldFast << "7" << none << 1;
+    // A scan after a held 7: the 7 and its hold may be the scan's own, held
+    // up with the server.
     QTest::newRow("a scan after a hold")
         << QStringList{"7", "7*+500", "7*+30", "7*+30", "S+400", "1+25", "0+25", "0*+25",
                        "Return+25"}
-        << "7S100" << "S100" << 1;
+        << "7S100" << none << 1;
     QTest::newRow("a repeat is the first key the field sees")
         << QStringList{"7*", "7*+30", "Return+300"} << none << none << 0;
     QTest::newRow("held BackSpace")
@@ -658,49 +704,50 @@ void TestSubjectRules::repeatedKeys_data()
                        "Return+0"}
         << "S10000001" << none << 1;
     QTest::newRow("held up 200 ms, the press after it 9 ms later")
-        << QStringList{"7", "7*+200", "7*+9", "Return+300"} << "777" << none << 0;
+        << QStringList{"7", "7*+200", "7*+9", "Return+300"} << "777" << none << 1;
     QTest::newRow("held up 200 ms, the press after it 10 ms later")
-        << QStringList{"7", "7*+200", "7*+10", "Return+300"} << "7" << none << 0;
+        << QStringList{"7", "7*+200", "7*+10", "Return+300"} << "7" << none << 1;
     QTest::newRow("held up 200 ms, another key at one stamp")
-        << QStringList{"7", "7*+200", "8+0", "Return+300"} << "778" << none << 0;
+        << QStringList{"7", "7*+200", "8+0", "Return+300"} << "778" << none << 1;
     QTest::newRow("held up 200 ms, Return at one stamp")
         << QStringList{"S", "1+25", "0+25", "0*+200", "Return+0"} << "S100" << none << 1;
     QTest::newRow("held up 200 ms in a hold's repeats")
         << QStringList{"7", "7*+500", "7*+25", "7*+200", "7*+25", "Return+300"} << "7" << none
-        << 0;
+        << 1;
     // Qt misses the flag on some of a hold's repeats.
-    QTest::newRow("held 2 s, every third repeat unflagged") << heldHalfFlagged << "7" << none << 0;
+    QTest::newRow("held 2 s, every third repeat unflagged") << heldHalfFlagged << "7" << none << 1;
     QTest::newRow("unflagged repeat 99 ms after the one before")
-        << QStringList{"7", "7*+500", "7*+40", "7+99", "7*+40", "Return+300"} << "7" << none << 0;
+        << QStringList{"7", "7*+500", "7*+40", "7+99", "7*+40", "Return+300"} << "7" << none << 1;
     QTest::newRow("the same key 100 ms after a repeat")
-        << QStringList{"7", "7*+500", "7*+40", "7+100", "Return+300"} << "77" << none << 0;
+        << QStringList{"7", "7*+500", "7*+40", "7+100", "Return+300"} << "77" << none << 1;
     QTest::newRow("unflagged first key after a hold's repeats, another key between")
-        << QStringList{"7", "7*+500", "7*+40", "8+40", "7+40", "Return+300"} << "787" << none << 0;
+        << QStringList{"7", "7*+500", "7*+40", "8+40", "7+40", "Return+300"} << "787" << none << 1;
     // Qt takes a repeat's release before its press has come and leaves the
     // press unflagged; the release is stamped with the press.
     QTest::newRow("held 2 s, the first repeat unflagged")
         << QStringList{"1", "1^+258", "1+0", "1*+30", "1*+30", "1*+30", "Return+300"} << "1"
-        << none << 0;
+        << none << 1;
     QTest::newRow("the same key 258 ms later, released 1 ms before")
         << QStringList{"1", "1^+257", "1+1", "1*+30", "Return+300"} << "111" << none << 0;
+    // The person's 7 before the pause may be the scan's own, held up.
     QTest::newRow("a person's 7 and a scanner's 77 after it")
         << QStringList{"7", "7^~+60", "7~+250", "7^+25", "7*+0", "1+25", "Return+25"} << "7771"
-        << "771" << 1;
+        << none << 1;
     QTest::newRow("a person's 11 at 120 ms")
         << QStringList{"1", "1+120", "Return+300"} << "11" << none << 0;
     QTest::newRow("a person's 11 at 120 ms after holding 1")
-        << QStringList{"1", "1*+500", "1*+40", "1+120", "Return+300"} << "11" << none << 0;
+        << QStringList{"1", "1*+500", "1*+40", "1+120", "Return+300"} << "11" << none << 1;
     QTest::newRow("held Return after a scan")
         << QStringList{"A", "B", "C", "Return", "Return*+500", "Return*+30"} << "ABC" << "ABC"
         << 3;
     // A release apart from the next press (not at its stamp, as a repeat's
     // is) lets the key go: a quick tap after a hold is the key again.
     QTest::newRow("a tap 60 ms after letting a held 1 go")
-        << QStringList{"1", "1*+500", "1*+40", "1^+20", "1+60", "Return+300"} << "11" << none << 0;
+        << QStringList{"1", "1*+500", "1*+40", "1^+20", "1+60", "Return+300"} << "11" << none << 1;
     QTest::newRow("a tap 1 ms after letting a held 1 go")
-        << QStringList{"1", "1*+500", "1*+40", "1^+39", "1+1", "Return+300"} << "11" << none << 0;
+        << QStringList{"1", "1*+500", "1*+40", "1^+39", "1+1", "Return+300"} << "11" << none << 1;
     QTest::newRow("an unflagged repeat at its release's stamp")
-        << QStringList{"1", "1*+500", "1*+40", "1^+40", "1+0", "Return+300"} << "1" << none << 0;
+        << QStringList{"1", "1*+500", "1*+40", "1^+40", "1+0", "Return+300"} << "1" << none << 1;
     // Held back as a hold's start until a repeat goes on with it: leaving
     // the field gives it back, a hold's repeats and a start the repeat delay
     // vouches for stay swallowed.
@@ -708,7 +755,7 @@ void TestSubjectRules::repeatedKeys_data()
         << QStringList{"S", "1+200", "1*+200", "Leave"} << "S11" << none << 0;
     QTest::newRow("a doubled 1 held back, the field left, then a key")
         << QStringList{"S", "1+200", "1*+200", "Leave", "2+200", "Return+300"} << "S112" << none
-        << 0;
+        << 1;
     QTest::newRow("a hold's repeats, the field left")
         << QStringList{"7", "7*+500", "7*+25", "7*+25", "Leave"} << "7" << none << 0;
 }
@@ -749,7 +796,7 @@ void TestSubjectRules::keyTimeStamps_data()
         << none;
     QTest::newRow("a scan 301 ms after a person's keys, across the wrap")
         << QStringList{"S", "9+150", "1+301", "2", "3", "Return"} << quint32(-350) << "S9123"
-        << "123";
+        << none;
     // The ninth key of a scan at 20 ms a key stamped behind the eighth: alone
     // (the tenth 40 ms after the eighth), or with the stamps going on from it.
     QStringList nearlyBehind = keysThenReturn(number, 20);
@@ -870,7 +917,9 @@ void TestSubjectRules::keyTimeStamps()
 // keyboard's repeat delay known (0: unknown), a key down through a hold-up
 // that long repeats once, before the release the server kept. A press taken
 // for a hold's start goes back to the field when the press after it shows it
-// was none.
+// was none. By the stamps alone (as here) a hold of a character is a guess,
+// and the Return after it is left to the operator. A burst after a pause
+// that follows a character is no scan.
 void TestSubjectRules::heldUpScans_data()
 {
     QTest::addColumn<QStringList>("keys");
@@ -914,9 +963,9 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("S1000000, held up 800 ms after the first 0, repeat delay 660")
         << heldUpAfterFirstZero("S1000000", 800, true) << 660 << "S1000000" << none << 1;
     QTest::newRow("flagged 249 ms after its press, repeat delay 250")
-        << QStringList{"7", "7*+249", "Return+300"} << 250 << "77" << none << 0;
+        << QStringList{"7", "7*+249", "Return+300"} << 250 << "77" << none << 1;
     QTest::newRow("flagged 250 ms after its press, repeat delay 250")
-        << QStringList{"7", "7*+250", "7*+25", "Return+300"} << 250 << "7" << none << 0;
+        << QStringList{"7", "7*+250", "7*+25", "Return+300"} << 250 << "7" << none << 1;
     QTest::newRow("flagged 500 ms after its press, the key does not repeat")
         << QStringList{"7", "7*+500", "Return+300"} << 0 << "77" << none << 0;
     // Keys handed over at one stamp after a pause that follows characters.
@@ -939,7 +988,7 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("S10000001, a pause of 400 ms after the S, then 2 ms a key")
         << QStringList{"S", "1~+400", "0+2", "0+2", "0+2", "0+2", "0+2", "0+2", "1+2",
                        "Return+2"}
-        << unknown << "S10000001" << "10000001" << 1;
+        << unknown << "S10000001" << none << 1;
     QTest::newRow("S10000001, held up 200 ms after the first 0, the rest 1 ms after it")
         << QStringList{"S", "1+25", "0+25", "0*+200", "0*+1", "0*+0", "0*+0", "0*+0", "1+0",
                        "Return+0"}
@@ -971,24 +1020,24 @@ void TestSubjectRules::heldUpScans_data()
     // press come at one stamp, the next key at a person's pace.
     QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1")
         << QStringList{"S", "1+350", "1^+400", "1*+0", "2+300", "Return+350"} << unknown
-        << "S112" << none << 0;
+        << "S112" << none << 1;
     QTest::newRow("S1122 at 300 ms, held up 500 ms after the first 1")
         << QStringList{"S", "1+300", "1^+500", "1*+0", "2+100", "2+300", "Return+300"}
-        << unknown << "S1122" << none << 0;
+        << unknown << "S1122" << none << 1;
     QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1, repeat delay 660")
         << QStringList{"S", "1+350", "1^+400", "1*+0", "2+300", "Return+350"} << 660 << "S112"
-        << none << 0;
+        << none << 1;
     QTest::newRow("S112 at 350 ms, held up 400 ms after the first 1, repeat delay 250")
         << QStringList{"S", "1+350", "1^+400", "1*+0", "1^+0", "1*+0", "2+300", "Return+350"}
-        << 250 << "S112" << none << 0;
+        << 250 << "S112" << none << 1;
     // The server repeats the first 1 held up past the delay; the person's
     // own release, stamped apart from the second 1, ends the hold.
     QTest::newRow("S112 at 350 ms, held up 260 ms after the first 1, repeat delay 250")
         << QStringList{"S", "1+350", "1^+260", "1*+0", "1^+0", "1+90", "1^+60", "2+290",
                        "Return+350"}
-        << 250 << "S112" << none << 0;
+        << 250 << "S112" << none << 1;
     QTest::newRow("a sure start stays swallowed when the field is left, repeat delay 250")
-        << QStringList{"7", "7*+250", "Leave", "Return+300"} << 250 << "7" << none << 0;
+        << QStringList{"7", "7*+250", "Leave", "Return+300"} << 250 << "7" << none << 1;
     // A stall on a scan's last key: its release comes with the Return.
     QTest::newRow("S2000000, held up 700 ms on the last 0, its release with the Return")
         << QStringList{"S", "2+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0+25", "0^+700",
@@ -1102,11 +1151,10 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("a person's S 300 ms before a scan's 1000001")
         << QStringList{"S", "1~+300", "0+20", "0+20", "0+20", "0+20", "0+20", "1+20", "Return+20"}
         << unknown << "S1000001" << none << 1;
-    // A person's ab, then a scan whose pairs come at one stamp. A pause that
-    // took its time on the station's clock too is a person's: a held-up X
-    // server hands over together every key it kept, and the keys after it
-    // here come at their own pace. By the stamps alone the b may be a scan's
-    // first key held up, and nothing vouches for the code.
+    // A person's ab, then a scan whose pairs come at one stamp: the b may be
+    // a scan's first key held up, however the pause passed on the station's
+    // clock and however the keys after it came, and nothing vouches for the
+    // code. The operator confirms what the field shows.
     for (const int pauseMs : {400, 5000}) {
         QTest::newRow(qPrintable(QStringLiteral("abS10000001, a pause of %1 ms after the b, "
                                                 "pairs at one stamp")
@@ -1116,7 +1164,7 @@ void TestSubjectRules::heldUpScans_data()
                            "0+25", "0+0",    "0+25",
                            "0+0",  "1+25",   "Return+0"}
             << unknown << "abS10000001"
-            << "S10000001" << 1;
+            << none << 1;
         QTest::newRow(qPrintable(QStringLiteral("abS10000001, %1 ms after the b by the stamps "
                                                 "alone, pairs at one stamp")
                                      .arg(pauseMs)))
@@ -1126,17 +1174,18 @@ void TestSubjectRules::heldUpScans_data()
                            "0+0",  "1+25",   "Return+0"}
             << unknown << "abS10000001" << none << 1;
     }
-    // Two quick keys, a person's roll, then a real pause and a scan.
+    // Two quick keys, a person's roll, then a pause and a scan: the b may be
+    // the scan's own.
     QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 at 25 ms")
         << QStringList{"a",    "b+30", "S~+400", "1+25", "0+25", "0+25",
                        "0+25", "0+25", "0+25",   "0+25", "1+25", "Return+25"}
         << unknown << "abS10000001"
-        << "S10000001" << 1;
+        << none << 1;
     QTest::newRow("ab 30 ms apart, a pause of 400 ms, S10000001 in pairs at one stamp")
         << QStringList{"a",    "b+30", "S~+400", "1+0", "0+25", "0+0",
                        "0+25", "0+0",  "0+25",   "0+0", "1+25", "Return+0"}
         << unknown << "abS10000001"
-        << "S10000001" << 1;
+        << none << 1;
     QTest::newRow("S1, a pause of 400 ms, the rest handed over 1 to 5 ms apart")
         << QStringList{"S", "1+25", "0~+400", "0+1", "0+5", "0+2", "0+3", "0+1", "1+5", "Return+1"}
         << unknown << "S10000001" << none << 1;
@@ -1146,7 +1195,7 @@ void TestSubjectRules::heldUpScans_data()
     QTest::newRow("abS10000001, a pause of 400 ms after the b, 25 ms a key")
         << QStringList{"a", "b~+150", "S~+400", "1+25", "0+25", "0+25", "0+25", "0+25", "0+25",
                        "0+25", "1+25", "Return+25"}
-        << unknown << "abS10000001" << "S10000001" << 1;
+        << unknown << "abS10000001" << none << 1;
 }
 
 void TestSubjectRules::heldUpScans()
@@ -1248,16 +1297,15 @@ static QStringList heldUpTwice(int heldUpMs, int secondAfterMs, int keptAfterMs,
 // outside: the second repeat 92 ms after the first and the kept presses
 // 66 ms later; or the kept presses at the second repeat's own stamp). Where
 // the server tells repeats apart the field keeps every key the scanner
-// sent and none the server made. Without its word the rule keeps its
-// reading of the stamps in the field for the operator and vouches for
-// nothing: the scan's Return does nothing and no search runs on the text.
-// Either way a scan held up inside opens nothing by itself.
+// sent and none the server made; without its word the field keeps the
+// rule's reading of the stamps. Either way the rule vouches for nothing of
+// a scan held up inside: the scan's Return does nothing, no search runs on
+// the text, and nothing opens by itself.
 void TestSubjectRules::heldUpServerRepeatsTwice_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<bool>("serverTells");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("vouched");
     const struct {
         const char *name;
         int heldUpMs;
@@ -1275,10 +1323,10 @@ void TestSubjectRules::heldUpServerRepeatsTwice_data()
     for (const auto &c : cases) {
         QTest::newRow(qPrintable(QStringLiteral("%1, the server's word").arg(c.name)))
             << heldUpTwice(c.heldUpMs, c.secondAfterMs, c.keptAfterMs, true) << true
-            << "S10000001" << true;
+            << "S10000001";
         QTest::newRow(qPrintable(QStringLiteral("%1, the stamps alone").arg(c.name)))
             << heldUpTwice(c.heldUpMs, c.secondAfterMs, c.keptAfterMs, false) << false
-            << c.stampsRead << false;
+            << c.stampsRead;
     }
 }
 
@@ -1287,12 +1335,11 @@ void TestSubjectRules::heldUpServerRepeatsTwice()
     QFETCH(QStringList, keys);
     QFETCH(bool, serverTells);
     QFETCH(QString, shown);
-    QFETCH(bool, vouched);
     const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, 25, serverTells);
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, QString());
     QCOMPARE(typed.swallowedReturns, 1);
-    QCOMPARE(typed.vouched, vouched);
+    QVERIFY(!typed.vouched);
 }
 
 // The field's text that holds a hold guessed after a hold-up is no scan to
@@ -1368,6 +1415,557 @@ void TestSubjectRules::serverTellsRepeats()
     const TypedKeys typed = typeKeys(keys, 1000000, 0, 250, 25, true);
     QCOMPARE(typed.field, shown);
     QCOMPARE(typed.scanned, scanned);
+    QVERIFY(typed.vouched);
+}
+
+namespace {
+
+// A key event as the X server handed it over: the key ("Return" or a
+// character), a press or a release, and the server's time stamp.
+struct HandedOver {
+    QString key;
+    bool down = true;
+    int at = 0;
+};
+
+// The X server stopped once it handled the scanner's event numbered
+// afterEvent (-1: before the first), for ms. Starved, it then runs in
+// slivers sliverMs apart, each handling perSliver events, eight of them.
+// With a key down as long as the repeat delay it repeats the key `repeats`
+// times before the events it kept: the first as it goes on, the second
+// secondAfterMs later (starved: in the first sliver its repeat interval
+// allows), the events it kept keptAfterMs after the last repeat. It hands
+// the kept events over at one stamp, or with keptApart a millisecond each.
+struct HoldUp {
+    int afterEvent = -1;
+    int ms = 0;
+    bool starved = false;
+    int sliverMs = 30;
+    int perSliver = 1;
+    int repeats = 0;
+    int secondAfterMs = 25;
+    int keptAfterMs = 0;
+    bool keptApart = false;
+};
+
+// The X server's repeat interval in these sequences.
+constexpr int kServerIntervalMs = 25;
+
+// How an X server held up as holdUps says hands over a scanner's code and
+// Return: a key pressed every 25 ms and let go releaseMs later (25: as the
+// next key goes down). A server that sends repeats apart (serverTells)
+// repeats a key down as a press alone; another as a release and a press at
+// one stamp.
+class HeldUpServer {
+public:
+    HeldUpServer(int repeatDelayMs, bool serverTells)
+        : repeatDelayMs(repeatDelayMs), serverTells(serverTells)
+    {
+    }
+
+    QVector<HandedOver> handOver(const QString &code, int releaseMs, QVector<HoldUp> holdUps)
+    {
+        struct Sent {
+            QString key;
+            bool down;
+            int t;
+        };
+        QVector<Sent> sent;
+        const QString keysOf = code + QLatin1Char('\r');
+        for (int i = 0; i < keysOf.size(); ++i) {
+            const QString key = keysOf.at(i) == QLatin1Char('\r') ? QStringLiteral("Return")
+                                                                  : QString(keysOf.at(i));
+            sent.push_back({key, true, 25 * i});
+            sent.push_back({key, false, 25 * i + releaseMs});
+        }
+        out.clear();
+        now = 0;
+        sliversLeft = 0;
+        keyDown.clear();
+        std::sort(holdUps.begin(), holdUps.end(),
+                  [](const HoldUp &a, const HoldUp &b) { return a.afterEvent < b.afterEvent; });
+        int next = 0;
+        for (; next < holdUps.size() && holdUps.at(next).afterEvent < 0; ++next)
+            stop(holdUps.at(next));
+        for (int i = 0; i < sent.size(); ++i) {
+            const int at = handle(sent.at(i).t);
+            out.push_back({sent.at(i).key, sent.at(i).down, at});
+            if (sent.at(i).down) {
+                keyDown = sent.at(i).key;
+                downAt = at;
+            } else if (keyDown == sent.at(i).key) {
+                keyDown.clear();
+            }
+            for (; next < holdUps.size() && holdUps.at(next).afterEvent == i; ++next)
+                stop(holdUps.at(next));
+        }
+        return out;
+    }
+
+private:
+    // When the server handles an event the scanner sent at t.
+    int handle(int t)
+    {
+        int at = qMax(t, now);
+        while (sliversLeft > 0 && (at > sliverAt || room == 0)) {
+            sliverAt += sliverMs;
+            room = perSliver;
+            if (--sliversLeft == 0)
+                at = qMax(at, sliverAt);
+        }
+        if (sliversLeft > 0) {
+            at = sliverAt;
+            --room;
+        }
+        const bool kept = t < at;
+        now = at + (kept && keptApart ? 1 : 0);
+        return at;
+    }
+
+    void repeat(int at)
+    {
+        if (!serverTells)
+            out.push_back({keyDown, false, at});
+        out.push_back({keyDown, true, at});
+    }
+
+    void stop(const HoldUp &holdUp)
+    {
+        const int goesOn = now + holdUp.ms;
+        now = goesOn;
+        keptApart = holdUp.keptApart;
+        sliversLeft = 0;
+        if (holdUp.starved) {
+            sliverAt = goesOn;
+            sliverMs = holdUp.sliverMs;
+            perSliver = holdUp.perSliver;
+            room = perSliver;
+            sliversLeft = 8;
+        }
+        const bool repeats = !keyDown.isEmpty() && goesOn - downAt >= repeatDelayMs;
+        for (int r = 0; repeats && r < holdUp.repeats; ++r) {
+            int at = r == 0 ? goesOn
+                            : now + (holdUp.starved ? kServerIntervalMs : holdUp.secondAfterMs);
+            at = handle(at);
+            repeat(at);
+        }
+        if (repeats && holdUp.repeats > 0 && !holdUp.starved)
+            now += holdUp.keptAfterMs;
+    }
+
+    const int repeatDelayMs;
+    const bool serverTells;
+    QVector<HandedOver> out;
+    int now = 0;
+    bool keptApart = false;
+    int sliverAt = 0;
+    int sliverMs = 0;
+    int perSliver = 0;
+    int room = 0;
+    int sliversLeft = 0;
+    QString keyDown;
+    int downAt = 0;
+};
+
+// Whether Qt flags the press numbered i as auto-repeated: its key's release
+// came just before it at its stamp.
+bool qtFlags(const QVector<HandedOver> &events, int i)
+{
+    const HandedOver &e = events.at(i);
+    return e.down && i > 0 && !events.at(i - 1).down && events.at(i - 1).key == e.key
+           && events.at(i - 1).at == e.at;
+}
+
+// The events in the names typeKeys reads: "^" a release, "*" a press Qt
+// flags, "+n" after the event before.
+QStringList namesOf(const QVector<HandedOver> &events)
+{
+    QStringList names;
+    for (int i = 0; i < events.size(); ++i) {
+        const HandedOver &e = events.at(i);
+        names << e.key + (e.down ? QString() : QStringLiteral("^"))
+                     + (qtFlags(events, i) ? QStringLiteral("*") : QString())
+                     + QStringLiteral("+%1").arg(i == 0 ? 0 : e.at - events.at(i - 1).at);
+    }
+    return names;
+}
+
+// What a held-up scan came to, or empty where it is the whole code or not
+// vouched for. Vouched for, the code is the scan and the field's text;
+// otherwise no scan, every Return swallowed, the text no scan to search, and
+// with the server's word the field keeps every key the scanner sent. Keys
+// chopped so fine that none of them came at a scanner's pace are a person's
+// by every sign the rule has: their Return may act on a field that holds
+// every key the scanner sent. The kind of fault first, then what the field
+// had.
+QStringList wrongOutcome(const TypedKeys &typed, const QString &code, int returns,
+                         bool serverTells, bool personsPace)
+{
+    if (typed.scanned == code && typed.field == code && typed.vouched)
+        return {};
+    if (!typed.scanned.isEmpty())
+        return {QStringLiteral("scanned a code not the one sent"), typed.scanned};
+    if (personsPace && typed.swallowedReturns == returns - 1 && typed.field == code)
+        return {};
+    if (typed.swallowedReturns != returns)
+        return {QStringLiteral("a Return reached the field"), typed.field};
+    if (typed.vouched && typed.field != code)
+        return {QStringLiteral("no scan, a text not the one sent vouched for"), typed.field};
+    if (typed.vouched)
+        return {QStringLiteral("no scan, the text vouched for"), typed.field};
+    if (serverTells && typed.field != code)
+        return {QStringLiteral("no scan, the field lost or gained a key"), typed.field};
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+TypedKeys feedHandedOver(const QVector<HandedOver> &events, int repeatDelayMs, bool serverTells)
+{
+    KeyedField field(repeatDelayMs, kServerIntervalMs, serverTells);
+    for (int i = 0; i < events.size(); ++i) {
+        const std::unique_ptr<QKeyEvent> event = namedKey(events.at(i).key, qtFlags(events, i));
+        event->setTimestamp(1000000 + events.at(i).at);
+        if (events.at(i).down)
+            field.press(*event);
+        else
+            field.release(*event);
+    }
+    return field.typed();
+}
+
+// The event numbers of the key numbered key (1 for the first; one past the
+// code for the Return): its press, and its release.
+int pressOf(int key)
+{
+    return 2 * (key - 1);
+}
+
+int releaseOf(int key)
+{
+    return 2 * (key - 1) + 1;
+}
+
+// Every way a server held up with a key down may go on: no repeat, or one
+// or two before what it kept, that kept at once or later.
+QVector<HoldUp> goingOn(HoldUp holdUp, bool canRepeat)
+{
+    QVector<HoldUp> ways;
+    for (const bool apart : {false, true}) {
+        holdUp.keptApart = apart;
+        holdUp.repeats = 0;
+        ways << holdUp;
+        for (int repeats = 1; canRepeat && repeats <= 2; ++repeats) {
+            holdUp.repeats = repeats;
+            for (const auto &gaps : {std::make_pair(25, 0), std::make_pair(25, 1),
+                                     std::make_pair(25, 26), std::make_pair(92, 66)}) {
+                holdUp.secondAfterMs = gaps.first;
+                holdUp.keptAfterMs = gaps.second;
+                ways << holdUp;
+            }
+        }
+    }
+    return ways;
+}
+
+// The hold-ups of a pattern in a code of `keys` keys and its Return.
+QVector<QVector<HoldUp>> holdUpsOf(const QString &pattern, int keys, int repeatDelayMs)
+{
+    QVector<QVector<HoldUp>> all;
+    const int lastKey = keys + 1;
+    if (pattern == QLatin1String("held up")) {
+        for (int key = 1; key <= lastKey; ++key)
+            for (const int ms : {100, 299, 301, 400, 700, 1000})
+                for (const HoldUp &way : goingOn({pressOf(key), ms}, ms >= repeatDelayMs))
+                    all << QVector<HoldUp>{way};
+    } else if (pattern == QLatin1String("held up then starved")) {
+        for (int key = 1; key <= lastKey; ++key)
+            for (const int ms : {200, 301, 400, 700})
+                for (const int sliverMs : {10, 30, 45})
+                    for (const int perSliver : {1, 2, 3})
+                        for (int repeats = 0; repeats <= (ms >= repeatDelayMs ? 2 : 0);
+                             ++repeats) {
+                            HoldUp holdUp{pressOf(key), ms, true, sliverMs, perSliver};
+                            holdUp.repeats = repeats;
+                            all << QVector<HoldUp>{holdUp};
+                        }
+    } else if (pattern == QLatin1String("chopped")) {
+        for (int key = 1; key <= lastKey; ++key)
+            for (const int ms : {400, 700})
+                for (const int other : {key - 2, key - 1, key + 1, key + 2})
+                    for (const int otherMs : {60, 200, 299, 400}) {
+                        if (other < 1 || other > lastKey)
+                            continue;
+                        for (int repeats = 0; repeats <= (ms >= repeatDelayMs ? 2 : 0);
+                             ++repeats) {
+                            HoldUp longer{pressOf(key), ms};
+                            longer.repeats = repeats;
+                            HoldUp shorter{pressOf(other), otherMs};
+                            shorter.repeats = otherMs >= repeatDelayMs ? 1 : 0;
+                            all << QVector<HoldUp>{longer, shorter};
+                            // And once more held up short between two keys.
+                            if (key + 3 <= lastKey)
+                                all << QVector<HoldUp>{longer, shorter,
+                                                       HoldUp{releaseOf(key + 3), 150}};
+                        }
+                    }
+    } else if (pattern == QLatin1String("chopped fine")) {
+        // Held up 150 ms between the keys of every pair, so that no three
+        // keys come at a scanner's pace, and long with a key down.
+        for (int key = 1; key <= lastKey; ++key)
+            for (const int ms : {400, 700})
+                for (int repeats = 0; repeats <= (ms >= repeatDelayMs ? 2 : 0); ++repeats) {
+                    HoldUp longer{pressOf(key), ms};
+                    longer.repeats = repeats;
+                    QVector<HoldUp> holdUps{longer};
+                    for (int pair = 2; pair < lastKey; pair += 2)
+                        holdUps << HoldUp{releaseOf(pair), 150};
+                    all << holdUps;
+                }
+    } else if (pattern == QLatin1String("between keys")) {
+        // After the key numbered key was let go: 0 before the first key, the
+        // code's length before the Return.
+        for (int key = 0; key <= keys; ++key)
+            for (const int ms : {100, 299, 301, 400, 700, 1000})
+                for (const bool apart : {false, true}) {
+                    HoldUp holdUp{key == 0 ? -1 : releaseOf(key), ms};
+                    holdUp.keptApart = apart;
+                    all << QVector<HoldUp>{holdUp};
+                }
+    }
+    return all;
+}
+
+} // namespace
+
+// A scan with the X server held up anywhere in it: with a key down (each of
+// the code's and its Return), between two keys (before the first, before
+// the Return), held up once, held up and then starved of processor time so
+// that it hands what it kept over in slivers, or chopped by hold-ups under
+// and over 300 ms; with the key held down repeated no, one or two times
+// where the hold-up is as long as the repeat delay, also with the scan
+// chopped so fine that no three of its keys come at a scanner's pace; the
+// scanner letting each key go 5 ms after its press or as the next goes
+// down. With the server's word and without, the scan comes out whole or is
+// not vouched for: no scan, its Return left to the operator and its text no
+// scan to search. Never a part of the code, never a key more.
+void TestSubjectRules::scanHeldUpAnywhere_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<bool>("serverTells");
+    for (const char *pattern :
+         {"held up", "held up then starved", "chopped", "chopped fine", "between keys"})
+        for (const int delay : {250, 660})
+            for (const bool tells : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, repeat delay %2, %3")
+                                             .arg(QLatin1String(pattern))
+                                             .arg(delay)
+                                             .arg(tells ? QStringLiteral("the server's word")
+                                                        : QStringLiteral("the stamps alone"))))
+                    << pattern << delay << tells;
+}
+
+void TestSubjectRules::scanHeldUpAnywhere()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(bool, serverTells);
+    HeldUpServer server(repeatDelayMs, serverTells);
+    int played = 0;
+    // Each kind of fault, how often, and the first sequence that showed it.
+    QMap<QString, QPair<int, QString>> faults;
+    // A doubled key after the first, a doubled first key, and capitals.
+    for (const QString &code : {QStringLiteral("S10000001"), QStringLiteral("00120001"),
+                                QStringLiteral("S1000D0004")}) {
+        for (const int releaseMs : {5, 25}) {
+            for (const QVector<HoldUp> &holdUps : holdUpsOf(pattern, code.size(), repeatDelayMs)) {
+                const QVector<HandedOver> events = server.handOver(code, releaseMs, holdUps);
+                const int returns = int(std::count_if(events.begin(), events.end(),
+                                                      [](const HandedOver &e) {
+                                                          return e.down && e.key == "Return";
+                                                      }));
+                const QStringList why =
+                    wrongOutcome(feedHandedOver(events, repeatDelayMs, serverTells), code,
+                                 returns, serverTells, pattern == QLatin1String("chopped fine"));
+                ++played;
+                if (why.isEmpty())
+                    continue;
+                QPair<int, QString> &fault = faults[why.first()];
+                if (fault.first++ == 0)
+                    fault.second = QStringLiteral("%1 for %2: %3")
+                                       .arg(why.last(), code, namesOf(events).join(' '));
+            }
+        }
+    }
+    qInfo("%d sequences", played);
+    QStringList shown;
+    for (auto fault = faults.cbegin(); fault != faults.cend(); ++fault)
+        shown << QStringLiteral("%1: %2 sequences, such as %3")
+                     .arg(fault.key())
+                     .arg(fault.value().first)
+                     .arg(fault.value().second);
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("Of %1 sequences:\n%2")
+                                              .arg(played)
+                                              .arg(shown.join('\n'))));
+}
+
+// S10000001 with the X server held up 400 ms after its first keys, the keys
+// reaching the field after a real pause: with the 1 down, what it kept
+// handed over in slivers 30 ms apart (so the list search and the editor saw
+// 0000001 scanned); with the S down, repeated twice (so the stamps alone
+// read SS10000001). No scan, the Return left to the operator, the text no
+// scan to search; with the server's word every key the scanner sent.
+void TestSubjectRules::scanHeldUpAfterItsFirstKeys_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("repeatDelayMs");
+    QTest::addColumn<bool>("serverTells");
+    QTest::addColumn<QString>("shown");
+    QStringList slivers{"S", "S^+5", "1+20", "1^~+400", "0+0"};
+    for (int i = 0; i < 5; ++i)
+        slivers << "0^+30"
+                << "0*+0";
+    slivers << "0^+30"
+            << "1+0"
+            << "1^+30"
+            << "Return+0";
+    for (const bool tells : {true, false})
+        for (const int delay : {660, 250})
+            QTest::newRow(qPrintable(QStringLiteral("with the 1 down, slivers 30 ms apart, repeat "
+                                                    "delay %1, %2")
+                                         .arg(delay)
+                                         .arg(tells ? "the server's word" : "the stamps alone")))
+                << slivers << delay << tells << "S10000001";
+    QStringList twice{"S", "S^~+400", "S*+0", "S^+25", "S*+0", "S^+0", "1+0", "1^+0", "0+0"};
+    for (int i = 0; i < 5; ++i)
+        twice << "0^+0"
+              << "0*+0";
+    twice << "0^+0"
+          << "1+0"
+          << "1^+0"
+          << "Return+0";
+    QTest::newRow("with the S down, repeated twice, the stamps alone")
+        << twice << 250 << false << "SS10000001";
+    // The server's word: its repeats are presses without a release.
+    QStringList twiceTold{"S", "S~+400", "S+25", "S^+0", "1+0", "1^+0", "0+0"};
+    for (int i = 0; i < 5; ++i)
+        twiceTold << "0^+0"
+                  << "0*+0";
+    twiceTold << "0^+0"
+              << "1+0"
+              << "1^+0"
+              << "Return+0";
+    QTest::newRow("with the S down, repeated twice, the server's word")
+        << twiceTold << 250 << true << "S10000001";
+}
+
+void TestSubjectRules::scanHeldUpAfterItsFirstKeys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, repeatDelayMs);
+    QFETCH(bool, serverTells);
+    QFETCH(QString, shown);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, repeatDelayMs, 25, serverTells);
+    QCOMPARE(typed.scanned, QString());
+    QCOMPARE(typed.swallowedReturns, 1);
+    QVERIFY(!typed.vouched);
+    QCOMPARE(typed.field, shown);
+}
+
+// The keys with each let go before the next is pressed: 5 ms after its
+// press where the next comes 5 ms or more later, else at once.
+static QStringList letGo(const QStringList &keys)
+{
+    QStringList events;
+    QString release;
+    for (const QString &key : keys) {
+        const int plus = key.lastIndexOf(QLatin1Char('+'));
+        const QString name = plus > 0 ? key.left(plus) : key;
+        int gap = plus > 0 ? key.mid(plus + 1).toInt() : 3;
+        if (!release.isEmpty()) {
+            const int after = gap >= 5 ? 5 : 0;
+            events << release + QStringLiteral("^+%1").arg(after);
+            gap -= after;
+        }
+        events << name + QStringLiteral("+%1").arg(gap);
+        release = name.endsWith(QLatin1Char('*')) ? name.chopped(1) : name;
+    }
+    events << release + QStringLiteral("^+5");
+    return events;
+}
+
+// The ordinary keys a field gets, with the X server's word and without: a
+// scan, a scan with doubled characters Qt flags, capitals with Shift, a
+// person's typing and Return, a scan after a person's edit or after the
+// person's Return. A scan is vouched for and its Return does its work; a
+// person's Return acts.
+void TestSubjectRules::ordinaryKeysEitherWay_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("serverTells");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("swallowedReturns");
+    const QString none;
+    const struct {
+        const char *name;
+        QStringList keys;
+        const char *shown;
+        const char *scanned;
+        int swallowedReturns;
+    } cases[] = {
+        {"a scan at 25 ms", keysThenReturn(QStringLiteral("S10000001"), 25), "S10000001",
+         "S10000001", 1},
+        {"a scan whose 00 Qt flags", keysThenReturn(QStringLiteral("S10000001"), 25, true),
+         "S10000001", "S10000001", 1},
+        {"capitals with Shift at one stamp",
+         shiftedKeysThenReturn(QStringLiteral("ZY2026A001"), 25), "ZY2026A001", "ZY2026A001", 1},
+        {"a person's keys and Return", {"S", "1+200", "2+200", "Return+300"}, "S12", "", 0},
+        {"a scan 400 ms after a person's BackSpace",
+         QStringList{"a+200", "b+200", "BackSpace+200"} + [] {
+             QStringList scan = keysThenReturn(QStringLiteral("987"), 20);
+             scan[0] = QStringLiteral("9+400");
+             return scan;
+         }(),
+         "a987", "987", 1},
+        {"a scan 400 ms after a person's Ctrl+A",
+         QStringList{"a+200", "Ctrl+A+200"} + [] {
+             QStringList scan = keysThenReturn(QStringLiteral("S10000001"), 25);
+             scan[0] = QStringLiteral("S+400");
+             return scan;
+         }(),
+         "aS10000001", "S10000001", 1},
+        {"a scan 1 s after a person's Return",
+         QStringList{"S", "1+200", "2+200", "Return+300"} + [] {
+             QStringList scan = keysThenReturn(QStringLiteral("S10000001"), 25);
+             scan[0] = QStringLiteral("S+1000");
+             return scan;
+         }(),
+         "S12S10000001", "S10000001", 1},
+    };
+    for (const auto &c : cases)
+        for (const bool tells : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QLatin1String(c.name),
+                tells ? QStringLiteral("the server's word") : QStringLiteral("the stamps alone"))))
+                << letGo(c.keys) << tells << QString::fromLatin1(c.shown)
+                << (*c.scanned ? QString::fromLatin1(c.scanned) : none) << c.swallowedReturns;
+}
+
+void TestSubjectRules::ordinaryKeysEitherWay()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(bool, serverTells);
+    QFETCH(QString, shown);
+    QFETCH(QString, scanned);
+    QFETCH(int, swallowedReturns);
+    const TypedKeys typed = typeKeys(keys, 1000000, 0, 660, 25, serverTells);
+    QCOMPARE(typed.field, shown);
+    QCOMPARE(typed.scanned, scanned);
+    QCOMPARE(typed.swallowedReturns, swallowedReturns);
     QVERIFY(typed.vouched);
 }
 
