@@ -70,22 +70,6 @@ int outlineElements(const QStringList &texts)
     return path.elementCount();
 }
 
-// The bands of ink a picture shows, top to bottom: each a line of text, as
-// the eye sees it.
-int inkBands(const QImage &image)
-{
-    int bands = 0;
-    bool inBand = false;
-    for (int y = 0; y < image.height(); ++y) {
-        bool ink = false;
-        for (int x = 0; x < image.width() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 128;
-        bands += ink && !inBand;
-        inBand = ink;
-    }
-    return bands;
-}
-
 } // namespace
 
 class TestReportFiles : public QObject {

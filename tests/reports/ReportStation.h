@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -184,4 +185,20 @@ inline QString sampleDiagnosis(const QString &length, const QString &language)
         lines << (english ? QStringLiteral("Line %1 of the diagnosis").arg(i)
                           : QStringLiteral("第%1行诊断").arg(i));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The bands of ink a picture shows, top to bottom: each a line of text, as
+// the eye sees it.
+inline int inkBands(const QImage &image)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
 }

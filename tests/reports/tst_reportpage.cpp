@@ -234,22 +234,6 @@ bool footTextsEndByTheRule(const NReportInfoBase *info)
     return info->textPath()->intersected(beyond).isEmpty();
 }
 
-// The bands of ink a picture shows, top to bottom: each a line of text, as
-// the eye sees it.
-int inkBands(const QImage &image)
-{
-    int bands = 0;
-    bool inBand = false;
-    for (int y = 0; y < image.height(); ++y) {
-        bool ink = false;
-        for (int x = 0; x < image.width() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 128;
-        bands += ink && !inBand;
-        inBand = ink;
-    }
-    return bands;
-}
-
 // The room a page leaves its head and its foot beside the subject block and
 // a whole chart (every record of a noise-deafness evaluation).
 int roomBesideTheChart(const NReport &page)

@@ -13,6 +13,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "RepeatRate.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,9 +31,7 @@ struct KeyboardMoves::Connection {
     Display *display = nullptr;
     // Key codes are asked from both threads.
     std::mutex lock;
-    bool repeatChanged = false;
-    unsigned int oldDelay = 0;
-    unsigned int oldInterval = 0;
+    RepeatRate repeat;
 };
 
 // Shared with the call the GUI thread runs: it may run after the script's
@@ -69,8 +69,7 @@ KeyboardMoves::~KeyboardMoves()
     letProgramGoOn();
     if (!x->display)
         return;
-    if (x->repeatChanged)
-        XkbSetAutoRepeatRate(x->display, XkbUseCoreKbd, x->oldDelay, x->oldInterval);
+    x->repeat.restore(x->display);
     XSync(x->display, False);
     XCloseDisplay(x->display);
 }
@@ -85,14 +84,7 @@ bool KeyboardMoves::setRepeat(int delayMs, int intervalMs)
     if (!x->display)
         return false;
     const std::lock_guard<std::mutex> locked(x->lock);
-    if (!x->repeatChanged &&
-        !XkbGetAutoRepeatRate(x->display, XkbUseCoreKbd, &x->oldDelay, &x->oldInterval))
-        return false;
-    x->repeatChanged = true;
-    const bool set =
-        XkbSetAutoRepeatRate(x->display, XkbUseCoreKbd, unsigned(delayMs), unsigned(intervalMs));
-    XSync(x->display, False);
-    return set;
+    return x->repeat.set(x->display, delayMs, intervalMs);
 }
 
 unsigned int KeyboardMoves::keyCode(const QString &symbol) const

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "RepeatRate.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,9 +18,7 @@
 
 struct XTestKeyboard::Connection {
     Display *display = nullptr;
-    bool repeatChanged = false;
-    unsigned int oldDelay = 0;
-    unsigned int oldInterval = 0;
+    RepeatRate repeat;
 };
 
 namespace {
@@ -153,8 +153,7 @@ XTestKeyboard::~XTestKeyboard()
     join();
     if (!x->display)
         return;
-    if (x->repeatChanged)
-        XkbSetAutoRepeatRate(x->display, XkbUseCoreKbd, x->oldDelay, x->oldInterval);
+    x->repeat.restore(x->display);
     XSync(x->display, False);
     XCloseDisplay(x->display);
 }
@@ -168,14 +167,7 @@ bool XTestKeyboard::setRepeat(int delayMs, int intervalMs)
 {
     if (!x->display)
         return false;
-    if (!x->repeatChanged
-        && !XkbGetAutoRepeatRate(x->display, XkbUseCoreKbd, &x->oldDelay, &x->oldInterval))
-        return false;
-    x->repeatChanged = true;
-    const bool set = XkbSetAutoRepeatRate(x->display, XkbUseCoreKbd, unsigned(delayMs),
-                                          unsigned(intervalMs));
-    XSync(x->display, False);
-    return set;
+    return x->repeat.set(x->display, delayMs, intervalMs);
 }
 
 bool XTestKeyboard::queueKey(Kind kind, const QString &keySymbol, bool down, bool shifted, int ms)

@@ -287,6 +287,16 @@ const char *const kComebackNames[] = {
     "the program held up while the keyboard is away",
 };
 
+// Cancels the editor a look-up opened once the row is done with it,
+// whatever the row found.
+auto cancelWhenDone(NEditSubjectPage *editor)
+{
+    return qScopeGuard([editor] {
+        if (editor->isVisible())
+            click(editor, "btnCancel");
+    });
+}
+
 } // namespace
 
 // The keys down when the keyboard comes back to a window of the program, after
@@ -501,10 +511,7 @@ void TestFocusKeys::spaceOnConfirm(Comeback comeback, QString &notPlayed)
     bool clicked = false;
     bool open = true;
     WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
-        const auto closeAnyway = qScopeGuard([editor] {
-            if (editor->isVisible())
-                click(editor, "btnCancel");
-        });
+        const auto closeAnyway = cancelWhenDone(editor);
         QVERIFY(activate(editor->window()));
         auto *ok = part<QPushButton>(editor, "btnOk");
         QCOMPARE(ok->text(), QStringLiteral("确认"));
@@ -693,10 +700,7 @@ void TestFocusKeys::holdReturnIntoDialog(bool fromList, bool heldUp, QString &no
     int confirms = -1;
     bool open = false;
     WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
-        const auto closeAnyway = qScopeGuard([editor] {
-            if (editor->isVisible())
-                click(editor, "btnCancel");
-        });
+        const auto closeAnyway = cancelWhenDone(editor);
         QVERIFY(activate(editor->window()));
         auto *allergy = part<QLineEdit>(editor, "editAllergy");
         allergy->setFocus();
@@ -776,10 +780,7 @@ void TestFocusKeys::returnIntoDialogUntold(QString &notPlayed)
     int confirmsOnReturn = -1;
     bool confirmedOnSpace = false;
     WhenEditorShown whenShown([&](NEditSubjectPage *editor) {
-        const auto closeAnyway = qScopeGuard([editor] {
-            if (editor->isVisible())
-                click(editor, "btnCancel");
-        });
+        const auto closeAnyway = cancelWhenDone(editor);
         QVERIFY(activate(editor->window()));
         auto *allergy = part<QLineEdit>(editor, "editAllergy");
         auto *ok = part<QPushButton>(editor, "btnOk");

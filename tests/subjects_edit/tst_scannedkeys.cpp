@@ -1154,13 +1154,7 @@ void TestScannedKeys::editorTakesKeysAStalledServerHandsOver()
     QTRY_VERIFY_WITH_TIMEOUT(keys->played(), kPlayedMs);
     QCOMPARE(editor.field->text(), number);
     QCOMPARE(editor.asks.count(), 0);
-    QVERIFY(editor.dialog.isVisible());
-    QVERIFY(savedNumbers().isEmpty());
-    QVERIFY(keys->press(QStringLiteral("Return"), 400));
-    QVERIFY(keys->release(QStringLiteral("Return"), 60));
-    keys->play();
-    QTRY_VERIFY_WITH_TIMEOUT(!editor.dialog.isVisible(), kPlayedMs);
-    QCOMPARE(savedNumbers(), number);
+    secondReturnSaves(editor, number);
 }
 
 // A person's keys stamped as a keyboard gives them, ending in the person's
