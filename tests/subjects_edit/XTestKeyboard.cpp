@@ -279,7 +279,8 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
         heldUp = 0;
         resumer = 0;
     };
-    for (const Step &step : steps) {
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
         switch (step.kind) {
         case Kind::Key:
             // Held up, the server stamps what it kept when it goes on, or
@@ -321,7 +322,13 @@ void XTestKeyboard::playSteps(QVector<Step> steps)
             sendKey(display, focus, step.keyCode, step.down, step.shifted, 0);
             break;
         }
-        XFlush(display);
+        // Keys in a row leave together: the server paces them by their
+        // delays, and this thread held up between two of them (a loaded
+        // machine stops the test's process) never makes a pause the row
+        // did not ask for.
+        const bool keyNext = i + 1 < steps.size() && steps.at(i + 1).kind == Kind::Key;
+        if (step.kind != Kind::Key || !keyNext)
+            XFlush(display);
     }
     if (heldUp)
         goOn();

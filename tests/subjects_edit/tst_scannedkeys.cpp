@@ -92,6 +92,15 @@ public:
     // starved of processor time stamps them late: then they are no scan.
     bool atScannerPace() const { return largestGapMs < 50; }
 
+    // The longest gap between two presses of characters.
+    quint32 longestCharacterGap() const
+    {
+        quint32 longest = 0;
+        for (int i = 1; i < characterStamps.size(); ++i)
+            longest = qMax(longest, characterStamps.at(i) - characterStamps.at(i - 1));
+        return longest;
+    }
+
     // Whether three characters in a row came within 50 ms of the one
     // before: a scanner's pace, which no person keeps.
     bool anyRunAtScannerPace() const
@@ -1741,6 +1750,11 @@ void TestScannedKeys::scanHeldUpIntoPage(const QString &asker, int key, bool aft
             return repeated;
         if (!count.anyRunAtScannerPace())
             return QStringLiteral("the X server stamped no three keys within 50 ms");
+        // Held up only with its Return down, the code's keys come at a
+        // scanner's pace.
+        if (whole && count.longestCharacterGap() >= 50)
+            return QStringLiteral("the X server stamped two of the code's keys %1 ms apart")
+                .arg(count.longestCharacterGap());
         if (count.longestEventGap() <= 300)
             return QStringLiteral("the X server's longest pause was %1 ms")
                 .arg(count.longestEventGap());
