@@ -31,26 +31,6 @@ namespace {
 
 const QString CutWords = QStringLiteral("表头文字过长");
 
-// The bands of ink a picture of text shows, top to bottom: each a line the
-// text box draws, as the eye sees it.
-QVector<QPair<int, int>> inkBands(const QImage &image)
-{
-    QVector<QPair<int, int>> bands;
-    int top = -1;
-    for (int y = 0; y <= image.height(); ++y) {
-        bool ink = false;
-        for (int x = 0; y < image.height() && x < image.width() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 128;
-        if (ink && top < 0)
-            top = y;
-        if (!ink && top >= 0) {
-            bands.append({top, y});
-            top = -1;
-        }
-    }
-    return bands;
-}
-
 // The text box of a report's head as the report draws it.
 QImage headTextDrawn(NReport &page)
 {
@@ -216,16 +196,16 @@ private slots:
         const QImage text = headTextDrawn(page);
         page.grab(QRect(0, 0, NReport::PageWidth, page.headGeometry().bottom() + 1))
             .save(QDir(testOutputDir()).filePath(QStringLiteral("head_cut_notice_report_%1_%2.png").arg(lines).arg(language)));
-        const auto bands = inkBands(text);
+        const int bands = inkBands(text);
         const QByteArray drawn = numbers + QStringLiteral(", report's head %1, stored %2, %3 bands of ink")
                                                .arg(page.headGeometry().height())
                                                .arg(storedHeight())
-                                               .arg(bands.size())
+                                               .arg(bands)
                                                .toUtf8();
         QVERIFY2(page.headGeometry().height() <= room, drawn.constData());
         QVERIFY2(storedHeight() == page.headGeometry().height(), drawn.constData());
         QCOMPARE(page.head()->textCut(), !notice.isEmpty());
-        QVERIFY2(bands.size() == linesDrawn, drawn.constData());
+        QVERIFY2(bands == linesDrawn, drawn.constData());
         qInfo("%s", drawn.constData());
     }
 
@@ -325,7 +305,7 @@ private slots:
                     .arg(length)
                     .arg(kept)
                     .arg(printed)
-                    .arg(inkBands(text).size())
+                    .arg(inkBands(text))
                     .arg(page.headGeometry().height())
                     .arg(alone.headHeight())
                     .arg(head->pictureEdit()->height())
@@ -337,7 +317,7 @@ private slots:
                 footBesideOneLine = page.infoGeometry().height();
                 printedBesideOneLine = printed;
                 QVERIFY2(printed >= kept, numbers.constData());
-                QVERIFY2(inkBands(text).size() == linesPrinted, numbers.constData());
+                QVERIFY2(inkBands(text) == linesPrinted, numbers.constData());
                 page.grab(QRect(0, 0, NReport::PageWidth, page.headGeometry().bottom() + 1))
                     .save(
                         QDir(testOutputDir())
